@@ -1,6 +1,23 @@
 #include "plugin_registrant.h"
 
+#include "cloud_core/cloud_core_plugin.h"
+
 #include <kavengine/engine.h>
+#include <kavengine/module.h>
+
+// The registration entries of the plug-in libraries beside the program.
+extern "C" {
+KAV_EXPORT void KavDeepLinksPluginRegisterWithRegistrar(kav::engine::PluginRegistrar *registrar);
+KAV_EXPORT void KavAudioPlaybackPluginRegisterWithRegistrar(kav::engine::PluginRegistrar *registrar);
+KAV_EXPORT void KavConnectivityPluginRegisterWithRegistrar(kav::engine::PluginRegistrar *registrar);
+KAV_EXPORT void KavSecureStoragePluginRegisterWithRegistrar(kav::engine::PluginRegistrar *registrar);
+KAV_EXPORT void KavGeolocationPluginRegisterWithRegistrar(kav::engine::PluginRegistrar *registrar);
+KAV_EXPORT void KavLocalAuthPluginRegisterWithRegistrar(kav::engine::PluginRegistrar *registrar);
+KAV_EXPORT void KavPasskeysPluginRegisterWithRegistrar(kav::engine::PluginRegistrar *registrar);
+KAV_EXPORT void KavPermissionsPluginRegisterWithRegistrar(kav::engine::PluginRegistrar *registrar);
+KAV_EXPORT void KavSimInfoPluginRegisterWithRegistrar(kav::engine::PluginRegistrar *registrar);
+KAV_EXPORT void KavUrlLauncherPluginRegisterWithRegistrar(kav::engine::PluginRegistrar *registrar);
+}
 
 namespace kav::host {
 
@@ -12,7 +29,17 @@ struct PluginEntry {
 
 // The plug-ins in their fixed registration order.
 constexpr PluginEntry kPlugins[] = {
-    {nullptr, nullptr}, // placeholder until the plug-ins land
+    {"DeepLinksPlugin", KavDeepLinksPluginRegisterWithRegistrar},
+    {"AudioPlaybackPlugin", KavAudioPlaybackPluginRegisterWithRegistrar},
+    {"ConnectivityPlugin", KavConnectivityPluginRegisterWithRegistrar},
+    {"CloudCorePlugin", KavCloudCorePluginRegisterWithRegistrar},
+    {"SecureStoragePlugin", KavSecureStoragePluginRegisterWithRegistrar},
+    {"GeolocationPlugin", KavGeolocationPluginRegisterWithRegistrar},
+    {"LocalAuthPlugin", KavLocalAuthPluginRegisterWithRegistrar},
+    {"PasskeysPlugin", KavPasskeysPluginRegisterWithRegistrar},
+    {"PermissionsPlugin", KavPermissionsPluginRegisterWithRegistrar},
+    {"SimInfoPlugin", KavSimInfoPluginRegisterWithRegistrar},
+    {"UrlLauncherPlugin", KavUrlLauncherPluginRegisterWithRegistrar},
 };
 } // namespace
 

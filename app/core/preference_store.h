@@ -42,7 +42,10 @@ public:
     bool boolOr(const QString &key, bool fallback) const { return getBool(key).value_or(fallback); }
     qint64 intOr(const QString &key, qint64 fallback) const { return getInt(key).value_or(fallback); }
     double doubleOr(const QString &key, double fallback) const { return getDouble(key).value_or(fallback); }
-    QString stringOr(const QString &key, const QString &fallback) const { return getString(key).value_or(fallback); }
+    QString stringOr(const QString &key, const QString &fallback) const
+    {
+        return getString(key).value_or(fallback);
+    }
 
     // Setters replace any value (of any type) under the key and write the file at once.
     // They return false when the file could not be written (the value is kept in memory).
@@ -73,12 +76,18 @@ private:
         Type type;
         QVariant value;
     };
-    void load();
+    // Reads the file on first use; every public member calls it first.
+    void ensureLoaded() const;
+    void load() const;
+    bool set(const QString &key, Type type, QVariant value);
     bool write();
     const Entry *find(const QString &key, Type expected) const;
 
     QString m_filePath;
-    QHash<QString, Entry> m_entries;
+    mutable QHash<QString, Entry> m_entries;
+    mutable bool m_loaded = false;
+    // Set while the file on disk could neither be read nor moved aside: writing would replace it.
+    mutable bool m_writeBlocked = false;
 };
 
 } // namespace kav::app

@@ -1,5 +1,7 @@
 #include "platform/secure_storage.h"
 
+#include "platform/channel_secure_storage.h"
+
 namespace kav::app {
 
 namespace {
@@ -10,9 +12,9 @@ SecureStorage &SecureStorage::instance()
 {
     if (g_installed)
         return *g_installed;
-    // Until the plug-in's client exists, keep values in memory for this run only.
-    static InMemorySecureStorage fallback;
-    return fallback;
+    // The keyring through the secure-storage plug-in; never a plain-text fallback.
+    static ChannelSecureStorage keyring;
+    return keyring;
 }
 
 void SecureStorage::setInstance(SecureStorage *storage)

@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
-#include <optional>
+#include <algorithm>
 
 namespace kav::test {
 
@@ -109,36 +109,66 @@ namespace {
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 201: return "Created";
-    case 202: return "Accepted";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 304: return "Not Modified";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 402: return "Payment Required";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 409: return "Conflict";
-    case 410: return "Gone";
-    case 413: return "Payload Too Large";
-    case 415: return "Unsupported Media Type";
-    case 422: return "Unprocessable Entity";
-    case 423: return "Locked";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Status";
+    case 100:
+        return "Continue";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 202:
+        return "Accepted";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 304:
+        return "Not Modified";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 402:
+        return "Payment Required";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 409:
+        return "Conflict";
+    case 410:
+        return "Gone";
+    case 413:
+        return "Payload Too Large";
+    case 415:
+        return "Unsupported Media Type";
+    case 422:
+        return "Unprocessable Entity";
+    case 423:
+        return "Locked";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Status";
     }
 }
 
@@ -177,8 +207,8 @@ ParseResult parseRequest(QByteArray &buffer, RecordedRequest &out)
     if (fragment >= 0)
         target.truncate(fragment);
     const qsizetype queryStart = target.indexOf('?');
-    request.path = QString::fromLatin1(queryStart < 0 ? target : target.left(queryStart));
-    request.query = queryStart < 0 ? QString() : QString::fromLatin1(target.mid(queryStart + 1));
+    request.path = QString::fromUtf8(queryStart < 0 ? target : target.left(queryStart));
+    request.query = queryStart < 0 ? QString() : QString::fromUtf8(target.mid(queryStart + 1));
 
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines.at(i).trimmed();
@@ -249,8 +279,8 @@ ParseResult parseRequest(QByteArray &buffer, RecordedRequest &out)
 
 struct Connection {
     QByteArray buffer;
-    bool busy = false;     // an answer is pending (delayed); later requests wait their turn
-    bool closing = false;  // the connection is being dropped or closed after the answer
+    bool busy = false;    // an answer is pending (delayed); later requests wait their turn
+    bool closing = false; // the connection is being dropped or closed after the answer
 };
 
 struct ExactRoute {
@@ -373,7 +403,8 @@ void FakeBackend::Impl::serve(QTcpSocket *socket, const RecordedRequest &request
     Q_EMIT q->requestReceived(request);
 }
 
-void FakeBackend::Impl::answer(QTcpSocket *socket, const RecordedRequest &request, const FakeResponse &response)
+void FakeBackend::Impl::answer(QTcpSocket *socket, const RecordedRequest &request,
+                               const FakeResponse &response)
 {
     Connection &connection = connections[socket];
     if (response.dropConnection) {
@@ -391,8 +422,8 @@ void FakeBackend::Impl::answer(QTcpSocket *socket, const RecordedRequest &reques
     }
 
     const bool noBody = statusHasNoBody(response.status);
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status)
-                     + "\r\n";
+    QByteArray out =
+        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     if (!hasContentType && !response.contentType.isEmpty() && !noBody)
         out += "Content-Type: " + response.contentType + "\r\n";
     if (!noBody)
@@ -411,8 +442,7 @@ void FakeBackend::Impl::answer(QTcpSocket *socket, const RecordedRequest &reques
     }
 }
 
-FakeBackend::FakeBackend(QObject *parent)
-    : QObject(parent), d(std::make_unique<Impl>())
+FakeBackend::FakeBackend(QObject *parent) : QObject(parent), d(std::make_unique<Impl>())
 {
     d->q = this;
     connect(&d->server, &QTcpServer::newConnection, this, [this] { d->accept(); });

@@ -29,15 +29,20 @@ public:
     // (arguments separated by single spaces) to stdout; anything else prints `otherwise`, exit 1.
     void addByArguments(const QString &name, const QList<QPair<QString, QByteArray>> &outputs,
                         const QByteArray &otherwise = {});
-    // A tool with a shell body of its own (bash), for behaviour the above cannot express.
+    // A tool with a shell body of its own (bash), for behaviour the above cannot express. The run is
+    // logged before the body starts; $KAV_FAKE_DATA names a scratch folder the body may use.
     void addScript(const QString &name, const QByteArray &bashBody);
 
-    // The argument lists of every run of `name`, in order.
+    // The argument lists of every run of `name`, in order (replacing a tool keeps its earlier runs).
     QList<QStringList> invocations(const QString &name) const;
 
 private:
+    QString dataFile(const QString &name, const QString &suffix) const;
+    void writeTool(const QString &name, const QByteArray &body);
+
     QTemporaryDir m_dir;
     QByteArray m_savedPath;
+    bool m_hadPath = true;
 };
 
 } // namespace kav::test

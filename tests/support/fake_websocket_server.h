@@ -23,7 +23,8 @@ public:
     QUrl url(const QString &path = QStringLiteral("/ws/threats")) const; // ws://127.0.0.1:<port><path>
     QUrl httpBaseUrl() const;                                             // http://127.0.0.1:<port>
 
-    // While refusing, new connections are refused at the TCP level (the port stays reserved).
+    // While refusing, the server stops listening, so new connections are refused at the TCP level;
+    // connected clients stay. Ending it listens again on the same port.
     void setRefuseConnections(bool refuse);
 
     int connectionCount() const;  // clients connected now

@@ -57,10 +57,12 @@ public:
     virtual void endOfStream() = 0;
 };
 
+// Every subscription gets its own onListen call with its own sink, so a stream may have several
+// listeners at once; a handler that keeps only the latest sink serves only the latest listener.
 struct StreamHandler {
     // Called when a listener subscribes; returns an error to refuse the subscription.
     std::function<std::optional<PlatformException>(const QVariant &arguments,
-                                                    std::shared_ptr<EventSink> sink)>
+                                                   std::shared_ptr<EventSink> sink)>
         onListen;
     // Called when the listener cancels (or the module goes away).
     std::function<std::optional<PlatformException>(const QVariant &arguments)> onCancel;
@@ -83,10 +85,11 @@ Q_SIGNALS:
 
 private:
     friend class EventChannel;
-    EventSubscription(BinaryMessenger *messenger, QString channel, QVariant arguments, QObject *parent);
+    EventSubscription(BinaryMessenger *messenger, QString channel, QVariant arguments, QObject *context);
     QPointer<BinaryMessenger> m_messenger;
     QString m_channel;
     QVariant m_arguments;
+    qint64 m_id = 0;
     bool m_active = false;
 };
 
@@ -97,8 +100,11 @@ public:
     const QString &name() const { return m_name; }
 
     // Module side: subscribes. A missing handler surfaces as error("MissingPluginException", ...)
-    // followed by done().
-    std::unique_ptr<EventSubscription> listen(const QVariant &arguments = {}, QObject *parent = nullptr) const;
+    // followed by done(). Signals only ever arrive on later turns of the event loop, so connecting
+    // right after listen() misses nothing. `parent` is a context, not an owner: when it is destroyed
+    // the subscription cancels; the returned pointer stays the subscription's only owner.
+    std::unique_ptr<EventSubscription> listen(const QVariant &arguments = {},
+                                              QObject *parent = nullptr) const;
 
     // Platform side. An empty handler unregisters.
     void setStreamHandler(std::optional<StreamHandler> handler) const;

@@ -74,8 +74,9 @@ public:
     // One registrar per registration name, created on first request, kept until shutdown.
     PluginRegistrar *registrarForPlugin(const QString &name);
 
-    // Calls `callback` once, after the next frame has been rendered. Frames are rendered off
-    // screen, so the first one comes even while the window is hidden.
+    // Calls `callback` once, after the next frame has been rendered (and schedules that frame).
+    // Frames are rendered off screen, so the first one comes even while the window is hidden.
+    // forceRedraw() schedules a frame on a later turn of the event loop; requests coalesce.
     void setNextFrameCallback(std::function<void()> callback);
     void forceRedraw();
     void reloadSystemFonts();
@@ -104,7 +105,6 @@ private:
     std::vector<std::function<void()>> m_nextFrameCallbacks;
     bool m_frameScheduled = false;
     int m_frameCount = 0;
-    void *m_moduleShutdown = nullptr;
     struct ModuleState;
     std::unique_ptr<ModuleState> m_module;
 };
@@ -113,9 +113,14 @@ private:
 // are null and the reason is in errorMessage() (also written to standard error).
 class ViewController {
 public:
-    // `baseDirectory` resolves a relative project folder; empty means the executable's folder.
+    // `baseDirectory` resolves a relative project folder; empty means the executable's folder (a
+    // relative one is taken from the executable's folder too). The working directory never counts.
+    // `width` and `height` are physical pixels (the host's client area).
     ViewController(int width, int height, const EngineProject &project, const QString &baseDirectory = {});
-    ~ViewController(); // shuts the engine down: module, plug-ins, messenger, view
+    // Shuts the engine down: the module's shutdown hook, the view (with the root widget), the
+    // registrars and their plug-ins in reverse registration order, the messenger last. The module's
+    // library stays loaded.
+    ~ViewController();
 
     Engine *engine() const { return m_engine.get(); }
     EngineView *view() const { return m_engine ? m_engine->view() : nullptr; }

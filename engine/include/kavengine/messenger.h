@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace kav::engine {
 
@@ -26,7 +27,8 @@ public:
     // is destroyed first, pending replies are delivered as null.
     void send(const QString &channel, const QByteArray &message, BinaryReply reply = {});
 
-    // Registers (or with an empty handler removes) the handler of a channel. A handler that never
+    // Registers (or with an empty handler removes) the handler of a channel. The handler is looked
+    // up when a message is delivered, not when it is sent. A handler that never
     // calls its reply leaves the caller waiting; a handler that calls it twice is answered once.
     void setMessageHandler(const QString &channel, BinaryMessageHandler handler);
     bool hasHandler(const QString &channel) const;

@@ -23,7 +23,8 @@ public:
     const QStringList &entrypointArguments() const { return m_arguments; }
     void setEntrypointArguments(QStringList arguments) { m_arguments = std::move(arguments); }
 
-    // `path` made absolute: kept when already absolute, otherwise joined to `baseDirectory`.
+    // `path` made absolute: kept when already absolute, otherwise joined to `baseDirectory` (which
+    // should itself be absolute; an empty one leaves a relative path relative).
     static QString resolve(const QString &path, const QString &baseDirectory);
 
 private:

@@ -1,0 +1,85 @@
+#include "intelligence/local_intelligence_cache.h"
+
+#include "core/clock.h"
+#include "core/preference_store.h"
+#include "services/realtime/iso_date_time.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <exception>
+
+namespace kav::app {
+
+LocalIntelligenceCache::LocalIntelligenceCache(QString directory) : m_directory(std::move(directory))
+{
+    if (m_directory.isEmpty())
+        m_directory = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString LocalIntelligenceCache::filePath() const
+{
+    return m_directory + u'/' + FileName;
+}
+
+std::optional<ThreatIntelligenceData> LocalIntelligenceCache::loadIntelligence() const
+{
+    QFile file(filePath());
+    if (!file.exists())
+        return std::nullopt;
+    try {
+        if (!file.open(QIODevice::ReadOnly))
+            throw IntelligenceFormatError(file.errorString());
+        return ThreatIntelligenceData::fromJsonText(file.readAll());
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "[Cache] Error loading intelligence: " + QString::fromUtf8(error.what());
+    }
+    return std::nullopt;
+}
+
+bool LocalIntelligenceCache::saveIntelligence(const ThreatIntelligenceData &data)
+{
+    try {
+        if (!QDir().mkpath(m_directory))
+            throw IntelligenceFormatError(QStringLiteral("cannot create the folder %1").arg(m_directory));
+        QSaveFile file(filePath());
+        if (!file.open(QIODevice::WriteOnly))
+            throw IntelligenceFormatError(file.errorString());
+        file.write(QJsonDocument(data.toJson()).toJson(QJsonDocument::Compact));
+        if (!file.commit())
+            throw IntelligenceFormatError(file.errorString());
+
+        if (!PreferenceStore::instance().setString(LastUpdateKey, toIsoString(Clock::instance().now())))
+            throw IntelligenceFormatError(QStringLiteral("the last-update time could not be stored"));
+        qDebug().noquote() << QStringLiteral("[Cache] Saved %1 indicators").arg(data.totalIndicators());
+        return true;
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "[Cache] Error saving intelligence: " + QString::fromUtf8(error.what());
+    }
+    return false;
+}
+
+std::optional<QDateTime> LocalIntelligenceCache::getLastUpdateTime() const
+{
+    try {
+        if (const auto text = PreferenceStore::instance().getString(LastUpdateKey))
+            return parseIsoDateTime(*text);
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "[Cache] Cannot read the last-update time:" << error.what();
+    }
+    return std::nullopt;
+}
+
+bool LocalIntelligenceCache::needsUpdate() const
+{
+    const auto last = getLastUpdateTime();
+    if (!last)
+        return true;
+    return last->secsTo(Clock::instance().now()) > MaxAgeSeconds;
+}
+
+} // namespace kav::app

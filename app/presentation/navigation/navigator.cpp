@@ -1,0 +1,458 @@
+#include "presentation/navigation/navigator.h"
+
+#include "presentation/navigation/modal_routes.h"
+#include "presentation/navigation/motion.h"
+#include "presentation/navigation/navigator_observer.h"
+#include "presentation/navigation/snack_bar.h"
+
+#include <QLoggingCategory>
+#include <QPropertyAnimation>
+#include <QResizeEvent>
+
+#include <algorithm>
+
+namespace kav::app {
+
+Q_LOGGING_CATEGORY(lcNavigator, "Kavandor.Navigator")
+
+Navigator::Navigator(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("navigator"));
+    // Transparent: the background behind the navigator shows through pages that do not paint one.
+    m_snackBars = new SnackBarHost(this);
+}
+
+Navigator::~Navigator()
+{
+    // The route widgets die with this widget's children; by then this object is no navigator any
+    // more, so their destruction must not call back. Whoever awaits a route gets nothing.
+    std::vector<Route> routes;
+    routes.swap(m_routes);
+    for (Route &route : routes) {
+        disconnect(route.destroyedConnection);
+        route.completion->complete(std::nullopt);
+    }
+}
+
+Navigator *Navigator::of(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *navigator = qobject_cast<Navigator *>(const_cast<QWidget *>(w)))
+            return navigator;
+    }
+    return nullptr;
+}
+
+QString Navigator::routeNameFor(const QWidget *widget, const QString &name)
+{
+    if (!name.isEmpty())
+        return name;
+    if (widget && !widget->objectName().isEmpty())
+        return widget->objectName();
+    return widget ? QString::fromLatin1(widget->metaObject()->className()) : QString();
+}
+
+QString Navigator::nameAt(int index) const
+{
+    return index >= 0 && index < routeCount() ? m_routes[static_cast<size_t>(index)].name : QString();
+}
+
+QStringList Navigator::routeNames() const
+{
+    QStringList names;
+    for (const Route &route : m_routes)
+        names << route.name;
+    return names;
+}
+
+QString Navigator::topRouteName() const
+{
+    return m_routes.empty() ? QString() : m_routes.back().name;
+}
+
+RouteKind Navigator::topRouteKind() const
+{
+    return m_routes.empty() ? RouteKind::Page : m_routes.back().kind;
+}
+
+QWidget *Navigator::topRouteWidget() const
+{
+    return m_routes.empty() ? nullptr : m_routes.back().widget;
+}
+
+void Navigator::addObserver(NavigatorObserver *observer)
+{
+    if (observer && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+        m_observers.push_back(observer);
+}
+
+void Navigator::removeObserver(NavigatorObserver *observer)
+{
+    std::erase(m_observers, observer);
+}
+
+template<typename F>
+void Navigator::notify(F &&call)
+{
+    // A copy: an observer may remove itself while being told.
+    const std::vector<NavigatorObserver *> observers = m_observers;
+    for (NavigatorObserver *observer : observers) {
+        if (std::find(m_observers.begin(), m_observers.end(), observer) != m_observers.end())
+            call(observer);
+    }
+}
+
+int Navigator::indexOf(const QWidget *widget) const
+{
+    for (size_t i = 0; i < m_routes.size(); ++i) {
+        if (m_routes[i].widget == widget)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void Navigator::adopt(Route &route)
+{
+    QWidget *widget = route.widget;
+    if (widget->parentWidget() != this)
+        widget->setParent(this);
+    widget->setGeometry(rect());
+    route.destroyedConnection =
+        connect(widget, &QObject::destroyed, this, [this](QObject *gone) { onRouteWidgetDestroyed(gone); });
+}
+
+std::shared_ptr<RouteCompletion> Navigator::pushRoute(QWidget *widget, RouteKind kind, const QString &name,
+                                                      bool animate)
+{
+    auto completion = std::make_shared<RouteCompletion>();
+    if (!widget) {
+        qCWarning(lcNavigator) << "push without a widget ignored";
+        completion->complete(std::nullopt);
+        return completion;
+    }
+    if (indexOf(widget) >= 0) {
+        qCWarning(lcNavigator) << "widget is already a route:" << routeNameFor(widget, name);
+        completion->complete(std::nullopt);
+        return completion;
+    }
+    const QString previous = topRouteName();
+    Route route{routeNameFor(widget, name), kind, widget, completion, {}, false};
+    adopt(route);
+    route.entering = animate && kind == RouteKind::Page && !m_routes.empty() && animationMs(kPushDuration) > 0;
+    m_routes.push_back(route);
+
+    widget->show();
+    widget->raise();
+    if (route.entering) {
+        slidePageIn(widget, [this, widget = QPointer<QWidget>(widget)] {
+            const int index = indexOf(widget);
+            if (index >= 0)
+                m_routes[static_cast<size_t>(index)].entering = false;
+            updateVisibility();
+        });
+    }
+    updateVisibility();
+    raiseOverlays();
+
+    const QString pushed = route.name;
+    notify([&](NavigatorObserver *o) { o->didPush(pushed, previous); });
+    emit routesChanged();
+    return completion;
+}
+
+void Navigator::slidePageIn(QWidget *page, std::function<void()> finished)
+{
+    auto *animation = new QPropertyAnimation(page, "pos", page);
+    animation->setStartValue(QPoint(width(), 0));
+    animation->setEndValue(QPoint(0, 0));
+    animation->setDuration(animationMs(kPushDuration));
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    page->move(width(), 0);
+    connect(animation, &QPropertyAnimation::finished, this, std::move(finished));
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void Navigator::setHome(QWidget *page, const QString &name)
+{
+    if (!page)
+        return;
+    if (m_routes.empty()) {
+        pushRoute(page, RouteKind::Page, name, false);
+        return;
+    }
+    if (m_routes.front().widget == page)
+        return;
+    Route old = m_routes.front();
+    Route route{routeNameFor(page, name), RouteKind::Page, page, std::make_shared<RouteCompletion>(), {}, false};
+    adopt(route);
+    m_routes.front() = route;
+    page->show();
+    page->stackUnder(m_routes.size() > 1 ? m_routes[1].widget : m_snackBars);
+
+    disconnect(old.destroyedConnection);
+    old.completion->complete(std::nullopt);
+    retire(old.widget, old.kind, false);
+    updateVisibility();
+    raiseOverlays();
+
+    const QString newName = route.name;
+    notify([&](NavigatorObserver *o) { o->didReplace(newName, old.name); });
+    emit routesChanged();
+}
+
+void Navigator::push(QWidget *page, const QString &name)
+{
+    pushRoute(page, RouteKind::Page, name, true);
+}
+
+QCoro::Task<RouteValue> Navigator::pushForResult(QWidget *page, const QString &name)
+{
+    return RouteCompletion::wait(pushRoute(page, RouteKind::Page, name, true));
+}
+
+void Navigator::replace(QWidget *page, const QString &name, RouteValue result)
+{
+    if (!page)
+        return;
+    if (m_routes.empty()) {
+        pushRoute(page, RouteKind::Page, name, false);
+        return;
+    }
+    Route old = m_routes.back();
+    if (old.widget == page)
+        return;
+    m_routes.pop_back();
+    disconnect(old.destroyedConnection);
+
+    Route route{routeNameFor(page, name), RouteKind::Page, page, std::make_shared<RouteCompletion>(), {}, false};
+    adopt(route);
+    route.entering = !m_routes.empty() && animationMs(kPushDuration) > 0;
+    m_routes.push_back(route);
+    page->show();
+    page->raise();
+
+    // The old route stays on screen under the incoming page until that one has arrived.
+    old.completion->complete(std::move(result));
+    QPointer<QWidget> oldWidget(old.widget);
+    m_leaving << oldWidget;
+    if (route.entering) {
+        slidePageIn(page, [this, page = QPointer<QWidget>(page), oldWidget, kind = old.kind] {
+            const int index = indexOf(page);
+            if (index >= 0)
+                m_routes[static_cast<size_t>(index)].entering = false;
+            if (oldWidget)
+                retire(oldWidget, kind, false);
+            updateVisibility();
+        });
+    } else {
+        retire(old.widget, old.kind, false);
+    }
+    updateVisibility();
+    raiseOverlays();
+
+    const QString newName = route.name;
+    notify([&](NavigatorObserver *o) { o->didReplace(newName, old.name); });
+    emit routesChanged();
+}
+
+bool Navigator::canPop() const
+{
+    if (m_routes.empty())
+        return false;
+    if (m_routes.back().kind != RouteKind::Page)
+        return true;
+    return m_routes.size() > 1;
+}
+
+bool Navigator::pop(RouteValue result)
+{
+    if (!canPop())
+        return false;
+    removeRoute(routeCount() - 1, std::move(result), true);
+    return true;
+}
+
+void Navigator::popUntilFirst()
+{
+    // The top route leaves with its transition; the ones it covered go at once.
+    bool first = true;
+    while (routeCount() > 1) {
+        removeRoute(routeCount() - 1, std::nullopt, first);
+        first = false;
+    }
+}
+
+void Navigator::removeRoute(int index, RouteValue result, bool animate)
+{
+    if (index < 0 || index >= routeCount())
+        return;
+    Route route = m_routes[static_cast<size_t>(index)];
+    m_routes.erase(m_routes.begin() + index);
+    disconnect(route.destroyedConnection);
+
+    route.completion->complete(std::move(result));
+    const bool wasTop = index == routeCount();
+    retire(route.widget, route.kind, animate && wasTop);
+    updateVisibility();
+    raiseOverlays();
+    if (wasTop && !m_routes.empty()) {
+        if (QWidget *top = m_routes.back().widget; top && m_routes.back().kind != RouteKind::Page)
+            top->setFocus(Qt::OtherFocusReason);
+    }
+
+    const QString popped = route.name;
+    const QString below = index > 0 ? nameAt(index - 1) : QString();
+    notify([&](NavigatorObserver *o) { o->didPop(popped, below); });
+    emit routesChanged();
+}
+
+void Navigator::retire(QWidget *widget, RouteKind kind, bool animate)
+{
+    if (!widget)
+        return;
+    m_leaving.removeAll(QPointer<QWidget>(widget));
+    if (kind != RouteKind::Page) {
+        auto *modal = static_cast<ModalRoute *>(widget);
+        if (!animate) {
+            modal->hide();
+            modal->deleteLater();
+            return;
+        }
+        m_leaving << QPointer<QWidget>(modal);
+        modal->animateOut([this, modal = QPointer<ModalRoute>(modal)] {
+            m_leaving.removeAll(QPointer<QWidget>(modal.data()));
+            if (modal) {
+                modal->hide();
+                modal->deleteLater();
+            }
+        });
+        return;
+    }
+    const int ms = animationMs(kPopDuration);
+    if (!animate || ms <= 0 || !widget->isVisible()) {
+        widget->hide();
+        widget->deleteLater();
+        return;
+    }
+    // The page slides out to the right above the route it uncovers.
+    m_leaving << QPointer<QWidget>(widget);
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    widget->raise();
+    auto *animation = new QPropertyAnimation(widget, "pos", widget);
+    animation->setStartValue(widget->pos());
+    animation->setEndValue(QPoint(width(), 0));
+    animation->setDuration(ms);
+    animation->setEasingCurve(QEasingCurve::InCubic);
+    connect(animation, &QPropertyAnimation::finished, this, [this, widget = QPointer<QWidget>(widget)] {
+        m_leaving.removeAll(widget);
+        if (widget) {
+            widget->hide();
+            widget->deleteLater();
+        }
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    raiseOverlays();
+}
+
+void Navigator::onRouteWidgetDestroyed(QObject *widget)
+{
+    const int index = indexOf(static_cast<QWidget *>(widget));
+    if (index < 0)
+        return;
+    Route route = m_routes[static_cast<size_t>(index)];
+    m_routes.erase(m_routes.begin() + index);
+    route.completion->complete(std::nullopt);
+    updateVisibility();
+    const QString below = index > 0 ? nameAt(index - 1) : QString();
+    notify([&](NavigatorObserver *o) { o->didRemove(route.name, below); });
+    emit routesChanged();
+}
+
+void Navigator::onModalDismissed(ModalRoute *route)
+{
+    const int index = indexOf(route);
+    if (index >= 0)
+        removeRoute(index, std::nullopt, true);
+}
+
+std::shared_ptr<RouteCompletion> Navigator::pushModal(ModalRoute *route, RouteKind kind, const QString &name)
+{
+    connect(route, &ModalRoute::dismissRequested, this, [this, route] { onModalDismissed(route); });
+    auto completion = pushRoute(route, kind, name, false);
+    route->animateIn();
+    route->setFocus(Qt::OtherFocusReason);
+    return completion;
+}
+
+QCoro::Task<RouteValue> Navigator::showSheet(QWidget *content, std::optional<qreal> heightFactor,
+                                             const QString &name)
+{
+    if (!content) {
+        auto none = std::make_shared<RouteCompletion>();
+        none->complete(std::nullopt);
+        return RouteCompletion::wait(none);
+    }
+    const QString routeName = routeNameFor(content, name);
+    auto *route = new SheetRoute(content, heightFactor, this);
+    return RouteCompletion::wait(pushModal(route, RouteKind::Sheet, routeName));
+}
+
+QCoro::Task<RouteValue> Navigator::showDialog(QWidget *content, const QString &name, bool barrierDismissible)
+{
+    if (!content) {
+        auto none = std::make_shared<RouteCompletion>();
+        none->complete(std::nullopt);
+        return RouteCompletion::wait(none);
+    }
+    const QString routeName = routeNameFor(content, name);
+    auto *route = new DialogRoute(content, barrierDismissible, this);
+    return RouteCompletion::wait(pushModal(route, RouteKind::Dialog, routeName));
+}
+
+void Navigator::showSnackBar(const QString &text, const QColor &background, std::chrono::milliseconds duration,
+                             const QColor &textColor)
+{
+    m_snackBars->place(rect());
+    m_snackBars->show(text, background, duration, textColor);
+    m_snackBars->raise();
+}
+
+void Navigator::hideCurrentSnackBar()
+{
+    m_snackBars->hideCurrent();
+}
+
+void Navigator::updateVisibility()
+{
+    // From the top down, routes show until the first page that has finished arriving: it covers
+    // everything below it. Sheets and dialogs let the route below show through.
+    bool covered = false;
+    for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it) {
+        if (!it->widget)
+            continue;
+        it->widget->setVisible(!covered);
+        if (it->kind == RouteKind::Page && !it->entering)
+            covered = true;
+    }
+}
+
+void Navigator::raiseOverlays()
+{
+    m_snackBars->raise();
+}
+
+void Navigator::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    for (Route &route : m_routes) {
+        if (route.widget)
+            route.widget->setGeometry(rect());
+    }
+    for (const QPointer<QWidget> &leaving : std::as_const(m_leaving)) {
+        if (leaving)
+            leaving->resize(size());
+    }
+    m_snackBars->place(rect());
+}
+
+} // namespace kav::app

@@ -1,0 +1,174 @@
+#include "presentation/navigation/snack_bar.h"
+
+#include "presentation/navigation/motion.h"
+#include "presentation/theme/app_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+#include <QVariantAnimation>
+
+namespace kav::app {
+
+namespace {
+// The snack-bar text ink of both themes.
+const QColor kDefaultTextColor = QColor::fromRgba(0xFFF5F6F8);
+} // namespace
+
+SnackBarHost::SnackBarHost(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("snackBar"));
+    setAttribute(Qt::WA_NoMousePropagation);
+    m_label = new QLabel(this);
+    m_label->setWordWrap(true);
+    m_label->setTextFormat(Qt::PlainText);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->addWidget(m_label);
+
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &SnackBarHost::hideCurrent);
+
+    m_fade = new QVariantAnimation(this);
+    connect(m_fade, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { setOpacity(value.toReal()); });
+    connect(m_fade, &QVariantAnimation::finished, this, [this] {
+        if (m_hiding)
+            finishHide();
+    });
+    QWidget::hide();
+}
+
+QString SnackBarHost::currentText() const
+{
+    return m_showing ? m_current.text : QString();
+}
+
+void SnackBarHost::show(const QString &text, const QColor &background, std::chrono::milliseconds duration,
+                        const QColor &textColor)
+{
+    m_queue.push_back(Notice{text, background, duration, textColor});
+    if (!m_showing)
+        showNext();
+}
+
+void SnackBarHost::showNext()
+{
+    if (m_queue.empty())
+        return;
+    m_current = m_queue.front();
+    m_queue.pop_front();
+    if (!m_current.background.isValid())
+        m_current.background = defaultBackground();
+    if (!m_current.textColor.isValid()) {
+        const QColor themed = AppTheme::themeOf(this).snackBar.content.color;
+        m_current.textColor = themed.isValid() ? themed : kDefaultTextColor;
+    }
+    m_showing = true;
+    m_hiding = false;
+
+    // Theme tokens are read when a notice shows: the theme may have changed since the last one.
+    const TextStyle &style = AppTheme::themeOf(this).snackBar.content;
+    if (!style.family.isEmpty()) {
+        m_label->setFont(style.font());
+    } else {
+        QFont font = m_label->font();
+        font.setPixelSize(14);
+        m_label->setFont(font);
+    }
+    m_label->setText(m_current.text);
+    QPalette palette = m_label->palette();
+    palette.setColor(QPalette::WindowText, m_current.textColor);
+    m_label->setPalette(palette);
+    place(m_area);
+    raise();
+    QWidget::show();
+
+    m_fade->stop();
+    const int fadeMs = animationMs(kFadeDuration);
+    if (fadeMs > 0) {
+        m_fade->setStartValue(0.0);
+        m_fade->setEndValue(1.0);
+        m_fade->setDuration(fadeMs);
+        m_fade->start();
+    } else {
+        setOpacity(1.0);
+    }
+    m_timer->start(static_cast<int>(m_current.duration.count()));
+    emit noticeShown(m_current.text);
+}
+
+void SnackBarHost::hideCurrent()
+{
+    if (!m_showing || m_hiding)
+        return;
+    m_timer->stop();
+    m_hiding = true;
+    m_fade->stop();
+    const int fadeMs = animationMs(kFadeDuration);
+    if (fadeMs <= 0) {
+        finishHide();
+        return;
+    }
+    m_fade->setStartValue(m_opacity);
+    m_fade->setEndValue(0.0);
+    m_fade->setDuration(fadeMs);
+    m_fade->start();
+}
+
+void SnackBarHost::finishHide()
+{
+    m_hiding = false;
+    m_showing = false;
+    QWidget::hide();
+    const QString text = m_current.text;
+    m_current = Notice{};
+    emit noticeHidden(text);
+    showNext();
+}
+
+void SnackBarHost::setOpacity(qreal opacity)
+{
+    m_opacity = opacity;
+    // The label carries the text colour with the bar's opacity; the bar paints its own fill.
+    QColor text = m_current.textColor;
+    text.setAlphaF(static_cast<float>(text.alphaF() * opacity));
+    QPalette palette = m_label->palette();
+    palette.setColor(QPalette::WindowText, text);
+    m_label->setPalette(palette);
+    update();
+}
+
+QColor SnackBarHost::defaultBackground() const
+{
+    const ThemeData &theme = AppTheme::themeOf(this);
+    if (theme.snackBar.background.isValid())
+        return theme.snackBar.background;
+    return QColor::fromRgba(theme.isDark ? 0xFF1C1C21 : 0xFF131316);
+}
+
+void SnackBarHost::place(const QRect &area)
+{
+    m_area = area;
+    if (area.isEmpty())
+        return;
+    const int width = std::max(0, area.width() - 2 * kMargin);
+    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                                     : layout()->totalSizeHint().height();
+    setGeometry(area.left() + kMargin, area.bottom() + 1 - kMargin - height, width, height);
+}
+
+void SnackBarHost::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    QColor fill = m_current.background;
+    fill.setAlphaF(static_cast<float>(fill.alphaF() * m_opacity));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+}
+
+} // namespace kav::app

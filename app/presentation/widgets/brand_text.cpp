@@ -1,0 +1,48 @@
+#include "presentation/widgets/brand_text.h"
+
+namespace kav::app {
+
+BrandTextLabel::BrandTextLabel(const QString &text, const TextStyle &style, QWidget *parent)
+    : QLabel(parent), m_style(style), m_text(text)
+{
+    render();
+}
+
+BrandTextLabel::BrandTextLabel(QWidget *parent) : QLabel(parent)
+{
+    render();
+}
+
+void BrandTextLabel::setStyle(const TextStyle &style)
+{
+    m_style = style;
+    render();
+}
+
+void BrandTextLabel::setPlainText(const QString &text)
+{
+    m_text = text;
+    render();
+}
+
+void BrandTextLabel::render()
+{
+    setFont(m_style.font());
+    QPalette p = palette();
+    if (m_style.color.isValid())
+        p.setColor(QPalette::WindowText, m_style.color);
+    setPalette(p);
+    if (const auto height = m_style.lineBoxHeight()) {
+        // A fixed line box needs rich text; the user's text is escaped so it stays plain.
+        setTextFormat(Qt::RichText);
+        QString html = m_text.toHtmlEscaped();
+        html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+        QLabel::setText(QStringLiteral("<div style=\"line-height:%1px\">%2</div>")
+                            .arg(QString::number(*height, 'f', 2), html));
+    } else {
+        setTextFormat(Qt::PlainText);
+        QLabel::setText(m_text);
+    }
+}
+
+} // namespace kav::app

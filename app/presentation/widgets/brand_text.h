@@ -1,0 +1,28 @@
+#pragma once
+// A label drawn in one of the brand's text styles (font, colour, letter spacing, line height).
+#include "presentation/theme/brand.h"
+
+#include <QLabel>
+
+namespace kav::app {
+
+class BrandTextLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit BrandTextLabel(const QString &text, const TextStyle &style, QWidget *parent = nullptr);
+    explicit BrandTextLabel(QWidget *parent = nullptr);
+
+    void setStyle(const TextStyle &style);
+    const TextStyle &textStyle() const { return m_style; }
+    // Plain text only: the text is never interpreted as markup.
+    void setPlainText(const QString &text);
+    QString plainText() const { return m_text; }
+
+private:
+    void render();
+
+    TextStyle m_style;
+    QString m_text;
+};
+
+} // namespace kav::app

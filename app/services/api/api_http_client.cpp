@@ -1,0 +1,278 @@
+#include "services/api/api_http_client.h"
+
+#include "core/clock.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace kav::app {
+
+QCoro::Task<std::optional<ApiResponse>> Interceptor::onRequest(ApiRequest &)
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<> Interceptor::onResponse(ApiResponse &)
+{
+    co_return;
+}
+
+QCoro::Task<std::optional<ApiResponse>> Interceptor::onError(HttpFailure &)
+{
+    co_return std::nullopt;
+}
+
+namespace {
+
+QByteArray encodeJson(const QJsonValue &value)
+{
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    // A scalar: encode it inside an array and drop the brackets.
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+// Parses any JSON text, scalars included; nullopt with `error` set when it does not parse.
+std::optional<QJsonValue> decodeJson(const QByteArray &data, QString &error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+    if (parseError.error == QJsonParseError::NoError) {
+        if (document.isObject())
+            return QJsonValue(document.object());
+        return QJsonValue(document.array());
+    }
+    const QJsonDocument wrapped = QJsonDocument::fromJson('[' + data + ']');
+    if (wrapped.isArray() && wrapped.array().size() == 1)
+        return wrapped.array().first();
+    error = parseError.errorString();
+    return std::nullopt;
+}
+
+bool isJsonContentType(const QString &contentType)
+{
+    return contentType.contains(u"json", Qt::CaseInsensitive);
+}
+
+// Follows the phases of one transfer and aborts it when a phase outlasts its time-out.
+class TransferWatch : public QObject {
+public:
+    TransferWatch(QNetworkReply *reply, const ApiRequest &request, const HttpClientOptions &options)
+        : QObject(reply), m_reply(reply), m_timer(Clock::instance().createTimer(this)),
+          m_connect(request.connectTimeout.value_or(options.connectTimeout)),
+          m_send(request.sendTimeout.value_or(options.sendTimeout)),
+          m_receive(request.receiveTimeout.value_or(options.receiveTimeout))
+    {
+        m_timer->setSingleShot(true);
+        connect(m_timer, &ClockTimer::timeout, this, [this] {
+            timedOut = m_phase;
+            m_reply->abort();
+        });
+        connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+            if (sent < total)
+                arm(HttpFailureKind::SendTimeout, m_send);
+        });
+        connect(reply, &QNetworkReply::requestSent, this,
+                [this] { arm(HttpFailureKind::ReceiveTimeout, m_receive); });
+        connect(reply, &QNetworkReply::metaDataChanged, this,
+                [this] { arm(HttpFailureKind::ReceiveTimeout, m_receive); });
+        connect(reply, &QNetworkReply::downloadProgress, this,
+                [this] { arm(HttpFailureKind::ReceiveTimeout, m_receive); });
+        arm(HttpFailureKind::ConnectionTimeout, m_connect);
+    }
+
+    void stop() { m_timer->stop(); }
+
+    QString timeoutMessage() const
+    {
+        switch (timedOut.value_or(HttpFailureKind::ReceiveTimeout)) {
+        case HttpFailureKind::ConnectionTimeout:
+            return QStringLiteral("The connection was not established within %1 ms.").arg(m_connect.count());
+        case HttpFailureKind::SendTimeout:
+            return QStringLiteral("The request was not sent within %1 ms.").arg(m_send.count());
+        default:
+            return QStringLiteral("No answer was received within %1 ms.").arg(m_receive.count());
+        }
+    }
+
+    std::optional<HttpFailureKind> timedOut;
+
+private:
+    void arm(HttpFailureKind phase, std::chrono::milliseconds timeout)
+    {
+        if (timedOut)
+            return;
+        m_phase = phase;
+        m_timer->stop();
+        if (timeout.count() > 0)
+            m_timer->start(timeout);
+    }
+
+    QNetworkReply *m_reply;
+    ClockTimer *m_timer;
+    std::chrono::milliseconds m_connect;
+    std::chrono::milliseconds m_send;
+    std::chrono::milliseconds m_receive;
+    HttpFailureKind m_phase = HttpFailureKind::ConnectionTimeout;
+};
+
+HttpFailureKind kindOf(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::OperationCanceledError:
+        return HttpFailureKind::Cancelled;
+    case QNetworkReply::TimeoutError:
+        return HttpFailureKind::ConnectionTimeout;
+    case QNetworkReply::SslHandshakeFailedError:
+        return HttpFailureKind::BadCertificate;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::UnknownProxyError:
+        return HttpFailureKind::ConnectionError;
+    default:
+        return HttpFailureKind::Unknown;
+    }
+}
+
+struct DeleteLater {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+} // namespace
+
+ApiHttpClient::ApiHttpClient(HttpClientOptions options, QObject *parent)
+    : QObject(parent), m_options(std::move(options)), m_network(new QNetworkAccessManager(this))
+{
+}
+
+ApiHttpClient::~ApiHttpClient() = default;
+
+void ApiHttpClient::addInterceptor(std::unique_ptr<Interceptor> interceptor)
+{
+    m_interceptors.push_back(std::move(interceptor));
+}
+
+QUrl ApiHttpClient::urlFor(const ApiRequest &request) const
+{
+    QString text = m_options.baseUrl;
+    if (text.endsWith(u'/') && request.path.startsWith(u'/'))
+        text.chop(1);
+    text += request.path;
+    if (!request.query.isEmpty()) {
+        QStringList items;
+        for (const auto &[name, value] : request.query) {
+            items.append(QString::fromLatin1(QUrl::toPercentEncoding(name)) + u'=' +
+                         QString::fromLatin1(QUrl::toPercentEncoding(value)));
+        }
+        text += (text.contains(u'?') ? u'&' : u'?') + items.join(u'&');
+    }
+    return QUrl(text, QUrl::TolerantMode);
+}
+
+QCoro::Task<ApiResponse> ApiHttpClient::fetch(ApiRequest request)
+{
+    HeaderList headers;
+    for (const auto &header : m_options.headers) {
+        if (!request.hasHeader(header.first))
+            headers.append(header);
+    }
+    request.headers = headers + request.headers;
+    request.url = urlFor(request);
+
+    for (const auto &interceptor : m_interceptors) {
+        if (auto answered = co_await interceptor->onRequest(request))
+            co_return std::move(*answered);
+    }
+
+    std::optional<ApiResponse> response;
+    std::optional<HttpFailure> failure;
+    try {
+        response = co_await send(request);
+    } catch (const HttpFailure &sendFailure) {
+        failure = sendFailure;
+    }
+
+    if (response) {
+        for (const auto &interceptor : m_interceptors)
+            co_await interceptor->onResponse(*response);
+        co_return std::move(*response);
+    }
+    for (const auto &interceptor : m_interceptors) {
+        if (auto resolved = co_await interceptor->onError(*failure))
+            co_return std::move(*resolved);
+    }
+    throw *failure;
+}
+
+QCoro::Task<ApiResponse> ApiHttpClient::send(const ApiRequest &request)
+{
+    QNetworkRequest networkRequest(request.url);
+    for (const auto &[name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
+
+    QNetworkReply *raw =
+        request.body ? m_network->sendCustomRequest(networkRequest, request.method, encodeJson(*request.body))
+                     : m_network->sendCustomRequest(networkRequest, request.method);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
+    auto *watch = new TransferWatch(raw, request, m_options);
+
+    co_await raw;
+    watch->stop();
+
+    if (watch->timedOut)
+        throw HttpFailure(*watch->timedOut, request, std::nullopt, watch->timeoutMessage());
+
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid()) {
+        ApiResponse response;
+        response.statusCode = status.toInt();
+        response.statusMessage =
+            QString::fromUtf8(raw->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+        for (const auto &pair : raw->rawHeaderPairs())
+            response.headers.append(pair);
+        response.request = request;
+
+        const QByteArray data = raw->readAll();
+        const bool success = response.statusCode >= 200 && response.statusCode <= 299;
+        if (!data.isEmpty()) {
+            if (isJsonContentType(raw->header(QNetworkRequest::ContentTypeHeader).toString())) {
+                QString parseError;
+                response.body = decodeJson(data, parseError);
+                if (!response.body) {
+                    response.body = QJsonValue(QString::fromUtf8(data));
+                    if (success) {
+                        throw HttpFailure(HttpFailureKind::Unknown, request, response,
+                                          QStringLiteral("The answer is not valid JSON: ") + parseError);
+                    }
+                }
+            } else {
+                response.body = QJsonValue(QString::fromUtf8(data));
+            }
+        }
+        if (success)
+            co_return response;
+        const QString message = QStringLiteral("Request failed with status code %1").arg(response.statusCode);
+        throw HttpFailure(HttpFailureKind::BadResponse, request, std::move(response), message);
+    }
+
+    throw HttpFailure(kindOf(raw->error()), request, std::nullopt, raw->errorString());
+}
+
+} // namespace kav::app

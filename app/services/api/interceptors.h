@@ -1,0 +1,121 @@
+#pragma once
+// The four interceptors of the backend client, installed in this order: logging (optional),
+// identity and token renewal, retries, response cache.
+#include "services/api/api_http_client.h"
+#include "services/api/wait_list.h"
+
+#include <QDateTime>
+#include <QJsonValue>
+
+#include <functional>
+
+namespace kav::app {
+
+// Frames every request, answer and failure in the "Kavandor.API" log. The Authorization header
+// and JSON members that carry secrets are shown as "***"; bodies are cut at 500 characters.
+class LoggingInterceptor final : public Interceptor {
+public:
+    QCoro::Task<std::optional<ApiResponse>> onRequest(ApiRequest &request) override;
+    QCoro::Task<> onResponse(ApiResponse &response) override;
+    QCoro::Task<std::optional<ApiResponse>> onError(HttpFailure &failure) override;
+
+    static QString truncate(const QString &text); // first 500 characters + "..." when longer
+    static QString sanitizeHeaders(const HeaderList &headers);
+    static QString bodyText(const QJsonValue &body); // masked, not yet truncated
+    static QJsonValue maskSecrets(const QJsonValue &value);
+};
+
+// Keeps the device's backend identity, adds the identity headers to every request and renews the
+// access token once when the backend answers 401.
+class AuthInterceptor final : public Interceptor {
+public:
+    static inline const QString AccessTokenKey = QStringLiteral("kavandor_auth_token");
+    static inline const QString RefreshTokenKey = QStringLiteral("kavandor_refresh_token");
+    static inline const QString DeviceIdKey = QStringLiteral("kavandor_device_id");
+
+    explicit AuthInterceptor(ApiHttpClient &client);
+
+    // Loads the tokens from the secure storage and the device id from the preference store.
+    QCoro::Task<> init();
+    // Stores the tokens, then holds them; a missing refresh token leaves the stored one in place.
+    // Throws when the storage fails (the tokens held stay as they were).
+    QCoro::Task<> saveTokens(const QString &accessToken, std::optional<QString> refreshToken);
+    void setDeviceId(const QString &deviceId);
+
+    const std::optional<QString> &accessToken() const { return m_accessToken; }
+    const std::optional<QString> &refreshToken() const { return m_refreshToken; }
+    const std::optional<QString> &deviceId() const { return m_deviceId; }
+    bool isRefreshing() const { return m_refreshing; }
+
+    // Called after the access token held changed (the client clears its response cache).
+    void setAccessTokenChanged(std::function<void()> callback) { m_tokenChanged = std::move(callback); }
+
+    QCoro::Task<std::optional<ApiResponse>> onRequest(ApiRequest &request) override;
+    QCoro::Task<std::optional<ApiResponse>> onError(HttpFailure &failure) override;
+
+private:
+    QCoro::Task<std::optional<QString>> refreshAccessToken();
+    QCoro::Task<std::optional<ApiResponse>> replay(const ApiRequest &request);
+
+    ApiHttpClient &m_client;
+    std::optional<QString> m_accessToken;
+    std::optional<QString> m_refreshToken;
+    std::optional<QString> m_deviceId;
+    bool m_refreshing = false;
+    WaitList<bool> m_parked; // woken with true when the renewal yielded a token
+    std::function<void()> m_tokenChanged;
+};
+
+// Repeats requests that failed for a transient reason after 1, 2 and 4 seconds.
+class RetryInterceptor final : public Interceptor {
+public:
+    using Sleep = std::function<QCoro::Task<>(std::chrono::milliseconds)>;
+
+    // `sleep` defaults to the process clock's sleep.
+    explicit RetryInterceptor(ApiHttpClient &client, int maxRetries = 3,
+                              std::chrono::milliseconds baseDelay = std::chrono::milliseconds(1000),
+                              Sleep sleep = {});
+
+    static bool shouldRetry(const HttpFailure &failure);
+    QCoro::Task<std::optional<ApiResponse>> onError(HttpFailure &failure) override;
+
+private:
+    ApiHttpClient &m_client;
+    int m_maxRetries;
+    std::chrono::milliseconds m_baseDelay;
+    Sleep m_sleep;
+};
+
+// An in-memory cache of GET answers with a lifetime per path.
+class CacheInterceptor final : public Interceptor {
+public:
+    static constexpr int Capacity = 100;
+
+    struct Entry {
+        QString key;
+        QString path; // the request path, for dropping the entries of a changed resource
+        std::optional<QJsonValue> body;
+        QDateTime storedAt;
+        qint64 ttlSeconds = 0;
+        // True when the whole seconds elapsed since storing exceed the lifetime.
+        bool isExpired(const QDateTime &now) const;
+    };
+
+    static QString cacheKey(const ApiRequest &request);
+    static qint64 ttlFor(const ApiRequest &request);
+
+    QCoro::Task<std::optional<ApiResponse>> onRequest(ApiRequest &request) override;
+    QCoro::Task<> onResponse(ApiResponse &response) override;
+
+    void clear();
+    // Drops the GET entries of `path`, of the resources below it and of the collections above it.
+    void invalidateResource(const QString &path);
+    int size() const { return int(m_entries.size()); }
+    bool contains(const QString &key) const;
+
+private:
+    void evictOldest();
+    QList<Entry> m_entries; // insertion order
+};
+
+} // namespace kav::app

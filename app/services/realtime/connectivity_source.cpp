@@ -1,0 +1,65 @@
+#include "services/realtime/connectivity_source.h"
+
+#include <algorithm>
+
+namespace kav::app {
+
+namespace {
+
+ConnectivitySource *g_installedSource = nullptr;
+
+// Until the platform client is bound, the network is taken as present and never reported to change:
+// the stream connects and the WebSocket notices a real loss itself.
+class AssumedConnectivitySource final : public ConnectivitySource {
+public:
+    QCoro::Task<ConnectivityResults> checkConnectivity() override
+    {
+        co_return ConnectivityResults{ConnectivityType::other};
+    }
+};
+
+} // namespace
+
+QString connectivityTypeName(ConnectivityType type)
+{
+    switch (type) {
+    case ConnectivityType::wifi:
+        return QStringLiteral("wifi");
+    case ConnectivityType::mobile:
+        return QStringLiteral("mobile");
+    case ConnectivityType::ethernet:
+        return QStringLiteral("ethernet");
+    case ConnectivityType::vpn:
+        return QStringLiteral("vpn");
+    case ConnectivityType::bluetooth:
+        return QStringLiteral("bluetooth");
+    case ConnectivityType::satellite:
+        return QStringLiteral("satellite");
+    case ConnectivityType::other:
+        return QStringLiteral("other");
+    case ConnectivityType::none:
+        break;
+    }
+    return QStringLiteral("none");
+}
+
+bool hasNetwork(const ConnectivityResults &results)
+{
+    return std::any_of(results.cbegin(), results.cend(),
+                       [](ConnectivityType t) { return t != ConnectivityType::none; });
+}
+
+ConnectivitySource &ConnectivitySource::instance()
+{
+    if (g_installedSource)
+        return *g_installedSource;
+    static ConnectivitySource *source = new AssumedConnectivitySource(); // lives as long as the process
+    return *source;
+}
+
+void ConnectivitySource::setInstance(ConnectivitySource *source)
+{
+    g_installedSource = source;
+}
+
+} // namespace kav::app

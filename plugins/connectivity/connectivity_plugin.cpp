@@ -1,0 +1,157 @@
+#include "connectivity/connectivity_plugin.h"
+
+#include <QLoggingCategory>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcConnectivity, "Kavandor.Connectivity")
+
+namespace kav::plugins {
+
+namespace {
+const QString kUnavailableCode = QStringLiteral("UNAVAILABLE");
+const QString kUnavailableMessage =
+    QStringLiteral("Network connectivity is unavailable: no network information backend on this system.");
+const QString kUnknownCode = QStringLiteral("UNKNOWN");
+const QString kUnknownMessage = QStringLiteral("The network connectivity state is not known.");
+} // namespace
+
+NetworkInformationSource::NetworkInformationSource(QObject *parent) : ConnectivitySource(parent)
+{
+    using F = QNetworkInformation::Feature;
+    if (!QNetworkInformation::instance()
+        && !QNetworkInformation::loadBackendByFeatures(F::Reachability | F::TransportMedium)
+        && !QNetworkInformation::loadDefaultBackend()) {
+        qCInfo(lcConnectivity) << "no network information backend available";
+        return;
+    }
+    QNetworkInformation *info = QNetworkInformation::instance();
+    connect(info, &QNetworkInformation::reachabilityChanged, this, &ConnectivitySource::changed);
+    connect(info, &QNetworkInformation::transportMediumChanged, this, &ConnectivitySource::changed);
+}
+
+bool NetworkInformationSource::isAvailable() const
+{
+    return QNetworkInformation::instance() != nullptr;
+}
+
+QNetworkInformation::Reachability NetworkInformationSource::reachability() const
+{
+    auto *info = QNetworkInformation::instance();
+    return info ? info->reachability() : QNetworkInformation::Reachability::Unknown;
+}
+
+QNetworkInformation::TransportMedium NetworkInformationSource::transportMedium() const
+{
+    auto *info = QNetworkInformation::instance();
+    if (!info || !info->supports(QNetworkInformation::Feature::TransportMedium))
+        return QNetworkInformation::TransportMedium::Unknown;
+    return info->transportMedium();
+}
+
+std::optional<QStringList> connectivityTypes(QNetworkInformation::Reachability reachability,
+                                             QNetworkInformation::TransportMedium medium)
+{
+    using R = QNetworkInformation::Reachability;
+    using M = QNetworkInformation::TransportMedium;
+    switch (reachability) {
+    case R::Unknown:
+        return std::nullopt;
+    case R::Disconnected:
+        return QStringList{QStringLiteral("none")};
+    case R::Local:
+    case R::Site:
+    case R::Online:
+        break;
+    }
+    switch (medium) {
+    case M::Ethernet:
+        return QStringList{QStringLiteral("ethernet")};
+    case M::WiFi:
+        return QStringList{QStringLiteral("wifi")};
+    case M::Cellular:
+        return QStringList{QStringLiteral("mobile")};
+    case M::Bluetooth:
+        return QStringList{QStringLiteral("bluetooth")};
+    case M::Unknown:
+        break;
+    }
+    return QStringList{QStringLiteral("other")};
+}
+
+ConnectivityPlugin::ConnectivityPlugin(engine::BinaryMessenger *messenger, ConnectivitySource *source,
+                                       QObject *parent)
+    : QObject(parent),
+      m_channel(messenger, QString::fromLatin1(kConnectivityChannel)),
+      m_events(messenger, QString::fromLatin1(kConnectivityEventChannel)),
+      m_source(source ? source : new NetworkInformationSource)
+{
+    m_source->setParent(nullptr);
+    connect(m_source.get(), &ConnectivitySource::changed, this, &ConnectivityPlugin::scheduleEvaluation);
+
+    m_channel.setMethodCallHandler([this](const engine::MethodCall &call, engine::MethodResult result) {
+        if (call.method != u"check")
+            return result.notImplemented();
+        if (!m_source->isAvailable())
+            return result.error(kUnavailableCode, kUnavailableMessage);
+        const auto types = current();
+        if (!types)
+            return result.error(kUnknownCode, kUnknownMessage);
+        result.success(*types);
+    });
+
+    engine::StreamHandler handler;
+    handler.onListen = [this](const QVariant &, std::shared_ptr<engine::EventSink> sink)
+        -> std::optional<engine::PlatformException> {
+        if (!m_source->isAvailable())
+            return engine::PlatformException(kUnavailableCode, kUnavailableMessage);
+        m_sink = std::move(sink);
+        m_lastDelivered = current(); // changes are counted from the state at subscription
+        return std::nullopt;
+    };
+    handler.onCancel = [this](const QVariant &) -> std::optional<engine::PlatformException> {
+        m_sink.reset();
+        return std::nullopt;
+    };
+    m_events.setStreamHandler(handler);
+}
+
+ConnectivityPlugin::~ConnectivityPlugin()
+{
+    m_channel.setMethodCallHandler({});
+    m_events.setStreamHandler(std::nullopt);
+}
+
+std::optional<QStringList> ConnectivityPlugin::current() const
+{
+    return connectivityTypes(m_source->reachability(), m_source->transportMedium());
+}
+
+void ConnectivityPlugin::scheduleEvaluation()
+{
+    // One change often arrives as two signals (reachability, then medium): look once they settled.
+    if (std::exchange(m_evaluationPending, true))
+        return;
+    QTimer::singleShot(0, this, &ConnectivityPlugin::evaluate);
+}
+
+void ConnectivityPlugin::evaluate()
+{
+    m_evaluationPending = false;
+    if (!m_sink)
+        return;
+    const auto now = current();
+    if (now == m_lastDelivered)
+        return;
+    m_lastDelivered = now;
+    if (now)
+        m_sink->success(*now);
+    else
+        m_sink->error(kUnknownCode, kUnknownMessage);
+}
+
+} // namespace kav::plugins
+
+extern "C" KAV_EXPORT void KavConnectivityPluginRegisterWithRegistrar(kav::engine::PluginRegistrar *registrar)
+{
+    registrar->addPlugin(std::make_unique<kav::plugins::ConnectivityPlugin>(registrar->messenger()));
+}

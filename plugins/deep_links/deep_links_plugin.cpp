@@ -1,0 +1,238 @@
+#include "deep_links/deep_links_plugin.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalSocket>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcDeepLinks, "Kavandor.DeepLinks")
+
+namespace kav::plugins {
+
+namespace {
+constexpr qsizetype kMaxLinkBytes = 8192;
+constexpr qsizetype kMaxPendingLinks = 32;
+constexpr int kPeerTimeoutMs = 3000;
+const QByteArray kAccepted = QByteArrayLiteral("OK\n");
+const QByteArray kRefused = QByteArrayLiteral("REFUSED\n");
+
+// A folder that only this user can enter: a real directory (not a link), owned by us, mode 700.
+bool isPrivateFolder(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+
+bool peerIsSameUser(const QLocalSocket *socket)
+{
+    struct ucred cred {};
+    socklen_t len = sizeof(cred);
+    if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+        return false;
+    return cred.uid == ::getuid();
+}
+} // namespace
+
+bool isApplicationLink(const QString &link)
+{
+    if (link.size() > kMaxLinkBytes)
+        return false;
+    const QUrl url(link, QUrl::StrictMode);
+    return url.isValid() && url.scheme().compare(u"kavandor", Qt::CaseInsensitive) == 0;
+}
+
+std::optional<QString> applicationLinkFromArguments(const QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (isApplicationLink(arguments.at(i)))
+            return arguments.at(i);
+    }
+    return std::nullopt;
+}
+
+QString deepLinkSocketPath()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && isPrivateFolder(runtime))
+        return QDir(runtime).filePath(QStringLiteral("kavandor-links"));
+
+    const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("kavandor-%1").arg(::getuid()));
+    const QByteArray encoded = QFile::encodeName(folder);
+    if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    if (!isPrivateFolder(folder)) {
+        qCWarning(lcDeepLinks) << "link hand-off disabled: folder is not private:" << folder;
+        return {};
+    }
+    return QDir(folder).filePath(QStringLiteral("links"));
+}
+
+bool handOffLink(const QString &link, int timeoutMs)
+{
+    if (!isApplicationLink(link))
+        return false;
+    const QString path = deepLinkSocketPath();
+    if (path.isEmpty())
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    socket.write(link.toUtf8() + '\n');
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return false;
+    QByteArray reply;
+    QElapsedTimer clock;
+    clock.start();
+    while (!reply.contains('\n') && clock.elapsed() < timeoutMs) {
+        if (!socket.waitForReadyRead(int(timeoutMs - clock.elapsed())))
+            break;
+        reply += socket.readAll();
+    }
+    return reply == kAccepted;
+}
+
+DeepLinksPlugin::DeepLinksPlugin(engine::BinaryMessenger *messenger, const QStringList &arguments,
+                                 QObject *parent)
+    : QObject(parent),
+      m_channel(messenger, QString::fromLatin1(kDeepLinksChannel)),
+      m_events(messenger, QString::fromLatin1(kDeepLinksEventChannel)),
+      m_initialLink(applicationLinkFromArguments(arguments))
+{
+    m_channel.setMethodCallHandler([this](const engine::MethodCall &call, engine::MethodResult result) {
+        if (call.method == u"getInitialLink")
+            result.success(m_initialLink ? QVariant(*m_initialLink) : QVariant());
+        else
+            result.notImplemented();
+    });
+
+    engine::StreamHandler handler;
+    handler.onListen = [this](const QVariant &, std::shared_ptr<engine::EventSink> sink)
+        -> std::optional<engine::PlatformException> {
+        m_sink = std::move(sink);
+        const QStringList pending = std::exchange(m_pending, {});
+        for (const QString &link : pending)
+            m_sink->success(link);
+        return std::nullopt;
+    };
+    handler.onCancel = [this](const QVariant &) -> std::optional<engine::PlatformException> {
+        m_sink.reset();
+        return std::nullopt;
+    };
+    m_events.setStreamHandler(handler);
+
+    startServer();
+}
+
+DeepLinksPlugin::~DeepLinksPlugin()
+{
+    m_channel.setMethodCallHandler({});
+    m_events.setStreamHandler(std::nullopt);
+    if (m_server)
+        m_server->close();
+}
+
+void DeepLinksPlugin::startServer()
+{
+    const QString path = deepLinkSocketPath();
+    if (path.isEmpty())
+        return;
+    m_server = std::make_unique<QLocalServer>();
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    m_server->setMaxPendingConnections(8);
+    connect(m_server.get(), &QLocalServer::newConnection, this, &DeepLinksPlugin::onNewConnection);
+    if (m_server->listen(path))
+        return;
+    if (m_server->serverError() == QAbstractSocket::AddressInUseError) {
+        // Either another instance owns the socket or a crashed one left it behind.
+        QLocalSocket probe;
+        probe.connectToServer(path);
+        if (probe.waitForConnected(500)) {
+            qCInfo(lcDeepLinks) << "another instance receives links; this one does not listen";
+            m_server.reset();
+            return;
+        }
+        QLocalServer::removeServer(path);
+        if (m_server->listen(path))
+            return;
+    }
+    qCWarning(lcDeepLinks) << "cannot listen for links:" << m_server->errorString();
+    m_server.reset();
+}
+
+void DeepLinksPlugin::onNewConnection()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!peerIsSameUser(socket)) {
+            qCWarning(lcDeepLinks) << "refused a link connection from another user";
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        QTimer::singleShot(kPeerTimeoutMs, socket, [socket] { socket->abort(); });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() > kMaxLinkBytes)
+                    socket->abort();
+                return;
+            }
+            const QByteArray line = socket->readLine(kMaxLinkBytes + 1).trimmed();
+            const QString link = QString::fromUtf8(line);
+            if (isApplicationLink(link)) {
+                socket->write(kAccepted);
+                socket->flush();
+                socket->disconnectFromServer();
+                deliver(link);
+            } else {
+                qCInfo(lcDeepLinks) << "refused a handed-over link that is not an application link";
+                socket->write(kRefused);
+                socket->flush();
+                socket->disconnectFromServer();
+            }
+        });
+    }
+}
+
+void DeepLinksPlugin::deliver(const QString &link)
+{
+    Q_EMIT linkReceived(link);
+    if (m_sink) {
+        m_sink->success(link);
+        return;
+    }
+    if (m_pending.size() >= kMaxPendingLinks)
+        m_pending.removeFirst();
+    m_pending.append(link);
+}
+
+} // namespace kav::plugins
+
+extern "C" KAV_EXPORT void KavDeepLinksPluginRegisterWithRegistrar(kav::engine::PluginRegistrar *registrar)
+{
+    registrar->addPlugin(std::make_unique<kav::plugins::DeepLinksPlugin>(registrar->messenger(),
+                                                                         QCoreApplication::arguments()));
+}
+
+extern "C" KAV_EXPORT int KavDeepLinksHandOff(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const auto link = kav::plugins::applicationLinkFromArguments(arguments);
+    if (!link)
+        return 0;
+    return kav::plugins::handOffLink(*link) ? 1 : 0;
+}

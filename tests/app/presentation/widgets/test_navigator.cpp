@@ -1,0 +1,436 @@
+#include "presentation/navigation/app_sheet.h"
+#include "presentation/navigation/modal_routes.h"
+#include "presentation/navigation/motion.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/navigation/navigator_observer.h"
+#include "presentation/navigation/snack_bar.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
+
+using namespace kav::app;
+
+namespace {
+
+class RecordingObserver : public NavigatorObserver {
+public:
+    QStringList events;
+    void didPush(const QString &route, const QString &previous) override
+    {
+        events << QStringLiteral("push %1 over %2").arg(route, previous);
+    }
+    void didPop(const QString &route, const QString &previous) override
+    {
+        events << QStringLiteral("pop %1 to %2").arg(route, previous);
+    }
+    void didReplace(const QString &newRoute, const QString &oldRoute) override
+    {
+        events << QStringLiteral("replace %1 by %2").arg(oldRoute, newRoute);
+    }
+    void didRemove(const QString &route, const QString &previous) override
+    {
+        events << QStringLiteral("remove %1 to %2").arg(route, previous);
+    }
+};
+
+QWidget *page(const QString &name)
+{
+    auto *w = new QWidget;
+    w->setObjectName(name);
+    return w;
+}
+
+// A sheet body with a button inside a nested layout, fixed to `height` pixels.
+QWidget *sheetBody(int height = 100)
+{
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("sheetBody"));
+    body->setFixedHeight(height);
+    auto *layout = new QVBoxLayout(body);
+    auto *inner = new QWidget(body);
+    auto *innerLayout = new QVBoxLayout(inner);
+    auto *button = new QPushButton(QStringLiteral("OK"), inner);
+    button->setObjectName(QStringLiteral("okButton"));
+    innerLayout->addWidget(button);
+    layout->addWidget(inner);
+    return body;
+}
+
+ModalRoute *topModal(Navigator &navigator)
+{
+    return qobject_cast<ModalRoute *>(navigator.topRouteWidget());
+}
+
+// Opens a sheet from a page and awaits it; touches the page afterwards only when it still exists.
+class Owner : public QWidget {
+public:
+    bool resumed = false;
+    bool sawOwnerGone = false;
+    RouteValue result;
+
+    QCoro::Task<> openSheet(bool *resumedFlag, bool *ownerGoneFlag)
+    {
+        QPointer<Owner> self(this);
+        const RouteValue value = co_await showAppSheet(this, sheetBody(), 0.94, QStringLiteral("ownerSheet"));
+        *resumedFlag = true;
+        if (!self) {
+            *ownerGoneFlag = true;
+            co_return;
+        }
+        self->result = value;
+    }
+};
+
+} // namespace
+
+class TestNavigator : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setAnimationsEnabled(false); }
+    void cleanup() { setAnimationsEnabled(false); }
+
+    void sheetCompletesWithPoppedValue()
+    {
+        Navigator navigator;
+        navigator.resize(400, 700);
+        navigator.setHome(page(QStringLiteral("home")));
+        QWidget *body = sheetBody();
+        auto task = showAppSheet(navigator.topRouteWidget(), body, std::nullopt, QStringLiteral("confirm"));
+        QCOMPARE(navigator.routeNames(), QStringList({QStringLiteral("home"), QStringLiteral("confirm")}));
+        QCOMPARE(navigator.topRouteKind(), RouteKind::Sheet);
+
+        // From a widget deep inside the sheet, as a button handler would.
+        auto *button = body->findChild<QPushButton *>(QStringLiteral("okButton"));
+        QVERIFY(button);
+        QCOMPARE(Navigator::of(button), &navigator);
+        QVERIFY(Navigator::of(button)->pop(QVariant(42)));
+
+        const RouteValue value = QCoro::waitFor(task);
+        QVERIFY(value.has_value());
+        QCOMPARE(value->toInt(), 42);
+        QCOMPARE(navigator.routeNames(), QStringList({QStringLiteral("home")}));
+    }
+
+    void modalDismissedCompletesWithNothing_data()
+    {
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<bool>("animated");
+        QTest::newRow("sheet, barrier tap") << false << "barrier" << false;
+        QTest::newRow("sheet, Escape") << false << "escape" << false;
+        QTest::newRow("sheet, drag down") << false << "drag" << false;
+        QTest::newRow("sheet, Escape, animated") << false << "escape" << true;
+        QTest::newRow("dialog, barrier tap") << true << "barrier" << false;
+        QTest::newRow("dialog, Escape, animated") << true << "escape" << true;
+    }
+    void modalDismissedCompletesWithNothing()
+    {
+        QFETCH(bool, dialog);
+        QFETCH(QString, gesture);
+        QFETCH(bool, animated);
+        setAnimationsEnabled(animated);
+
+        Navigator navigator;
+        navigator.resize(400, 700);
+        navigator.setHome(page(QStringLiteral("home")));
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+
+        auto task = dialog ? showAppDialog(&navigator, sheetBody(), QStringLiteral("modal"))
+                           : showAppSheet(&navigator, sheetBody(), std::nullopt, QStringLiteral("modal"));
+        QPointer<ModalRoute> route = topModal(navigator);
+        QVERIFY(route);
+        if (animated)
+            QTRY_COMPARE(route->progress(), 1.0);
+
+        if (gesture == QLatin1String("barrier")) {
+            QTest::mouseClick(route, Qt::LeftButton, {}, QPoint(5, 5));
+        } else if (gesture == QLatin1String("escape")) {
+            QTest::keyClick(route, Qt::Key_Escape);
+        } else {
+            QWidget *frame = route->frame();
+            const QPoint start(frame->width() / 2, 2);
+            QTest::mousePress(frame, Qt::LeftButton, {}, start);
+            QTest::mouseMove(frame, start + QPoint(0, frame->height() / 3));
+            QTest::mouseMove(frame, start + QPoint(0, frame->height() * 2 / 3));
+            QTest::mouseRelease(frame, Qt::LeftButton, {}, start + QPoint(0, frame->height() * 2 / 3), 400);
+        }
+
+        const RouteValue value = QCoro::waitFor(task);
+        QVERIFY(!value.has_value());
+        QCOMPARE(navigator.routeNames(), QStringList({QStringLiteral("home")}));
+        QTRY_VERIFY(route.isNull());
+    }
+
+    void clickInsideSheetDoesNotDismiss()
+    {
+        Navigator navigator;
+        navigator.resize(400, 700);
+        navigator.setHome(page(QStringLiteral("home")));
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        auto task = showAppSheet(&navigator, sheetBody(), std::nullopt, QStringLiteral("sheet"));
+        ModalRoute *route = topModal(navigator);
+        QTest::mouseClick(route->frame(), Qt::LeftButton, {}, QPoint(route->frame()->width() / 2, 30));
+        QTest::mouseClick(route->content(), Qt::LeftButton, {}, QPoint(3, 3));
+        QCoreApplication::processEvents();
+        QCOMPARE(navigator.topRouteName(), QStringLiteral("sheet"));
+        QVERIFY(!task.isReady());
+        navigator.pop(QStringLiteral("done"));
+        QCOMPARE(QCoro::waitFor(task), RouteValue(QVariant(QStringLiteral("done"))));
+    }
+
+    void sheetHeight_data()
+    {
+        QTest::addColumn<double>("factor"); // < 0: sized to content
+        QTest::addColumn<int>("expectedHeight");
+        // Navigator 1000 high; the handle and its gap take 12 above the content.
+        QTest::newRow("content sized") << -1.0 << 112;
+        QTest::newRow("full screen") << 0.94 << 940;
+        QTest::newRow("about sheet") << 0.7 << 700;
+        QTest::newRow("too small clamps to 0.3") << 0.2 << 300;
+        QTest::newRow("too large clamps to 0.98") << 1.0 << 980;
+    }
+    void sheetHeight()
+    {
+        QFETCH(double, factor);
+        QFETCH(int, expectedHeight);
+        Navigator navigator;
+        navigator.resize(500, 1000);
+        navigator.setHome(page(QStringLiteral("home")));
+        const std::optional<qreal> heightFactor = factor < 0 ? std::nullopt : std::optional<qreal>(factor);
+        auto task = navigator.showSheet(sheetBody(100), heightFactor);
+        auto *route = qobject_cast<SheetRoute *>(navigator.topRouteWidget());
+        QVERIFY(route);
+        QCOMPARE(route->geometry(), navigator.rect());
+        QCOMPARE(route->frame()->geometry(), QRect(0, 1000 - expectedHeight, 500, expectedHeight));
+        if (factor >= 0)
+            QCOMPARE(route->content()->height(), expectedHeight - 12);
+        else
+            QCOMPARE(route->content()->height(), 100);
+
+        // A content-sized sheet never grows past the window.
+        navigator.resize(500, 80);
+        if (factor < 0)
+            QCOMPARE(route->frame()->geometry(), QRect(0, 0, 500, 80));
+        navigator.pop();
+        QVERIFY(!QCoro::waitFor(task).has_value());
+    }
+
+    void pagesReportToObserversInOrder()
+    {
+        Navigator navigator;
+        navigator.resize(400, 600);
+        RecordingObserver observer;
+        navigator.addObserver(&observer);
+        QSignalSpy changed(&navigator, &Navigator::routesChanged);
+
+        navigator.setHome(page(QStringLiteral("onboarding")));
+        navigator.setHome(page(QStringLiteral("home")));
+        auto details = navigator.pushForResult(page(QStringLiteral("details")));
+        navigator.push(page(QStringLiteral("settings")));
+        QCOMPARE(navigator.topRouteName(), QStringLiteral("settings"));
+        QVERIFY(navigator.pop());
+        QVERIFY(navigator.pop(QVariant(QStringLiteral("saved"))));
+        const RouteValue value = QCoro::waitFor(details);
+        QCOMPARE(value, RouteValue(QVariant(QStringLiteral("saved"))));
+
+        // The first page stays.
+        QVERIFY(!navigator.canPop());
+        QVERIFY(!navigator.pop(QVariant(1)));
+
+        auto deep = navigator.pushForResult(page(QStringLiteral("a")));
+        navigator.push(page(QStringLiteral("b")));
+        auto sheet = navigator.showSheet(sheetBody(), std::nullopt, QStringLiteral("sheet"));
+        navigator.popUntilFirst();
+        QVERIFY(!QCoro::waitFor(deep).has_value());
+        QVERIFY(!QCoro::waitFor(sheet).has_value());
+        QCOMPARE(navigator.routeNames(), QStringList({QStringLiteral("home")}));
+
+        navigator.push(page(QStringLiteral("x")));
+        navigator.replace(page(QStringLiteral("y")));
+
+        const QStringList expected = {
+            QStringLiteral("push onboarding over "),   QStringLiteral("replace onboarding by home"),
+            QStringLiteral("push details over home"),  QStringLiteral("push settings over details"),
+            QStringLiteral("pop settings to details"), QStringLiteral("pop details to home"),
+            QStringLiteral("push a over home"),        QStringLiteral("push b over a"),
+            QStringLiteral("push sheet over b"),       QStringLiteral("pop sheet to b"),
+            QStringLiteral("pop b to a"),              QStringLiteral("pop a to home"),
+            QStringLiteral("push x over home"),        QStringLiteral("replace x by y"),
+        };
+        QCOMPARE(observer.events, expected);
+        QCOMPARE(changed.count(), expected.size());
+
+        navigator.removeObserver(&observer);
+        navigator.pop();
+        QCOMPARE(observer.events.size(), expected.size());
+    }
+
+    void onlyTheTopPageShows()
+    {
+        Navigator navigator;
+        navigator.resize(400, 600);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        QWidget *home = page(QStringLiteral("home"));
+        QWidget *second = page(QStringLiteral("second"));
+        navigator.setHome(home);
+        navigator.push(second);
+        QVERIFY(!home->isVisible());
+        QVERIFY(second->isVisible());
+        QCOMPARE(second->geometry(), navigator.rect());
+        // A sheet lets the page below show through.
+        auto task = navigator.showSheet(sheetBody());
+        QVERIFY(second->isVisible());
+        navigator.pop();
+        QPointer<QWidget> gone(second);
+        navigator.pop();
+        QVERIFY(home->isVisible());
+        QTRY_VERIFY(gone.isNull());
+        QVERIFY(!QCoro::waitFor(task).has_value());
+    }
+
+    void ofFindsTheNearestNavigator()
+    {
+        Navigator outer;
+        QWidget *home = page(QStringLiteral("home"));
+        auto *nested = new QWidget(new QWidget(home));
+        outer.setHome(home);
+        QCOMPARE(Navigator::of(nested), &outer);
+        QCOMPARE(Navigator::of(home), &outer);
+
+        // A navigator inside a page of another one is the nearer one for its own routes.
+        auto *inner = new Navigator(home);
+        QWidget *innerPage = page(QStringLiteral("innerHome"));
+        auto *leaf = new QLabel(innerPage);
+        inner->setHome(innerPage);
+        QCOMPARE(Navigator::of(leaf), inner);
+
+        QWidget loose;
+        QVERIFY(!Navigator::of(&loose));
+        QVERIFY(!Navigator::of(nullptr));
+
+        // With no navigator around, a sheet completes with nothing at once.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no navigator")));
+        QVERIFY(!QCoro::waitFor(showAppSheet(&loose, sheetBody())).has_value());
+    }
+
+    void awaitingOwnerMayDisappear_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("ownerGoneFirst");
+        QTest::newRow("owner deleted, sheet popped with a value") << "deleteOwner" << true;
+        QTest::newRow("owner's route popped from under the sheet") << "popUntilFirst" << false;
+        QTest::newRow("sheet content deleted") << "deleteContent" << true;
+        QTest::newRow("navigator deleted") << "deleteNavigator" << true;
+    }
+    void awaitingOwnerMayDisappear()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, ownerGoneFirst);
+        auto *navigator = new Navigator;
+        navigator->resize(400, 600);
+        navigator->setHome(page(QStringLiteral("home")));
+        auto *owner = new Owner;
+        owner->setObjectName(QStringLiteral("owner"));
+        navigator->push(owner);
+
+        bool resumed = false;
+        bool ownerGone = false;
+        {
+            // Started and not awaited, as a click handler does.
+            QCoro::Task<> running = owner->openSheet(&resumed, &ownerGone);
+            Q_UNUSED(running);
+        }
+        QCOMPARE(navigator->topRouteName(), QStringLiteral("ownerSheet"));
+        auto *route = topModal(*navigator);
+        QPointer<Owner> ownerAlive(owner);
+
+        if (how == QLatin1String("deleteOwner")) {
+            delete owner;
+            QVERIFY(navigator->pop(QVariant(7)));
+        } else if (how == QLatin1String("popUntilFirst")) {
+            navigator->popUntilFirst();
+        } else if (how == QLatin1String("deleteContent")) {
+            delete owner;
+            delete route->content();
+        } else {
+            delete navigator;
+            navigator = nullptr;
+        }
+        QTRY_VERIFY(resumed);
+        if (ownerGoneFirst)
+            QVERIFY(ownerGone);
+        QTRY_VERIFY(ownerAlive.isNull());
+        if (navigator) {
+            QCOMPARE(navigator->routeNames(), QStringList({QStringLiteral("home")}));
+            delete navigator;
+        }
+    }
+
+    void ownerStillThereGetsTheValue()
+    {
+        Navigator navigator;
+        navigator.resize(400, 600);
+        navigator.setHome(page(QStringLiteral("home")));
+        auto *owner = new Owner;
+        navigator.push(owner);
+        bool resumed = false;
+        bool ownerGone = false;
+        QCoro::Task<> running = owner->openSheet(&resumed, &ownerGone);
+        // The awaiting code resumes from the event loop, not inside the pop.
+        navigator.pop(QVariant(QStringLiteral("chosen")));
+        QVERIFY(!resumed);
+        QCoro::waitFor(running);
+        QVERIFY(!ownerGone);
+        QCOMPARE(owner->result, RouteValue(QVariant(QStringLiteral("chosen"))));
+    }
+
+    void snackBarsShowOneAtATime()
+    {
+        Navigator navigator;
+        navigator.resize(400, 600);
+        navigator.setHome(page(QStringLiteral("home")));
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        SnackBarHost *bars = navigator.snackBars();
+        QSignalSpy hidden(bars, &SnackBarHost::noticeHidden);
+
+        const QColor lime = QColor::fromRgba(0xFFC6FF3D);
+        showSnackBar(navigator.topRouteWidget(), QStringLiteral("All set"), lime, std::chrono::milliseconds(60),
+                     QColor::fromRgba(0xFF08080A));
+        navigator.showSnackBar(QStringLiteral("Second"), {}, std::chrono::milliseconds(60));
+        QCOMPARE(bars->currentText(), QStringLiteral("All set"));
+        QCOMPARE(bars->currentBackground(), lime);
+        QCOMPARE(bars->currentTextColor(), QColor::fromRgba(0xFF08080A));
+        QCOMPARE(bars->pendingCount(), 1);
+        QVERIFY(bars->isVisible());
+        QCOMPARE(bars->geometry().bottom(), navigator.height() - 1 - SnackBarHost::kMargin);
+
+        // Above every route, sheets included.
+        auto sheet = navigator.showSheet(sheetBody());
+        QVERIFY(navigator.childAt(bars->geometry().center()) == bars
+                || bars->isAncestorOf(navigator.childAt(bars->geometry().center())));
+
+        QVERIFY(hidden.wait(2000));
+        QCOMPARE(hidden.at(0).at(0).toString(), QStringLiteral("All set"));
+        QCOMPARE(bars->currentText(), QStringLiteral("Second"));
+        QVERIFY(bars->currentBackground().isValid());
+        QVERIFY(hidden.wait(2000));
+        QVERIFY(!bars->isShowingNotice());
+        QVERIFY(!bars->isVisible());
+        navigator.pop();
+        QCoro::waitFor(sheet);
+    }
+};
+
+QTEST_MAIN(TestNavigator)
+#include "test_navigator.moc"

@@ -1,0 +1,23 @@
+#include "plugin_registrant.h"
+
+#include <QTest>
+
+class TstPluginRegistration : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void registersTheElevenPluginsInTheirFixedOrder()
+    {
+        const QStringList expected = {
+            QStringLiteral("DeepLinksPlugin"),     QStringLiteral("AudioPlaybackPlugin"),
+            QStringLiteral("ConnectivityPlugin"),  QStringLiteral("CloudCorePlugin"),
+            QStringLiteral("SecureStoragePlugin"), QStringLiteral("GeolocationPlugin"),
+            QStringLiteral("LocalAuthPlugin"),     QStringLiteral("PasskeysPlugin"),
+            QStringLiteral("PermissionsPlugin"),   QStringLiteral("SimInfoPlugin"),
+            QStringLiteral("UrlLauncherPlugin"),
+        };
+        QCOMPARE(kav::host::RegisteredPluginNames(), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstPluginRegistration)
+#include "tst_plugin_registration.moc"
