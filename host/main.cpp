@@ -3,6 +3,8 @@
 #include "qt_window_system.h"
 #include "run_host.h"
 
+#include <deep_links/deep_links_plugin.h>
+
 #include <QApplication>
 
 int main(int argc, char *argv[])
@@ -15,6 +17,10 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kav::host::kProductName));
     QApplication::setApplicationVersion(QString::fromLatin1(kav::host::kProductVersion));
+
+    // A start that only carries a link for the instance already running hands it over and ends.
+    if (KavDeepLinksHandOff(argc, argv) == 1)
+        return 0;
 
     kav::host::QtWindowSystem windowSystem(std::move(commandLine));
     return kav::host::RunHost(windowSystem);

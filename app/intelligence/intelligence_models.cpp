@@ -1,7 +1,7 @@
 #include "intelligence/intelligence_models.h"
 
 #include "core/clock.h"
-#include "services/realtime/iso_date_time.h"
+#include "core/iso_date_time.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

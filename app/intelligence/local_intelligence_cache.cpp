@@ -2,7 +2,7 @@
 
 #include "core/clock.h"
 #include "core/preference_store.h"
-#include "services/realtime/iso_date_time.h"
+#include "core/iso_date_time.h"
 
 #include <QDebug>
 #include <QDir>

@@ -4,7 +4,7 @@
 // one signal per change. When the platform cannot tell (no backend, state unknown) checkConnectivity
 // fails with engine::PlatformException (codes "UNAVAILABLE", "UNKNOWN") instead of guessing, and the
 // stream reports streamError.
-#include "services/realtime/connectivity_source.h"
+#include "platform/connectivity_source.h"
 
 #include <kavengine/channels.h>
 

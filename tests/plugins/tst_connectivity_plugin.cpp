@@ -1,4 +1,4 @@
-#include "plugins/await_task.h"
+#include "support/await.h"
 #include "connectivity/connectivity_plugin.h"
 #include "core/platform_messenger.h"
 #include "platform/connectivity.h"
@@ -60,7 +60,7 @@ private Q_SLOTS:
         plugins::ConnectivityPlugin plugin(&messenger, fake);
         app::PlatformConnectivity client;
         auto task = client.checkConnectivity();
-        const auto results = kav::test::awaitTask(std::move(task));
+        const auto results = kav::test::await(std::move(task));
         QStringList names;
         for (auto t : results)
             names << app::connectivityTypeName(t);
@@ -77,7 +77,7 @@ private Q_SLOTS:
         app::PlatformConnectivity client;
         try {
             auto task = client.checkConnectivity();
-            kav::test::awaitTask(std::move(task));
+            kav::test::await(std::move(task));
             QFAIL("an unknown state was answered");
         } catch (const engine::PlatformException &e) {
             QCOMPARE(e.code(), QStringLiteral("UNKNOWN"));
@@ -85,7 +85,7 @@ private Q_SLOTS:
         fake->available = false;
         try {
             auto task = client.checkConnectivity();
-            kav::test::awaitTask(std::move(task));
+            kav::test::await(std::move(task));
             QFAIL("no backend was answered");
         } catch (const engine::PlatformException &e) {
             QCOMPARE(e.code(), QStringLiteral("UNAVAILABLE"));
@@ -135,7 +135,7 @@ private Q_SLOTS:
         app::setPlatformMessenger(&messenger);
         app::PlatformConnectivity client;
         auto task = client.checkConnectivity();
-        QVERIFY_THROWS_EXCEPTION(engine::MissingPluginException, kav::test::awaitTask(std::move(task)));
+        QVERIFY_THROWS_EXCEPTION(engine::MissingPluginException, kav::test::await(std::move(task)));
     }
 };
 

@@ -1,4 +1,4 @@
-#include "plugins/await_task.h"
+#include "support/await.h"
 #include "core/platform_messenger.h"
 #include "deep_links/deep_links_plugin.h"
 #include "platform/deep_link_source.h"
@@ -64,7 +64,7 @@ private Q_SLOTS:
                                                      QStringLiteral("kavandor://login?code=first")});
         app::DeepLinkSource source;
         auto task = source.initialLink();
-        const auto link = kav::test::awaitTask(std::move(task));
+        const auto link = kav::test::await(std::move(task));
         QVERIFY(link.has_value());
         QCOMPARE(link->toString(), QStringLiteral("kavandor://login?code=first"));
 
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QVERIFY(errors.wait(2000));
         QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("MissingPluginException"));
         auto task = source.initialLink();
-        QVERIFY_THROWS_EXCEPTION(engine::MissingPluginException, kav::test::awaitTask(std::move(task)));
+        QVERIFY_THROWS_EXCEPTION(engine::MissingPluginException, kav::test::await(std::move(task)));
     }
 };
 

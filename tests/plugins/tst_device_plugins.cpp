@@ -1,6 +1,6 @@
 // The small device plug-ins (audio, geolocation, local authentication, permissions, SIM, cloud core),
 // each through its module client.
-#include "plugins/await_task.h"
+#include "support/await.h"
 #include "audio_playback/audio_playback_plugin.h"
 #include "cloud_core/cloud_core_plugin.h"
 #include "core/platform_messenger.h"
@@ -24,7 +24,7 @@ namespace {
 template<typename T>
 T wait(QCoro::Task<T> task)
 {
-    return kav::test::awaitTask(std::move(task));
+    return kav::test::await(std::move(task));
 }
 
 // Runs `task` and answers the PlatformException's code and message ("" when it did not throw).
@@ -32,7 +32,7 @@ template<typename T>
 QPair<QString, QString> platformError(QCoro::Task<T> task)
 {
     try {
-        kav::test::awaitTask(std::move(task));
+        kav::test::await(std::move(task));
     } catch (const engine::PlatformException &e) {
         return {e.code(), e.message()};
     }

@@ -1,4 +1,4 @@
-#include "plugins/await_task.h"
+#include "support/await.h"
 #include "core/platform_messenger.h"
 #include "passkeys/fido_authenticator.h"
 #include "passkeys/passkeys_plugin.h"
@@ -97,7 +97,7 @@ private Q_SLOTS:
         plugins::PasskeysPlugin plugin(&messenger, fake);
         try {
             auto task = app::PasskeyAuthenticator::registerCredential(QJsonDocument::fromJson(request).object());
-            kav::test::awaitTask(std::move(task));
+            kav::test::await(std::move(task));
             QFAIL("accepted");
         } catch (const engine::PlatformException &e) {
             QCOMPARE(e.code(), QStringLiteral("INVALID_ARGUMENT"));
@@ -118,7 +118,7 @@ private Q_SLOTS:
             "excludeCredentials":[{"id":"AQID","transports":["usb",3]},{"type":"public-key"}],
             "authenticatorSelection":{"residentKey":"required","userVerification":"required"},
             "timeout":60000,"attestation":"none"})"));
-        const QJsonObject answer = kav::test::awaitTask(std::move(task));
+        const QJsonObject answer = kav::test::await(std::move(task));
 
         QVERIFY(fake->calledOn && fake->calledOn != QThread::currentThread()); // off the UI thread
         QCOMPARE(fake->lastCreation.rpId, QStringLiteral("nexwal.example"));
@@ -158,7 +158,7 @@ private Q_SLOTS:
         try {
             auto task = app::PasskeyAuthenticator::registerCredential(
                 json(R"({"challenge":"AQID","rp":{"id":"x.example"},"user":{"id":"AQID"}})"));
-            kav::test::awaitTask(std::move(task));
+            kav::test::await(std::move(task));
             QFAIL("succeeded");
         } catch (const engine::PlatformException &e) {
             QVERIFY(e.message().contains(QStringLiteral("exclude")));
@@ -181,7 +181,7 @@ private Q_SLOTS:
         plugins::PasskeysPlugin plugin(&messenger, fake);
         auto task = app::PasskeyAuthenticator::authenticate(
             json(R"({"challenge":"AQID","rpId":"nexwal.example","allowCredentials":[]})"));
-        const QJsonObject answer = kav::test::awaitTask(std::move(task));
+        const QJsonObject answer = kav::test::await(std::move(task));
         QVERIFY(fake->lastAssertion.allowCredentials.isEmpty());
         QCOMPARE(fake->lastAssertion.userVerification, QStringLiteral("preferred"));
         QCOMPARE(answer.value(QStringLiteral("id")).toString(), QStringLiteral("__4"));
@@ -211,11 +211,11 @@ private Q_SLOTS:
         app::setPlatformMessenger(&messenger);
         plugins::PasskeysPlugin plugin(&messenger);
         auto available = app::PasskeyAuthenticator::isAvailable();
-        QCOMPARE(kav::test::awaitTask(std::move(available)), false);
+        QCOMPARE(kav::test::await(std::move(available)), false);
         try {
             auto task = app::PasskeyAuthenticator::registerCredential(
                 json(R"({"challenge":"AQID","rp":{"id":"x.example"},"user":{"id":"AQID"}})"));
-            kav::test::awaitTask(std::move(task));
+            kav::test::await(std::move(task));
             QFAIL("succeeded without a key");
         } catch (const engine::PlatformException &e) {
             QCOMPARE(e.code(), QStringLiteral("NO_AUTHENTICATOR"));

@@ -1,5 +1,5 @@
 // Against the real keyring (run inside a throw-away D-Bus session with an unlocked gnome-keyring).
-#include "plugins/await_task.h"
+#include "support/await.h"
 #include "core/platform_messenger.h"
 #include "platform/channel_secure_storage.h"
 #include "secure_storage/secure_storage_plugin.h"
@@ -19,7 +19,7 @@ private:
     template<typename T>
     T wait(QCoro::Task<T> task)
     {
-        return kav::test::awaitTask(std::move(task));
+        return kav::test::await(std::move(task));
     }
 
 private Q_SLOTS:
@@ -76,7 +76,7 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i)
             writes.push_back(m_storage.write(QStringLiteral("k%1").arg(i), QString::number(i)));
         for (auto &w : writes)
-            kav::test::awaitTask(std::move(w));
+            kav::test::await(std::move(w));
         QCOMPARE(wait(m_storage.readAll()).size(), 5);
     }
 };

@@ -1,6 +1,6 @@
 // Without a reachable Secret Service every operation fails with the keyring's message; nothing is
 // kept anywhere else.
-#include "plugins/await_task.h"
+#include "support/await.h"
 #include "core/platform_messenger.h"
 #include "platform/channel_secure_storage.h"
 #include "secure_storage/secure_storage_plugin.h"
@@ -25,15 +25,15 @@ private Q_SLOTS:
         plugins::SecureStoragePlugin plugin(&messenger, QStringLiteral("kavandor-test-unavailable"));
         app::ChannelSecureStorage storage;
         try {
-            test::awaitTask(storage.write(QStringLiteral("auth_token"), QStringLiteral("secret-value")));
+            test::await(storage.write(QStringLiteral("auth_token"), QStringLiteral("secret-value")));
             QFAIL("a write succeeded without a keyring");
         } catch (const engine::PlatformException &e) {
             QVERIFY(!e.message().isEmpty());
             QVERIFY(!e.message().contains(QStringLiteral("secret-value")));
         }
         QVERIFY_THROWS_EXCEPTION(engine::PlatformException,
-                                 test::awaitTask(storage.read(QStringLiteral("auth_token"))));
-        QVERIFY_THROWS_EXCEPTION(engine::PlatformException, test::awaitTask(storage.readAll()));
+                                 test::await(storage.read(QStringLiteral("auth_token"))));
+        QVERIFY_THROWS_EXCEPTION(engine::PlatformException, test::await(storage.readAll()));
     }
 };
 

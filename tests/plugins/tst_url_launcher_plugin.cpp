@@ -1,4 +1,4 @@
-#include "plugins/await_task.h"
+#include "support/await.h"
 #include "core/platform_messenger.h"
 #include "platform/url_launcher.h"
 #include "support/fake_tools.h"
@@ -28,12 +28,12 @@ private:
     static bool canLaunch(const QString &url)
     {
         auto task = app::UrlLauncher::canLaunch(QUrl(url));
-        return kav::test::awaitTask(std::move(task));
+        return kav::test::await(std::move(task));
     }
     static bool launch(const QString &url)
     {
         auto task = app::UrlLauncher::launch(QUrl(url), app::LaunchMode::externalApplication);
-        return kav::test::awaitTask(std::move(task));
+        return kav::test::await(std::move(task));
     }
     // A fake xdg-mime that knows handlers for http, https, mailto and nexwal.
     static void installXdgMime(test::FakeTools &tools)
@@ -99,7 +99,7 @@ private Q_SLOTS:
         const QVariantMap args{{QStringLiteral("url"), url}};
         auto task = engine::MethodChannel(&m_messenger, QStringLiteral("kavandor/url_launcher"))
                         .invokeMethod(QStringLiteral("canLaunch"), args);
-        QVERIFY_THROWS_EXCEPTION(engine::PlatformException, kav::test::awaitTask(std::move(task)));
+        QVERIFY_THROWS_EXCEPTION(engine::PlatformException, kav::test::await(std::move(task)));
         QVERIFY(tools.invocations(QStringLiteral("xdg-mime")).isEmpty());
     }
 
@@ -132,7 +132,7 @@ private Q_SLOTS:
         engine::BinaryMessenger empty;
         app::setPlatformMessenger(&empty);
         auto task = app::UrlLauncher::canLaunch(QUrl(QStringLiteral("https://x.example/")));
-        QVERIFY_THROWS_EXCEPTION(engine::MissingPluginException, kav::test::awaitTask(std::move(task)));
+        QVERIFY_THROWS_EXCEPTION(engine::MissingPluginException, kav::test::await(std::move(task)));
         app::setPlatformMessenger(&m_messenger);
     }
 };

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QString>
 #include <QtGlobal>
 
 #include <QCoro/QCoroTask>
@@ -56,6 +57,31 @@ template<typename T> auto await(QCoro::Task<T> &task, int timeoutMs = 30000)
 template<typename T> auto await(QCoro::Task<T> &&task, int timeoutMs = 30000)
 {
     return await(task, timeoutMs);
+}
+
+// The task's failure, or null when it succeeded.
+template<typename T> std::exception_ptr failureOf(QCoro::Task<T> &&task, int timeoutMs = 30000)
+{
+    try {
+        await(task, timeoutMs);
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+// The message of a failure (what()), or empty when there was none.
+inline QString messageOf(std::exception_ptr failure)
+{
+    if (!failure)
+        return {};
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown");
+    }
 }
 
 } // namespace kav::test

@@ -19,7 +19,8 @@ void RouteCompletion::complete(RouteValue value)
 
 QCoro::Task<RouteValue> RouteCompletion::wait(std::shared_ptr<RouteCompletion> completion)
 {
-    co_return co_await Awaiter{completion};
+    const RouteValue value = co_await Awaiter{completion.get()};
+    co_return value;
 }
 
 } // namespace kav::app

@@ -29,8 +29,10 @@ public:
     static QCoro::Task<RouteValue> wait(std::shared_ptr<RouteCompletion> completion);
 
 private:
+    // Trivially destructible on purpose: g++ 12 may destroy a temporary inside a co_await
+    // expression twice. The coroutine frame keeps the completion alive.
     struct Awaiter {
-        std::shared_ptr<RouteCompletion> completion;
+        RouteCompletion *completion;
         bool await_ready() const noexcept { return completion->m_done; }
         void await_suspend(std::coroutine_handle<> handle) noexcept { completion->m_waiter = handle; }
         RouteValue await_resume() const { return completion->m_value; }

@@ -23,6 +23,16 @@
 #include "services/api/api_error.h"
 #include "services/api/device_info.h"
 #include "services/api/interceptors.h"
+#include "services/api/endpoints/dashboard_endpoints.h"
+#include "services/api/endpoints/intelligence_endpoints.h"
+#include "services/api/endpoints/analytics_endpoints.h"
+#include "services/api/endpoints/messages_endpoints.h"
+#include "services/api/endpoints/links_endpoints.h"
+#include "services/api/endpoints/exposure_endpoints.h"
+#include "services/api/endpoints/network_endpoints.h"
+#include "services/api/endpoints/device_endpoints.h"
+#include "services/api/endpoints/desktop_endpoints.h"
+#include "services/api/endpoints/enterprise_endpoints.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -32,7 +42,16 @@
 
 namespace kav::app {
 
-class KavandorApiClient {
+class KavandorApiClient : public DashboardEndpoints,
+                          public IntelligenceEndpoints,
+                          public AnalyticsEndpoints,
+                          public MessageEndpoints,
+                          public LinkEndpoints,
+                          public ExposureEndpoints,
+                          public NetworkEndpoints,
+                          public DeviceEndpoints,
+                          public DesktopEndpoints,
+                          public EnterpriseEndpoints {
 public:
     // The process-wide client, created on first use with nothing set up (no I/O).
     static KavandorApiClient &instance();

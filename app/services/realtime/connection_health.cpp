@@ -1,6 +1,6 @@
 #include "services/realtime/connection_health.h"
 
-#include "services/realtime/iso_date_time.h"
+#include "core/iso_date_time.h"
 
 namespace kav::app {
 

@@ -1,6 +1,6 @@
 #pragma once
 // A snapshot of the realtime link's health, for the dashboard.
-#include "services/realtime/connectivity_source.h"
+#include "platform/connectivity_source.h"
 #include "services/realtime/websocket_state.h"
 
 #include <QDateTime>

@@ -3,7 +3,7 @@
 // when the network comes back, checks the link every minute and gives the dashboard one place to
 // read the link's state, its events and a health snapshot.
 #include "services/realtime/connection_health.h"
-#include "services/realtime/connectivity_source.h"
+#include "platform/connectivity_source.h"
 #include "services/realtime/threat_stream_service.h"
 
 #include <QCoro/QCoroTask>

@@ -1,7 +1,7 @@
 #include "services/realtime/threat_event.h"
 
 #include "core/clock.h"
-#include "services/realtime/iso_date_time.h"
+#include "core/iso_date_time.h"
 
 #include <QJsonArray>
 

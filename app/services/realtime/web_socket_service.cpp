@@ -5,7 +5,7 @@
 #include "core/preference_store.h"
 #include "platform/secure_storage.h"
 #include "services/api/api_config.h"
-#include "services/realtime/iso_date_time.h"
+#include "core/iso_date_time.h"
 #include "services/realtime/realtime_log.h"
 
 #include <QJsonArray>

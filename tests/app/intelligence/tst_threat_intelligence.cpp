@@ -9,7 +9,7 @@
 #include "intelligence/threat_intelligence_api.h"
 #include "intelligence/threat_intelligence_manager.h"
 #include "platform/secure_storage.h"
-#include "services/realtime/iso_date_time.h"
+#include "core/iso_date_time.h"
 
 #include <QFile>
 #include <QJsonArray>

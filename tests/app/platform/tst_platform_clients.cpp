@@ -1,6 +1,6 @@
 // The module's plug-in clients against fake channel handlers: what they send, how they read the
 // answers, and that a missing plug-in and a platform error stay two different failures.
-#include "plugins/await_task.h"
+#include "support/await.h"
 #include "core/platform_messenger.h"
 #include "platform/channel_secure_storage.h"
 #include "platform/connectivity.h"
@@ -17,7 +17,7 @@ namespace {
 template<typename T>
 T wait(QCoro::Task<T> task)
 {
-    return kav::test::awaitTask(std::move(task));
+    return kav::test::await(std::move(task));
 }
 
 // A fake plug-in: answers each method from a table and records the calls.

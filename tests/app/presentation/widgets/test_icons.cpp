@@ -43,6 +43,15 @@ QImage reference(const QString &path, int pixels)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
+// The widget drawn alone on a transparent image (no window background).
+QImage snapshot(QWidget &widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
 int countAlpha(const QImage &image, int lo, int hi)
 {
     int n = 0;
@@ -214,7 +223,7 @@ private slots:
         QCOMPARE(icon.size(), QSize(24, 24));
         QCOMPARE(icon.sizeHint(), QSize(24, 24));
         QCOMPARE(icon.effectiveColor(), pink);
-        const QImage shot = icon.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage shot = snapshot(icon);
         QCOMPARE(QColor(shot.pixel(8, 12)).rgb(), pink.rgb());
 
         // Without a colour: the theme's icon colour, else its ink; never invalid.
@@ -239,9 +248,12 @@ private slots:
         GlassSvgIconBox svgBox(QStringLiteral("two_tone"), lime, 40, 20);
         QCOMPARE(svgBox.size(), QSize(40, 40));
         QCOMPARE(svgBox.glyphColor(), ink);
-        const QImage svgShot = svgBox.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage svgShot = snapshot(svgBox);
         // Glyph: the disc of the drawing (20 px glyph centred in 40: disc centre at 10 + 20 * 8 / 24).
         QCOMPARE(QColor(svgShot.pixel(17, 20)).rgb(), ink.rgb());
+        // Tile: the colour at alpha 30 inside, the border at alpha 60 on the edge.
+        QCOMPARE(qAlpha(svgShot.pixel(3, 30)), 30);
+        QCOMPARE(qAlpha(svgShot.pixel(0, 20)), 60);
 
         GlassDuotoneIconBox duoBox(QStringLiteral("two_tone"), lime, 48, 24);
         QCOMPARE(duoBox.size(), QSize(48, 48));
@@ -251,7 +263,7 @@ private slots:
         QCOMPARE(duoBox.icon()->geometry().center(), duoBox.rect().center());
 
         // The tile's fill is the colour at alpha 30 of 255.
-        const QImage duoShot = duoBox.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage duoShot = snapshot(duoBox);
         QCOMPARE(qAlpha(duoShot.pixel(3, 24)), 30);
     }
 };

@@ -46,12 +46,13 @@ QWidget *page(const QString &name)
     return w;
 }
 
-// A sheet body with a button inside a nested layout, fixed to `height` pixels.
+// A sheet body with a button inside a nested layout, fixed to `height` pixels when that is given.
 QWidget *sheetBody(int height = 100)
 {
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("sheetBody"));
-    body->setFixedHeight(height);
+    if (height > 0)
+        body->setFixedHeight(height);
     auto *layout = new QVBoxLayout(body);
     auto *inner = new QWidget(body);
     auto *innerLayout = new QVBoxLayout(inner);
@@ -205,8 +206,11 @@ private slots:
         Navigator navigator;
         navigator.resize(500, 1000);
         navigator.setHome(page(QStringLiteral("home")));
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        // Content-sized sheets take the content's own height; tall ones give the content the room.
         const std::optional<qreal> heightFactor = factor < 0 ? std::nullopt : std::optional<qreal>(factor);
-        auto task = navigator.showSheet(sheetBody(100), heightFactor);
+        auto task = navigator.showSheet(sheetBody(factor < 0 ? 100 : 0), heightFactor);
         auto *route = qobject_cast<SheetRoute *>(navigator.topRouteWidget());
         QVERIFY(route);
         QCOMPARE(route->geometry(), navigator.rect());

@@ -1,5 +1,5 @@
 // The desktop notification facility against a fake notification server on a private message bus.
-#include "app/providers/await_task.h"
+#include "support/await.h"
 
 #include "core/clock.h"
 #include "core/preference_store.h"
@@ -20,7 +20,7 @@
 
 using namespace kav::app;
 using kav::test::failureOf;
-using kav::test::resultOf;
+using kav::test::await;
 
 namespace {
 
@@ -176,7 +176,7 @@ private Q_SLOTS:
     {
         registerServer();
         NotificationService service(std::make_unique<DBusNotificationFacility>(QDBusConnection(kClient)));
-        QCOMPARE(resultOf(service.requestNotificationPermission()), true);
+        QCOMPARE(await(service.requestNotificationPermission()), true);
     }
 
     void noServerFailsThePostAndDeniesPermission_data()
@@ -204,7 +204,7 @@ private Q_SLOTS:
         }
         QVERIFY(service.isInitialized());             // initialisation itself succeeds
         QCOMPARE(service.notificationIdCounter(), 1); // the id was taken
-        QCOMPARE(resultOf(service.requestNotificationPermission()), false);
+        QCOMPARE(await(service.requestNotificationPermission()), false);
         QVERIFY(m_server.calls.isEmpty());
     }
 

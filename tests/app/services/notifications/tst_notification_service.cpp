@@ -1,4 +1,4 @@
-#include "app/providers/await_task.h"
+#include "support/await.h"
 #include "app/services/notifications/fake_notification_facility.h"
 
 #include "core/clock.h"
@@ -283,9 +283,9 @@ private Q_SLOTS:
         Environment env;
         auto service = env.makeService();
         env.facility->permission = false;
-        QCOMPARE(kav::test::resultOf(service->requestNotificationPermission()), false);
+        QCOMPARE(kav::test::await(service->requestNotificationPermission()), false);
         env.facility->permission = true;
-        QCOMPARE(kav::test::resultOf(service->requestNotificationPermission()), true);
+        QCOMPARE(kav::test::await(service->requestNotificationPermission()), true);
     }
 
     void backgroundTapIsLogged()

@@ -1,6 +1,6 @@
 #pragma once
 // A connectivity source whose links the test sets by hand.
-#include "services/realtime/connectivity_source.h"
+#include "platform/connectivity_source.h"
 
 #include <stdexcept>
 

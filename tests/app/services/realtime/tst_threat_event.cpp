@@ -2,7 +2,7 @@
 #include "core/clock.h"
 #include "models/api/severity_level.h"
 #include "models/api/threat_platform.h"
-#include "services/realtime/iso_date_time.h"
+#include "core/iso_date_time.h"
 #include "services/realtime/threat_event.h"
 
 #include <QJsonDocument>

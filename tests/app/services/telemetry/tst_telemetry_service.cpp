@@ -1,4 +1,4 @@
-#include "app/providers/await_task.h"
+#include "support/await.h"
 #include "app/services/telemetry/fake_telemetry_backend.h"
 
 #include "core/preference_store.h"

@@ -1,4 +1,4 @@
-#include "app/providers/await_task.h"
+#include "support/await.h"
 
 #include "services/vpn/nexwal_handoff_controller.h"
 

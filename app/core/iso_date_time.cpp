@@ -1,4 +1,4 @@
-#include "services/realtime/iso_date_time.h"
+#include "core/iso_date_time.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>

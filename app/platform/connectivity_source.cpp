@@ -1,23 +1,13 @@
-#include "services/realtime/connectivity_source.h"
+#include "platform/connectivity_source.h"
+
+#include "platform/connectivity.h"
 
 #include <algorithm>
 
 namespace kav::app {
 
 namespace {
-
 ConnectivitySource *g_installedSource = nullptr;
-
-// Until the platform client is bound, the network is taken as present and never reported to change:
-// the stream connects and the WebSocket notices a real loss itself.
-class AssumedConnectivitySource final : public ConnectivitySource {
-public:
-    QCoro::Task<ConnectivityResults> checkConnectivity() override
-    {
-        co_return ConnectivityResults{ConnectivityType::other};
-    }
-};
-
 } // namespace
 
 QString connectivityTypeName(ConnectivityType type)
@@ -53,7 +43,8 @@ ConnectivitySource &ConnectivitySource::instance()
 {
     if (g_installedSource)
         return *g_installedSource;
-    static ConnectivitySource *source = new AssumedConnectivitySource(); // lives as long as the process
+    // The connectivity plug-in's client; it lives as long as the process.
+    static ConnectivitySource *source = new PlatformConnectivity();
     return *source;
 }
 
