@@ -1,27 +1,124 @@
 #include "main.h"
 
+#include "core/async.h"
 #include "core/platform_messenger.h"
+#include "core/preference_store.h"
+#include "intelligence/threat_intelligence_manager.h"
+#include "permissions/special_permissions_manager.h"
+#include "presentation/icons/icon_set.h"
+#include "presentation/theme/app_theme.h"
+#include "presentation/theme/font_loader.h"
+#include "root/anti_spyware_app.h"
+#include "root/startup_sequence.h"
+#include "services/api/kavandor_api_client.h"
+#include "services/telemetry/telemetry_service.h"
 
 #include <kavengine/module.h>
 
-#include <QWidget>
+#include <QApplication>
+#include <QDir>
+#include <QLocale>
+
+#include <memory>
 
 namespace kav::app {
+
+namespace {
+
+// The process-wide services start-up makes. They live as long as the process: the feed cache's
+// initialisation and its updater keep running in the background, and nothing is torn down at exit.
+class ProductionStartupServices final : public StartupServices {
+public:
+    explicit ProductionStartupServices(engine::ModuleContext *context) : m_context(context) {}
+
+    // The engine is going: the root must not be handed to it any more.
+    void detach() { m_context = nullptr; }
+
+    QCoro::Task<> initTelemetry() override { return TelemetryService::instance().init(); }
+
+    void registerPushBackgroundHandler() override
+    {
+        // Push messages never reach a background handler on this platform: nothing to register.
+    }
+
+    PreferenceStore &preferences() override { return PreferenceStore::instance(); }
+
+    QCoro::Task<> initApiClient(const QString &baseUrl, bool enableLogging) override
+    {
+        return KavandorApiClient::instance().init(baseUrl, enableLogging);
+    }
+
+    void createIntelligenceManager(const QString &feedBaseUrl) override
+    {
+        m_threatIntel = std::make_unique<ThreatIntelligenceManager>(feedBaseUrl);
+    }
+
+    QCoro::Task<> initializeIntelligence() override { return m_threatIntel->initialize(); }
+
+    void startIntelligenceAutoUpdate() override
+    {
+        m_updater = std::make_unique<ThreatIntelligenceAutoUpdater>(*m_threatIntel);
+        m_updater->startAutoUpdate();
+    }
+
+    QCoro::Task<> initSpecialPermissions() override
+    {
+        m_specialPermissions = std::make_unique<SpecialPermissionsManager>();
+        SpecialPermissionsManager::setShared(m_specialPermissions.get());
+        co_await m_specialPermissions->refreshStatus();
+    }
+
+    void runRoot() override
+    {
+        if (m_context)
+            m_context->setRootWidget(new AntiSpywareApp);
+    }
+
+private:
+    engine::ModuleContext *m_context;
+    std::unique_ptr<ThreatIntelligenceManager> m_threatIntel;
+    std::unique_ptr<ThreatIntelligenceAutoUpdater> m_updater;
+    std::unique_ptr<SpecialPermissionsManager> m_specialPermissions;
+};
+
+struct ModuleState {
+    std::unique_ptr<ProductionStartupServices> services;
+    std::unique_ptr<StartupSequence> sequence;
+};
+
+// Deliberately never freed: its objects may still be in use by running work when the engine goes.
+ModuleState *g_state = nullptr;
+
+} // namespace
 
 int main(engine::ModuleContext *context)
 {
     // The entry-point arguments are handed over by the host and deliberately ignored.
     setPlatformMessenger(context->messenger());
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
-    // The root shows an empty page until the application shell is in place.
-    auto *root = new QWidget;
-    root->setObjectName(QStringLiteral("kavandorRoot"));
-    context->setRootWidget(root);
+    // Fonts, icons and the theme come before anything is drawn. The theme is settled again by the
+    // root once the stored theme mode is known.
+    const QString assets = context->assetsPath();
+    FontLoader::loadFrom(QDir(assets).filePath(QStringLiteral("fonts")));
+    IconSet::setAssetsPath(assets);
+    AntiSpywareApp::applyInitialTheme();
+
+    // The background shows while the services start.
+    context->setRootWidget(AntiSpywareApp::makeStartupBackdrop());
+
+    g_state = new ModuleState;
+    g_state->services = std::make_unique<ProductionStartupServices>(context);
+    g_state->sequence = std::make_unique<StartupSequence>(*g_state->services);
+    startDetached(g_state->sequence->run(), "Startup");
     return 0;
 }
 
 void shutdown()
 {
+    if (g_state && g_state->services)
+        g_state->services->detach();
+    SpecialPermissionsManager::setShared(nullptr);
     setPlatformMessenger(nullptr);
 }
 

@@ -56,7 +56,8 @@ void warnOnce(const QString &name, const char *why)
     if (s.warned.contains(name))
         return;
     s.warned.insert(name);
-    qCWarning(lcIcons).noquote() << QStringLiteral("icon \"%1\" %2; drawing a stand-in").arg(name, QLatin1String(why));
+    qCWarning(lcIcons).noquote()
+        << QStringLiteral("icon \"%1\" %2; drawing a stand-in").arg(name, QLatin1String(why));
 }
 
 QSvgRenderer *drawingFor(const QString &name)

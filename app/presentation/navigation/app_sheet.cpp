@@ -22,7 +22,8 @@ Navigator *navigatorFor(const QWidget *context, QWidget *orphan)
 {
     Navigator *navigator = Navigator::of(context);
     if (!navigator) {
-        qCWarning(lcNavigator) << "no navigator above" << (context ? context->metaObject()->className() : "null");
+        qCWarning(lcNavigator) << "no navigator above"
+                               << (context ? context->metaObject()->className() : "null");
         if (orphan && !orphan->parent())
             delete orphan;
     }
@@ -31,8 +32,8 @@ Navigator *navigatorFor(const QWidget *context, QWidget *orphan)
 
 } // namespace
 
-QCoro::Task<RouteValue> showAppSheet(const QWidget *context, QWidget *child, std::optional<qreal> heightFactor,
-                                     const QString &routeName)
+QCoro::Task<RouteValue> showAppSheet(const QWidget *context, QWidget *child,
+                                     std::optional<qreal> heightFactor, const QString &routeName)
 {
     Navigator *navigator = navigatorFor(context, child);
     if (!navigator)

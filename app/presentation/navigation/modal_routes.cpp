@@ -39,9 +39,9 @@ protected:
 
 // The sheet's frame: swallows clicks (they must not reach the barrier) and turns a vertical drag
 // on any part of it that does not take the mouse itself into a drag of the sheet.
-class SheetFrame : public QWidget {
+class SheetDragFrame : public QWidget {
 public:
-    SheetFrame(SheetRoute *route) : QWidget(route), m_route(route) {}
+    SheetDragFrame(SheetRoute *route) : QWidget(route), m_route(route) {}
 
 protected:
     void mousePressEvent(QMouseEvent *event) override
@@ -217,7 +217,8 @@ void ModalRoute::mousePressEvent(QMouseEvent *event)
 void ModalRoute::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
-    const bool tapped = m_barrierPressed && event->button() == Qt::LeftButton && rect().contains(event->pos());
+    const bool tapped =
+        m_barrierPressed && event->button() == Qt::LeftButton && rect().contains(event->pos());
     m_barrierPressed = false;
     if (tapped && m_barrierDismissible && !m_closing)
         emit dismissRequested();
@@ -239,7 +240,7 @@ SheetRoute::SheetRoute(QWidget *content, std::optional<qreal> heightFactor, QWid
     : ModalRoute(content, QColor::fromRgbF(0, 0, 0, 0.45), kEnterDuration, kExitDuration, true, parent),
       m_heightFactor(heightFactor ? std::optional<qreal>(clampHeightFactor(*heightFactor)) : std::nullopt)
 {
-    auto *frame = new SheetFrame(this);
+    auto *frame = new SheetDragFrame(this);
     m_frame = frame;
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(0, 0, 0, 0);
@@ -270,8 +271,8 @@ int SheetRoute::sheetHeight() const
         return static_cast<int>(std::lround(*m_heightFactor * available));
     // As tall as the content (at its width), never taller than the navigator.
     QLayout *column = m_frame->layout();
-    int wanted = column->hasHeightForWidth() ? column->totalHeightForWidth(width())
-                                             : column->totalSizeHint().height();
+    int wanted =
+        column->hasHeightForWidth() ? column->totalHeightForWidth(width()) : column->totalSizeHint().height();
     return std::min(wanted, available);
 }
 

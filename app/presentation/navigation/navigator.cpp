@@ -91,8 +91,7 @@ void Navigator::removeObserver(NavigatorObserver *observer)
     std::erase(m_observers, observer);
 }
 
-template<typename F>
-void Navigator::notify(F &&call)
+template<typename F> void Navigator::notify(F &&call)
 {
     // A copy: an observer may remove itself while being told.
     const std::vector<NavigatorObserver *> observers = m_observers;
@@ -138,7 +137,8 @@ std::shared_ptr<RouteCompletion> Navigator::pushRoute(QWidget *widget, RouteKind
     const QString previous = topRouteName();
     Route route{routeNameFor(widget, name), kind, widget, completion, {}, false};
     adopt(route);
-    route.entering = animate && kind == RouteKind::Page && !m_routes.empty() && animationMs(kPushDuration) > 0;
+    route.entering =
+        animate && kind == RouteKind::Page && !m_routes.empty() && animationMs(kPushDuration) > 0;
     m_routes.push_back(route);
 
     widget->show();
@@ -183,7 +183,8 @@ void Navigator::setHome(QWidget *page, const QString &name)
     if (m_routes.front().widget == page)
         return;
     Route old = m_routes.front();
-    Route route{routeNameFor(page, name), RouteKind::Page, page, std::make_shared<RouteCompletion>(), {}, false};
+    Route route{
+        routeNameFor(page, name), RouteKind::Page, page, std::make_shared<RouteCompletion>(), {}, false};
     adopt(route);
     m_routes.front() = route;
     page->show();
@@ -224,7 +225,8 @@ void Navigator::replace(QWidget *page, const QString &name, RouteValue result)
     m_routes.pop_back();
     disconnect(old.destroyedConnection);
 
-    Route route{routeNameFor(page, name), RouteKind::Page, page, std::make_shared<RouteCompletion>(), {}, false};
+    Route route{
+        routeNameFor(page, name), RouteKind::Page, page, std::make_shared<RouteCompletion>(), {}, false};
     adopt(route);
     route.entering = !m_routes.empty() && animationMs(kPushDuration) > 0;
     m_routes.push_back(route);
@@ -409,8 +411,8 @@ QCoro::Task<RouteValue> Navigator::showDialog(QWidget *content, const QString &n
     return RouteCompletion::wait(pushModal(route, RouteKind::Dialog, routeName));
 }
 
-void Navigator::showSnackBar(const QString &text, const QColor &background, std::chrono::milliseconds duration,
-                             const QColor &textColor)
+void Navigator::showSnackBar(const QString &text, const QColor &background,
+                             std::chrono::milliseconds duration, const QColor &textColor)
 {
     m_snackBars->place(rect());
     m_snackBars->show(text, background, duration, textColor);

@@ -80,7 +80,8 @@ public:
     // An invalid `background` takes the theme's snack-bar colour, an invalid `textColor` the usual
     // snack-bar text colour.
     void showSnackBar(const QString &text, const QColor &background = {},
-                      std::chrono::milliseconds duration = kSnackBarDisplayTime, const QColor &textColor = {});
+                      std::chrono::milliseconds duration = kSnackBarDisplayTime,
+                      const QColor &textColor = {});
     void hideCurrentSnackBar();
     SnackBarHost *snackBars() const { return m_snackBars; }
 
@@ -130,8 +131,7 @@ private:
     void raiseOverlays();
     QString nameAt(int index) const;
 
-    template<typename F>
-    void notify(F &&call);
+    template<typename F> void notify(F &&call);
 
     std::vector<Route> m_routes;
     std::vector<NavigatorObserver *> m_observers;

@@ -56,11 +56,14 @@ void GlassSvgIconBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // The 1-pixel border lies inside the tile.
-    const QRectF tile = QRectF(0, 0, m_boxSize, m_boxSize).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(withAlpha(m_color, 60), 1.0));
+    // The fill covers the whole tile; the 1-pixel border lies over its edge, inside the tile.
+    const QRectF tile(0, 0, m_boxSize, m_boxSize);
+    painter.setPen(Qt::NoPen);
     painter.setBrush(withAlpha(m_color, 30));
-    painter.drawRoundedRect(tile, 12 - 0.5, 12 - 0.5);
+    painter.drawRoundedRect(tile, 12, 12);
+    painter.setPen(QPen(withAlpha(m_color, 60), 1.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), 11.5, 11.5);
 
     const QPixmap glyph = IconSet::pixmap(m_iconName, m_iconSize, glyphColor(), devicePixelRatioF());
     if (glyph.isNull())

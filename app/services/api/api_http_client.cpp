@@ -250,6 +250,7 @@ QCoro::Task<ApiResponse> ApiHttpClient::send(const ApiRequest &request)
         response.request = request;
 
         const QByteArray data = raw->readAll();
+        response.rawBody = data;
         const bool success = response.statusCode >= 200 && response.statusCode <= 299;
         if (!data.isEmpty()) {
             if (isJsonContentType(raw->header(QNetworkRequest::ContentTypeHeader).toString())) {

@@ -62,6 +62,9 @@ struct ApiResponse {
     int statusCode = 0;
     QString statusMessage;
     std::optional<QJsonValue> body; // absent for an empty body; a non-JSON body is a string
+    // The body's bytes as received (kept by the response cache too), for readers that need what the
+    // parsed form drops, such as whether a number was written as 3 or 3.0.
+    QByteArray rawBody;
     HeaderList headers;
     ApiRequest request; // the request as it was sent (or answered from the cache)
 };

@@ -366,6 +366,7 @@ QCoro::Task<std::optional<ApiResponse>> CacheInterceptor::onRequest(ApiRequest &
             response.statusCode = 200;
             response.statusMessage = QStringLiteral("OK (cached)");
             response.body = entry.body;
+            response.rawBody = entry.rawBody;
             response.request = request;
             co_return response;
         }
@@ -389,7 +390,8 @@ QCoro::Task<> CacheInterceptor::onResponse(ApiResponse &response)
 
     if (m_entries.size() >= Capacity)
         evictOldest();
-    Entry entry{cacheKey(request), request.path, response.body, Clock::instance().now(), ttlFor(request)};
+    Entry entry{cacheKey(request), request.path, response.body,
+                Clock::instance().now(), ttlFor(request), response.rawBody};
     for (Entry &existing : m_entries) {
         if (existing.key == entry.key) {
             existing = std::move(entry);

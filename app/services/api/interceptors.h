@@ -97,6 +97,7 @@ public:
         std::optional<QJsonValue> body;
         QDateTime storedAt;
         qint64 ttlSeconds = 0;
+        QByteArray rawBody; // the answer's bytes (ApiResponse::rawBody)
         // True when the whole seconds elapsed since storing exceed the lifetime.
         bool isExpired(const QDateTime &now) const;
     };

@@ -107,7 +107,7 @@ QCoro::Task<> KavandorApiClient::init(std::optional<QString> baseUrl, bool enabl
 
     if (!m_auth->deviceId()) {
         try {
-            co_await registerDevice();
+            co_await registerAtStartup();
         } catch (...) {
             // The device stays unregistered until a later start.
         }
@@ -124,7 +124,7 @@ QJsonObject KavandorApiClient::collectDeviceData() const
     return info.toRegistrationBody();
 }
 
-QCoro::Task<> KavandorApiClient::registerDevice()
+QCoro::Task<> KavandorApiClient::registerAtStartup()
 {
     const QJsonObject body = collectDeviceData();
     if (body.value(QStringLiteral("device_id")).toString().isEmpty())

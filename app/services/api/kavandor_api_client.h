@@ -118,7 +118,7 @@ public:
 
 private:
     void ensureInitialized() const;
-    QCoro::Task<> registerDevice();
+    QCoro::Task<> registerAtStartup(); // DeviceEndpoints::registerDevice is the explicit one
 
     std::unique_ptr<ApiHttpClient> m_http;
     AuthInterceptor *m_auth = nullptr;

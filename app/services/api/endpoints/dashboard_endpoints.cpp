@@ -4,9 +4,50 @@
 
 namespace kav::app {
 
+namespace {
+
+// A statistics GET, cached 300 s; with bypassCache the cached answer is skipped (the new one is kept).
+ApiRequest statsRequest(const QString &path, bool bypassCache)
+{
+    ApiRequest request = ApiRequest::get(path).withCacheTtl(300);
+    if (bypassCache)
+        request.withExtra(QString::fromLatin1(RequestExtra::ForceRefresh), true);
+    return request;
+}
+
+} // namespace
+
 KavandorApiClient &DashboardEndpoints::client()
 {
     return static_cast<KavandorApiClient &>(*this);
+}
+
+QCoro::Task<DashboardSummary> DashboardEndpoints::getDashboardSummary(bool bypassCache)
+{
+    const auto body =
+        co_await client().call(statsRequest(QStringLiteral("/api/v1/stats/dashboard"), bypassCache));
+    co_return DashboardSummary::fromJson(KavandorApiClient::readObject(body));
+}
+
+QCoro::Task<ProtectionStatus> DashboardEndpoints::getProtectionStatus(bool bypassCache)
+{
+    const auto body =
+        co_await client().call(statsRequest(QStringLiteral("/api/v1/stats/protection"), bypassCache));
+    co_return ProtectionStatus::fromJson(KavandorApiClient::readObject(body));
+}
+
+QCoro::Task<ThreatStats> DashboardEndpoints::getStats(bool bypassCache)
+{
+    const auto body =
+        co_await client().call(statsRequest(QStringLiteral("/api/v1/stats"), bypassCache));
+    co_return ThreatStats::fromJson(KavandorApiClient::readObject(body));
+}
+
+QCoro::Task<> DashboardEndpoints::markAlertAsRead(QString alertId)
+{
+    const QString path = ApiEndpoints::alertMarkRead(alertId);
+    const auto ignored = co_await client().call(ApiRequest::post(path));
+    Q_UNUSED(ignored);
 }
 
 } // namespace kav::app

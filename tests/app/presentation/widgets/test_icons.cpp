@@ -17,9 +17,10 @@ namespace {
 
 // Two tones as the icon set draws them: a full-strength disc and a half-opacity bar, both in the
 // fill colour black (anti-aliased edges give partial coverage).
-const char *kTwoTone = R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24">)"
-                       R"(<circle cx="8" cy="12" r="6.3" fill="#000000"/>)"
-                       R"(<path fill="#000000" d="M16 2h5v20h-5z" opacity=".5"/></svg>)";
+const char *kTwoTone =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24">)"
+    R"(<circle cx="8" cy="12" r="6.3" fill="#000000"/>)"
+    R"(<path fill="#000000" d="M16 2h5v20h-5z" opacity=".5"/></svg>)";
 // Something that must never be reachable through an icon name.
 const char *kSecret = R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24">)"
                       R"(<rect width="24" height="24" fill="#000000"/></svg>)";
@@ -70,7 +71,10 @@ class TestIcons : public QObject {
 
     QTemporaryDir m_assets;
 
-    QString iconPath(const QString &name) const { return m_assets.filePath(QStringLiteral("icons/%1.svg").arg(name)); }
+    QString iconPath(const QString &name) const
+    {
+        return m_assets.filePath(QStringLiteral("icons/%1.svg").arg(name));
+    }
 
 private slots:
     void initTestCase()
@@ -232,6 +236,22 @@ private slots:
         QVERIFY(icon.effectiveColor() != pink);
     }
 
+    // The drawings the build generates from the icon set (when it was fetched) keep both tones.
+    void generatedDrawingsRenderInTwoTones()
+    {
+        const QString assets = qEnvironmentVariable("KAV_BIN_DIR") + QStringLiteral("/data/kavandor_assets");
+        if (qEnvironmentVariableIsEmpty("KAV_BIN_DIR") ||
+            !QFile::exists(assets + QStringLiteral("/icons/sun.svg")))
+            QSKIP("no generated icon drawings in this build");
+        IconSet::setAssetsPath(assets);
+        for (const char *name : {"alt_arrow_left", "shield_keyhole", "magic_stick", "info_circle"}) {
+            QVERIFY2(IconSet::hasIcon(QLatin1String(name)), name);
+            const QImage image = IconSet::image(QLatin1String(name), 48, Qt::white);
+            QVERIFY2(countAlpha(image, 250, 255) > 20, name); // the strong tone
+            QVERIFY2(countAlpha(image, 120, 135) > 20, name); // the faint tone at half opacity
+        }
+    }
+
     void iconTilesUseTheGlyphInk_data()
     {
         QTest::addColumn<int>("brightness");
@@ -251,9 +271,9 @@ private slots:
         const QImage svgShot = snapshot(svgBox);
         // Glyph: the disc of the drawing (20 px glyph centred in 40: disc centre at 10 + 20 * 8 / 24).
         QCOMPARE(QColor(svgShot.pixel(17, 20)).rgb(), ink.rgb());
-        // Tile: the colour at alpha 30 inside, the border at alpha 60 on the edge.
+        // Tile: the colour at alpha 30 inside; on the edge the alpha-60 border lies over the fill.
         QCOMPARE(qAlpha(svgShot.pixel(3, 30)), 30);
-        QCOMPARE(qAlpha(svgShot.pixel(0, 20)), 60);
+        QVERIFY(qAbs(qAlpha(svgShot.pixel(0, 20)) - (60 + 30 * 195 / 255)) <= 1);
 
         GlassDuotoneIconBox duoBox(QStringLiteral("two_tone"), lime, 48, 24);
         QCOMPARE(duoBox.size(), QSize(48, 48));

@@ -262,13 +262,20 @@ private slots:
         navigator.replace(page(QStringLiteral("y")));
 
         const QStringList expected = {
-            QStringLiteral("push onboarding over "),   QStringLiteral("replace onboarding by home"),
-            QStringLiteral("push details over home"),  QStringLiteral("push settings over details"),
-            QStringLiteral("pop settings to details"), QStringLiteral("pop details to home"),
-            QStringLiteral("push a over home"),        QStringLiteral("push b over a"),
-            QStringLiteral("push sheet over b"),       QStringLiteral("pop sheet to b"),
-            QStringLiteral("pop b to a"),              QStringLiteral("pop a to home"),
-            QStringLiteral("push x over home"),        QStringLiteral("replace x by y"),
+            QStringLiteral("push onboarding over "),
+            QStringLiteral("replace onboarding by home"),
+            QStringLiteral("push details over home"),
+            QStringLiteral("push settings over details"),
+            QStringLiteral("pop settings to details"),
+            QStringLiteral("pop details to home"),
+            QStringLiteral("push a over home"),
+            QStringLiteral("push b over a"),
+            QStringLiteral("push sheet over b"),
+            QStringLiteral("pop sheet to b"),
+            QStringLiteral("pop b to a"),
+            QStringLiteral("pop a to home"),
+            QStringLiteral("push x over home"),
+            QStringLiteral("replace x by y"),
         };
         QCOMPARE(observer.events, expected);
         QCOMPARE(changed.count(), expected.size());
@@ -300,6 +307,38 @@ private slots:
         QVERIFY(home->isVisible());
         QTRY_VERIFY(gone.isNull());
         QVERIFY(!QCoro::waitFor(task).has_value());
+    }
+
+    void animatedTransitionsEndInTheRightState()
+    {
+        setAnimationsEnabled(true);
+        Navigator navigator;
+        navigator.resize(400, 600);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        QWidget *home = page(QStringLiteral("home"));
+        navigator.setHome(home);
+
+        // Popped while still sliding in: the value arrives, the page goes, home shows again.
+        QPointer<QWidget> first = page(QStringLiteral("first"));
+        auto result = navigator.pushForResult(first);
+        QVERIFY(home->isVisible()); // still visible under the arriving page
+        QTest::qWait(50);
+        navigator.pop(QVariant(5));
+        QCOMPARE(QCoro::waitFor(result), RouteValue(QVariant(5)));
+        QTRY_VERIFY(first.isNull());
+        QVERIFY(home->isVisible());
+
+        // Arrived pages cover the one below and sit at the origin.
+        QWidget *second = page(QStringLiteral("second"));
+        navigator.push(second);
+        QTRY_VERIFY(!home->isVisible());
+        QCOMPARE(second->pos(), QPoint(0, 0));
+        navigator.replace(page(QStringLiteral("third")));
+        QPointer<QWidget> replaced(second);
+        QTRY_VERIFY(replaced.isNull());
+        QCOMPARE(navigator.routeNames(), QStringList({QStringLiteral("home"), QStringLiteral("third")}));
+        QTRY_VERIFY(!home->isVisible());
     }
 
     void ofFindsTheNearestNavigator()
@@ -409,8 +448,8 @@ private slots:
         QSignalSpy hidden(bars, &SnackBarHost::noticeHidden);
 
         const QColor lime = QColor::fromRgba(0xFFC6FF3D);
-        showSnackBar(navigator.topRouteWidget(), QStringLiteral("All set"), lime, std::chrono::milliseconds(60),
-                     QColor::fromRgba(0xFF08080A));
+        showSnackBar(navigator.topRouteWidget(), QStringLiteral("All set"), lime,
+                     std::chrono::milliseconds(60), QColor::fromRgba(0xFF08080A));
         navigator.showSnackBar(QStringLiteral("Second"), {}, std::chrono::milliseconds(60));
         QCOMPARE(bars->currentText(), QStringLiteral("All set"));
         QCOMPARE(bars->currentBackground(), lime);
@@ -421,8 +460,8 @@ private slots:
 
         // Above every route, sheets included.
         auto sheet = navigator.showSheet(sheetBody());
-        QVERIFY(navigator.childAt(bars->geometry().center()) == bars
-                || bars->isAncestorOf(navigator.childAt(bars->geometry().center())));
+        QVERIFY(navigator.childAt(bars->geometry().center()) == bars ||
+                bars->isAncestorOf(navigator.childAt(bars->geometry().center())));
 
         QVERIFY(hidden.wait(2000));
         QCOMPARE(hidden.at(0).at(0).toString(), QStringLiteral("All set"));

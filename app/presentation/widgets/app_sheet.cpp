@@ -1,0 +1,13 @@
+#include "presentation/widgets/app_sheet.h"
+
+#include "presentation/navigation/navigator.h"
+#include "presentation/theme/app_colors.h"
+
+namespace kav::app {
+
+void showResultSnackBar(const QWidget *context, const QString &message, const QColor &color)
+{
+    showSnackBar(context, message, color, kSnackBarDisplayTime, AppColors::resultSnackBarTextColor(color));
+}
+
+} // namespace kav::app

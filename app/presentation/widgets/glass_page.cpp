@@ -1,0 +1,431 @@
+#include "presentation/widgets/glass_page.h"
+
+#include "presentation/icons/icon_set.h"
+#include "presentation/navigation/motion.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/theme/app_theme.h"
+#include "presentation/theme/brand.h"
+#include "presentation/widgets/haptics.h"
+
+#include <QEasingCurve>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace kav::app {
+
+namespace {
+
+// The standard ease-in-out: cubic Bézier (0.42, 0) (0.58, 1).
+const QEasingCurve &easeInOut()
+{
+    static const QEasingCurve curve = [] {
+        QEasingCurve c(QEasingCurve::BezierSpline);
+        c.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
+        return c;
+    }();
+    return curve;
+}
+
+bool themeEvent(const QEvent *event)
+{
+    return event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange;
+}
+
+} // namespace
+
+// ---- TapFeedbackButton ---------------------------------------------------------------------------------
+
+TapFeedbackButton::TapFeedbackButton(std::function<void()> onTap, QWidget *parent)
+    : QWidget(parent), m_onTap(std::move(onTap)), m_controller(new QVariantAnimation(this))
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    m_controller->setEasingCurve(QEasingCurve::Linear);
+    connect(m_controller, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_progress = easeInOut().valueForProgress(std::clamp(value.toDouble(), 0.0, 1.0));
+        update();
+    });
+}
+
+double TapFeedbackButton::currentScale() const
+{
+    return 1.0 + (pressedScale - 1.0) * m_progress;
+}
+
+double TapFeedbackButton::currentOpacity() const
+{
+    return 1.0 + (pressedOpacity - 1.0) * m_progress;
+}
+
+void TapFeedbackButton::runController(bool forward)
+{
+    // The controller's own (linear) value is recovered from where the press stands now.
+    const double from = m_controller->state() == QAbstractAnimation::Running ? m_controller->currentValue().toDouble()
+                                                                              : (m_progress > 0.5 ? 1.0 : 0.0);
+    const double to = forward ? 1.0 : 0.0;
+    m_controller->stop();
+    const int duration = int(std::lround(animationMs(pressDuration) * std::abs(to - from)));
+    if (duration <= 0) {
+        m_progress = to;
+        update();
+        return;
+    }
+    m_controller->setStartValue(from);
+    m_controller->setEndValue(to);
+    m_controller->setDuration(duration);
+    m_controller->start();
+}
+
+void TapFeedbackButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (m_progress > 0) {
+        const QPointF centre = QRectF(rect()).center();
+        painter.translate(centre);
+        painter.scale(currentScale(), currentScale());
+        painter.translate(-centre);
+        painter.setOpacity(currentOpacity());
+    }
+    paintFace(painter);
+}
+
+void TapFeedbackButton::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    m_down = true;
+    runController(true);
+    event->accept();
+}
+
+void TapFeedbackButton::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_down && !rect().contains(event->position().toPoint())) {
+        // Sliding off cancels the tap.
+        m_down = false;
+        runController(false);
+    }
+    event->accept();
+}
+
+void TapFeedbackButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mouseReleaseEvent(event);
+    event->accept();
+    const bool tap = m_down && rect().contains(event->position().toPoint());
+    m_down = false;
+    runController(false);
+    if (!tap)
+        return;
+    Haptics::selectionClick();
+    QPointer<TapFeedbackButton> self(this);
+    const std::function<void()> onTap = m_onTap;
+    if (onTap)
+        onTap();
+    if (self)
+        emit tapped();
+}
+
+void TapFeedbackButton::keyPressEvent(QKeyEvent *event)
+{
+    if (!event->isAutoRepeat() &&
+        (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->accept();
+        Haptics::selectionClick();
+        QPointer<TapFeedbackButton> self(this);
+        const std::function<void()> onTap = m_onTap;
+        if (onTap)
+            onTap();
+        if (self)
+            emit tapped();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// ---- GlassBackButton -----------------------------------------------------------------------------------
+
+GlassBackButton::GlassBackButton(const QString &iconName, std::function<void()> onTap, QWidget *parent)
+    : TapFeedbackButton(std::move(onTap), parent), m_iconName(iconName)
+{
+    setFixedSize(diameter, diameter);
+    setAccessibleName(QStringLiteral("Back"));
+    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+void GlassBackButton::refresh()
+{
+    const bool isDark = AppTheme::isDark(this);
+    m_ink = AppTheme::onSurface(this);
+    GlassSurfaceSpec spec;
+    spec.decoration = GlassTheme::circularGlassDecoration(isDark);
+    // The circle clips its own decoration: the shadow only shows through the glass.
+    spec.shadowUnderGlass = GlassTheme::shadow(isDark);
+    spec.backdrop = GlassTheme::blurFilter();
+    m_spec = std::move(spec);
+    update();
+}
+
+void GlassBackButton::paintFace(QPainter &painter)
+{
+    m_surface.paint(painter, this, QRectF(0, 0, diameter, diameter), m_spec);
+    const QPixmap glyph = IconSet::pixmap(m_iconName, iconSize, m_ink, devicePixelRatioF());
+    const QSizeF size = glyph.deviceIndependentSize();
+    painter.drawPixmap(QPointF((diameter - size.width()) / 2, (diameter - size.height()) / 2), glyph);
+}
+
+void GlassBackButton::changeEvent(QEvent *event)
+{
+    TapFeedbackButton::changeEvent(event);
+    if (themeEvent(event))
+        refresh();
+}
+
+// ---- GlassTitlePill ------------------------------------------------------------------------------------
+
+class GlassTitlePill::TitleText : public QWidget {
+public:
+    explicit TitleText(const QString &text, QWidget *parent) : QWidget(parent)
+    {
+        // Takes whatever width the actions leave.
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_line.set(text, TextStyle{Brand::fontSans(), 17, Brand::weight(600), QColor(), -0.3, std::nullopt}.font());
+    }
+    void setInk(const QColor &ink)
+    {
+        m_ink = ink;
+        update();
+    }
+    QString text() const { return m_line.text(); }
+    QString shown() { return m_line.shown(width()); }
+    QSize sizeHint() const override
+    {
+        return QSize(int(std::ceil(m_line.naturalWidth())), int(std::ceil(m_line.height())));
+    }
+    QSize minimumSizeHint() const override { return QSize(0, int(std::ceil(m_line.height()))); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setFont(m_line.font());
+        painter.setPen(m_ink);
+        painter.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         m_line.shown(width()));
+    }
+
+private:
+    ElidedLine m_line;
+    QColor m_ink;
+};
+
+GlassTitlePill::GlassTitlePill(const QString &title, const QList<QWidget *> &actions, QWidget *parent)
+    : QWidget(parent), m_title(new TitleText(title, this)), m_shadow(new GlassShadowCaster(this))
+{
+    setFixedHeight(pillHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(20, 0, 20, 0);
+    row->setSpacing(0);
+    row->addWidget(m_title, 1);
+    for (QWidget *action : actions) {
+        if (!action)
+            continue;
+        row->addSpacing(12);
+        row->addWidget(action, 0, Qt::AlignVCenter);
+    }
+    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+QString GlassTitlePill::title() const
+{
+    return m_title->text();
+}
+
+QString GlassTitlePill::shownTitle() const
+{
+    return m_title->shown();
+}
+
+void GlassTitlePill::refresh()
+{
+    const bool isDark = AppTheme::isDark(this);
+    GlassSurfaceSpec spec;
+    spec.decoration.color = GlassTheme::glassColor(isDark);
+    spec.decoration.borderColor = GlassTheme::glassBorderColor(isDark);
+    spec.decoration.borderWidth = 1;
+    spec.decoration.radius = pillRadius;
+    spec.shadowUnderGlass = GlassTheme::shadow(isDark);
+    spec.backdrop = GlassTheme::blurFilter();
+    m_spec = std::move(spec);
+    m_title->setInk(AppTheme::onSurface(this));
+    m_shadow->setShadow(GlassTheme::shadow(isDark), QRectF(rect()), BoxDecoration::Shape::Rectangle, pillRadius);
+    update();
+}
+
+void GlassTitlePill::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    m_surface.paint(painter, this, QRectF(rect()), m_spec);
+}
+
+void GlassTitlePill::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_shadow->setShadow(GlassTheme::shadow(AppTheme::isDark(this)), QRectF(rect()), BoxDecoration::Shape::Rectangle,
+                        pillRadius);
+}
+
+void GlassTitlePill::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (themeEvent(event))
+        refresh();
+}
+
+// ---- GlassPage -----------------------------------------------------------------------------------------
+
+GlassPage::GlassPage(const QString &title, QWidget *body, QWidget *parent)
+    : GlassPage(title, body, Params{}, parent)
+{
+}
+
+GlassPage::GlassPage(const QString &title, QWidget *body, const Params &params, QWidget *parent)
+    : QWidget(parent), m_title(title), m_body(body), m_embedded(params.embedded), m_onBack(params.onBack)
+{
+    if (m_embedded) {
+        // The body alone: no header, background or floating button of its own.
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        if (m_body)
+            layout->addWidget(m_body);
+        for (QWidget *action : params.actions)
+            delete action;
+        delete params.floatingActionButton;
+        return;
+    }
+
+    m_column = new QWidget(this);
+    m_column->setObjectName(QStringLiteral("glassPageColumn"));
+    auto *column = new QVBoxLayout(m_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_header = new QWidget(m_column);
+    m_header->setObjectName(QStringLiteral("glassPageHeader"));
+    auto *row = new QHBoxLayout(m_header);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(0);
+    if (params.showBack) {
+        m_back = new GlassBackButton(params.backIcon, [this] { goBack(); }, m_header);
+        row->addWidget(m_back);
+        row->addSpacing(12);
+    }
+    m_pill = new GlassTitlePill(title, params.actions, m_header);
+    // The pill's shadow falls over the top of the body: the column paints it.
+    m_pill->shadowCaster()->setHost(m_column);
+    row->addWidget(m_pill, 1);
+    column->addWidget(m_header);
+    if (m_body)
+        column->addWidget(m_body, 1);
+    else
+        column->addStretch(1);
+
+    if (params.floatingActionButton) {
+        m_fab = params.floatingActionButton;
+        m_fab->setParent(this);
+        m_fab->raise();
+    }
+    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+void GlassPage::goBack()
+{
+    if (m_onBack) {
+        const std::function<void()> onBack = m_onBack;
+        onBack();
+        return;
+    }
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->pop();
+}
+
+void GlassPage::refresh()
+{
+    if (m_embedded)
+        return;
+    m_isDark = AppTheme::isDark(this);
+    setGlassBackdropSource(this, true, m_isDark);
+    update();
+}
+
+QSize GlassPage::sizeHint() const
+{
+    if (m_embedded || !m_column)
+        return QWidget::sizeHint();
+    QSize hint = m_column->sizeHint();
+    hint.setWidth(std::min(hint.width(), maxContentWidth));
+    return hint;
+}
+
+QSize GlassPage::minimumSizeHint() const
+{
+    if (m_embedded || !m_column)
+        return QWidget::minimumSizeHint();
+    QSize hint = m_column->minimumSizeHint();
+    hint.setWidth(std::min(hint.width(), maxContentWidth));
+    return hint;
+}
+
+void GlassPage::placeChildren()
+{
+    if (!m_column)
+        return;
+    const int w = std::min(width(), maxContentWidth);
+    m_column->setGeometry((width() - w) / 2, 0, w, height());
+    if (m_fab) {
+        const QSize size = m_fab->sizeHint().expandedTo(m_fab->minimumSize()).boundedTo(m_fab->maximumSize());
+        m_fab->setGeometry(width() - fabMargin - size.width(), height() - fabMargin - size.height(), size.width(),
+                           size.height());
+        m_fab->raise();
+    }
+}
+
+void GlassPage::paintEvent(QPaintEvent *event)
+{
+    if (m_embedded)
+        return;
+    QPainter painter(this);
+    painter.fillRect(event->rect(), pageBaseColor(m_isDark));
+}
+
+void GlassPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeChildren();
+}
+
+void GlassPage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (themeEvent(event))
+        refresh();
+}
+
+} // namespace kav::app

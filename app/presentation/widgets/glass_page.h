@@ -1,0 +1,171 @@
+#pragma once
+// The frame of every full screen: the page background, a floating glass header (a round back button
+// and a glass title pill that can carry action widgets) and the screen's body below it, in one
+// top-centred column at most 760 pixels wide. An embedded page (a tab inside another frame) is its
+// body alone.
+#include "presentation/widgets/glass_surface.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+
+class QVariantAnimation;
+
+namespace kav::app {
+
+// A button that shrinks toward 0.92 and fades toward 0.6 while pressed (100 ms, ease in-out) and on
+// release springs back, asks for a selection click and calls onTap. Sliding off before the release
+// cancels: it springs back without the click or the call. Subclasses paint the face.
+class TapFeedbackButton : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds pressDuration{100};
+    static constexpr double pressedScale = 0.92;
+    static constexpr double pressedOpacity = 0.6;
+
+    explicit TapFeedbackButton(std::function<void()> onTap = {}, QWidget *parent = nullptr);
+
+    void setOnTap(std::function<void()> onTap) { m_onTap = std::move(onTap); }
+    // 0 at rest, 1 fully pressed.
+    double pressProgress() const { return m_progress; }
+    double currentScale() const;
+    double currentOpacity() const;
+    bool isDown() const { return m_down; }
+
+signals:
+    void tapped();
+
+protected:
+    // Paints the face in widget coordinates; the press transform and opacity are already applied.
+    virtual void paintFace(QPainter &painter) = 0;
+
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void runController(bool forward);
+
+    std::function<void()> m_onTap;
+    QVariantAnimation *m_controller;
+    double m_progress = 0;
+    bool m_down = false;
+};
+
+// The header's back button: a 50 x 50 frosted glass circle with the icon at size 22 in the ink.
+class GlassBackButton : public TapFeedbackButton {
+    Q_OBJECT
+public:
+    static constexpr int diameter = 50;
+    static constexpr double iconSize = 22;
+
+    explicit GlassBackButton(const QString &iconName, std::function<void()> onTap, QWidget *parent = nullptr);
+
+    QString iconName() const { return m_iconName; }
+    QColor ink() const { return m_ink; }
+
+protected:
+    void paintFace(QPainter &painter) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void refresh();
+
+    QString m_iconName;
+    QColor m_ink;
+    GlassSurfaceSpec m_spec;
+    GlassSurface m_surface;
+};
+
+// The header's title pill: height 50, glass fill and border, radius 25, the theme's glass shadow, the
+// title (17 px, weight 600, one line with an ellipsis) and the actions after it.
+class GlassTitlePill : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int pillHeight = 50;
+    static constexpr double pillRadius = 25;
+
+    GlassTitlePill(const QString &title, const QList<QWidget *> &actions, QWidget *parent = nullptr);
+
+    QString title() const;
+    // The title as shown now (cut with an ellipsis when it does not fit).
+    QString shownTitle() const;
+    GlassShadowCaster *shadowCaster() const { return m_shadow; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void refresh();
+
+    class TitleText;
+    TitleText *m_title;
+    GlassSurfaceSpec m_spec;
+    GlassSurface m_surface;
+    GlassShadowCaster *m_shadow;
+};
+
+class GlassPage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int maxContentWidth = 760;
+    static constexpr int fabMargin = 16;
+
+    struct Params {
+        // Runs when the back button is tapped; when empty the back button pops the current route of
+        // the nearest navigator.
+        std::function<void()> onBack;
+        QList<QWidget *> actions; // shown in the title pill after the title, in order
+        bool showBack = true;
+        QString backIcon = QStringLiteral("alt_arrow_left");
+        QWidget *floatingActionButton = nullptr;
+        bool embedded = false; // the page is its body alone
+    };
+
+    GlassPage(const QString &title, QWidget *body, QWidget *parent = nullptr);
+    GlassPage(const QString &title, QWidget *body, const Params &params, QWidget *parent = nullptr);
+
+    QString title() const { return m_title; }
+    QWidget *body() const { return m_body; }
+    bool isEmbedded() const { return m_embedded; }
+    // The header parts (nullptr when embedded, or without a back button).
+    QWidget *header() const { return m_header; }
+    GlassBackButton *backButton() const { return m_back; }
+    GlassTitlePill *titlePill() const { return m_pill; }
+    QWidget *floatingActionButton() const { return m_fab; }
+    // The column holding header and body (nullptr when embedded).
+    QWidget *column() const { return m_column; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void goBack();
+    void refresh();
+    void placeChildren();
+
+    QString m_title;
+    QWidget *m_body;
+    bool m_embedded;
+    std::function<void()> m_onBack;
+    QWidget *m_column = nullptr;
+    QWidget *m_header = nullptr;
+    GlassBackButton *m_back = nullptr;
+    GlassTitlePill *m_pill = nullptr;
+    QWidget *m_fab = nullptr;
+    bool m_isDark = true;
+};
+
+} // namespace kav::app

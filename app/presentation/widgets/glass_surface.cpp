@@ -1,0 +1,338 @@
+#include "presentation/widgets/glass_surface.h"
+
+#include "presentation/theme/app_theme.h"
+#include "presentation/theme/image_filters.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMoveEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kav::app {
+
+namespace {
+
+constexpr const char *kBackdropProperty = "kavGlassBackdrop"; // 1 = gradient, 2 = flat
+constexpr const char *kBackdropDarkProperty = "kavGlassBackdropDark";
+
+// Paints, after its widget has painted itself, the outer shadows of the glass panels that are its
+// children. One host per parent widget.
+class ShadowHost : public QObject {
+public:
+    explicit ShadowHost(QWidget *parent) : QObject(parent), m_widget(parent)
+    {
+        setObjectName(QStringLiteral("kav_glass_shadow_host"));
+        parent->installEventFilter(this);
+    }
+
+    static ShadowHost *of(QWidget *parent, bool create)
+    {
+        for (QObject *child : parent->children()) {
+            // A parent being destroyed lists the children it has deleted already as null.
+            if (child && child->objectName() == QLatin1String("kav_glass_shadow_host"))
+                if (auto *host = dynamic_cast<ShadowHost *>(child))
+                    return host;
+        }
+        return create ? new ShadowHost(parent) : nullptr;
+    }
+
+    void add(GlassShadowCaster *caster)
+    {
+        if (!m_casters.contains(caster))
+            m_casters.append(caster);
+    }
+    void remove(GlassShadowCaster *caster) { m_casters.removeAll(caster); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_widget || event->type() != QEvent::Paint || m_inPaint)
+            return false;
+        m_casters.removeAll(nullptr);
+        if (m_casters.isEmpty())
+            return false;
+        // Let the widget paint itself first (this filter sees the resent event and lets it through),
+        // then lay the shadows over that painting, beneath the children.
+        m_inPaint = true;
+        QCoreApplication::sendEvent(m_widget, event);
+        m_inPaint = false;
+
+        const auto *paint = static_cast<QPaintEvent *>(event);
+        QPainter painter(m_widget);
+        painter.setClipRegion(paint->region());
+        for (const QPointer<GlassShadowCaster> &caster : std::as_const(m_casters)) {
+            if (!caster || !caster->caster() || caster->caster()->isHidden())
+                continue;
+            if (!paint->region().intersects(caster->rectInParent()))
+                continue;
+            caster->paintInParent(painter);
+        }
+        return true;
+    }
+
+private:
+    QWidget *m_widget;
+    QList<QPointer<GlassShadowCaster>> m_casters;
+    bool m_inPaint = false;
+};
+
+} // namespace
+
+// ---- backdrop ----------------------------------------------------------------------------------------
+
+void setGlassBackdropSource(QWidget *page, bool flat, bool isDark)
+{
+    page->setProperty(kBackdropProperty, flat ? 2 : 1);
+    page->setProperty(kBackdropDarkProperty, isDark);
+}
+
+void clearGlassBackdropSource(QWidget *page)
+{
+    page->setProperty(kBackdropProperty, QVariant());
+    page->setProperty(kBackdropDarkProperty, QVariant());
+}
+
+GlassBackdrop glassBackdropFor(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        const int kind = w->property(kBackdropProperty).toInt();
+        if (kind != 0)
+            return {const_cast<QWidget *>(w), kind == 2, w->property(kBackdropDarkProperty).toBool()};
+        if (w->isWindow())
+            break;
+    }
+    QWidget *window = widget ? widget->window() : nullptr;
+    return {window, false, AppTheme::isDark(window)};
+}
+
+QColor filteredFlatBackdrop(const QColor &base, const BackdropFilter &filter)
+{
+    return QColor::fromRgba(applyColorMatrix(base.rgba(), GlassTheme::saturate(filter.saturation)));
+}
+
+// ---- surface -----------------------------------------------------------------------------------------
+
+void GlassSurface::paint(QPainter &painter, const QWidget *widget, const QRectF &box, const GlassSurfaceSpec &spec)
+{
+    if (box.isEmpty())
+        return;
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    Key key;
+    key.spec = spec;
+    key.size = box.size();
+    key.dpr = dpr;
+    GlassBackdrop backdrop;
+    QRectF rectInPage;
+    if (spec.backdrop) {
+        backdrop = glassBackdropFor(widget);
+        if (backdrop.page) {
+            rectInPage = QRectF(QPointF(widget->mapTo(backdrop.page, QPoint(0, 0))) + box.topLeft(), box.size());
+            key.posInPage = rectInPage.topLeft();
+            key.pageSize = backdrop.page->size();
+            key.flat = backdrop.flat;
+            key.pageDark = backdrop.isDark;
+            // A flat backdrop looks the same wherever the panel is.
+            if (backdrop.flat) {
+                key.posInPage = {};
+                key.pageSize = {};
+            }
+        }
+    }
+    if (!m_valid || !(key == m_key)) {
+        compose(key, backdrop, rectInPage);
+        m_key = key;
+        m_valid = true;
+    }
+    painter.drawImage(box.topLeft(), m_image);
+}
+
+void GlassSurface::compose(const Key &key, const GlassBackdrop &backdrop, const QRectF &rectInPage)
+{
+    ++m_composeCount;
+    const QSize pixels(int(std::ceil(key.size.width() * key.dpr)), int(std::ceil(key.size.height() * key.dpr)));
+    if (m_image.size() != pixels || m_image.format() != QImage::Format_ARGB32_Premultiplied)
+        m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_image.setDevicePixelRatio(key.dpr);
+    m_image.fill(Qt::transparent);
+
+    const GlassSurfaceSpec &spec = key.spec;
+    const QRectF local(QPointF(0, 0), key.size);
+    QPainter p(&m_image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath shape = decorationPath(local, spec.decoration);
+
+    if (spec.backdrop && backdrop.page) {
+        if (backdrop.flat) {
+            p.fillPath(shape, filteredFlatBackdrop(pageBaseColor(backdrop.isDark), *spec.backdrop));
+        } else {
+            const double radius = spec.decoration.shape == BoxDecoration::Shape::Circle
+                                      ? std::min(local.width(), local.height())
+                                      : spec.decoration.radius;
+            BackdropCache::instance().paintBackdrop(p, local, rectInPage, radius, backdrop.page->size(),
+                                                    backdrop.isDark, *spec.backdrop);
+        }
+    }
+    if (spec.shadowUnderGlass) {
+        p.save();
+        p.setClipPath(shape);
+        paintShadow(p, shape, *spec.shadowUnderGlass);
+        p.restore();
+    }
+    BoxDecoration face = spec.decoration;
+    face.shadows.clear();
+    paintDecoration(p, local, face);
+    if (spec.edge)
+        spec.edge->paint(p, local.size());
+}
+
+// ---- outer shadow ------------------------------------------------------------------------------------
+
+GlassShadowCaster::GlassShadowCaster(QWidget *caster) : QObject(caster), m_caster(caster)
+{
+    caster->installEventFilter(this);
+    attachToParent();
+}
+
+GlassShadowCaster::~GlassShadowCaster()
+{
+    detachFromParent();
+}
+
+void GlassShadowCaster::setShadow(std::optional<BoxShadow> shadow, const QRectF &boxInCaster,
+                                  BoxDecoration::Shape shape, double radius)
+{
+    if (m_shadow == shadow && m_box == boxInCaster && m_shape == shape && m_radius == radius)
+        return;
+    const QRect before = rectInParent();
+    m_shadow = std::move(shadow);
+    m_box = boxInCaster;
+    m_shape = shape;
+    m_radius = radius;
+    m_renderedDpr = 0; // render again
+    updateParent(before | rectInParent());
+}
+
+QRectF GlassShadowCaster::localShadowRect() const
+{
+    if (!m_shadow || m_box.isEmpty() || !m_shadow->color.isValid() || m_shadow->color.alpha() == 0)
+        return {};
+    const double margin = std::ceil(m_shadow->sigma() * 3.0 + std::max(0.0, m_shadow->spreadRadius)) + 1.0;
+    return m_box.adjusted(-margin, -margin, margin, margin).translated(m_shadow->offset);
+}
+
+void GlassShadowCaster::setHost(QWidget *ancestor)
+{
+    updateParent(rectInParent());
+    m_requestedHost = ancestor;
+    attachToParent();
+    updateParent(rectInParent());
+}
+
+QPoint GlassShadowCaster::posInHost() const
+{
+    if (!m_caster || !m_parent)
+        return {};
+    if (m_parent == m_caster->parentWidget())
+        return m_caster->pos();
+    return m_caster->mapTo(m_parent, QPoint(0, 0));
+}
+
+QRect GlassShadowCaster::rectInParent() const
+{
+    const QRectF local = localShadowRect();
+    if (local.isEmpty() || !m_caster || !m_parent)
+        return {};
+    return local.translated(posInHost()).toAlignedRect();
+}
+
+void GlassShadowCaster::paintInParent(QPainter &painter)
+{
+    if (!m_caster || !m_shadow || m_box.isEmpty())
+        return;
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (m_renderedDpr != dpr) {
+        const QRectF area = localShadowRect();
+        if (area.isEmpty())
+            return;
+        m_imageOffset = area.topLeft();
+        const QSize pixels(int(std::ceil(area.width() * dpr)), int(std::ceil(area.height() * dpr)));
+        m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_image.setDevicePixelRatio(dpr);
+        m_image.fill(Qt::transparent);
+        QPainter p(&m_image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-area.topLeft());
+        BoxDecoration d;
+        d.shape = m_shape;
+        d.radius = m_radius;
+        paintShadow(p, decorationPath(m_box, d), *m_shadow);
+        p.end();
+        m_renderedDpr = dpr;
+    }
+    painter.drawImage(QPointF(posInHost()) + m_imageOffset, m_image);
+}
+
+bool GlassShadowCaster::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_caster)
+        return false;
+    switch (event->type()) {
+    case QEvent::ParentAboutToChange:
+        updateParent(rectInParent());
+        detachFromParent();
+        break;
+    case QEvent::ParentChange:
+        attachToParent();
+        updateParent(rectInParent());
+        break;
+    case QEvent::Move: {
+        const auto *move = static_cast<QMoveEvent *>(event);
+        const QRectF local = localShadowRect();
+        if (!local.isEmpty())
+            updateParent(local.translated(posInHost() - (move->pos() - move->oldPos())).toAlignedRect() |
+                         rectInParent());
+        break;
+    }
+    case QEvent::Show:
+    case QEvent::Hide:
+        updateParent(rectInParent());
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void GlassShadowCaster::attachToParent()
+{
+    detachFromParent();
+    if (!m_caster || m_caster->isWindow() || !m_caster->parentWidget())
+        return;
+    m_parent = m_caster->parentWidget();
+    if (m_requestedHost && m_requestedHost->isAncestorOf(m_caster))
+        m_parent = m_requestedHost;
+    ShadowHost *host = ShadowHost::of(m_parent, true);
+    host->add(this);
+    m_host = host;
+}
+
+void GlassShadowCaster::detachFromParent()
+{
+    if (auto *host = static_cast<ShadowHost *>(m_host.data()))
+        host->remove(this);
+    m_host = nullptr;
+    m_parent = nullptr;
+}
+
+void GlassShadowCaster::updateParent(const QRect &rect)
+{
+    if (m_parent && !rect.isEmpty())
+        m_parent->update(rect);
+}
+
+} // namespace kav::app

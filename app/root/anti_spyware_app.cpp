@@ -1,0 +1,254 @@
+#include "root/anti_spyware_app.h"
+
+#include "core/async.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/theme/app_theme.h"
+#include "presentation/widgets/glass_gradient_background.h"
+#include "providers/provider_registry.h"
+#include "providers/settings_provider.h"
+#include "root/app_providers.h"
+#include "root/screen_view_navigator_observer.h"
+#include "screens/onboarding/onboarding_screen.h"
+#include "screens/onboarding/permission_priming_screen.h"
+#include "services/telemetry/telemetry_service.h"
+#include "widgets/app_lock_gate.h"
+
+#if __has_include("screens/home/home_screen.h")
+#include "screens/home/home_screen.h"
+#define KAV_HAS_HOME_SCREEN 1
+#endif
+
+#include <QApplication>
+#include <QPainter>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+namespace kav::app {
+
+namespace {
+
+// The picture of the old theme, fading out over the re-themed pages.
+class ThemeFade : public QWidget {
+public:
+    ThemeFade(const QPixmap &picture, QWidget *parent) : QWidget(parent), m_picture(picture)
+    {
+        setObjectName(QStringLiteral("themeFade"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(parent->rect());
+    }
+    void setOpacity(qreal opacity)
+    {
+        m_opacity = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(m_opacity);
+        painter.drawPixmap(rect(), m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+    qreal m_opacity = 1.0;
+};
+
+Brightness brightnessFor(ThemeMode mode)
+{
+    switch (mode) {
+    case ThemeMode::light:
+        return Brightness::Light;
+    case ThemeMode::dark:
+        return Brightness::Dark;
+    case ThemeMode::system:
+        break;
+    }
+    return AntiSpywareApp::platformBrightness();
+}
+
+void applyToApplication(Brightness brightness)
+{
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        AppTheme::apply(app, brightness);
+    else
+        AppColors::setUiBrightness(brightness);
+}
+
+} // namespace
+
+AntiSpywareApp::AntiSpywareApp(QWidget *parent) : AntiSpywareApp(registerAppProviders, parent) {}
+
+AntiSpywareApp::AntiSpywareApp(std::function<void(ProviderRegistry &)> registerProviders, QWidget *parent)
+    : QWidget(parent), m_registry(std::make_unique<ProviderRegistry>())
+{
+    setObjectName(QStringLiteral("kavandorRoot"));
+    setWindowTitle(QString::fromLatin1(kTitle));
+    m_registry->attachTo(this);
+    if (registerProviders)
+        registerProviders(*m_registry);
+
+    // The holders that must exist from the start, then the settings, which decide the first screen.
+    m_registry->createEager();
+    m_settings = &m_registry->get<SettingsProvider>();
+
+    // The inks are settled before any page is built.
+    m_brightness = brightnessFor(m_settings->themeMode());
+    applyToApplication(m_brightness);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_navigator = new Navigator;
+    m_navigator->setObjectName(QStringLiteral("rootNavigator"));
+    if (ScreenViewObserver *observer = TelemetryService::instance().observer()) {
+        m_screenViews = std::make_unique<ScreenViewNavigatorObserver>(*observer);
+        m_navigator->addObserver(m_screenViews.get());
+    }
+    m_gate = new AppLockGate(m_navigator);
+    m_background = new GlassGradientBackground(m_brightness == Brightness::Dark, m_gate);
+    layout->addWidget(m_background);
+
+    connect(m_settings, &SettingsProvider::changed, this, &AntiSpywareApp::onSettingsChanged);
+    showFirstScreen(firstScreenFor(*m_settings));
+}
+
+AntiSpywareApp::~AntiSpywareApp()
+{
+    if (m_navigator && m_screenViews)
+        m_navigator->removeObserver(m_screenViews.get());
+    // Pages go before the holders they read.
+    delete m_background;
+    m_background = nullptr;
+    m_registry.reset();
+}
+
+AntiSpywareApp::FirstScreen AntiSpywareApp::firstScreenFor(const SettingsProvider &settings)
+{
+    if (settings.isLoading())
+        return FirstScreen::blank;
+    if (!settings.onboardingComplete())
+        return FirstScreen::onboarding;
+    if (settings.permissionsPrimed())
+        return FirstScreen::home;
+    return FirstScreen::priming;
+}
+
+bool AntiSpywareApp::isThemeAnimating() const
+{
+    return !m_fade.isNull();
+}
+
+void AntiSpywareApp::onSettingsChanged()
+{
+    applyTheme(brightnessFor(m_settings->themeMode()), true);
+    showFirstScreen(firstScreenFor(*m_settings));
+}
+
+void AntiSpywareApp::applyTheme(Brightness brightness, bool animate)
+{
+    if (brightness == m_brightness)
+        return;
+    m_brightness = brightness;
+
+    // No fade while the first screen is still the empty page: nothing the user saw changes.
+    if (animate && m_firstScreen != FirstScreen::blank && isVisible() && width() > 0 && height() > 0) {
+        delete m_fade.data();
+        auto *fade = new ThemeFade(grab(), this);
+        m_fade = fade;
+        fade->show();
+        fade->raise();
+        auto *animation = new QVariantAnimation(fade);
+        animation->setStartValue(1.0);
+        animation->setEndValue(0.0);
+        animation->setDuration(kThemeAnimationMs);
+        connect(animation, &QVariantAnimation::valueChanged, fade,
+                [fade](const QVariant &value) { fade->setOpacity(value.toReal()); });
+        connect(animation, &QVariantAnimation::finished, fade, &QObject::deleteLater);
+        animation->start();
+    }
+
+    applyToApplication(brightness);
+    if (auto *background = qobject_cast<GlassGradientBackground *>(m_background))
+        background->setDark(brightness == Brightness::Dark);
+    update();
+}
+
+void AntiSpywareApp::showFirstScreen(FirstScreen screen)
+{
+    if (m_hasFirstScreen && screen == m_firstScreen)
+        return;
+    m_hasFirstScreen = true;
+    m_firstScreen = screen;
+    m_navigator->setHome(makeScreen(screen));
+}
+
+QWidget *AntiSpywareApp::makeScreen(FirstScreen screen)
+{
+    QPointer<SettingsProvider> settings = m_settings;
+    switch (screen) {
+    case FirstScreen::blank:
+        break;
+    case FirstScreen::onboarding:
+        return new OnboardingScreen([settings] {
+            if (settings)
+                startDetached(settings->completeOnboarding(), "SettingsProvider.completeOnboarding");
+        });
+    case FirstScreen::priming:
+        return new PermissionPrimingScreen([settings] {
+            if (settings)
+                startDetached(settings->completePriming(), "SettingsProvider.completePriming");
+        });
+    case FirstScreen::home: {
+#ifdef KAV_HAS_HOME_SCREEN
+        return new HomeScreen(*m_registry);
+#else
+        auto *placeholder = new QWidget;
+        placeholder->setObjectName(QStringLiteral("homeScreenPlaceholder"));
+        return placeholder;
+#endif
+    }
+    }
+    auto *blank = new QWidget;
+    blank->setObjectName(QStringLiteral("blankScreen"));
+    return blank;
+}
+
+void AntiSpywareApp::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (QWidget *top = window(); top != this)
+        top->setWindowTitle(QString::fromLatin1(kTitle));
+}
+
+void AntiSpywareApp::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_fade)
+        m_fade->setGeometry(rect());
+}
+
+Brightness AntiSpywareApp::platformBrightness()
+{
+    // Read once, before the application's own palette replaces the platform's.
+    static const Brightness captured = [] {
+        const QColor window = QGuiApplication::palette().color(QPalette::Window);
+        return window.lightness() < 128 ? Brightness::Dark : Brightness::Light;
+    }();
+    return captured;
+}
+
+void AntiSpywareApp::applyInitialTheme()
+{
+    const Brightness brightness = platformBrightness();
+    applyToApplication(brightness);
+}
+
+QWidget *AntiSpywareApp::makeStartupBackdrop()
+{
+    auto *backdrop = new GlassGradientBackground(AppColors::uiBrightness() == Brightness::Dark, nullptr);
+    backdrop->setObjectName(QStringLiteral("startupBackdrop"));
+    return backdrop;
+}
+
+} // namespace kav::app

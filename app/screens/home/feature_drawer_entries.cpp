@@ -1,0 +1,234 @@
+#include "screens/home/feature_drawer_entries.h"
+
+namespace kav::app {
+
+QString drawerSectionName(DrawerSection section)
+{
+    switch (section) {
+    case DrawerSection::protection:
+        return QStringLiteral("Protection");
+    case DrawerSection::security:
+        return QStringLiteral("Security");
+    case DrawerSection::intelligence:
+        return QStringLiteral("Intelligence");
+    case DrawerSection::identityPrivacy:
+        return QStringLiteral("Identity & Privacy");
+    case DrawerSection::enterprise:
+        return QStringLiteral("Enterprise");
+    case DrawerSection::top:
+    case DrawerSection::bottom:
+        break;
+    }
+    return {};
+}
+
+bool isProOnlySection(DrawerSection section)
+{
+    return section == DrawerSection::intelligence || section == DrawerSection::enterprise;
+}
+
+const QList<DrawerEntry> &featureDrawerEntries()
+{
+    using S = DrawerSection;
+    // The screen factories join as the feature screens are built; until then the entry stays hidden.
+    // Destinations, in order: DashboardScreen; SmsProtectionScreen, UrlProtectionScreen, QrScannerScreen,
+    // ScamDetectionScreen; AppSecurityScreen, NetworkSecurityScreen, DarkWebScreen, RogueAPScreen,
+    // NetworkFirewallScreen, DeviceSecurityScreen, ForensicsScreen; IntelligenceCoreScreen (neither
+    // embedded nor the home tab), MitreScreen, ThreatHuntingScreen, SupplyChainScreen, ThreatGraphScreen,
+    // CorrelationScreen, MLAnalysisScreen, CampaignsScreen, ThreatActorsScreen; IdentityProtectionScreen,
+    // SocialMediaScreen, PrivacyProtectionScreen; ExecutiveProtectionScreen, EnterprisePolicyScreen,
+    // EnterpriseOverviewScreen, SiemIntegrationScreen, ComplianceReportingScreen, StixTaxiiScreen,
+    // PlaybooksScreen, WebhooksScreen, IntegrationsScreen; SettingsScreen (not embedded).
+    static const QList<DrawerEntry> entries{
+        {S::top,
+         QStringLiteral("Dashboard"),
+         QStringLiteral("Real-time threat overview"),
+         QStringLiteral("widget_5"),
+         {}},
+
+        {S::protection,
+         QStringLiteral("SMS Protection"),
+         QStringLiteral("Phishing & scam text detection"),
+         QStringLiteral("chat_dots"),
+         {}},
+        {S::protection,
+         QStringLiteral("URL Protection"),
+         QStringLiteral("Malicious link scanner"),
+         QStringLiteral("link_round"),
+         {}},
+        {S::protection,
+         QStringLiteral("QR Scanner"),
+         QStringLiteral("Safe QR code scanning"),
+         QStringLiteral("qr_code"),
+         {}},
+        {S::protection,
+         QStringLiteral("Scam Detection"),
+         QStringLiteral("AI text, URL & call scam analysis"),
+         QStringLiteral("danger_triangle"),
+         {}},
+
+        {S::security,
+         QStringLiteral("App Security"),
+         QStringLiteral("Installed app analysis"),
+         QStringLiteral("smartphone"),
+         {}},
+        {S::security,
+         QStringLiteral("Network Security"),
+         QStringLiteral("Wi-Fi & network protection"),
+         QStringLiteral("wi_fi_router"),
+         {}},
+        {S::security,
+         QStringLiteral("Dark Web Monitor"),
+         QStringLiteral("Credential breach detection"),
+         QStringLiteral("incognito"),
+         {}},
+        {S::security,
+         QStringLiteral("Rogue AP Detection"),
+         QStringLiteral("Evil twin & fake hotspots"),
+         QStringLiteral("wi_fi_router_round"),
+         {}},
+        {S::security,
+         QStringLiteral("Network Firewall"),
+         QStringLiteral("Per-app network rules"),
+         QStringLiteral("shield_network"),
+         {}},
+        {S::security,
+         QStringLiteral("Device Security"),
+         QStringLiteral("Anti-theft, SIM & OS protection"),
+         QStringLiteral("smartphone"),
+         {}},
+        {S::security,
+         QStringLiteral("Forensics"),
+         QStringLiteral("Spyware & Pegasus analysis"),
+         QStringLiteral("magnifer"),
+         {}},
+
+        {S::intelligence,
+         QStringLiteral("Intelligence Core"),
+         QStringLiteral("Threat intel browsing & IOC check"),
+         QStringLiteral("structure"),
+         {}},
+        {S::intelligence,
+         QStringLiteral("MITRE ATT&CK"),
+         QStringLiteral("Threat framework mapping"),
+         QStringLiteral("widget_4"),
+         {}},
+        {S::intelligence,
+         QStringLiteral("Threat Hunting"),
+         QStringLiteral("Proactive threat detection"),
+         QStringLiteral("magnifer_bug"),
+         {}},
+        {S::intelligence,
+         QStringLiteral("Supply Chain"),
+         QStringLiteral("Dependency vulnerabilities"),
+         QStringLiteral("box"),
+         {}},
+        {S::intelligence,
+         QStringLiteral("Threat Graph"),
+         QStringLiteral("Entity relationship explorer"),
+         QStringLiteral("graph_new"),
+         {}},
+        {S::intelligence,
+         QStringLiteral("Correlation"),
+         QStringLiteral("Cross-indicator correlation engine"),
+         QStringLiteral("routing"),
+         {}},
+        {S::intelligence,
+         QStringLiteral("ML Analysis"),
+         QStringLiteral("Anomaly detection & insights"),
+         QStringLiteral("cpu"),
+         {}},
+        {S::intelligence,
+         QStringLiteral("Campaigns"),
+         QStringLiteral("Tracked threat campaigns"),
+         QStringLiteral("flag"),
+         {}},
+        {S::intelligence,
+         QStringLiteral("Threat Actors"),
+         QStringLiteral("APT & actor profiles"),
+         QStringLiteral("users_group_rounded"),
+         {}},
+
+        {S::identityPrivacy,
+         QStringLiteral("Identity Protection"),
+         QStringLiteral("Credit & identity monitoring"),
+         QStringLiteral("user_id"),
+         {}},
+        {S::identityPrivacy,
+         QStringLiteral("Social Media"),
+         QStringLiteral("Account security monitoring"),
+         QStringLiteral("share"),
+         {}},
+        {S::identityPrivacy,
+         QStringLiteral("Privacy Protection"),
+         QStringLiteral("Permission & tracker audit"),
+         QStringLiteral("shield_keyhole"),
+         {}},
+
+        {S::enterprise,
+         QStringLiteral("Executive Protection"),
+         QStringLiteral("VIP & BEC fraud detection"),
+         QStringLiteral("crown"),
+         {}},
+        {S::enterprise,
+         QStringLiteral("Enterprise Policy"),
+         QStringLiteral("MDM & compliance policies"),
+         QStringLiteral("clipboard_text"),
+         {}},
+        {S::enterprise,
+         QStringLiteral("Enterprise Overview"),
+         QStringLiteral("Organization security status"),
+         QStringLiteral("widget_5"),
+         {}},
+        {S::enterprise,
+         QStringLiteral("SIEM Integration"),
+         QStringLiteral("Splunk, ELK, ArcSight"),
+         QStringLiteral("server_square"),
+         {}},
+        {S::enterprise,
+         QStringLiteral("Compliance Reports"),
+         QStringLiteral("SOC2, GDPR, HIPAA, PCI-DSS"),
+         QStringLiteral("document_add"),
+         {}},
+        {S::enterprise,
+         QStringLiteral("STIX/TAXII"),
+         QStringLiteral("Threat intelligence sharing"),
+         QStringLiteral("transfer_horizontal"),
+         {}},
+        {S::enterprise,
+         QStringLiteral("Playbooks"),
+         QStringLiteral("Automated response playbooks"),
+         QStringLiteral("play_circle"),
+         {}},
+        {S::enterprise,
+         QStringLiteral("Webhooks"),
+         QStringLiteral("Event notifications & delivery"),
+         QStringLiteral("socket"),
+         {}},
+        {S::enterprise,
+         QStringLiteral("Integrations"),
+         QStringLiteral("Third-party service connections"),
+         QStringLiteral("plug_circle"),
+         {}},
+
+        {S::bottom,
+         QStringLiteral("Settings"),
+         QStringLiteral("App configuration"),
+         QStringLiteral("settings"),
+         {}},
+    };
+    return entries;
+}
+
+QList<DrawerEntry> visibleDrawerEntries(const QList<DrawerEntry> &entries, bool isPro)
+{
+    QList<DrawerEntry> shown;
+    for (const DrawerEntry &entry : entries) {
+        if (!entry.isAvailable() || (!isPro && isProOnlySection(entry.section)))
+            continue;
+        shown.append(entry);
+    }
+    return shown;
+}
+
+} // namespace kav::app

@@ -1,0 +1,106 @@
+#include "screens/legal/legal_screen.h"
+
+#include "core/async.h"
+#include "platform/url_launcher.h"
+#include "presentation/theme/app_colors.h"
+#include "presentation/theme/brand.h"
+#include "presentation/widgets/brand_text.h"
+#include "presentation/widgets/glass_page.h"
+#include "screens/legal/legal_texts.h"
+#include "widgets/current_inks.h"
+#include "widgets/page_scroll.h"
+#include "widgets/text_link_button.h"
+
+#include <QDebug>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kav::app {
+
+LegalScreen::LegalScreen(LegalDoc doc, QWidget *parent) : QWidget(parent), m_doc(doc)
+{
+    setObjectName(doc == LegalDoc::terms ? QStringLiteral("legalTermsScreen") : QStringLiteral("legalPrivacyScreen"));
+
+    auto *content = new QWidget;
+    content->setAttribute(Qt::WA_TranslucentBackground);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_text = new BrandTextLabel;
+    m_text->setObjectName(QStringLiteral("legalText"));
+    m_text->setWordWrap(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_text->setPlainText(body());
+    column->addWidget(m_text);
+    column->addSpacing(20);
+
+    m_note = new BrandTextLabel;
+    m_note->setObjectName(QStringLiteral("legalNote"));
+    m_note->setWordWrap(true);
+    m_note->setPlainText(QStringLiteral("The full Nexwal account, subscription and data terms also apply."));
+    column->addWidget(m_note);
+    column->addSpacing(8);
+
+    m_link = new TextLinkButton(linkLabel(), [] { return BrandText::title({AppColors::accentInk(), 14, 600}); });
+    m_link->setObjectName(QStringLiteral("legalMasterLink"));
+    m_link->setInsets(QMargins());
+    connect(m_link, &QAbstractButton::clicked, this, [this] { startDetached(openMaster(), "LegalScreen.openMaster"); });
+    column->addWidget(m_link, 0, Qt::AlignLeft);
+
+    auto *page = new GlassPage(title(), makePageScroll(content, QMargins(20, 8, 20, 28)));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+
+    restyle();
+    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { restyle(); });
+}
+
+void LegalScreen::restyle()
+{
+    TextStyle text = BrandText::body(13, currentInk());
+    text.lineHeight = 1.5;
+    m_text->setStyle(text);
+    m_note->setStyle(BrandText::body(12, currentMutedInk()));
+    m_link->update();
+}
+
+QString LegalScreen::title() const
+{
+    return m_doc == LegalDoc::terms ? QStringLiteral("Terms of Service") : QStringLiteral("Privacy Policy");
+}
+
+QString LegalScreen::body() const
+{
+    return (m_doc == LegalDoc::terms ? legal::termsText() : legal::privacyText()).trimmed();
+}
+
+QUrl LegalScreen::masterUrl() const
+{
+    return QUrl(legal::makerPage(m_doc == LegalDoc::terms ? QStringLiteral("/terms") : QStringLiteral("/privacy")));
+}
+
+QString LegalScreen::linkLabel() const
+{
+    return m_doc == LegalDoc::terms ? QStringLiteral("Open full Nexwal Terms of Service")
+                                    : QStringLiteral("Open full Nexwal Privacy Policy");
+}
+
+QCoro::Task<> LegalScreen::openMaster()
+{
+    const QUrl url = masterUrl();
+    try {
+        const bool canOpen = co_await UrlLauncher::canLaunch(url);
+        if (!canOpen)
+            co_return;
+        const bool opened = co_await UrlLauncher::launch(url, LaunchMode::externalApplication);
+        Q_UNUSED(opened);
+    } catch (const std::exception &error) {
+        // Not shown to the user; the page stays as it is.
+        qDebug().noquote() << QStringLiteral("LegalScreen: could not open ") + url.toString() +
+                                  QStringLiteral(": ") + QString::fromUtf8(error.what());
+    }
+}
+
+} // namespace kav::app

@@ -1,0 +1,18 @@
+#pragma once
+// The built-in texts of the two legal documents and the maker's addresses they point to.
+#include <QString>
+
+namespace kav::app::legal {
+
+// The maker's website (KAV_MAKER_WEBSITE at build time), without a trailing slash.
+QString makerWebsite();
+// The maker's support e-mail address (KAV_MAKER_SUPPORT_EMAIL at build time).
+QString supportEmail();
+// makerWebsite() followed by `path` ("/terms", "/privacy").
+QString makerPage(const QString &path);
+
+// The full texts: plain text with hard line breaks and a blank line between paragraphs.
+QString termsText();
+QString privacyText();
+
+} // namespace kav::app::legal

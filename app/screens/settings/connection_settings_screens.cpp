@@ -1,0 +1,287 @@
+// The server connection and VPN settings screens.
+#include "screens/settings/settings_screen.h"
+
+#include "core/async.h"
+#include "presentation/icons/icon_set.h"
+#include "presentation/theme/app_colors.h"
+#include "presentation/theme/app_theme.h"
+#include "presentation/widgets/app_sheet.h"
+#include "presentation/widgets/duotone_icon.h"
+#include "providers/settings_provider.h"
+#include "services/api/api_config.h"
+#include "services/api/kavandor_api_client.h"
+#include "widgets/settings/settings_widgets.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace kav::app {
+
+namespace {
+
+void styleField(QLineEdit *field)
+{
+    auto restyle = [field] {
+        field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: none; border-radius: 8px;"
+                                            " padding: 12px 14px; font-size: 15px; }")
+                                 .arg(settingsRaisedSurface().name(QColor::HexArgb), settingsInk().name()));
+        QPalette palette = field->palette();
+        palette.setColor(QPalette::PlaceholderText, settingsMutedInk());
+        field->setPalette(palette);
+    };
+    restyle();
+    QObject::connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, field, restyle);
+}
+
+} // namespace
+
+// ---- ApiSettingsScreen -----------------------------------------------------------------------------
+
+QString ApiSettingsScreen::serverUrlProblem(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("Enter the server address, for example https://api.example.com");
+    const QUrl url(trimmed, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+        return QStringLiteral("Not a complete address: start it with https:// followed by the server's name");
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"http" && !isLoopbackHost(url.host()))
+        return QStringLiteral("Plain http is not encrypted and is accepted only for this computer "
+                              "(localhost or 127.0.0.1); use https://");
+    if (scheme != u"https" && scheme != u"http")
+        return QStringLiteral("Only https:// addresses are accepted");
+    // The same check the application applies to a stored address at start.
+    if (!acceptedBackendUrl(trimmed))
+        return QStringLiteral("This address cannot be used as the server address");
+    return {};
+}
+
+ApiSettingsScreen::ApiSettingsScreen(SettingsProvider &settings, KavandorApiClient *client, QWidget *parent)
+    : QWidget(parent), m_settings(settings), m_client(client)
+{
+    setObjectName(QStringLiteral("apiSettingsScreen"));
+    SettingsProvider *provider = &m_settings;
+    auto [content, column] = makeSettingsColumn();
+
+    // Warning card.
+    auto *warning = new QWidget;
+    auto *warningRow = new QHBoxLayout(warning);
+    warningRow->setContentsMargins(0, 0, 0, 0);
+    warningRow->setSpacing(12);
+    auto *warningIcon = new DuotoneIcon(QStringLiteral("danger_triangle"), 24, AppColors::secondaryInk());
+    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, warningIcon,
+            [warningIcon] { warningIcon->setColor(AppColors::secondaryInk()); });
+    warningRow->addWidget(warningIcon, 0, Qt::AlignTop);
+    warningRow->addWidget(new StyledLabel(QStringLiteral("These settings are for advanced users. Incorrect "
+                                                         "configuration may cause the app to stop working."),
+                                          [] { return plainTextStyle(12, AppColors::secondaryInk()); }),
+                          1);
+    auto *warningCard = new SurfaceBox(warning, 12, QMargins(16, 16, 16, 16));
+    warningCard->setFill([] { return AppColors::withAlpha(argb(Palette::pink), 20); });
+    column->addWidget(warningCard);
+    column->addSpacing(24);
+
+    m_custom = new SettingsSwitchTile(
+        {.title = QStringLiteral("Use Custom Server"), .subtitle = QStringLiteral("Connect to a custom API server")},
+        [this, provider](bool on) {
+            startDetached(provider->updateApi(provider->apiSettings().withUseCustomServer(on)),
+                          "saving the API settings");
+            if (on)
+                fillFields();
+        });
+    column->addWidget(surfaceSwitch(m_custom));
+    column->addSpacing(8);
+
+    // The two server cards, shown while the custom server is on.
+    auto [cards, cardsColumn] = makeSettingsColumn();
+    cardsColumn->addSpacing(16);
+    m_url = new QLineEdit;
+    m_url->setObjectName(QStringLiteral("serverUrlField"));
+    m_url->setPlaceholderText(QStringLiteral("https://api.example.com"));
+    styleField(m_url);
+    auto [urlBox, urlColumn] = makeSettingsColumn();
+    urlColumn->addWidget(m_url);
+    m_urlProblem = new StyledLabel(QString(), [] { return plainTextStyle(12, AppColors::errorInk()); });
+    m_urlProblem->setObjectName(QStringLiteral("serverUrlProblem"));
+    m_urlProblem->layout()->setContentsMargins(2, 8, 2, 0);
+    m_urlProblem->hide();
+    urlColumn->addWidget(m_urlProblem);
+    cardsColumn->addWidget(makeCaptionedCard(QStringLiteral("Server URL"), urlBox));
+    cardsColumn->addSpacing(24);
+    m_apiKey = new QLineEdit;
+    m_apiKey->setObjectName(QStringLiteral("apiKeyField"));
+    m_apiKey->setEchoMode(QLineEdit::Password);
+    m_apiKey->setPlaceholderText(QStringLiteral("Enter API key"));
+    styleField(m_apiKey);
+    cardsColumn->addWidget(makeCaptionedCard(QStringLiteral("API Key"), m_apiKey));
+    m_serverCards = cards;
+    column->addWidget(m_serverCards);
+    connect(m_url, &QLineEdit::textEdited, this, &ApiSettingsScreen::urlEdited);
+    connect(m_apiKey, &QLineEdit::textEdited, this, [provider](const QString &text) {
+        startDetached(provider->updateApi(provider->apiSettings().withApiKey(text)), "saving the API settings");
+    });
+
+    column->addSpacing(16);
+    m_webSocket = new SettingsSwitchTile(
+        {.title = QStringLiteral("WebSocket Connection"), .subtitle = QStringLiteral("Enable real-time updates")},
+        [provider](bool on) {
+            startDetached(provider->updateApi(provider->apiSettings().withEnableWebSocket(on)),
+                          "saving the API settings");
+        });
+    column->addWidget(surfaceSwitch(m_webSocket));
+    column->addSpacing(24);
+
+    m_timeout = new SettingsDropDown;
+    m_timeout->setObjectName(QStringLiteral("connectionTimeout"));
+    m_timeout->addItem(QStringLiteral("15 seconds"), 15);
+    m_timeout->addItem(QStringLiteral("30 seconds"), 30);
+    m_timeout->addItem(QStringLiteral("60 seconds"), 60);
+    connect(m_timeout, &QComboBox::activated, this, [provider, box = m_timeout](int index) {
+        const int seconds = box->itemData(index).toInt();
+        startDetached(provider->updateApi(provider->apiSettings().withConnectionTimeout(seconds)),
+                      "saving the API settings");
+    });
+    column->addWidget(makeCaptionedCard(QStringLiteral("Connection Timeout"), m_timeout));
+    column->addSpacing(24);
+
+    m_test = new QPushButton(QStringLiteral("Test Connection"));
+    m_test->setObjectName(QStringLiteral("testConnectionButton"));
+    m_test->setCursor(Qt::PointingHandCursor);
+    m_test->setIcon(QIcon(IconSet::pixmap(QStringLiteral("wi_fi_router"), 20, argb(Palette::nearBlack),
+                                          devicePixelRatioF())));
+    m_test->setIconSize(QSize(20, 20));
+    m_test->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
+                                         " padding: 14px 16px; font-size: 15px; font-weight: 600; }"
+                                         "QPushButton:pressed { background: %3; }")
+                              .arg(argb(Palette::lime).name(), argb(Palette::nearBlack).name(),
+                                   Brand::limePressed().name()));
+    connect(m_test, &QPushButton::clicked, this, [this] { startDetached(testConnection(), "testing the connection"); });
+    column->addWidget(m_test);
+
+    placeSettingsPage(this, QStringLiteral("API Configuration"), content);
+    fillFields();
+    refresh();
+    connect(&m_settings, &SettingsProvider::changed, this, [this] { refresh(); });
+}
+
+QString ApiSettingsScreen::urlProblemText() const
+{
+    return m_urlProblem->isHidden() ? QString() : m_urlProblem->text();
+}
+
+void ApiSettingsScreen::refresh()
+{
+    const ApiSettings &s = m_settings.apiSettings();
+    m_custom->setValue(s.useCustomServer());
+    m_webSocket->setValue(s.enableWebSocket());
+    m_serverCards->setVisible(s.useCustomServer());
+    const int index = m_timeout->findData(s.connectionTimeout());
+    if (m_timeout->currentIndex() != index)
+        m_timeout->setCurrentIndex(index);
+}
+
+// The fields show the stored values when they appear; afterwards they keep what the user typed, so a
+// field the user has emptied stays empty.
+void ApiSettingsScreen::fillFields()
+{
+    const ApiSettings &s = m_settings.apiSettings();
+    if (m_url->text().isEmpty()) {
+        m_url->setText(s.serverUrl());
+        const QString problem = s.serverUrl().isEmpty() ? QString() : serverUrlProblem(s.serverUrl());
+        m_urlProblem->setText(problem);
+        m_urlProblem->setVisible(!problem.isEmpty());
+    }
+    if (m_apiKey->text().isEmpty() && s.apiKey())
+        m_apiKey->setText(*s.apiKey());
+}
+
+// An accepted address is stored as typed; a refused one is not stored and the reason is shown.
+void ApiSettingsScreen::urlEdited(const QString &text)
+{
+    const QString problem = serverUrlProblem(text);
+    m_urlProblem->setText(problem);
+    m_urlProblem->setVisible(!problem.isEmpty());
+    if (problem.isEmpty())
+        startDetached(m_settings.updateApi(m_settings.apiSettings().withServerUrl(text)), "saving the API settings");
+}
+
+QCoro::Task<> ApiSettingsScreen::testConnection()
+{
+    QPointer<ApiSettingsScreen> self(this);
+    KavandorApiClient &client = m_client ? *m_client : KavandorApiClient::instance();
+    showSnackBar(this, QStringLiteral("Testing connection..."));
+    const bool ok = co_await client.testConnection();
+    if (!self)
+        co_return;
+    if (ok)
+        showResultSnackBar(self, QStringLiteral("Connection successful!"), argb(Palette::lime));
+    else
+        showResultSnackBar(self, QStringLiteral("Connection failed"), argb(Palette::coralRed));
+}
+
+// ---- VpnSettingsScreen -----------------------------------------------------------------------------
+
+VpnSettingsScreen::VpnSettingsScreen(QWidget *parent)
+    : VpnSettingsScreen(NexwalHandoffController::defaultLaunch(), NexwalHandoffController::defaultCanLaunch(), parent)
+{
+}
+
+VpnSettingsScreen::VpnSettingsScreen(NexwalHandoffController::LaunchFunction launch,
+                                     NexwalHandoffController::CanLaunchFunction canLaunch, QWidget *parent)
+    : QWidget(parent), m_launch(std::move(launch)), m_canLaunch(std::move(canLaunch))
+{
+    setObjectName(QStringLiteral("vpnSettingsScreen"));
+    auto [inner, column] = makeSettingsColumn();
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(10);
+    auto *lockIcon = new DuotoneIcon(QStringLiteral("shield_network"), 22, settingsInk());
+    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, lockIcon,
+            [lockIcon] { lockIcon->setColor(settingsInk()); });
+    titleRow->addWidget(lockIcon, 0, Qt::AlignVCenter);
+    titleRow->addWidget(
+        new StyledLabel(QStringLiteral("VPN by Nexwal"), [] { return plainTextStyle(16, settingsInk(), 600); }), 1);
+    column->addLayout(titleRow);
+    column->addSpacing(8);
+    column->addWidget(new StyledLabel(QStringLiteral("Kavandor uses the Nexwal app for the VPN tunnel. Open Nexwal to "
+                                                     "connect \u2014 or download it if you don't have it yet."),
+                                      [] {
+                                          TextStyle style = plainTextStyle(13, settingsMutedInk());
+                                          style.lineHeight = 1.4;
+                                          return style;
+                                      }));
+    column->addSpacing(14);
+    m_open = new QPushButton(QStringLiteral("Open Nexwal"));
+    m_open->setObjectName(QStringLiteral("openNexwalButton"));
+    m_open->setCursor(Qt::PointingHandCursor);
+    m_open->setIconSize(QSize(18, 18));
+    auto refreshIcon = [button = m_open] {
+        const QColor ink = AppTheme::of(AppColors::uiBrightness()).elevatedButton.foreground({});
+        button->setIcon(QIcon(IconSet::pixmap(QStringLiteral("square_arrow_right_up"), 18, ink,
+                                              button->devicePixelRatioF())));
+    };
+    refreshIcon();
+    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, m_open, refreshIcon);
+    connect(m_open, &QPushButton::clicked, this, [this] { startDetached(openNexwal(), "opening Nexwal"); });
+    column->addWidget(m_open);
+
+    auto *card = new SurfaceBox(inner, 16, QMargins(16, 16, 16, 16));
+    card->setObjectName(QStringLiteral("nexwalHandoffCard"));
+    auto [content, contentColumn] = makeSettingsColumn();
+    contentColumn->addWidget(card);
+    placeSettingsPage(this, QStringLiteral("VPN Settings"), content);
+}
+
+QCoro::Task<> VpnSettingsScreen::openNexwal()
+{
+    // The controller belongs to this hand-off alone, so leaving the screen does not cut it short.
+    auto controller = std::make_shared<NexwalHandoffController>(m_launch, m_canLaunch);
+    co_await controller->connect();
+    controller->dispose();
+}
+
+} // namespace kav::app

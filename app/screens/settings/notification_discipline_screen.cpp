@@ -1,0 +1,287 @@
+#include "screens/settings/notification_discipline_screen.h"
+
+#include "core/async.h"
+#include "presentation/theme/app_colors.h"
+#include "presentation/theme/brand.h"
+#include "presentation/widgets/duotone_icon.h"
+#include "presentation/widgets/glass_card.h"
+#include "presentation/widgets/glass_page.h"
+#include "services/notifications/notification_policy.h"
+#include "widgets/page_scroll.h"
+#include "widgets/settings/settings_widgets.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QStackedLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kav::app {
+
+namespace {
+
+const char *const kAbbreviations[] = {"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
+const char *const kDayNames[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+
+DuotoneIcon *followingIcon(const QString &name, qreal size, std::function<QColor()> color)
+{
+    auto *icon = new DuotoneIcon(name, size, color());
+    QObject::connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, icon,
+                     [icon, color] { icon->setColor(color()); });
+    return icon;
+}
+
+QCoro::Task<> writeCriticalOnly(std::shared_ptr<NotificationPolicy> policy, bool value)
+{
+    co_await policy->setCriticalOnly(value);
+}
+
+QCoro::Task<> writeWeeklySummary(std::shared_ptr<NotificationPolicy> policy, bool value)
+{
+    co_await policy->setWeeklySummaryEnabled(value);
+}
+
+QCoro::Task<> writeSummaryWeekday(std::shared_ptr<NotificationPolicy> policy, int weekday)
+{
+    co_await policy->setSummaryWeekday(weekday);
+}
+
+} // namespace
+
+// ---- WeekdayCell -----------------------------------------------------------------------------------
+
+WeekdayCell::WeekdayCell(int weekday, QWidget *parent) : QAbstractButton(parent), m_weekday(weekday)
+{
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(QString::fromLatin1(kDayNames[weekday - 1]));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { update(); });
+}
+
+QString WeekdayCell::abbreviation() const
+{
+    return QString::fromLatin1(kAbbreviations[m_weekday - 1]);
+}
+
+QSize WeekdayCell::sizeHint() const
+{
+    const QFont font = BrandText::label(QColor(), 12.5, 700).font();
+    const QFontMetrics metrics(font);
+    return {metrics.horizontalAdvance(abbreviation()) + 8, metrics.height() + 20};
+}
+
+void WeekdayCell::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool chosen = isChecked();
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (chosen) {
+        painter.setPen(QPen(AppColors::withOpacity(AppColors::accentInk(), 0.45), 1));
+        painter.setBrush(Brand::navActivePill());
+        painter.drawRoundedRect(box, 8, 8);
+    }
+    const TextStyle style = BrandText::label(chosen ? AppColors::accentInk() : settingsMutedInk(), 12.5,
+                                             chosen ? 700 : 500);
+    painter.setFont(style.font());
+    painter.setPen(style.color);
+    painter.drawText(rect(), Qt::AlignCenter, abbreviation());
+}
+
+// ---- WeekdayPicker ---------------------------------------------------------------------------------
+
+WeekdayPicker::WeekdayPicker(int selected, std::function<void(int)> onChanged, QWidget *parent)
+    : QWidget(parent), m_selected(selected), m_onChanged(std::move(onChanged))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    for (int day = 1; day <= 7; ++day) {
+        auto *cell = new WeekdayCell(day, this);
+        connect(cell, &QAbstractButton::clicked, this, [this, day] {
+            if (m_onChanged)
+                m_onChanged(day);
+        });
+        m_cells << cell;
+        row->addWidget(cell, 1);
+    }
+    setSelected(selected);
+}
+
+void WeekdayPicker::setSelected(int weekday)
+{
+    m_selected = weekday;
+    for (WeekdayCell *cell : m_cells)
+        cell->setChecked(cell->weekday() == weekday);
+}
+
+WeekdayCell *WeekdayPicker::cell(int weekday) const
+{
+    return weekday >= 1 && weekday <= 7 ? m_cells.at(weekday - 1) : nullptr;
+}
+
+// ---- NotificationDisciplineScreen ------------------------------------------------------------------
+
+NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
+    : QWidget(parent), m_policy(std::make_shared<NotificationPolicy>())
+{
+    setObjectName(QStringLiteral("notificationDisciplineScreen"));
+    auto [content, column] = makeSettingsColumn();
+
+    // Header note.
+    auto *note = new QWidget;
+    auto *noteRow = new QHBoxLayout(note);
+    noteRow->setContentsMargins(0, 0, 0, 0);
+    noteRow->setSpacing(12);
+    noteRow->addWidget(followingIcon(QStringLiteral("shield_check"), 20, [] { return AppColors::accentInk(); }), 0,
+                       Qt::AlignTop);
+    noteRow->addWidget(new StyledLabel(QStringLiteral("We only alert you when it's rare, serious, and something you "
+                                                      "can act on. No promos. Ever."),
+                                       [] { return BrandText::body(13, AppColors::accentInk()); }),
+                       1);
+    auto *noteBox = new SurfaceBox(note, 12, QMargins(16, 16, 16, 16));
+    noteBox->setFill([] { return AppColors::withAlpha(AppColors::accentInk(), 20); });
+    column->addWidget(noteBox);
+    column->addSpacing(24);
+
+    auto sectionLabel = [&](const QString &text) {
+        auto *label = new StyledLabel(text, [] { return BrandText::label(Brand::text2()); });
+        label->layout()->setContentsMargins(4, 0, 0, 12);
+        column->addWidget(label);
+    };
+
+    sectionLabel(QStringLiteral("Alert rules"));
+    m_critical = new SettingsSwitchTile({.title = QStringLiteral("Critical alerts only"),
+                                         .icon = QStringLiteral("danger_triangle"),
+                                         .look = SettingsSwitchTile::Look::Brand},
+                                        [this](bool on) { setCriticalOnly(on); });
+    column->addWidget(new GlassCard(m_critical, GlassCard::Params{.padding = {}, .margin = {}}));
+    column->addSpacing(24);
+
+    sectionLabel(QStringLiteral("Weekly summary"));
+    auto [weekly, weeklyColumn] = makeSettingsColumn();
+    m_weekly = new SettingsSwitchTile(
+        {.title = QStringLiteral("Weekly summary"),
+         .subtitle = QStringLiteral("One digest a week, on the day you choose below. Never more than one."),
+         .icon = QStringLiteral("calendar"),
+         .look = SettingsSwitchTile::Look::Brand},
+        [this](bool on) { setWeeklySummaryEnabled(on); });
+    weeklyColumn->addWidget(m_weekly);
+    m_pickerDivider = new SettingsDivider(1);
+    weeklyColumn->addWidget(m_pickerDivider);
+    m_picker = new WeekdayPicker(m_summaryWeekday, [this](int day) { setSummaryWeekday(day); });
+    m_pickerBox = new QWidget;
+    auto *pickerLayout = new QVBoxLayout(m_pickerBox);
+    pickerLayout->setContentsMargins(16, 16, 16, 16);
+    pickerLayout->addWidget(m_picker);
+    weeklyColumn->addWidget(m_pickerBox);
+    column->addWidget(new GlassCard(weekly, GlassCard::Params{.padding = {}, .margin = {}}));
+    column->addSpacing(24);
+
+    // Explainer card.
+    auto [explainer, explainerColumn] = makeSettingsColumn();
+    auto *explainerTitle = new QHBoxLayout;
+    explainerTitle->setSpacing(10);
+    explainerTitle->addWidget(
+        followingIcon(QStringLiteral("info_circle"), 20, [] { return AppColors::secondaryInk(); }));
+    explainerTitle->addWidget(new StyledLabel(QStringLiteral("What actually earns a notification"),
+                                              [] { return BrandText::title({Brand::text(), 15, 600}); }),
+                              1);
+    explainerColumn->addLayout(explainerTitle);
+    explainerColumn->addSpacing(12);
+    const char *const rules[] = {
+        "It's high-severity or critical \u2014 never routine.",
+        "It's something you can act on right now.",
+        "We haven't already alerted for this topic in the last 24 hours.",
+        "We haven't sent any other alert today.",
+    };
+    for (const char *rule : rules) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addWidget(followingIcon(QStringLiteral("check_circle"), 16, [] { return AppColors::accentInk(); }), 0,
+                       Qt::AlignTop);
+        row->addWidget(
+            new StyledLabel(QString::fromUtf8(rule), [] { return BrandText::body(13, settingsMutedInk()); }), 1);
+        explainerColumn->addLayout(row);
+        explainerColumn->addSpacing(8);
+    }
+    explainerColumn->addSpacing(4);
+    explainerColumn->addWidget(new StyledLabel(QStringLiteral("Everything else \u2014 routine scans, minor findings, "
+                                                              "general updates \u2014 stays quiet. Check them anytime "
+                                                              "in the app."),
+                                               [] { return BrandText::body(12.5, settingsMutedInk()); }));
+    column->addWidget(new GlassCard(explainer, GlassCard::Params{.margin = {}}));
+
+    // While loading: the spinner in place of the list.
+    auto *loadingView = new QWidget;
+    auto *loadingLayout = new QVBoxLayout(loadingView);
+    loadingLayout->addWidget(new ProgressSpinner, 0, Qt::AlignCenter);
+    auto *body = new QWidget;
+    body->setAttribute(Qt::WA_TranslucentBackground);
+    m_stack = new QStackedLayout(body);
+    m_stack->addWidget(loadingView);
+    m_stack->addWidget(makePageScroll(content, QMargins(16, 12, 16, 24)));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new GlassPage(QStringLiteral("Notification Discipline"), body));
+
+    refresh();
+    startDetached(load(), "loading the notification discipline");
+}
+
+NotificationDisciplineScreen::~NotificationDisciplineScreen() = default;
+
+QCoro::Task<> NotificationDisciplineScreen::load()
+{
+    QPointer<NotificationDisciplineScreen> self(this);
+    std::shared_ptr<NotificationPolicy> policy = m_policy;
+    co_await policy->load();
+    if (!self)
+        co_return;
+    m_criticalOnly = policy->criticalOnly();
+    m_weeklySummaryEnabled = policy->weeklySummaryEnabled();
+    m_summaryWeekday = policy->summaryWeekday();
+    m_loading = false;
+    refresh();
+    Q_EMIT loaded();
+}
+
+void NotificationDisciplineScreen::setCriticalOnly(bool value)
+{
+    m_criticalOnly = value;
+    refresh();
+    startDetached(writeCriticalOnly(m_policy, value), "saving the notification discipline");
+}
+
+void NotificationDisciplineScreen::setWeeklySummaryEnabled(bool value)
+{
+    m_weeklySummaryEnabled = value;
+    refresh();
+    startDetached(writeWeeklySummary(m_policy, value), "saving the notification discipline");
+}
+
+void NotificationDisciplineScreen::setSummaryWeekday(int weekday)
+{
+    m_summaryWeekday = weekday;
+    refresh();
+    startDetached(writeSummaryWeekday(m_policy, weekday), "saving the notification discipline");
+}
+
+void NotificationDisciplineScreen::refresh()
+{
+    m_stack->setCurrentIndex(m_loading ? 0 : 1);
+    m_critical->setValue(m_criticalOnly);
+    m_critical->setSubtitle(
+        m_criticalOnly ? QStringLiteral("Only the single most severe tier notifies you. Turn off to also allow "
+                                        "high-severity alerts through the same rare + actionable filter.")
+                       : QStringLiteral("High-severity and critical alerts can both reach you \u2014 still rare, "
+                                        "actionable, and capped at once a day."));
+    m_weekly->setValue(m_weeklySummaryEnabled);
+    m_pickerDivider->setVisible(m_weeklySummaryEnabled);
+    m_pickerBox->setVisible(m_weeklySummaryEnabled);
+    m_picker->setSelected(m_summaryWeekday);
+}
+
+} // namespace kav::app

@@ -1,0 +1,100 @@
+#pragma once
+// How the application decides to alert the user, and the three rules of the notification policy:
+// critical alerts only, the weekly summary and its weekday. The screen owns its own policy; every
+// change is shown at once and then stored.
+#include <QAbstractButton>
+#include <QList>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+
+class QStackedLayout;
+
+namespace kav::app {
+
+class NotificationPolicy;
+class SettingsDivider;
+class SettingsSwitchTile;
+
+// One day of the weekday picker: the two-letter name, announced with the full day name.
+class WeekdayCell : public QAbstractButton {
+    Q_OBJECT
+public:
+    WeekdayCell(int weekday, QWidget *parent = nullptr);
+
+    int weekday() const { return m_weekday; }
+    QString abbreviation() const;
+    bool isChosen() const { return isChecked(); }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void nextCheckState() override {} // the picker decides the choice
+
+private:
+    int m_weekday;
+};
+
+// Seven equal cells, Monday to Sunday; the cell of `selected` is chosen (none for a value outside
+// 1..7). A tap reports the cell's weekday, also when it is chosen already.
+class WeekdayPicker : public QWidget {
+    Q_OBJECT
+public:
+    WeekdayPicker(int selected, std::function<void(int)> onChanged, QWidget *parent = nullptr);
+
+    void setSelected(int weekday);
+    int selected() const { return m_selected; }
+    WeekdayCell *cell(int weekday) const; // 1..7
+
+private:
+    int m_selected;
+    std::function<void(int)> m_onChanged;
+    QList<WeekdayCell *> m_cells;
+};
+
+class NotificationDisciplineScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit NotificationDisciplineScreen(QWidget *parent = nullptr);
+    ~NotificationDisciplineScreen() override;
+
+    bool isLoading() const { return m_loading; }
+    bool criticalOnly() const { return m_criticalOnly; }
+    bool weeklySummaryEnabled() const { return m_weeklySummaryEnabled; }
+    int summaryWeekday() const { return m_summaryWeekday; }
+
+    SettingsSwitchTile *criticalOnlySwitch() const { return m_critical; }
+    SettingsSwitchTile *weeklySummarySwitch() const { return m_weekly; }
+    WeekdayPicker *weekdayPicker() const { return m_picker; }
+
+Q_SIGNALS:
+    // The stored rules have been read and are shown.
+    void loaded();
+
+private:
+    QCoro::Task<> load();
+    void setCriticalOnly(bool value);
+    void setWeeklySummaryEnabled(bool value);
+    void setSummaryWeekday(int weekday);
+    void refresh();
+
+    bool m_loading = true;
+    bool m_criticalOnly = true;
+    bool m_weeklySummaryEnabled = true;
+    int m_summaryWeekday = 1;
+    // Shared with the writes still running, which may outlive the screen.
+    std::shared_ptr<NotificationPolicy> m_policy;
+
+    QStackedLayout *m_stack = nullptr;
+    SettingsSwitchTile *m_critical = nullptr;
+    SettingsSwitchTile *m_weekly = nullptr;
+    SettingsDivider *m_pickerDivider = nullptr;
+    QWidget *m_pickerBox = nullptr;
+    WeekdayPicker *m_picker = nullptr;
+};
+
+} // namespace kav::app

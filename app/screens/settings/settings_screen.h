@@ -1,0 +1,231 @@
+#pragma once
+// The settings screens: the hub and its sub-screens for protection, scans, notifications, privacy,
+// the server connection and the VPN hand-off. Every screen is a thin view over SettingsProvider:
+// each control hands the provider a copy of the current record with one field changed, and the
+// screen shows the provider's values again whenever it notifies. There is no save button.
+#include "presentation/navigation/navigator.h"
+#include "services/vpn/nexwal_handoff_controller.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kav::app {
+
+class GlassPage;
+class HourSelector;
+class KavandorApiClient;
+class SettingsLinkTile;
+class SettingsProvider;
+class SettingsSwitchTile;
+class StyledLabel;
+class ThemeModeSelector;
+struct ConfirmSheetArgs;
+
+// The destructive confirmation sheet of the settings screens: `body` in the muted sheet text, a
+// "Cancel" button and the red `confirmLabel` button. Completes with true only when confirmed.
+QCoro::Task<bool> showDangerSheet(const QWidget *context, const QString &title, const QString &body,
+                                  const QString &confirmLabel);
+
+// Resets every setting and clears the preference store (SettingsProvider::resetAllSettings), awaited
+// to its end; then shows `success` on `navigator`, or `failurePrefix` followed by the error.
+QCoro::Task<> resetAndReport(QPointer<Navigator> navigator, SettingsProvider &settings, QString success,
+                             QString failurePrefix);
+
+// The hub of every user setting, in titled sections. As the home shell's Settings tab (`embedded`)
+// the list leaves room for the shell's header and tab bar; as a page it has its own header.
+class SettingsScreen : public QWidget {
+    Q_OBJECT
+public:
+    using PageFactory = std::function<QWidget *()>;
+    // Pages of other parts of the application opened from the hub. Until one is set its tile is
+    // shown without an action.
+    static void setDesktopScannerSettingsPage(PageFactory factory);
+    static void setDesktopPermissionsPage(PageFactory factory);
+
+    // Insertion point of the account section (sign-in state, account security, sign-out): a builder
+    // given the hub; its widget is placed first in the list. None is set until the account subsystem
+    // is there; the hub then starts with the Appearance section.
+    using AccountSectionBuilder = std::function<QWidget *(SettingsScreen &hub)>;
+    static void setAccountSectionBuilder(AccountSectionBuilder builder);
+
+    explicit SettingsScreen(SettingsProvider &settings, bool embedded = false, QWidget *parent = nullptr);
+
+    bool isEmbedded() const { return m_embedded; }
+    SettingsProvider &settings() const { return m_settings; }
+    GlassPage *page() const { return m_page; }
+    // The section headers' titles, top to bottom.
+    QStringList sectionTitles() const;
+    SettingsLinkTile *tile(const QString &title) const;
+    SettingsSwitchTile *expertModeSwitch() const { return m_expert; }
+    ThemeModeSelector *themeSelector() const { return m_theme; }
+
+    // The confirmation and the reset itself; completes after the result snack bar was asked for.
+    QCoro::Task<> confirmReset();
+
+private:
+    void refresh();
+    void open(QWidget *page);
+
+    SettingsProvider &m_settings;
+    bool m_embedded;
+    GlassPage *m_page = nullptr;
+    QList<StyledLabel *> m_sectionTitles;
+    QList<SettingsLinkTile *> m_tiles;
+    SettingsSwitchTile *m_expert = nullptr;
+    ThemeModeSelector *m_theme = nullptr;
+};
+
+// The protection features on and off.
+class ProtectionSettingsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProtectionSettingsScreen(SettingsProvider &settings, QWidget *parent = nullptr);
+
+    QList<SettingsSwitchTile *> switches() const { return m_switches; }
+
+private:
+    void refresh();
+
+    SettingsProvider &m_settings;
+    QList<SettingsSwitchTile *> m_switches;
+};
+
+// The automatic device scan, its frequency and the deep-scan flag.
+class ScanSettingsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit ScanSettingsScreen(SettingsProvider &settings, QWidget *parent = nullptr);
+
+    QList<SettingsSwitchTile *> switches() const { return m_switches; }
+    QWidget *frequencyCard() const { return m_frequencyCard; }
+    QComboBox *frequencyBox() const { return m_frequency; }
+
+private:
+    void refresh();
+
+    SettingsProvider &m_settings;
+    QList<SettingsSwitchTile *> m_switches;
+    QWidget *m_frequencyCard = nullptr;
+    QWidget *m_frequencyGap = nullptr;
+    QComboBox *m_frequency = nullptr;
+};
+
+// The notification switches and the quiet hours.
+class NotificationSettingsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit NotificationSettingsScreen(SettingsProvider &settings, QWidget *parent = nullptr);
+
+    QList<SettingsSwitchTile *> switches() const { return m_switches; }
+    QWidget *quietHoursCard() const { return m_quietCard; }
+    HourSelector *startSelector() const { return m_start; }
+    HourSelector *endSelector() const { return m_end; }
+
+    // Opens the time picker for the start (or end) hour and stores the chosen hour.
+    QCoro::Task<> pickHour(bool start);
+
+private:
+    void refresh();
+
+    SettingsProvider &m_settings;
+    QList<SettingsSwitchTile *> m_switches;
+    QWidget *m_quietCard = nullptr;
+    QWidget *m_quietGap = nullptr;
+    HourSelector *m_start = nullptr;
+    HourSelector *m_end = nullptr;
+};
+
+// The privacy switches and the deletion of all locally stored data.
+class PrivacySettingsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit PrivacySettingsScreen(SettingsProvider &settings, QWidget *parent = nullptr);
+
+    QList<SettingsSwitchTile *> switches() const { return m_switches; }
+    SettingsLinkTile *exportTile() const { return m_export; }
+    SettingsLinkTile *deleteTile() const { return m_delete; }
+
+    QCoro::Task<> confirmDeleteAll();
+
+private:
+    void refresh();
+
+    SettingsProvider &m_settings;
+    QList<SettingsSwitchTile *> m_switches;
+    SettingsLinkTile *m_export = nullptr;
+    SettingsLinkTile *m_delete = nullptr;
+};
+
+// The custom backend server, API key, time-out, live stream switch and the connection test. The
+// server address is stored only when it is https, or http on a loopback host; otherwise the screen
+// says why it refuses it.
+class ApiSettingsScreen : public QWidget {
+    Q_OBJECT
+public:
+    // `client`: the backend client the test probes (not owned); the process-wide one when null.
+    explicit ApiSettingsScreen(SettingsProvider &settings, KavandorApiClient *client = nullptr,
+                               QWidget *parent = nullptr);
+
+    // Why `text` cannot be the server address, or an empty text when it can.
+    static QString serverUrlProblem(const QString &text);
+
+    SettingsSwitchTile *customServerSwitch() const { return m_custom; }
+    SettingsSwitchTile *webSocketSwitch() const { return m_webSocket; }
+    QWidget *serverCards() const { return m_serverCards; }
+    QLineEdit *urlField() const { return m_url; }
+    QLineEdit *apiKeyField() const { return m_apiKey; }
+    // The reason shown under the address field (empty while the address is accepted).
+    QString urlProblemText() const;
+    QComboBox *timeoutBox() const { return m_timeout; }
+    QPushButton *testButton() const { return m_test; }
+
+    QCoro::Task<> testConnection();
+
+private:
+    void refresh();
+    void fillFields();
+    void urlEdited(const QString &text);
+
+    SettingsProvider &m_settings;
+    KavandorApiClient *m_client;
+    SettingsSwitchTile *m_custom = nullptr;
+    SettingsSwitchTile *m_webSocket = nullptr;
+    QWidget *m_serverCards = nullptr;
+    QLineEdit *m_url = nullptr;
+    QLineEdit *m_apiKey = nullptr;
+    StyledLabel *m_urlProblem = nullptr;
+    QComboBox *m_timeout = nullptr;
+    QPushButton *m_test = nullptr;
+};
+
+// Explains that the VPN tunnel comes from the Nexwal app and hands the user over to it.
+class VpnSettingsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit VpnSettingsScreen(QWidget *parent = nullptr);
+    // With the launcher functions the hand-off uses (tests).
+    VpnSettingsScreen(NexwalHandoffController::LaunchFunction launch,
+                      NexwalHandoffController::CanLaunchFunction canLaunch, QWidget *parent = nullptr);
+
+    QPushButton *openButton() const { return m_open; }
+
+    // One hand-off with a fresh controller, disposed afterwards.
+    QCoro::Task<> openNexwal();
+
+private:
+    NexwalHandoffController::LaunchFunction m_launch;
+    NexwalHandoffController::CanLaunchFunction m_canLaunch;
+    QPushButton *m_open = nullptr;
+};
+
+} // namespace kav::app

@@ -1,0 +1,267 @@
+#include "screens/trust/device_capabilities_screen.h"
+
+#include "presentation/theme/app_colors.h"
+#include "presentation/theme/brand.h"
+#include "presentation/widgets/brand_text.h"
+#include "presentation/widgets/duotone_icon.h"
+#include "presentation/widgets/glass_card.h"
+#include "presentation/widgets/glass_page.h"
+#include "screens/trust/trust_widgets.h"
+#include "widgets/current_inks.h"
+#include "widgets/page_scroll.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kav::app {
+
+namespace {
+
+// A box with a tinted fill, an optional tinted border and rounded corners, around a layout.
+class TintedBox : public QWidget {
+public:
+    TintedBox(std::function<QColor()> color, int fillAlpha, int borderAlpha, qreal radius, QWidget *parent = nullptr)
+        : QWidget(parent), m_color(std::move(color)), m_fillAlpha(fillAlpha), m_borderAlpha(borderAlpha),
+          m_radius(radius)
+    {
+        connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor color = m_color();
+        painter.setBrush(AppColors::withAlpha(color, m_fillAlpha));
+        if (m_borderAlpha > 0)
+            painter.setPen(QPen(AppColors::withAlpha(color, m_borderAlpha), 1));
+        else
+            painter.setPen(Qt::NoPen);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
+    }
+
+private:
+    std::function<QColor()> m_color;
+    int m_fillAlpha;
+    int m_borderAlpha;
+    qreal m_radius;
+};
+
+QString nameOf(const char *platform)
+{
+    return QString::fromUtf8(platform);
+}
+
+} // namespace
+
+const QList<CapabilityRow> &DeviceCapabilitiesScreen::rows()
+{
+    using S = CapabilityStatus;
+    static const QList<CapabilityRow> list{
+        {QStringLiteral("spyware"), QStringLiteral("magnifer_bug"), QStringLiteral("Spyware & Pegasus scan"), S::limited,
+         QStringLiteral("Pegasus-class spyware targets phones, not desktops, so there's no phone-artifact scan "
+                        "here. Kavandor still runs a general scan for known malware indicators on this Windows PC.")},
+        {QStringLiteral("stalkerware"), QStringLiteral("eye_closed"), QStringLiteral("Stalkerware & trackers"),
+         S::limited,
+         QStringLiteral("Classic phone stalkerware isn't a desktop pattern. Instead Kavandor watches startup "
+                        "items and running processes for hidden monitoring tools on this Windows PC.")},
+        {QStringLiteral("scam"), QStringLiteral("danger_triangle"), QStringLiteral("Scam text, link & QR"), S::available,
+         QStringLiteral("Paste a suspicious text, link, or phone number for the same instant scam check as mobile. "
+                        "Scanning a QR code needs a device with a camera.")},
+        {QStringLiteral("vpn_proxy"), QStringLiteral("wi_fi_router"), QStringLiteral("Hidden VPN & proxy"),
+         S::available,
+         QStringLiteral("Kavandor checks for an active VPN tunnel or system proxy quietly rerouting your traffic "
+                        "on this Windows PC.")},
+        {QStringLiteral("secure_call"), QStringLiteral("phone_calling"), QStringLiteral("Secure-call device posture"),
+         S::unavailable,
+         QStringLiteral("Not available on desktop: Kavandor runs this device-posture check on a phone (iPhone or "
+                        "Android) \u2014 a Windows PC doesn't carry the call posture this check looks for.")},
+        {QStringLiteral("dark_web"), QStringLiteral("global"), QStringLiteral("Dark-web & breach lookup"),
+         S::available,
+         QStringLiteral("Kavandor checks your email, phone number, or password against known breach databases. "
+                        "It's the same everywhere \u2014 a lookup, not a device scan.")},
+        {QStringLiteral("firewall"), QStringLiteral("shield_network"), QStringLiteral("Firewall & network filtering"),
+         S::available,
+         QStringLiteral("Kavandor installs real OS firewall rules \u2014 pf on Mac, netsh on Windows, iptables on "
+                        "Linux \u2014 that block known-malicious IPs at the network level.")},
+    };
+    return list;
+}
+
+QString DeviceCapabilitiesScreen::statusText(CapabilityStatus status)
+{
+    switch (status) {
+    case CapabilityStatus::available:
+        return QStringLiteral("Available");
+    case CapabilityStatus::limited:
+        return QStringLiteral("Limited");
+    case CapabilityStatus::unavailable:
+        break;
+    }
+    return QStringLiteral("Not available");
+}
+
+QColor DeviceCapabilitiesScreen::statusColor(CapabilityStatus status)
+{
+    switch (status) {
+    case CapabilityStatus::available:
+        return AppColors::accentInk();
+    case CapabilityStatus::limited:
+        return AppColors::amberInk();
+    case CapabilityStatus::unavailable:
+        break;
+    }
+    return currentMutedInk();
+}
+
+int DeviceCapabilitiesScreen::count(CapabilityStatus status)
+{
+    int n = 0;
+    for (const CapabilityRow &row : rows()) {
+        if (row.status == status)
+            ++n;
+    }
+    return n;
+}
+
+DeviceCapabilitiesScreen::DeviceCapabilitiesScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("deviceCapabilitiesScreen"));
+    const QString platform = nameOf(platformName);
+
+    auto *content = new QWidget;
+    content->setAttribute(Qt::WA_TranslucentBackground);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto label = [this](const QString &text, std::function<TextStyle()> style, bool wrap = true) {
+        auto *l = new BrandTextLabel;
+        l->setWordWrap(wrap);
+        l->setPlainText(text);
+        m_restyle << [l, style] { l->setStyle(style()); };
+        return l;
+    };
+
+    column->addSpacing(4);
+    auto *eyebrow = label(QStringLiteral("ON YOUR ") + platform.toUpper(), [] { return BrandText::label(currentMutedInk()); });
+    eyebrow->setObjectName(QStringLiteral("capabilitiesEyebrow"));
+    column->addWidget(eyebrow);
+    column->addSpacing(8);
+    column->addWidget(label(QStringLiteral("Here's exactly what Kavandor can check on this device \u2014 and an honest "
+                                           "answer everywhere the operating system draws the line."),
+                            [] { return BrandText::body(14.5, currentMutedInk()); }));
+    column->addSpacing(16);
+
+    // Summary strip.
+    const int available = count(CapabilityStatus::available);
+    const int limited = count(CapabilityStatus::limited);
+    const int notAvailable = static_cast<int>(rows().size()) - available - limited;
+    auto *strip = new QHBoxLayout;
+    strip->setSpacing(8);
+    struct Chip {
+        int count;
+        CapabilityStatus status;
+    };
+    for (const Chip &chip : {Chip{available, CapabilityStatus::available}, Chip{limited, CapabilityStatus::limited},
+                             Chip{notAvailable, CapabilityStatus::unavailable}}) {
+        const CapabilityStatus status = chip.status;
+        auto colour = [status] { return statusColor(status); };
+        auto *box = new TintedBox(colour, 20, 50, 16);
+        box->setObjectName(QStringLiteral("statChip_") + statusText(status));
+        auto *boxLayout = new QVBoxLayout(box);
+        boxLayout->setContentsMargins(4, 12, 4, 12);
+        boxLayout->setSpacing(2);
+        auto *number = label(QString::number(chip.count), [colour] { return BrandText::heading(21, colour()); }, false);
+        number->setObjectName(QStringLiteral("statCount"));
+        number->setAlignment(Qt::AlignHCenter);
+        boxLayout->addWidget(number);
+        auto *caption = label(statusText(status), [colour] { return BrandText::label(colour(), 10); }, false);
+        caption->setAlignment(Qt::AlignHCenter);
+        boxLayout->addWidget(caption);
+        strip->addWidget(box, 1);
+    }
+    column->addLayout(strip);
+    column->addSpacing(20);
+
+    // One card per capability.
+    for (const CapabilityRow &row : rows()) {
+        const CapabilityStatus status = row.status;
+        auto colour = [status] { return statusColor(status); };
+        auto *inner = new QWidget;
+        auto *cardColumn = new QVBoxLayout(inner);
+        cardColumn->setContentsMargins(0, 0, 0, 0);
+        cardColumn->setSpacing(0);
+        auto *top = new QHBoxLayout;
+        top->setSpacing(14);
+        top->addWidget(new TrustIconTile(row.icon, colour, 13), 0, Qt::AlignTop);
+        auto *titleColumn = new QVBoxLayout;
+        titleColumn->setSpacing(0);
+        titleColumn->addWidget(label(row.title, [] { return BrandText::title({currentInk(), 15, 600}); }));
+        titleColumn->addSpacing(6);
+        auto *chip = new TintedBox(colour, 28, 0, 8);
+        chip->setObjectName(QStringLiteral("statusChip"));
+        auto *chipLayout = new QHBoxLayout(chip);
+        chipLayout->setContentsMargins(10, 5, 10, 5);
+        auto *chipText = label(statusText(status), [colour] { return BrandText::label(colour(), 11); }, false);
+        chipText->setObjectName(QStringLiteral("statusText"));
+        chipLayout->addWidget(chipText);
+        titleColumn->addWidget(chip, 0, Qt::AlignLeft);
+        top->addLayout(titleColumn, 1);
+        cardColumn->addLayout(top);
+        cardColumn->addSpacing(12);
+        cardColumn->addWidget(label(row.detail, [] { return BrandText::body(13, currentMutedInk()); }));
+
+        auto *card = new GlassCard(inner);
+        card->setObjectName(QStringLiteral("capability_") + row.id);
+        column->addWidget(card);
+    }
+
+    // Honesty footer.
+    column->addSpacing(4);
+    auto *footerInner = new QWidget;
+    auto *footerColumn = new QVBoxLayout(footerInner);
+    footerColumn->setContentsMargins(0, 0, 0, 0);
+    footerColumn->setSpacing(0);
+    auto *heading = new QHBoxLayout;
+    heading->setSpacing(8);
+    auto *info = new DuotoneIcon(QStringLiteral("info_circle"), 18, AppColors::secondaryInk());
+    m_restyle << [info] { info->setColor(AppColors::secondaryInk()); };
+    heading->addWidget(info);
+    heading->addWidget(label(QStringLiteral("WHY SOME CHECKS AREN'T HERE"),
+                             [] { return BrandText::label(AppColors::secondaryInk()); }, false));
+    heading->addStretch(1);
+    footerColumn->addLayout(heading);
+    footerColumn->addSpacing(12);
+    auto *why = label(QStringLiteral("Every phone and computer sandboxes apps away from each other on purpose \u2014 "
+                                     "it's the same protection that keeps other apps from reading yours. When "
+                                     "Kavandor says a check is limited or not available on your ") +
+                          platform +
+                          QStringLiteral(", that's the operating system telling the truth, not Kavandor cutting "
+                                         "a corner."),
+                      [] { return BrandText::body(13.5, currentMutedInk()); });
+    why->setObjectName(QStringLiteral("honestyText"));
+    footerColumn->addWidget(why);
+    GlassCard::Params footerParams;
+    footerParams.margin = QMargins();
+    auto *footer = new GlassCard(footerInner, footerParams);
+    footer->setObjectName(QStringLiteral("honestyFooter"));
+    column->addWidget(footer);
+
+    auto *page = new GlassPage(QStringLiteral("What Kavandor can do"), makePageScroll(content, QMargins(16, 8, 16, 28)));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+
+    for (const auto &restyle : m_restyle)
+        restyle();
+    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] {
+        for (const auto &restyle : m_restyle)
+            restyle();
+    });
+}
+
+} // namespace kav::app

@@ -1,0 +1,41 @@
+#pragma once
+// "What Kavandor can do": one card per capability with its status on this platform (available,
+// limited or not available), the three counts, and a note on why some checks are missing. Fixed
+// content: no provider, no request.
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace kav::app {
+
+enum class CapabilityStatus { available, limited, unavailable };
+
+struct CapabilityRow {
+    QString id;
+    QString icon;
+    QString title;
+    CapabilityStatus status;
+    QString detail;
+};
+
+class DeviceCapabilitiesScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr const char *platformName = "Windows PC";
+
+    explicit DeviceCapabilitiesScreen(QWidget *parent = nullptr);
+
+    static const QList<CapabilityRow> &rows();
+    static QString statusText(CapabilityStatus status);
+    static QColor statusColor(CapabilityStatus status);
+    // How many rows have `status`.
+    static int count(CapabilityStatus status);
+
+private:
+    QList<std::function<void()>> m_restyle;
+};
+
+} // namespace kav::app

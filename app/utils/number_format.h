@@ -1,0 +1,17 @@
+#pragma once
+// Number texts of the dashboard and home screens. Rounding is half away from zero throughout.
+#include <QString>
+#include <QtGlobal>
+
+namespace kav::app {
+
+// Counters in compact form: below 1,000 the plain integer ("999"); below 1,000,000 thousands with
+// exactly one decimal and "K" ("1.0K", "1.5K", "1000.0K" for 999,999); from 1,000,000 millions with
+// one decimal and "M" ("2.5M"). The decimal is computed exactly, so 1,150 gives "1.2K".
+QString formatCompactNumber(qint64 value);
+
+// A 0-100 score as a whole percentage ("72%", 89.5 gives "90%"); "—" for a negative score, which
+// means that nothing has been assessed.
+QString formatScorePercent(double score);
+
+} // namespace kav::app

@@ -1,0 +1,405 @@
+#include "widgets/home/feature_drawer.h"
+
+#include "presentation/icons/icon_set.h"
+#include "presentation/theme/app_colors.h"
+#include "presentation/theme/app_theme.h"
+#include "presentation/theme/brand.h"
+#include "presentation/theme/glass_theme.h"
+#include "presentation/widgets/brand_text.h"
+#include "presentation/widgets/glass_section_header.h"
+#include "presentation/widgets/glass_surface.h"
+#include "widgets/home/home_header.h"
+#include "widgets/page_scroll.h"
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace kav::app {
+
+namespace {
+
+constexpr QRgb kAccent = Palette::lime;
+
+QColor accent(int alpha)
+{
+    return AppColors::withAlpha(argb(kAccent), alpha);
+}
+
+// The accent ink of the entry icons.
+QColor entryIconInk()
+{
+    return AppColors::isDarkUi() ? argb(0xFFC6FF3D) : argb(0xFF5C8A00);
+}
+
+TextStyle drawerText(double size, int weight, const QColor &color, std::optional<double> letterSpacing = {})
+{
+    TextStyle s = BrandText::body(size, color, weight);
+    s.letterSpacing = letterSpacing;
+    s.lineHeight.reset();
+    return s;
+}
+
+// The card at the top: product icon in its tile, "Kavandor" over "Mobile Security Suite".
+class DrawerHeaderCard : public QWidget {
+public:
+    explicit DrawerHeaderCard(QWidget *parent = nullptr) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("drawerHeaderCard"));
+        const bool dark = AppColors::isDarkUi();
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(20, 20, 20, 20);
+        row->setSpacing(16);
+
+        auto *tile = new IconTile;
+        auto *icon = new ProductIcon(36, tile);
+        icon->move((IconTile::kSide - 36) / 2, (IconTile::kSide - 36) / 2);
+        row->addWidget(tile, 0, Qt::AlignVCenter);
+
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *title = new BrandTextLabel(
+            QStringLiteral("Kavandor"),
+            drawerText(20, 700, AppTheme::of(dark ? Brightness::Dark : Brightness::Light).scheme.onSurface,
+                       -0.5));
+        title->setObjectName(QStringLiteral("drawerTitle"));
+        auto *subtitle =
+            new BrandTextLabel(QStringLiteral("Mobile Security Suite"), drawerText(13, 400, mutedInk()));
+        subtitle->setObjectName(QStringLiteral("drawerSubtitle"));
+        texts->addStretch(1);
+        texts->addWidget(title);
+        texts->addWidget(subtitle);
+        texts->addStretch(1);
+        row->addLayout(texts, 1);
+    }
+
+    static QColor mutedInk()
+    {
+        const ColorScheme &scheme = AppTheme::of(AppColors::uiBrightness()).scheme;
+        return scheme.onSurfaceVariant.isValid() ? scheme.onSurfaceVariant : scheme.onSurface;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const bool dark = AppColors::isDarkUi();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QLinearGradient fill(box.topLeft(), box.bottomRight());
+        fill.setColorAt(0, accent(dark ? 40 : 25));
+        fill.setColorAt(1, accent(dark ? 20 : 12));
+        painter.setBrush(fill);
+        painter.setPen(QPen(accent(dark ? 60 : 40), 1));
+        painter.drawRoundedRect(box, 20, 20);
+    }
+
+private:
+    class IconTile : public QWidget {
+    public:
+        static constexpr int kSide = 56;
+        IconTile() { setFixedSize(kSide, kSide); }
+
+    protected:
+        void paintEvent(QPaintEvent *) override
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setBrush(accent(30));
+            painter.setPen(QPen(accent(60), 1));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+        }
+    };
+};
+
+} // namespace
+
+// ---- DrawerItem
+
+DrawerItem::DrawerItem(const DrawerEntry &entry, QWidget *parent) : QAbstractButton(parent), m_entry(entry)
+{
+    setObjectName(QStringLiteral("drawerItem"));
+    setText(entry.title);
+    setAccessibleName(entry.title);
+    setAccessibleDescription(entry.subtitle);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setFixedHeight(kHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize DrawerItem::sizeHint() const
+{
+    return {FeatureDrawer::kWidth - 24, kHeight};
+}
+
+void DrawerItem::paintEvent(QPaintEvent *)
+{
+    const bool dark = AppColors::isDarkUi();
+    const ColorScheme &scheme = AppTheme::of(AppColors::uiBrightness()).scheme;
+    const QColor ink = scheme.onSurface;
+    const QColor muted = scheme.onSurfaceVariant.isValid() ? scheme.onSurfaceVariant : scheme.onSurface;
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppColors::withOpacity(ink, 0.04));
+    painter.drawRoundedRect(box, kRadius, kRadius);
+    if (isDown() || hasFocus()) {
+        painter.setBrush(AppColors::withOpacity(ink, isDown() ? 0.08 : 0.05));
+        painter.drawRoundedRect(box, kRadius, kRadius);
+    }
+
+    const double padding = 12;
+    const QRectF tile(padding, (height() - kTile) / 2.0, kTile, kTile);
+    painter.setBrush(accent(dark ? 25 : 15));
+    painter.drawRoundedRect(tile, kTileRadius, kTileRadius);
+    const QPixmap icon = IconSet::pixmap(m_entry.icon, kIconSize, entryIconInk(), devicePixelRatioF());
+    if (!icon.isNull()) {
+        const QSizeF s = icon.deviceIndependentSize();
+        painter.drawPixmap(QPointF(tile.center().x() - s.width() / 2, tile.center().y() - s.height() / 2),
+                           icon);
+    }
+
+    const QPixmap chevron =
+        IconSet::pixmap(QStringLiteral("alt_arrow_right"), kChevronSize, muted, devicePixelRatioF());
+    const double chevronLeft = width() - padding - kChevronSize;
+    if (!chevron.isNull()) {
+        const QSizeF s = chevron.deviceIndependentSize();
+        painter.drawPixmap(QPointF(chevronLeft + (kChevronSize - s.width()) / 2, (height() - s.height()) / 2),
+                           chevron);
+    }
+
+    const double textLeft = tile.right() + 14;
+    const double textWidth = std::max(0.0, chevronLeft - 8 - textLeft);
+    const QFont titleFont = drawerText(14, 500, ink, -0.2).font();
+    const QFont subtitleFont = drawerText(11, 400, muted).font();
+    const QFontMetricsF titleMetrics(titleFont);
+    const QFontMetricsF subtitleMetrics(subtitleFont);
+    const double gap = 2;
+    const double total = titleMetrics.height() + gap + subtitleMetrics.height();
+    const double top = (height() - total) / 2;
+    painter.setFont(titleFont);
+    painter.setPen(ink);
+    painter.drawText(QRectF(textLeft, top, textWidth, titleMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     titleMetrics.elidedText(m_entry.title, Qt::ElideRight, textWidth));
+    painter.setFont(subtitleFont);
+    painter.setPen(muted);
+    painter.drawText(QRectF(textLeft, top + titleMetrics.height() + gap, textWidth, subtitleMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     subtitleMetrics.elidedText(m_entry.subtitle, Qt::ElideRight, textWidth));
+}
+
+// ---- FeatureDrawerPanel
+
+FeatureDrawerPanel::FeatureDrawerPanel(const QList<DrawerEntry> &entries, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("featureDrawerPanel"));
+    setAttribute(Qt::WA_NoSystemBackground);
+
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("featureDrawerContent"));
+    auto *list = new QVBoxLayout(content);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(4);
+    list->addWidget(new DrawerHeaderCard);
+    list->addSpacing(12);
+
+    const QColor captionInk = AppColors::withOpacity(DrawerHeaderCard::mutedInk(), 0.7);
+    auto addDivider = [&] {
+        list->addSpacing(6);
+        list->addWidget(new GlassDivider);
+        list->addSpacing(6);
+    };
+
+    std::optional<DrawerSection> current;
+    for (const DrawerEntry &entry : entries) {
+        if (entry.section != current) {
+            current = entry.section;
+            if (entry.section != DrawerSection::top)
+                addDivider();
+            const QString name = drawerSectionName(entry.section);
+            if (!name.isEmpty()) {
+                const QString caption = name.toUpper();
+                auto *label = new BrandTextLabel(caption, drawerText(11, 600, captionInk, 1.5));
+                label->setObjectName(QStringLiteral("drawerSection"));
+                label->setContentsMargins(12, 4, 12, 6);
+                list->addWidget(label);
+                m_captions << caption;
+            }
+        }
+        auto *item = new DrawerItem(entry);
+        connect(item, &QAbstractButton::clicked, this, [this, item] { Q_EMIT entryTapped(item->entry()); });
+        list->addWidget(item);
+        m_items << item;
+    }
+    list->addStretch(1);
+
+    m_scroll = makePageScroll(content, QMargins(12, 16, 12, 16));
+    // Scrolled by wheel or drag; a bar would cut into the rounded edge.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scroll);
+}
+
+QStringList FeatureDrawerPanel::sectionCaptions() const
+{
+    return m_captions;
+}
+
+void FeatureDrawerPanel::paintEvent(QPaintEvent *)
+{
+    const bool dark = AppColors::isDarkUi();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The left edge lies on the window's edge: only the right corners are rounded.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(-kOuterRadius, 0, width() + kOuterRadius, height()), kOuterRadius,
+                         kOuterRadius);
+    painter.setClipPath(shape);
+
+    const GlassBackdrop backdrop = glassBackdropFor(this);
+    if (backdrop.page && !backdrop.flat) {
+        const QRectF inPage(mapTo(backdrop.page, QPoint(0, 0)), QSizeF(size()));
+        BackdropCache::instance().paintBackdrop(painter, QRectF(rect()), inPage, 0, backdrop.page->size(),
+                                                backdrop.isDark, GlassTheme::blurFilter());
+    } else {
+        painter.fillRect(rect(), pageBaseColor(dark));
+    }
+    painter.fillRect(rect(), dark ? AppColors::withAlpha(argb(0xFF08080A), 200)
+                                  : AppColors::withAlpha(argb(0xFFFFFFFF), 240));
+}
+
+// ---- FeatureDrawer
+
+FeatureDrawer::FeatureDrawer(QWidget *parent) : QWidget(parent), m_animation(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("featureDrawer"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { setProgress(value.toReal()); });
+    connect(m_animation, &QVariantAnimation::finished, this, [this] {
+        if (!m_open)
+            hide();
+    });
+    if (parent) {
+        setGeometry(parent->rect());
+        parent->installEventFilter(this);
+    }
+    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this,
+            [this] { setEntries(m_entries); });
+    setEntries({});
+    hide();
+}
+
+void FeatureDrawer::setEntries(const QList<DrawerEntry> &entries)
+{
+    m_entries = entries;
+    delete m_panel;
+    m_panel = new FeatureDrawerPanel(entries, this);
+    connect(m_panel, &FeatureDrawerPanel::entryTapped, this, &FeatureDrawer::onEntryTapped);
+    placePanel();
+    m_panel->show();
+}
+
+void FeatureDrawer::open()
+{
+    if (m_open)
+        return;
+    m_open = true;
+    if (parentWidget())
+        setGeometry(parentWidget()->rect());
+    show();
+    raise();
+    setFocus(Qt::PopupFocusReason);
+    animateTo(1);
+    Q_EMIT openedChanged(true);
+}
+
+void FeatureDrawer::close()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    animateTo(0);
+    Q_EMIT openedChanged(false);
+}
+
+void FeatureDrawer::animateTo(qreal target)
+{
+    m_animation->stop();
+    m_animation->setStartValue(m_progress);
+    m_animation->setEndValue(target);
+    m_animation->setDuration(static_cast<int>(kSlideDuration.count() * std::abs(target - m_progress)));
+    m_animation->start();
+}
+
+void FeatureDrawer::setProgress(qreal progress)
+{
+    m_progress = progress;
+    placePanel();
+    update();
+}
+
+void FeatureDrawer::placePanel()
+{
+    if (!m_panel)
+        return;
+    const int w = std::min(kWidth, static_cast<int>(width() * 0.85));
+    const int x = static_cast<int>(std::round(-w * (1.0 - m_progress)));
+    m_panel->setGeometry(x, 0, w, height());
+}
+
+void FeatureDrawer::onEntryTapped(const DrawerEntry &entry)
+{
+    close();
+    if (m_openScreen && entry.screen) {
+        if (QWidget *screen = entry.screen())
+            m_openScreen(screen, entry);
+    }
+}
+
+void FeatureDrawer::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    // The standard drawer scrim: black at 54 %.
+    painter.fillRect(
+        rect(), AppColors::withAlpha(argb(Palette::black), static_cast<int>(std::round(138 * m_progress))));
+}
+
+void FeatureDrawer::mousePressEvent(QMouseEvent *event)
+{
+    if (m_panel && !m_panel->geometry().contains(event->position().toPoint()))
+        close();
+    event->accept();
+}
+
+void FeatureDrawer::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool FeatureDrawer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        placePanel();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace kav::app

@@ -1,0 +1,123 @@
+#include "widgets/home/home_header.h"
+
+#include "presentation/icons/icon_set.h"
+#include "presentation/theme/app_colors.h"
+#include "presentation/theme/app_theme.h"
+#include "presentation/widgets/glass_page.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <cmath>
+
+namespace kav::app {
+
+// ---- ProductIcon
+
+ProductIcon::ProductIcon(int side, QWidget *parent) : QWidget(parent), m_renderer(new QSvgRenderer(this))
+{
+    setObjectName(QStringLiteral("productIcon"));
+    setFixedSize(side, side);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    const QString path = filePath();
+    if (!QFileInfo::exists(path) || !m_renderer->load(path))
+        qWarning().noquote() << "ProductIcon: cannot read" << path;
+}
+
+QString ProductIcon::filePath()
+{
+    return QDir(IconSet::assetsPath()).filePath(QStringLiteral("branding/kavandor_icon.svg"));
+}
+
+bool ProductIcon::isLoaded() const
+{
+    return m_renderer->isValid();
+}
+
+void ProductIcon::paintEvent(QPaintEvent *)
+{
+    if (!m_renderer->isValid())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_renderer->render(&painter, QRectF(rect()));
+}
+
+// ---- HeaderIconAction
+
+HeaderIconAction::HeaderIconAction(const QString &iconName, const QString &label,
+                                   std::function<QColor()> color, QWidget *parent)
+    : QAbstractButton(parent), m_iconName(iconName), m_color(std::move(color))
+{
+    setToolTip(label);
+    setAccessibleName(label);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setFixedSize(sizeHint());
+    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { update(); });
+}
+
+QSize HeaderIconAction::sizeHint() const
+{
+    // A comfortable target around the glyph.
+    const int side = static_cast<int>(std::ceil(kIconSize)) + 10;
+    return {side, side};
+}
+
+void HeaderIconAction::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (isDown())
+        painter.setOpacity(0.6);
+    const QColor ink = m_color ? m_color() : AppTheme::onSurface(this);
+    const QPixmap glyph = IconSet::pixmap(m_iconName, kIconSize, ink, devicePixelRatioF());
+    if (glyph.isNull())
+        return;
+    const QSizeF size = glyph.deviceIndependentSize();
+    painter.drawPixmap(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), glyph);
+}
+
+// ---- HomeHeader
+
+HomeHeader::HomeHeader(Actions actions, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("homeHeader"));
+    m_menu = new GlassBackButton(QStringLiteral("hamburger_menu"), actions.openMenu);
+    m_menu->setObjectName(QStringLiteral("homeMenuButton"));
+    m_menu->setToolTip(QStringLiteral("Menu"));
+    m_menu->setAccessibleName(QStringLiteral("Menu"));
+
+    m_shield = new HeaderIconAction(QStringLiteral("shield_check"), QStringLiteral("Detection coverage"),
+                                    actions.shieldColor);
+    m_shield->setObjectName(QStringLiteral("coverageShield"));
+    connect(m_shield, &QAbstractButton::clicked, this, [open = actions.openPermissionSetup] {
+        if (open)
+            open();
+    });
+    m_about = new HeaderIconAction(QStringLiteral("info_circle"), QStringLiteral("About Kavandor"),
+                                   [this] { return AppTheme::onSurfaceMuted(this); });
+    m_about->setObjectName(QStringLiteral("aboutAction"));
+    connect(m_about, &QAbstractButton::clicked, this, [open = actions.openAbout] {
+        if (open)
+            open();
+    });
+
+    m_pill = new GlassTitlePill(QStringLiteral("Kavandor"), {m_shield, m_about});
+    m_pill->setObjectName(QStringLiteral("homeTitlePill"));
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kGap);
+    row->addWidget(m_menu, 0, Qt::AlignVCenter);
+    row->addWidget(m_pill, 1);
+    setFixedHeight(GlassTitlePill::pillHeight);
+}
+
+void HomeHeader::refreshShield()
+{
+    m_shield->update();
+}
+
+} // namespace kav::app

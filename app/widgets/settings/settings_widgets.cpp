@@ -1,0 +1,615 @@
+#include "widgets/settings/settings_widgets.h"
+
+#include "presentation/navigation/app_sheet.h"
+#include "presentation/icons/icon_set.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/theme/app_colors.h"
+#include "presentation/theme/app_theme.h"
+#include "presentation/widgets/brand_text.h"
+#include "presentation/widgets/duotone_icon.h"
+#include "presentation/widgets/glass_page.h"
+#include "widgets/page_scroll.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QVariantAnimation>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kav::app {
+
+namespace {
+
+const ColorScheme &scheme()
+{
+    return AppTheme::of(AppColors::uiBrightness()).scheme;
+}
+
+void onBrightnessChange(QObject *receiver, std::function<void()> restyle)
+{
+    QObject::connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, receiver,
+                     [restyle = std::move(restyle)] { restyle(); });
+}
+
+} // namespace
+
+TextStyle plainTextStyle(double size, const QColor &color, int weight)
+{
+    return {Brand::fontSans(), size, Brand::weight(weight), color, std::nullopt, std::nullopt};
+}
+
+QColor settingsSurface()
+{
+    return scheme().surface;
+}
+
+QColor settingsRaisedSurface()
+{
+    return scheme().surfaceContainerHighest;
+}
+
+QColor settingsInk()
+{
+    return scheme().onSurface;
+}
+
+QColor settingsMutedInk()
+{
+    const ColorScheme &s = scheme();
+    return s.onSurfaceVariant.isValid() ? s.onSurfaceVariant : s.onSurface;
+}
+
+// ---- StyledLabel -----------------------------------------------------------------------------------
+
+StyledLabel::StyledLabel(const QString &text, std::function<TextStyle()> style, QWidget *parent)
+    : QWidget(parent), m_style(std::move(style)), m_label(new BrandTextLabel(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_label);
+    m_label->setWordWrap(true);
+    m_label->setPlainText(text);
+    restyle();
+    onBrightnessChange(this, [this] { restyle(); });
+}
+
+QString StyledLabel::text() const
+{
+    return m_label->plainText();
+}
+
+void StyledLabel::setText(const QString &text)
+{
+    if (text != m_label->plainText())
+        m_label->setPlainText(text);
+}
+
+void StyledLabel::setStyleFunction(std::function<TextStyle()> style)
+{
+    m_style = std::move(style);
+    restyle();
+}
+
+void StyledLabel::setElided(bool elided)
+{
+    m_label->setWordWrap(!elided);
+    if (elided)
+        m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void StyledLabel::restyle()
+{
+    m_label->setStyle(m_style());
+}
+
+// ---- SettingsSwitch --------------------------------------------------------------------------------
+
+SettingsSwitch::SettingsSwitch(QWidget *parent) : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    onBrightnessChange(this, [this] { update(); });
+}
+
+void SettingsSwitch::setWarningThumb(std::optional<QColor> color)
+{
+    m_warningThumb = std::move(color);
+    update();
+}
+
+QColor SettingsSwitch::thumbColor() const
+{
+    const SwitchStyle &style = AppTheme::of(AppColors::uiBrightness()).switches;
+    WidgetStates states;
+    if (isChecked())
+        states |= WidgetState::Selected;
+    if (!isEnabled())
+        states |= WidgetState::Disabled;
+    if (isChecked() && isEnabled() && m_warningThumb)
+        return *m_warningThumb;
+    return style.thumb(states);
+}
+
+QColor SettingsSwitch::trackColor() const
+{
+    const SwitchStyle &style = AppTheme::of(AppColors::uiBrightness()).switches;
+    return style.track(isChecked() ? WidgetStates(WidgetState::Selected) : WidgetStates());
+}
+
+QSize SettingsSwitch::sizeHint() const
+{
+    return {kWidth, kHeight};
+}
+
+void SettingsSwitch::paintEvent(QPaintEvent *)
+{
+    const SwitchStyle &style = AppTheme::of(AppColors::uiBrightness()).switches;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const WidgetStates states = isChecked() ? WidgetStates(WidgetState::Selected) : WidgetStates();
+    painter.setPen(QPen(style.trackOutline(states), 1.5));
+    painter.setBrush(trackColor());
+    painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    const double diameter = isChecked() ? track.height() - 8 : track.height() - 14;
+    const double cx = isChecked() ? track.right() - track.height() / 2 : track.left() + track.height() / 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(thumbColor());
+    painter.drawEllipse(QPointF(cx, track.center().y()), diameter / 2, diameter / 2);
+    if (hasFocus()) {
+        painter.setPen(QPen(AppColors::withAlpha(AppColors::accentInk(), 120), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
+    }
+}
+
+// ---- SettingsSwitchTile ----------------------------------------------------------------------------
+
+SettingsSwitchTile::SettingsSwitchTile(const Args &args, std::function<void(bool)> onChanged, QWidget *parent)
+    : QWidget(parent), m_args(args), m_onChanged(std::move(onChanged))
+{
+    setCursor(Qt::PointingHandCursor);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(16);
+    if (!args.icon.isEmpty()) {
+        m_icon = new DuotoneIcon(args.icon, args.iconSize, settingsMutedInk(), this);
+        row->addWidget(m_icon, 0, Qt::AlignVCenter);
+    }
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    const bool brand = args.look == Look::Brand;
+    m_title = new StyledLabel(args.title, [brand] {
+        return brand ? BrandText::title({Brand::text(), 16, 600}) : plainTextStyle(16, settingsInk(), 500);
+    });
+    m_subtitle = new StyledLabel(args.subtitle, [brand] {
+        return brand ? BrandText::body(12.5, Brand::text2()) : plainTextStyle(12, settingsMutedInk());
+    });
+    texts->addWidget(m_title);
+    texts->addWidget(m_subtitle);
+    row->addLayout(texts, 1);
+    m_switch = new SettingsSwitch(this);
+    m_switch->setAccessibleName(args.title);
+    m_switch->setWarningThumb(args.warningThumb);
+    row->addWidget(m_switch, 0, Qt::AlignVCenter);
+    connect(m_switch, &QAbstractButton::clicked, this, [this](bool checked) {
+        refreshIcon();
+        if (m_onChanged)
+            m_onChanged(checked);
+    });
+    refreshIcon();
+    onBrightnessChange(this, [this] { refreshIcon(); });
+}
+
+bool SettingsSwitchTile::value() const
+{
+    return m_switch->isChecked();
+}
+
+void SettingsSwitchTile::setValue(bool value)
+{
+    if (m_switch->isChecked() != value)
+        m_switch->setChecked(value);
+    refreshIcon();
+}
+
+void SettingsSwitchTile::setSubtitle(const QString &subtitle)
+{
+    m_subtitle->setText(subtitle);
+}
+
+QString SettingsSwitchTile::title() const
+{
+    return m_title->text();
+}
+
+QString SettingsSwitchTile::subtitle() const
+{
+    return m_subtitle->text();
+}
+
+void SettingsSwitchTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        m_switch->click();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void SettingsSwitchTile::refreshIcon()
+{
+    if (m_icon)
+        m_icon->setColor(value() ? AppColors::accentInk() : settingsMutedInk());
+}
+
+// ---- SettingsLinkTile ------------------------------------------------------------------------------
+
+SettingsLinkTile::SettingsLinkTile(const QString &title, const QString &subtitle, const QString &icon,
+                                   std::function<void()> onTap, bool destructive, QWidget *parent)
+    : QWidget(parent), m_onTap(std::move(onTap)), m_destructive(destructive)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(16);
+    m_icon = new DuotoneIcon(icon, 24, settingsMutedInk(), this);
+    row->addWidget(m_icon, 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_title = new StyledLabel(title, [destructive] {
+        return plainTextStyle(16, destructive ? AppColors::errorInk() : settingsInk(), 500);
+    });
+    m_subtitle = new StyledLabel(subtitle, [] { return plainTextStyle(12, settingsMutedInk()); });
+    texts->addWidget(m_title);
+    texts->addWidget(m_subtitle);
+    row->addLayout(texts, 1);
+    if (m_onTap) {
+        setCursor(Qt::PointingHandCursor);
+        m_arrow = new DuotoneIcon(QStringLiteral("alt_arrow_right"), 20, settingsMutedInk(), this);
+        row->addWidget(m_arrow, 0, Qt::AlignVCenter);
+    }
+    refresh();
+    onBrightnessChange(this, [this] { refresh(); });
+}
+
+QString SettingsLinkTile::title() const
+{
+    return m_title->text();
+}
+
+QString SettingsLinkTile::subtitle() const
+{
+    return m_subtitle->text();
+}
+
+void SettingsLinkTile::setArrowShown(bool shown)
+{
+    if (m_arrow)
+        m_arrow->setVisible(shown);
+}
+
+void SettingsLinkTile::mousePressEvent(QMouseEvent *event)
+{
+    if (m_onTap && event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        update();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void SettingsLinkTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool wasPressed = m_pressed;
+    m_pressed = false;
+    update();
+    if (wasPressed && m_onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        auto action = m_onTap; // the action may delete this row
+        Q_EMIT tapped();
+        action();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void SettingsLinkTile::paintEvent(QPaintEvent *)
+{
+    if (!m_pressed)
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), AppColors::withAlpha(settingsInk(), 14));
+}
+
+void SettingsLinkTile::refresh()
+{
+    m_icon->setColor(m_destructive ? AppColors::errorInk() : settingsMutedInk());
+    if (m_arrow)
+        m_arrow->setColor(settingsMutedInk());
+}
+
+// ---- SurfaceBox ------------------------------------------------------------------------------------
+
+SurfaceBox::SurfaceBox(QWidget *child, double radius, const QMargins &padding, QWidget *parent)
+    : QWidget(parent), m_child(child), m_radius(radius)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(padding);
+    layout->setSpacing(0);
+    if (child)
+        layout->addWidget(child);
+    onBrightnessChange(this, [this] { update(); });
+}
+
+void SurfaceBox::setFill(std::function<QColor()> fill)
+{
+    m_fill = std::move(fill);
+    update();
+}
+
+void SurfaceBox::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_fill ? m_fill() : settingsSurface());
+    painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+}
+
+// ---- SettingsDivider -------------------------------------------------------------------------------
+
+SettingsDivider::SettingsDivider(int height, QWidget *parent) : QWidget(parent)
+{
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    onBrightnessChange(this, [this] { update(); });
+}
+
+void SettingsDivider::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(QRect(0, height() / 2, width(), 1), Brand::border());
+}
+
+// ---- ProgressSpinner -------------------------------------------------------------------------------
+
+ProgressSpinner::ProgressSpinner(QWidget *parent) : QWidget(parent), m_turn(new QVariantAnimation(this))
+{
+    setFixedSize(sizeHint());
+    m_turn->setStartValue(0);
+    m_turn->setEndValue(360);
+    m_turn->setDuration(1000);
+    m_turn->setLoopCount(-1);
+    connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_angle = value.toInt();
+        update();
+    });
+}
+
+void ProgressSpinner::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(AppColors::accentInk(), 4, Qt::SolidLine, Qt::RoundCap));
+    const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
+    painter.drawArc(box, -m_angle * 16, 270 * 16);
+}
+
+void ProgressSpinner::showEvent(QShowEvent *event)
+{
+    m_turn->start();
+    QWidget::showEvent(event);
+}
+
+void ProgressSpinner::hideEvent(QHideEvent *event)
+{
+    m_turn->stop();
+    QWidget::hideEvent(event);
+}
+
+// ---- HourSelector ----------------------------------------------------------------------------------
+
+HourSelector::HourSelector(const QString &label, int hour, std::function<void()> onTap, QWidget *parent)
+    : QWidget(parent), m_hour(hour), m_onTap(std::move(onTap))
+{
+    setCursor(Qt::PointingHandCursor);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    m_label = new StyledLabel(label, [] { return plainTextStyle(12, settingsMutedInk()); });
+    m_time = new StyledLabel(hourText(hour), [] { return plainTextStyle(18, settingsInk(), 700); });
+    m_label->label()->setAlignment(Qt::AlignHCenter);
+    m_time->label()->setAlignment(Qt::AlignHCenter);
+    column->addWidget(m_label);
+    column->addWidget(m_time);
+    setAccessibleName(label);
+}
+
+QString HourSelector::hourText(int hour)
+{
+    return QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0'));
+}
+
+void HourSelector::setHour(int hour)
+{
+    m_hour = hour;
+    m_time->setText(hourText(hour));
+}
+
+QString HourSelector::label() const
+{
+    return m_label->text();
+}
+
+QString HourSelector::shownTime() const
+{
+    return m_time->text();
+}
+
+void HourSelector::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) {
+        auto action = m_onTap;
+        action();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+// ---- TimePickerDialog ------------------------------------------------------------------------------
+
+namespace {
+// The picker's own dark look, whatever the application's theme.
+constexpr QRgb kPickerBackground = 0xFF1C1C21;
+constexpr QRgb kPickerField = 0xFF2A2A31;
+} // namespace
+
+TimePickerDialog::TimePickerDialog(QTime initial, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("timePickerDialog"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    const QString ink = argb(Palette::nearWhite).name();
+    const QString lime = argb(Palette::lime).name();
+    setStyleSheet(QStringLiteral("QTimeEdit { background: %1; color: %2; border: 2px solid %3; border-radius: 10px;"
+                                 " padding: 8px 12px; font-size: 30px; font-weight: 600;"
+                                 " selection-background-color: %3; selection-color: %4; }"
+                                 "QTimeEdit::up-button, QTimeEdit::down-button { width: 0px; border: none; }"
+                                 "QPushButton { background: transparent; color: %3; border: none;"
+                                 " padding: 10px 16px; font-size: 14px; font-weight: 600; }"
+                                 "QPushButton:hover { background: rgba(198, 255, 61, 30); border-radius: 10px; }")
+                      .arg(argb(kPickerField).name(), ink, lime, argb(Palette::nearBlack).name()));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 22, 24, 14);
+    column->setSpacing(18);
+    auto *title = new BrandTextLabel(QStringLiteral("Select time"),
+                                     plainTextStyle(13, argb(Palette::grey), 500), this);
+    column->addWidget(title);
+    m_edit = new QTimeEdit(initial, this);
+    m_edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    m_edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_edit->setAlignment(Qt::AlignCenter);
+    m_edit->setWrapping(true);
+    column->addWidget(m_edit);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_cancel->setCursor(Qt::PointingHandCursor);
+    m_ok->setCursor(Qt::PointingHandCursor);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_ok);
+    column->addLayout(buttons);
+    setMinimumWidth(280);
+
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->pop();
+    });
+    connect(m_ok, &QPushButton::clicked, this, [this] {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->pop(QVariant::fromValue(m_edit->time()));
+    });
+}
+
+void TimePickerDialog::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(argb(kPickerBackground));
+    painter.drawRoundedRect(QRectF(rect()), 22, 22);
+}
+
+QCoro::Task<std::optional<QTime>> showTimePicker(const QWidget *context, QTime initial)
+{
+    auto *dialog = new TimePickerDialog(initial);
+    const RouteValue value = co_await showAppDialog(context, dialog, QStringLiteral("timePicker"));
+    std::optional<QTime> time;
+    if (value && value->canConvert<QTime>() && value->value<QTime>().isValid())
+        time = value->value<QTime>();
+    co_return time;
+}
+
+// ---- column ----------------------------------------------------------------------------------------
+
+SettingsColumn makeSettingsColumn()
+{
+    auto *widget = new QWidget;
+    widget->setAttribute(Qt::WA_TranslucentBackground);
+    auto *layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return {widget, layout};
+}
+
+QWidget *makeSettingsPage(const QString &title, QWidget *content, const QMargins &padding)
+{
+    return new GlassPage(title, makePageScroll(content, padding));
+}
+
+StyledLabel *makeSettingsSectionHeader(const QString &title)
+{
+    auto *header = new StyledLabel(title, [] { return plainTextStyle(12, settingsMutedInk(), 700); });
+    header->layout()->setContentsMargins(0, 0, 0, 12);
+    return header;
+}
+
+SurfaceBox *surfaceSwitch(SettingsSwitchTile *tile)
+{
+    return new SurfaceBox(tile, 12, QMargins());
+}
+
+} // namespace kav::app
+
+namespace kav::app {
+
+void placeSettingsPage(QWidget *screen, const QString &title, QWidget *content)
+{
+    auto *layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(makeSettingsPage(title, content));
+}
+
+SurfaceBox *makeCaptionedCard(const QString &caption, QWidget *control)
+{
+    auto [inner, column] = makeSettingsColumn();
+    column->addWidget(new StyledLabel(caption, [] { return plainTextStyle(12, settingsMutedInk()); }));
+    column->addSpacing(8);
+    column->addWidget(control);
+    return new SurfaceBox(inner, 12, QMargins(16, 16, 16, 16));
+}
+
+SettingsDropDown::SettingsDropDown(QWidget *parent) : QComboBox(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    restyle();
+    onBrightnessChange(this, [this] { restyle(); });
+}
+
+void SettingsDropDown::restyle()
+{
+    setStyleSheet(QStringLiteral("QComboBox { background: transparent; border: none; color: %1; font-size: 15px;"
+                                 " padding: 4px 28px 4px 0; }"
+                                 "QComboBox::drop-down { border: none; width: 24px; }"
+                                 "QComboBox::down-arrow { image: none; }"
+                                 "QComboBox QAbstractItemView { background: %2; color: %1; border: none; outline: none;"
+                                 " selection-background-color: %3; selection-color: %1; padding: 4px; }")
+                      .arg(settingsInk().name(QColor::HexArgb), settingsRaisedSurface().name(QColor::HexArgb),
+                           AppColors::withAlpha(AppColors::accentInk(), 50).name(QColor::HexArgb)));
+}
+
+void SettingsDropDown::paintEvent(QPaintEvent *event)
+{
+    QComboBox::paintEvent(event);
+    QPainter painter(this);
+    const qreal size = 18;
+    const QPixmap arrow =
+        IconSet::pixmap(QStringLiteral("alt_arrow_down"), size, settingsMutedInk(), devicePixelRatioF());
+    painter.drawPixmap(QPointF(width() - size - 2, (height() - size) / 2), arrow);
+}
+
+} // namespace kav::app

@@ -1,0 +1,614 @@
+#include "support/await.h"
+
+#include "core/platform_messenger.h"
+#include "core/preference_store.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/navigation/snack_bar.h"
+#include "presentation/theme/app_colors.h"
+#include "presentation/widgets/brand_text.h"
+#include "presentation/widgets/glass_bottom_nav_bar.h"
+#include "presentation/widgets/glass_page.h"
+#include "providers/provider_registry.h"
+#include "providers/settings_provider.h"
+#include "screens/home/home_screen.h"
+#include "screens/home/home_tabs.h"
+#include "services/home/guard_status_controller.h"
+#include "services/tallix/magic_link_deep_link.h"
+#include "widgets/home/feature_drawer.h"
+#include "widgets/home/home_header.h"
+
+#include <kavengine/channels.h>
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace kav::app;
+using kav::engine::EventChannel;
+using kav::engine::EventSink;
+using kav::engine::MethodCall;
+using kav::engine::MethodChannel;
+using kav::engine::MethodResult;
+using kav::engine::StreamHandler;
+
+namespace {
+
+QStringList g_log;
+QtMessageHandler g_previousHandler = nullptr;
+
+void captureLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    g_log << message;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+// The platform side of one test: the permission plug-in (statuses by name, "granted" unless set), the
+// deep-link plug-in (initial link and a stream the test pushes links into) and, when asked for, a
+// handler of the system channel.
+class FakePlatform {
+public:
+    explicit FakePlatform(kav::engine::BinaryMessenger &messenger) : m_messenger(messenger)
+    {
+        MethodChannel(&messenger, QStringLiteral("kavandor/permissions"))
+            .setMethodCallHandler([this](const MethodCall &call, MethodResult result) {
+                if (call.method == QLatin1String("checkPermissionStatus")) {
+                    const QString name =
+                        call.arguments.toMap().value(QStringLiteral("permission")).toString();
+                    ++statusQuestions;
+                    result.success(statuses.value(name, QStringLiteral("granted")));
+                } else if (call.method == QLatin1String("requestPermissions")) {
+                    QVariantMap answer;
+                    for (const QVariant &name :
+                         call.arguments.toMap().value(QStringLiteral("permissions")).toList()) {
+                        requested << name.toString();
+                        answer.insert(name.toString(), QStringLiteral("granted"));
+                    }
+                    result.success(answer);
+                } else {
+                    result.notImplemented();
+                }
+            });
+        MethodChannel(&messenger, QStringLiteral("kavandor/deep_links"))
+            .setMethodCallHandler([this](const MethodCall &, MethodResult result) {
+                result.success(initialLink.isEmpty() ? QVariant() : QVariant(initialLink));
+            });
+        StreamHandler links;
+        links.onListen = [this](const QVariant &, std::shared_ptr<EventSink> sink) {
+            linkSink = std::move(sink);
+            return std::optional<kav::engine::PlatformException>();
+        };
+        links.onCancel = [this](const QVariant &) {
+            linkSink.reset();
+            return std::optional<kav::engine::PlatformException>();
+        };
+        EventChannel(&messenger, QStringLiteral("kavandor/deep_links/events")).setStreamHandler(links);
+    }
+
+    // Answers "checkRootAccess" with `reply` (a map or anything else), or with an error when
+    // `fail` is set.
+    void handleSystemChannel(const QVariant &reply, bool fail = false)
+    {
+        MethodChannel(&m_messenger, QString::fromLatin1(HomeScreen::kSystemChannel))
+            .setMethodCallHandler([reply, fail](const MethodCall &, MethodResult result) {
+                if (fail)
+                    result.error(QStringLiteral("ROOT_CHECK_FAILED"), QStringLiteral("probe failed"));
+                else
+                    result.success(reply);
+            });
+    }
+
+    QHash<QString, QString> statuses;
+    int statusQuestions = 0;
+    QStringList requested;
+    QString initialLink;
+    std::shared_ptr<EventSink> linkSink;
+
+private:
+    kav::engine::BinaryMessenger &m_messenger;
+};
+
+// Everything a home screen needs, installed for one test. Members go in reverse order: the navigator
+// (and the home screen in it) before the holders it reads, the messenger last.
+struct Fixture {
+    Fixture() : store(dir.filePath(QStringLiteral("prefs.json"))), platform(messenger)
+    {
+        PreferenceStore::setInstance(&store);
+        setPlatformMessenger(&messenger);
+        registry.add<SettingsProvider>(ProviderRegistry::construct<SettingsProvider>());
+        navigator = std::make_unique<Navigator>();
+        navigator->resize(800, 800);
+    }
+    ~Fixture()
+    {
+        navigator.reset();
+        setPlatformMessenger(nullptr);
+        PreferenceStore::setInstance(nullptr);
+    }
+
+    SettingsProvider &settings() { return registry.get<SettingsProvider>(); }
+
+    void setMode(AppMode mode) { kav::test::await(settings().setAppMode(mode)); }
+
+    // A home screen as the first page, shown; waits for its start-up checks.
+    HomeScreen *makeHome(HomeHooks hooks = {})
+    {
+        home = new HomeScreen(registry, std::move(hooks));
+        navigator->setHome(home);
+        navigator->show();
+        if (!home->startupChecksDone()) {
+            QSignalSpy done(home, &HomeScreen::startupChecksFinished);
+            done.wait(5000);
+        }
+        return home;
+    }
+
+    QStringList navLabels() const
+    {
+        QStringList labels;
+        for (const NavItem &item : home->navBar()->items())
+            labels << item.label;
+        return labels;
+    }
+
+    void tapNav(int index)
+    {
+        QTest::mouseClick(home->navBar(), Qt::LeftButton, {}, home->navBar()->itemRect(index).center());
+    }
+
+    QTemporaryDir dir;
+    PreferenceStore store;
+    kav::engine::BinaryMessenger messenger;
+    FakePlatform platform;
+    ProviderRegistry registry;
+    std::unique_ptr<Navigator> navigator;
+    HomeScreen *home = nullptr;
+};
+
+// Every drawer entry with a screen, so that the drawer shows the whole table.
+QList<DrawerEntry> allEntriesAvailable()
+{
+    QList<DrawerEntry> entries = featureDrawerEntries();
+    for (DrawerEntry &entry : entries) {
+        const QString title = entry.title;
+        entry.screen = [title] {
+            auto *page = new QWidget;
+            page->setObjectName(QStringLiteral("page:") + title);
+            return page;
+        };
+    }
+    return entries;
+}
+
+} // namespace
+
+class TestHomeScreen : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { g_previousHandler = qInstallMessageHandler(captureLog); }
+    void cleanupTestCase() { qInstallMessageHandler(g_previousHandler); }
+    void init() { g_log.clear(); }
+
+    void tabsByMode_data()
+    {
+        QTest::addColumn<AppMode>("mode");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("content");
+
+        const QStringList guard{"Home", "Protect", "Scan", "Settings"};
+        const QStringList pro{"Home", "Scan", "Intel", "Settings"};
+        QTest::newRow("guard start") << AppMode::guard << HomeTabId::home << guard << HomeTabId::home
+                                     << "emptyTab_home";
+        QTest::newRow("pro start") << AppMode::pro << HomeTabId::home << pro << HomeTabId::home
+                                   << "emptyTab_home";
+        QTest::newRow("guard protect")
+            << AppMode::guard << HomeTabId::protect << guard << HomeTabId::protect << "emptyTab_protect";
+        QTest::newRow("guard lacks intel")
+            << AppMode::guard << HomeTabId::intel << guard << HomeTabId::home << "emptyTab_home";
+        QTest::newRow("pro lacks protect")
+            << AppMode::pro << HomeTabId::protect << pro << HomeTabId::home << "emptyTab_home";
+        QTest::newRow("pro scan") << AppMode::pro << HomeTabId::scan << pro << HomeTabId::scan
+                                  << "emptyTab_scan";
+        QTest::newRow("unknown id") << AppMode::pro << 9 << pro << HomeTabId::home << "emptyTab_home";
+    }
+    void tabsByMode()
+    {
+        QFETCH(AppMode, mode);
+        QFETCH(int, selected);
+        QFETCH(QStringList, labels);
+        QFETCH(int, shown);
+        QFETCH(QString, content);
+
+        Fixture f;
+        f.setMode(mode);
+        HomeScreen *home = f.makeHome();
+        home->selectTab(selected);
+
+        QCOMPARE(f.navLabels(), labels);
+        QCOMPARE(home->currentTab(), selected); // the selection itself is kept
+        QCOMPARE(home->shownTab(), shown);
+        QCOMPARE(home->navBar()->currentIndex(), homeTabIds(mode).indexOf(shown));
+        QCOMPARE(home->tabContent()->objectName(), content);
+        QVERIFY(home->header()->isVisible());
+        QVERIFY(home->navBar()->isVisible());
+    }
+
+    void tappingTheBarSelectsTabs()
+    {
+        Fixture f;
+        HomeScreen *home = f.makeHome();
+        QSignalSpy shown(home, &HomeScreen::shownTabChanged);
+
+        const QStringList expected{"emptyTab_home", "emptyTab_protect", "emptyTab_scan", "emptyTab_settings"};
+        for (int index : {1, 2, 3, 0}) {
+            f.tapNav(index);
+            QCOMPARE(home->navBar()->currentIndex(), index);
+            QCOMPARE(home->tabContent()->objectName(), expected.at(index));
+        }
+        QCOMPARE(shown.count(), 4);
+    }
+
+    void switchingModeRebuildsTabs()
+    {
+        Fixture f;
+        HomeScreen *home = f.makeHome();
+        f.tapNav(1); // Protect
+        QCOMPARE(home->tabContent()->objectName(), QStringLiteral("emptyTab_protect"));
+
+        f.setMode(AppMode::pro);
+        QCOMPARE(f.navLabels(), (QStringList{"Home", "Scan", "Intel", "Settings"}));
+        QCOMPARE(home->shownTab(), HomeTabId::home);
+        QCOMPARE(home->navBar()->currentIndex(), 0);
+        QCOMPARE(home->tabContent()->objectName(), QStringLiteral("emptyTab_home"));
+
+        // Intel takes the whole page; its home button brings the shell back.
+        f.tapNav(2);
+        QVERIFY(home->isIntelFullPage());
+        QCOMPARE(home->tabContent()->objectName(), QStringLiteral("emptyTab_intel"));
+        QVERIFY(!home->header()->isVisible());
+        QVERIFY(!home->navBar()->isVisible());
+        QCOMPARE(home->tabContent()->geometry(), home->rect());
+        auto *intel = qobject_cast<GlassPage *>(home->tabContent());
+        QVERIFY(intel && intel->backButton());
+        QCOMPARE(intel->backButton()->iconName(), QStringLiteral("home"));
+        QTest::mouseClick(intel->backButton(), Qt::LeftButton);
+        QCOMPARE(home->shownTab(), HomeTabId::home);
+        QVERIFY(home->header()->isVisible());
+        QVERIFY(home->navBar()->isVisible());
+
+        // Back to guard while Intel is selected: Home shows, highlighted.
+        f.tapNav(2);
+        QVERIFY(home->isIntelFullPage());
+        f.setMode(AppMode::guard);
+        QCOMPARE(f.navLabels(), (QStringList{"Home", "Protect", "Scan", "Settings"}));
+        QCOMPARE(home->currentTab(), HomeTabId::intel);
+        QCOMPARE(home->shownTab(), HomeTabId::home);
+        QCOMPARE(home->navBar()->currentIndex(), 0);
+        QVERIFY(home->navBar()->isVisible());
+        QCOMPARE(home->tabContent()->objectName(), QStringLiteral("emptyTab_home"));
+    }
+
+    void drawerSectionsByMode_data()
+    {
+        QTest::addColumn<AppMode>("mode");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<int>("entries");
+        QTest::newRow("guard") << AppMode::guard
+                               << QStringList{"PROTECTION", "SECURITY", "IDENTITY & PRIVACY"} << 16;
+        QTest::newRow("pro") << AppMode::pro
+                             << QStringList{"PROTECTION", "SECURITY", "INTELLIGENCE", "IDENTITY & PRIVACY",
+                                            "ENTERPRISE"}
+                             << 34;
+    }
+    void drawerSectionsByMode()
+    {
+        QFETCH(AppMode, mode);
+        QFETCH(QStringList, captions);
+        QFETCH(int, entries);
+
+        Fixture f;
+        f.setMode(mode);
+        HomeHooks hooks;
+        hooks.drawerEntries = allEntriesAvailable();
+        HomeScreen *home = f.makeHome(hooks);
+
+        QVERIFY(!home->drawer()->isOpen());
+        QTest::mouseClick(home->header()->menuButton(), Qt::LeftButton);
+        QVERIFY(home->drawer()->isOpen());
+        QVERIFY(home->drawer()->isVisible());
+
+        FeatureDrawerPanel *panel = home->drawer()->panel();
+        QCOMPARE(panel->sectionCaptions(), captions);
+        const QList<DrawerItem *> items = panel->items();
+        QCOMPARE(items.size(), entries);
+        QCOMPARE(items.first()->entry().title, QStringLiteral("Dashboard"));
+        QCOMPARE(items.last()->entry().title, QStringLiteral("Settings"));
+
+        // An entry closes the drawer and pushes its screen as a page; going back finds it closed.
+        DrawerItem *sms = items.at(1);
+        QCOMPARE(sms->entry().title, QStringLiteral("SMS Protection"));
+        QTest::mouseClick(sms, Qt::LeftButton);
+        QVERIFY(!home->drawer()->isOpen());
+        QCOMPARE(f.navigator->routeCount(), 2);
+        QCOMPARE(f.navigator->topRouteName(), QStringLiteral("SMS Protection"));
+        QVERIFY(f.navigator->pop());
+        QTRY_COMPARE(f.navigator->routeCount(), 1);
+        QVERIFY(!home->drawer()->isOpen());
+    }
+
+    void drawerLeavesOutScreensNotBuilt()
+    {
+        Fixture f;
+        f.setMode(AppMode::pro);
+        HomeHooks hooks;
+        hooks.drawerEntries = featureDrawerEntries();
+        QCOMPARE(hooks.drawerEntries.size(), 34);
+        hooks.drawerEntries[2].screen = [] { return new QWidget; }; // URL Protection only
+        HomeScreen *home = f.makeHome(hooks);
+        home->openDrawer();
+
+        FeatureDrawerPanel *panel = home->drawer()->panel();
+        QCOMPARE(panel->items().size(), 1);
+        QCOMPARE(panel->items().first()->entry().title, QStringLiteral("URL Protection"));
+        QCOMPARE(panel->sectionCaptions(), QStringList{"PROTECTION"});
+
+        // A barrier tap closes the drawer without opening anything.
+        QTest::mouseClick(home->drawer(), Qt::LeftButton, {}, QPoint(home->width() - 10, home->height() / 2));
+        QVERIFY(!home->drawer()->isOpen());
+        QCOMPARE(f.navigator->routeCount(), 1);
+    }
+
+    void systemAccessProbe_data()
+    {
+        QTest::addColumn<int>("handler"); // 0 none, 1 error, 2 answer
+        QTest::addColumn<QVariant>("reply");
+        QTest::addColumn<bool>("hasRoot");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<double>("capability"); // every permission granted
+
+        QTest::newRow("no handler") << 0 << QVariant() << false << "Standard" << 55.0;
+        QTest::newRow("handler error") << 1 << QVariant() << false << "Standard" << 55.0;
+        QTest::newRow("not a map") << 2 << QVariant(QStringLiteral("root")) << false << "Standard" << 55.0;
+        QTest::newRow("shell") << 2 << QVariant(QVariantMap{{"hasRoot", false}, {"method", "Shell"}}) << false
+                               << "Shell" << 65.0;
+        QTest::newRow("root") << 2 << QVariant(QVariantMap{{"hasRoot", true}, {"method", "Magisk"}}) << true
+                              << "Magisk" << 70.0;
+        QTest::newRow("empty map") << 2 << QVariant(QVariantMap{}) << false << "Standard" << 55.0;
+    }
+    void systemAccessProbe()
+    {
+        QFETCH(int, handler);
+        QFETCH(QVariant, reply);
+        QFETCH(bool, hasRoot);
+        QFETCH(QString, method);
+        QFETCH(double, capability);
+
+        Fixture f;
+        if (handler > 0)
+            f.platform.handleSystemChannel(reply, handler == 1);
+        HomeScreen *home = f.makeHome();
+        QVERIFY(home->startupChecksDone());
+        QCOMPARE(home->hasRoot(), hasRoot);
+        QCOMPARE(home->accessMethod(), method);
+        QCOMPARE(home->detectionCapability(), capability);
+        QCOMPARE(g_log.contains("[Kavandor] Access method detected: " + method), method != "Standard");
+    }
+
+    void failedProbeKeepsRootButResetsMethod()
+    {
+        Fixture f;
+        f.platform.handleSystemChannel(QVariantMap{{"hasRoot", true}, {"method", "AppProcess"}});
+        HomeScreen *home = f.makeHome();
+        QVERIFY(home->hasRoot());
+
+        MethodChannel(&f.messenger, QString::fromLatin1(HomeScreen::kSystemChannel)).setMethodCallHandler({});
+        kav::test::await(home->checkSystemAccess());
+        QVERIFY(home->hasRoot());
+        QCOMPARE(home->accessMethod(), QStringLiteral("Standard"));
+    }
+
+    void magicLinks()
+    {
+        Fixture f;
+        f.platform.initialLink = QStringLiteral("kavandor://login?code=start-code");
+        QStringList codes;
+        bool signedIn = false;
+        HomeHooks hooks;
+        hooks.isSignedIn = [&signedIn] { return signedIn; };
+        hooks.verifyMagicCode = [&codes](QString code) -> QCoro::Task<bool> {
+            codes << code;
+            co_return code != QLatin1String("bad");
+        };
+        HomeScreen *home = f.makeHome(hooks);
+        QTRY_VERIFY(f.platform.linkSink);
+        QCOMPARE(codes, QStringList{"start-code"});
+        QTRY_COMPARE(f.navigator->snackBars()->currentText(), QStringLiteral("Signed in"));
+
+        // Not sign-in links: other scheme, no login, no code.
+        f.platform.linkSink->success(QStringLiteral("https://login?code=web"));
+        f.platform.linkSink->success(QStringLiteral("kavandor://settings?code=other"));
+        f.platform.linkSink->success(QStringLiteral("kavandor://login?token=nope"));
+        f.platform.linkSink->success(QStringLiteral("kavandor://login?code=%20s3cr%2Bt+x%20"));
+        QTRY_COMPARE(codes.size(), 2);
+        QCOMPARE(codes.last(), QStringLiteral("s3cr+t x"));
+
+        f.navigator->hideCurrentSnackBar();
+        f.platform.linkSink->success(QStringLiteral("kavandor://login?code=bad"));
+        QTRY_COMPARE(codes.size(), 3);
+        QTRY_VERIFY(f.navigator->snackBars()->currentText() ==
+                        QStringLiteral("That sign-in link is invalid or expired") ||
+                    f.navigator->snackBars()->pendingCount() > 0);
+
+        // Signed in: codes are ignored.
+        signedIn = true;
+        f.platform.linkSink->success(QStringLiteral("kavandor://login?code=later"));
+        QSignalSpy settle(home, &HomeScreen::systemAccessChecked);
+        settle.wait(100);
+        QCOMPARE(codes.size(), 3);
+
+        // Stream errors are logged; no code ever reaches the log.
+        f.platform.linkSink->error(QStringLiteral("BROKEN"), QStringLiteral("stream broke"));
+        QTRY_VERIFY(g_log.filter(QStringLiteral("[Kavandor] deep link stream error: ")).size() == 1);
+        for (const QString code : {"start-code", "s3cr+t x", "bad", "later"})
+            QVERIFY2(g_log.filter(code).isEmpty(), qPrintable(g_log.filter(code).join('\n')));
+
+        // Leaving the tree ends the subscription.
+        f.navigator->setHome(new QWidget);
+        QTRY_VERIFY(!f.platform.linkSink);
+    }
+
+    void foregroundRefreshesPermissions()
+    {
+        Fixture f;
+        for (const char *name : {"phone", "sms", "location", "notification"})
+            f.platform.statuses.insert(QString::fromLatin1(name), QStringLiteral("denied"));
+        HomeScreen *home = f.makeHome();
+        QCOMPARE(home->detectionCapability(), 35.0);
+        QCOMPARE(home->coverageShieldColor(), AppColors::errorInk());
+        QCOMPARE(home->header()->shieldAction()->currentColor(), AppColors::errorInk());
+
+        f.platform.statuses.clear(); // everything granted from now on
+        const int asked = f.platform.statusQuestions;
+        QSignalSpy refreshed(home, &HomeScreen::permissionsRefreshed);
+        QSignalSpy guards(&home->guards(), &GuardStatusController::changed);
+
+        // Other states are ignored.
+        Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
+        Q_EMIT qApp->applicationStateChanged(Qt::ApplicationHidden);
+        QVERIFY(!refreshed.wait(100));
+        QCOMPARE(f.platform.statusQuestions, asked);
+
+        Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+        QVERIFY(refreshed.wait(5000));
+        QCOMPARE(home->detectionCapability(), 55.0);
+        QCOMPARE(home->header()->shieldAction()->currentColor(), AppColors::amberInk());
+        QTRY_VERIFY(guards.count() >= 1); // the guard tiles are re-checked as well
+    }
+
+    void firstAutomaticCheck_data()
+    {
+        QTest::addColumn<bool>("withDeviceCheck");
+        QTest::addColumn<AppMode>("mode");
+        QTest::addColumn<bool>("primed");
+        QTest::addColumn<bool>("alreadyDone");
+        QTest::addColumn<bool>("runs");
+        QTest::addColumn<bool>("doneAfter");
+
+        QTest::newRow("runs once coverage is known")
+            << true << AppMode::guard << true << false << true << true;
+        QTest::newRow("no device check: stays pending")
+            << false << AppMode::guard << true << false << false << false;
+        QTest::newRow("pro mode") << true << AppMode::pro << true << false << false << false;
+        QTest::newRow("not primed") << true << AppMode::guard << false << false << false << false;
+        QTest::newRow("already done") << true << AppMode::guard << true << true << false << true;
+    }
+    void firstAutomaticCheck()
+    {
+        QFETCH(bool, withDeviceCheck);
+        QFETCH(AppMode, mode);
+        QFETCH(bool, primed);
+        QFETCH(bool, alreadyDone);
+        QFETCH(bool, runs);
+        QFETCH(bool, doneAfter);
+
+        Fixture f;
+        f.setMode(mode);
+        if (primed)
+            kav::test::await(f.settings().completePriming());
+        if (alreadyDone)
+            kav::test::await(f.settings().markFirstCheckDone());
+
+        QList<double> seen;
+        HomeHooks hooks;
+        if (withDeviceCheck) {
+            hooks.runDeviceCheck = [&seen](HomeScreen &home) -> QCoro::Task<> {
+                seen << home.detectionCapability();
+                co_return;
+            };
+        }
+        HomeScreen *home = f.makeHome(hooks);
+        QTRY_VERIFY(home->startupChecksDone());
+        QSignalSpy settle(home, &HomeScreen::systemAccessChecked);
+        settle.wait(100); // the first frame has passed
+
+        QCOMPARE(seen.size(), runs ? 1 : 0);
+        if (runs)
+            QCOMPARE(seen.first(), 55.0); // never the initial 0
+        QCOMPARE(f.settings().firstCheckDone(), doneAfter);
+        QCOMPARE(f.store.getBool(QStringLiteral("first_check_done")).value_or(false), doneAfter);
+    }
+
+    void guardAndFactorTaps_data()
+    {
+        QTest::addColumn<bool>("factor");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("scans");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("requestsAlerts");
+
+        QTest::newRow("spyware watch") << false << "spyware_watch" << true << HomeTabId::home << false;
+        QTest::newRow("malware scan") << false << "malware_scan" << true << HomeTabId::home << false;
+        QTest::newRow("alerts") << false << "alerts" << false << HomeTabId::home << true;
+        QTest::newRow("firewall sheet not built") << false << "firewall" << false << HomeTabId::home << false;
+        QTest::newRow("unknown guard") << false << "unknown" << false << HomeTabId::protect << false;
+        QTest::newRow("run check") << true << "run_check" << true << HomeTabId::home << false;
+        QTest::newRow("resolve threats") << true << "resolve_threats" << true << HomeTabId::home << false;
+        QTest::newRow("enable alerts") << true << "enable_alerts" << false << HomeTabId::home << true;
+        QTest::newRow("other factor") << true << "secure_wifi" << false << HomeTabId::protect << false;
+    }
+    void guardAndFactorTaps()
+    {
+        QFETCH(bool, factor);
+        QFETCH(QString, id);
+        QFETCH(bool, scans);
+        QFETCH(int, tab);
+        QFETCH(bool, requestsAlerts);
+
+        Fixture f;
+        int scansStarted = 0;
+        HomeHooks hooks;
+        hooks.runDeviceCheck = [&scansStarted](HomeScreen &) -> QCoro::Task<> {
+            ++scansStarted;
+            co_return;
+        };
+        HomeScreen *home = f.makeHome(hooks);
+        QTRY_VERIFY(home->startupChecksDone());
+        QSignalSpy settle(home, &HomeScreen::systemAccessChecked);
+        settle.wait(50);
+        const int before = scansStarted;
+
+        if (factor)
+            home->onFactorTap(id);
+        else
+            home->onGuardTap(id);
+        if (requestsAlerts)
+            QTRY_COMPARE(f.platform.requested, QStringList{"notification"});
+        QCOMPARE(scansStarted - before, scans ? 1 : 0);
+        QCOMPARE(home->shownTab(), tab);
+        QCOMPARE(f.navigator->routeCount(), 1);
+    }
+
+    void aboutSheet()
+    {
+        Fixture f;
+        HomeScreen *home = f.makeHome();
+        QTest::mouseClick(home->header()->aboutAction(), Qt::LeftButton);
+        QCOMPARE(f.navigator->routeCount(), 2);
+        QCOMPARE(f.navigator->topRouteKind(), RouteKind::Sheet);
+        auto *about = f.navigator->topRouteWidget()->findChild<QWidget *>(QStringLiteral("aboutSheet"));
+        QVERIFY(about);
+        auto *text = about->findChild<BrandTextLabel *>(QStringLiteral("aboutText"));
+        QVERIFY(text);
+        QVERIFY(text->plainText().startsWith("Kavandor - Advanced Spyware Defense\n\nFinds and removes"));
+        QVERIFY(text->plainText().endsWith("\n\nYour privacy and security are our priority."));
+        QVERIFY(about->findChild<ProductIcon *>());
+    }
+};
+
+QTEST_MAIN(TestHomeScreen)
+#include "tst_home_screen.moc"

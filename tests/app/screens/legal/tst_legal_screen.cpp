@@ -1,0 +1,143 @@
+#include "support/await.h"
+
+#include "core/platform_messenger.h"
+#include "presentation/widgets/brand_text.h"
+#include "presentation/widgets/glass_page.h"
+#include "screens/legal/legal_screen.h"
+#include "screens/legal/legal_texts.h"
+#include "widgets/text_link_button.h"
+
+#include <kavengine/channels.h>
+
+#include <QTest>
+
+using namespace kav;
+using namespace kav::app;
+
+namespace {
+
+// The URL-launcher plug-in: answers canLaunch as told and records what it was asked.
+struct FakeLauncher {
+    engine::MethodChannel channel;
+    QList<engine::MethodCall> calls;
+    bool canLaunch = true;
+    bool fail = false;
+
+    explicit FakeLauncher(engine::BinaryMessenger *messenger)
+        : channel(messenger, QStringLiteral("kavandor/url_launcher"))
+    {
+        channel.setMethodCallHandler([this](const engine::MethodCall &call, engine::MethodResult result) {
+            calls << call;
+            if (fail)
+                result.error(QStringLiteral("boom"), QStringLiteral("launcher crashed"));
+            else if (call.method == QLatin1String("canLaunch"))
+                result.success(canLaunch);
+            else
+                result.success(true);
+        });
+    }
+    ~FakeLauncher() { channel.setMethodCallHandler({}); }
+    QStringList methods() const
+    {
+        QStringList names;
+        for (const auto &call : calls)
+            names << call.method;
+        return names;
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(kav::app::LegalDoc)
+
+class TestLegalScreen : public QObject {
+    Q_OBJECT
+private:
+    engine::BinaryMessenger m_messenger;
+
+private Q_SLOTS:
+    void init() { setPlatformMessenger(&m_messenger); }
+    void cleanup() { setPlatformMessenger(nullptr); }
+
+    void showsTheDocument_data()
+    {
+        QTest::addColumn<LegalDoc>("doc");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("firstLine");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("terms") << LegalDoc::terms << "Terms of Service" << "Kavandor \u2014 Terms of Service"
+                               << "Open full Nexwal Terms of Service" << "/terms";
+        QTest::newRow("privacy") << LegalDoc::privacy << "Privacy Policy" << "Kavandor \u2014 Privacy Policy"
+                                 << "Open full Nexwal Privacy Policy" << "/privacy";
+    }
+
+    void showsTheDocument()
+    {
+        QFETCH(LegalDoc, doc);
+        QFETCH(QString, title);
+        QFETCH(QString, firstLine);
+        QFETCH(QString, link);
+        QFETCH(QString, path);
+
+        LegalScreen screen(doc);
+        QCOMPARE(screen.findChild<GlassPage *>()->title(), title);
+        const QString body = screen.textLabel()->plainText();
+        QCOMPARE(body.section(QLatin1Char('\n'), 0, 0), firstLine);
+        QCOMPARE(body.section(QLatin1Char('\n'), 1, 1), QStringLiteral("Last updated: July 2026"));
+        QCOMPARE(body, body.trimmed());
+        QVERIFY(body.endsWith(QStringLiteral("Contact: ") + legal::supportEmail()));
+        QCOMPARE(screen.linkButton()->text(), link);
+        QCOMPARE(screen.masterUrl().toString(), legal::makerWebsite() + path);
+        QVERIFY(screen.masterUrl().isValid() && !screen.masterUrl().scheme().isEmpty());
+
+        // The text can be selected and copied; the link cannot.
+        QVERIFY(screen.textLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QVERIFY(!(screen.linkButton()->inherits("QLabel")));
+        // Hard line breaks, no line much longer than the set width.
+        for (const QString &line : body.split(QLatin1Char('\n')))
+            QVERIFY2(line.size() <= 110, qPrintable(line));
+    }
+
+    void termsNameTheirSections()
+    {
+        const QString terms = legal::termsText();
+        for (const char *heading : {"1. Eligibility.", "3. YOUR AUTHORIZATION AND LAWFUL USE (IMPORTANT).",
+                                    "11. LIMITATION OF LIABILITY.", "16. Changes; miscellaneous.",
+                                    "READ THESE TERMS CAREFULLY."})
+            QVERIFY2(terms.contains(QString::fromUtf8(heading)), heading);
+        const QString privacy = legal::privacyText();
+        for (const char *heading : {"1. Information we process.", "8. Children.", "9. Changes."})
+            QVERIFY2(privacy.contains(QString::fromUtf8(heading)), heading);
+    }
+
+    void linkOpensTheMakersPageInTheBrowser()
+    {
+        FakeLauncher launcher(&m_messenger);
+        LegalScreen screen(LegalDoc::privacy);
+        screen.resize(800, 700);
+        screen.show();
+        QTest::mouseClick(screen.linkButton(), Qt::LeftButton);
+        QTRY_COMPARE(launcher.methods(), (QStringList{"canLaunch", "launch"}));
+        const QVariantMap args = launcher.calls.at(1).arguments.toMap();
+        QCOMPARE(args.value("url").toString(), legal::makerWebsite() + QStringLiteral("/privacy"));
+        QCOMPARE(args.value("mode").toString(), QStringLiteral("externalApplication"));
+    }
+
+    void nothingCanOpenItOrTheLauncherFails()
+    {
+        FakeLauncher launcher(&m_messenger);
+        launcher.canLaunch = false;
+        LegalScreen screen(LegalDoc::terms);
+        auto first = screen.openMaster();
+        kav::test::await(first);
+        QCOMPARE(launcher.methods(), QStringList{"canLaunch"});
+
+        launcher.fail = true;
+        auto second = screen.openMaster(); // the error stays inside
+        kav::test::await(second);
+    }
+};
+
+QTEST_MAIN(TestLegalScreen)
+#include "tst_legal_screen.moc"

@@ -1,0 +1,123 @@
+#include "core/preference_store.h"
+#include "presentation/icons/icon_set.h"
+#include "presentation/theme/app_theme.h"
+#include "presentation/theme/font_loader.h"
+#include "presentation/widgets/glass_gradient_background.h"
+#include "screens/legal/legal_screen.h"
+#include "screens/onboarding/onboarding_screen.h"
+#include "screens/onboarding/permission_priming_screen.h"
+#include "screens/trust/device_capabilities_screen.h"
+#include "screens/trust/privacy_explainer_screen.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+using namespace kav::app;
+
+Q_DECLARE_METATYPE(kav::app::Brightness)
+
+class TestScreenRenders : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<PreferenceStore> m_store;
+
+    // Shows `screen` over the gradient background at a phone-like and a desktop size, checks that
+    // something was drawn, and writes the pictures when asked to.
+    void render(const QString &name, Brightness brightness, const std::function<QWidget *()> &make,
+                const std::function<void(QWidget *)> &prepare = {})
+    {
+        AppTheme::apply(qApp, brightness);
+        for (const QSize size : {QSize(420, 860), QSize(1280, 720)}) {
+            auto *screen = make();
+            GlassGradientBackground background(brightness == Brightness::Dark, screen);
+            background.resize(size);
+            background.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&background));
+            if (prepare)
+                prepare(screen);
+            QTest::qWait(400); // let page slides and fades settle
+            const QImage image = background.grab().toImage();
+            QVERIFY(!image.isNull());
+            // The screen drew its content: a fair share of the picture differs from the bare background.
+            GlassGradientBackground bare(brightness == Brightness::Dark, nullptr);
+            bare.resize(size);
+            const QImage empty = bare.grab().toImage();
+            QCOMPARE(empty.size(), image.size());
+            qsizetype changed = 0;
+            for (int y = 0; y < image.height(); y += 4) {
+                for (int x = 0; x < image.width(); x += 4) {
+                    if (image.pixel(x, y) != empty.pixel(x, y))
+                        ++changed;
+                }
+            }
+            const qsizetype sampled = qsizetype(image.width() / 4) * (image.height() / 4);
+            QVERIFY2(changed * 50 > sampled, qPrintable(name));
+            const QString out = qEnvironmentVariable("KAV_SCREENSHOT_DIR");
+            if (!out.isEmpty()) {
+                QDir().mkpath(out);
+                image.save(QDir(out).filePath(QStringLiteral("%1-%2-%3x%4.png")
+                                                  .arg(name, brightness == Brightness::Dark ? "dark" : "light")
+                                                  .arg(size.width())
+                                                  .arg(size.height())));
+            }
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString assets = qEnvironmentVariable("KAV_BIN_DIR") + QStringLiteral("/data/kavandor_assets");
+        IconSet::setAssetsPath(assets);
+        FontLoader::loadFrom(assets + QStringLiteral("/fonts"));
+        m_store = std::make_unique<PreferenceStore>(m_dir.filePath(QStringLiteral("prefs.json")));
+        PreferenceStore::setInstance(m_store.get());
+    }
+    void cleanupTestCase() { PreferenceStore::setInstance(nullptr); }
+
+    void screens_data()
+    {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::newRow("dark") << Brightness::Dark;
+        QTest::newRow("light") << Brightness::Light;
+    }
+
+    void screens()
+    {
+        QFETCH(Brightness, brightness);
+        for (int page = 0; page < 3; ++page) {
+            render(QStringLiteral("onboarding-%1").arg(page), brightness,
+                   [] { return new OnboardingScreen([] {}); },
+                   [page](QWidget *w) { static_cast<OnboardingScreen *>(w)->pager()->jumpToPage(page); });
+        }
+        render(QStringLiteral("priming"), brightness, [] { return new PermissionPrimingScreen([] {}); });
+        render(QStringLiteral("priming-decided"), brightness, [] {
+            PrimingRequests requests;
+            requests.requestNotifications = []() -> QCoro::Task<bool> { co_return true; };
+            requests.requestLocation = []() -> QCoro::Task<bool> { co_return false; };
+            QList<PrimingStep> steps = PermissionPrimingScreen::platformSteps();
+            steps << PrimingStep{QStringLiteral("usage_access"), QStringLiteral("chart"), QStringLiteral("Usage access"),
+                                 QStringLiteral("See which apps run in the background."),
+                                 QStringLiteral("Open Settings"), true};
+            return new PermissionPrimingScreen([] {}, requests, steps);
+        }, [](QWidget *w) {
+            for (const QString &id : {QStringLiteral("notifications"), QStringLiteral("location")}) {
+                auto *card = w->findChild<QWidget *>(QStringLiteral("priming_step_") + id);
+                auto *allow = card->findChild<QWidget *>(QStringLiteral("primingAllow"));
+                QTest::mouseClick(allow, Qt::LeftButton, {}, allow->rect().center());
+            }
+        });
+        render(QStringLiteral("legal-terms"), brightness, [] { return new LegalScreen(LegalDoc::terms); });
+        render(QStringLiteral("legal-privacy"), brightness, [] { return new LegalScreen(LegalDoc::privacy); });
+        render(QStringLiteral("trust-capabilities"), brightness, [] { return new DeviceCapabilitiesScreen; });
+        render(QStringLiteral("trust-privacy"), brightness, [] { return new PrivacyExplainerScreen; });
+    }
+};
+
+QTEST_MAIN(TestScreenRenders)
+#include "tst_screen_renders.moc"

@@ -1,0 +1,223 @@
+#include "support/await.h"
+#include "app/services/notifications/fake_notification_facility.h"
+#include "app/services/telemetry/fake_telemetry_backend.h"
+
+#include "core/clock.h"
+#include "core/preference_store.h"
+#include "platform/secure_storage.h"
+#include "core/async.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/theme/app_colors.h"
+#include "presentation/widgets/brand_button.h"
+#include "providers/provider_registry.h"
+#include "providers/settings_provider.h"
+#include "root/anti_spyware_app.h"
+#include "screens/onboarding/onboarding_screen.h"
+#include "screens/onboarding/permission_priming_screen.h"
+#include "services/notifications/notification_service.h"
+#include "services/telemetry/telemetry_service.h"
+#include "widgets/text_link_button.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+using namespace kav::app;
+using FirstScreen = AntiSpywareApp::FirstScreen;
+Q_DECLARE_METATYPE(kav::app::AntiSpywareApp::FirstScreen)
+
+namespace {
+
+// Secure storage whose reads take a second of the installed clock, so the settings stay loading
+// until the test moves the clock on.
+class SlowSecureStorage final : public SecureStorage {
+public:
+    QCoro::Task<std::optional<QString>> read(const QString &key) override
+    {
+        co_await Clock::instance().sleep(1s);
+        std::optional<QString> value = co_await inner.read(key);
+        co_return value;
+    }
+    QCoro::Task<> write(const QString &key, const QString &value) override { return inner.write(key, value); }
+    QCoro::Task<> remove(const QString &key) override { return inner.remove(key); }
+    QCoro::Task<bool> containsKey(const QString &key) override { return inner.containsKey(key); }
+    QCoro::Task<QMap<QString, QString>> readAll() override { return inner.readAll(); }
+    QCoro::Task<> deleteAll() override { return inner.deleteAll(); }
+    InMemorySecureStorage inner;
+};
+
+struct Environment {
+    Environment()
+        : scopedClock(clock), store(dir.filePath(QStringLiteral("prefs.json"))),
+          notifications(std::make_unique<kav::test::FakeNotificationFacility>()),
+          telemetry(std::unique_ptr<TelemetryBackend>(backend = new kav::test::FakeTelemetryBackend))
+    {
+        PreferenceStore::setInstance(&store);
+        SecureStorage::setInstance(&secure);
+        NotificationService::setInstance(&notifications);
+        TelemetryService::setInstance(&telemetry);
+    }
+    ~Environment()
+    {
+        PreferenceStore::setInstance(nullptr);
+        SecureStorage::setInstance(nullptr);
+        NotificationService::setInstance(nullptr);
+        TelemetryService::setInstance(nullptr);
+    }
+
+    // A new root, shown, with the settings still loading.
+    std::unique_ptr<AntiSpywareApp> start()
+    {
+        auto app = std::make_unique<AntiSpywareApp>();
+        app->resize(1000, 720);
+        app->show();
+        return app;
+    }
+    void finishLoading()
+    {
+        clock.advance(1s);
+        QCoreApplication::processEvents();
+    }
+
+    ManualClock clock;
+    ScopedClock scopedClock;
+    QTemporaryDir dir;
+    PreferenceStore store;
+    SlowSecureStorage secure;
+    NotificationService notifications;
+    kav::test::FakeTelemetryBackend *backend = nullptr;
+    TelemetryService telemetry;
+};
+
+QWidget *home(const AntiSpywareApp &app)
+{
+    // The first route is the one at the bottom of the stack; nothing is pushed above it here.
+    return app.navigator()->topRouteWidget();
+}
+
+void click(QWidget *widget)
+{
+    QVERIFY(widget);
+    QVERIFY(widget->isVisible());
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+} // namespace
+
+class TestFirstRun : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void firstStartWalksThroughEveryStep()
+    {
+        Environment env;
+        auto app = env.start();
+
+        // The settings holder exists from the start; the screen stays empty while it loads.
+        QVERIFY(app->providers().find<SettingsProvider>());
+        QCOMPARE(app->firstScreen(), FirstScreen::blank);
+        QCOMPARE(home(*app)->objectName(), QStringLiteral("blankScreen"));
+
+        env.finishLoading();
+        QCOMPARE(app->firstScreen(), FirstScreen::onboarding);
+        auto *onboarding = qobject_cast<OnboardingScreen *>(home(*app));
+        QVERIFY(onboarding);
+        QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+
+        // Finishing onboarding brings the priming screen by itself.
+        click(onboarding->skipButton());
+        QCOMPARE(app->firstScreen(), FirstScreen::priming);
+        auto *priming = qobject_cast<PermissionPrimingScreen *>(home(*app));
+        QVERIFY(priming);
+        QCOMPARE(env.store.getBool(QStringLiteral("onboarding_complete")), std::optional<bool>(true));
+        QTRY_VERIFY(onboarding == nullptr || !onboarding->isVisible());
+
+        // Finishing priming brings the home shell.
+        click(priming->findChild<TextLinkButton *>(QStringLiteral("primingSkipForNow")));
+        QCOMPARE(app->firstScreen(), FirstScreen::home);
+        QCOMPARE(env.store.getBool(QStringLiteral("permissions_primed")), std::optional<bool>(true));
+        QWidget *shell = home(*app);
+        QVERIFY(shell->objectName() == QStringLiteral("homeScreenPlaceholder") ||
+                shell->inherits("kav::app::HomeScreen"));
+        QCOMPARE(app->navigator()->routeCount(), 1);
+    }
+
+    void laterStartGoesToTheFirstUnfinishedStep_data()
+    {
+        QTest::addColumn<bool>("onboarded");
+        QTest::addColumn<bool>("primed");
+        QTest::addColumn<FirstScreen>("expected");
+        QTest::newRow("nothing done") << false << false << FirstScreen::onboarding;
+        QTest::newRow("onboarded") << true << false << FirstScreen::priming;
+        QTest::newRow("both done") << true << true << FirstScreen::home;
+        // Priming is only reached through onboarding.
+        QTest::newRow("primed only") << false << true << FirstScreen::onboarding;
+    }
+
+    void laterStartGoesToTheFirstUnfinishedStep()
+    {
+        QFETCH(bool, onboarded);
+        QFETCH(bool, primed);
+        QFETCH(FirstScreen, expected);
+        Environment env;
+        env.store.setBool(QStringLiteral("onboarding_complete"), onboarded);
+        env.store.setBool(QStringLiteral("permissions_primed"), primed);
+        auto app = env.start();
+        QCOMPARE(app->firstScreen(), FirstScreen::blank);
+        env.finishLoading();
+        QCOMPARE(app->firstScreen(), expected);
+    }
+
+    void otherSettingChangesKeepTheScreen()
+    {
+        Environment env;
+        auto app = env.start();
+        env.finishLoading();
+        QWidget *onboarding = home(*app);
+        SettingsProvider &settings = app->providers().get<SettingsProvider>();
+        startDetached(settings.updateProtection(settings.protectionSettings().withUrlProtectionEnabled(false)), "test");
+        QCoreApplication::processEvents();
+        QCOMPARE(home(*app), onboarding);
+    }
+
+    void storedDarkThemeIsInForceBeforeAnyPage()
+    {
+        Environment env;
+        AppColors::setUiBrightness(Brightness::Light);
+        env.store.setString(QStringLiteral("app_theme_mode"), QStringLiteral("dark"));
+        auto app = env.start();
+        QCOMPARE(AppColors::uiBrightness(), Brightness::Dark);
+        QCOMPARE(app->brightness(), Brightness::Dark);
+
+        // A change of the theme mode re-themes with a short cross-fade.
+        env.finishLoading();
+        SettingsProvider &settings = app->providers().get<SettingsProvider>();
+        startDetached(settings.setThemeMode(ThemeMode::light), "test");
+        QCOMPARE(AppColors::uiBrightness(), Brightness::Light);
+        QVERIFY(app->isThemeAnimating());
+        QTRY_VERIFY(!app->isThemeAnimating());
+    }
+
+    void screenViewsReachTelemetry()
+    {
+        Environment env;
+        auto init = env.telemetry.init();
+        kav::test::await(init);
+        QVERIFY(env.telemetry.observer());
+        auto app = env.start();
+        env.finishLoading();
+        QVERIFY(env.backend->screenViews.contains(QStringLiteral("onboardingScreen")));
+    }
+
+    void withoutTelemetryThereIsNoObserver()
+    {
+        Environment env; // telemetry never initialised
+        auto app = env.start();
+        env.finishLoading();
+        QVERIFY(env.backend->screenViews.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestFirstRun)
+#include "tst_first_run.moc"

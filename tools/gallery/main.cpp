@@ -1,0 +1,435 @@
+// Renders the widgets of the design system into PNG sheets, one per widget family and theme:
+//   kav_gallery [output folder] [assets folder]
+// Each sheet is drawn on the page background of its theme, offscreen.
+#include "presentation/icons/icon_set.h"
+#include "presentation/navigation/motion.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/theme/app_colors.h"
+#include "presentation/theme/app_theme.h"
+#include "presentation/theme/brand.h"
+#include "presentation/theme/font_loader.h"
+#include "presentation/widgets/app_sheet.h"
+#include "presentation/widgets/brand_button.h"
+#include "presentation/widgets/brand_text.h"
+#include "presentation/widgets/confirm_sheet.h"
+#include "presentation/widgets/duotone_icon.h"
+#include "presentation/widgets/glass_badge.h"
+#include "presentation/widgets/glass_bottom_nav_bar.h"
+#include "presentation/widgets/glass_container.h"
+#include "presentation/widgets/glass_gradient_background.h"
+#include "presentation/widgets/glass_page.h"
+#include "presentation/widgets/glass_section_header.h"
+#include "presentation/widgets/glass_tab_page.h"
+#include "presentation/widgets/icon_boxes.h"
+#include "presentation/widgets/on_device_trust_badge.h"
+#include "presentation/widgets/sheet_panel.h"
+#include "presentation/widgets/theme_mode_selector.h"
+#include "presentation/widgets/victim_safety_notice.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+#include <functional>
+
+using namespace kav::app;
+
+namespace {
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+// A column of captioned rows on the page background.
+class Sheet {
+public:
+    explicit Sheet(int width) : m_width(width)
+    {
+        m_content = new QWidget;
+        m_content->setAttribute(Qt::WA_TranslucentBackground);
+        m_column = new QVBoxLayout(m_content);
+        m_column->setContentsMargins(24, 20, 24, 24);
+        m_column->setSpacing(6);
+    }
+
+    void caption(const QString &text)
+    {
+        auto *label = new BrandTextLabel(text, BrandText::body(12, AppTheme::onSurfaceMuted(nullptr), 600));
+        m_column->addSpacing(10);
+        m_column->addWidget(label);
+    }
+
+    // Widgets side by side, each at its own width unless it expands.
+    void row(const QList<QWidget *> &widgets, int spacing = 12)
+    {
+        auto *box = new QHBoxLayout;
+        box->setSpacing(spacing);
+        bool expands = false;
+        for (QWidget *w : widgets) {
+            box->addWidget(w, w->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag ? 1 : 0,
+                           Qt::AlignVCenter);
+            expands = expands || (w->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag);
+        }
+        if (!expands)
+            box->addStretch(1);
+        m_column->addLayout(box);
+    }
+
+    void widget(QWidget *w) { m_column->addWidget(w); }
+
+    // Lays the sheet out on the page background, runs `prepare` once it is shown (hover and press looks,
+    // opened sheets) and writes the PNG.
+    bool save(const QString &path, const std::function<void()> &prepare = {}, int fixedHeight = 0)
+    {
+        m_column->addStretch(1);
+        GlassGradientBackground background(m_content);
+        background.setAttribute(Qt::WA_DontShowOnScreen);
+        const int height = fixedHeight > 0                          ? fixedHeight
+                           : m_content->heightForWidth(m_width) > 0 ? m_content->heightForWidth(m_width)
+                                                                    : m_content->sizeHint().height();
+        background.resize(m_width, std::max(height, 120));
+        background.show();
+        QCoreApplication::processEvents();
+        if (prepare) {
+            prepare();
+            QCoreApplication::processEvents();
+        }
+        const bool ok = background.grab().save(path);
+        out() << (ok ? "wrote " : "FAILED ") << path << Qt::endl;
+        return ok;
+    }
+
+    QWidget *content() const { return m_content; }
+
+private:
+    int m_width;
+    QWidget *m_content;
+    QVBoxLayout *m_column;
+};
+
+void hover(QWidget *widget)
+{
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+    QCoreApplication::sendEvent(widget, &enter);
+}
+
+void press(QWidget *widget)
+{
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    QMouseEvent event(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+QLabel *text(const QString &value, double size = 14)
+{
+    auto *label = new BrandTextLabel(value, BrandText::body(size, AppTheme::onSurface(nullptr)));
+    label->setWordWrap(true);
+    return label;
+}
+
+// ------------------------------------------------------------------------------------------- families
+
+bool buttons(const QString &path)
+{
+    Sheet sheet(560);
+    struct Look {
+        const char *name;
+        BrandButtonVariant variant;
+    };
+    const Look looks[] = {{"primary", BrandButtonVariant::primary},
+                          {"secondary", BrandButtonVariant::secondary},
+                          {"destructive", BrandButtonVariant::destructive}};
+    QList<QWidget *> hovered, pressed;
+    for (const Look &look : looks) {
+        sheet.caption(
+            QStringLiteral("%1: rest, hovered, pressed, disabled, loading").arg(QLatin1String(look.name)));
+        auto *rest = new BrandButton(
+            QStringLiteral("Scan now"), [] {}, look.variant, false);
+        auto *hover = new BrandButton(
+            QStringLiteral("Hover"), [] {}, look.variant, false);
+        auto *down = new BrandButton(
+            QStringLiteral("Press"), [] {}, look.variant, false);
+        auto *disabled = new BrandButton(QStringLiteral("Disabled"), {}, look.variant, false);
+        auto *loading = new BrandButton(
+            QStringLiteral("Loading"), [] {}, look.variant, false);
+        loading->setLoading(true);
+        hovered << hover << down;
+        pressed << down;
+        sheet.row({rest, hover, down, disabled, loading}, 10);
+    }
+    sheet.caption(QStringLiteral("expanded, and a long label cut with an ellipsis"));
+    sheet.widget(new BrandButton(
+        QStringLiteral("Continue"), [] {}, BrandButtonVariant::primary, true));
+    auto *narrow = new BrandButton(
+        QStringLiteral("A rather long label that cannot fit in the button"), [] {},
+        BrandButtonVariant::secondary, true);
+    narrow->setMaximumWidth(220);
+    sheet.row({narrow});
+    return sheet.save(path, [&] {
+        for (QWidget *w : hovered)
+            hover(w);
+        for (QWidget *w : pressed)
+            press(w);
+    });
+}
+
+bool sheetPanels(const QString &path)
+{
+    Sheet sheet(460);
+    sheet.caption(QStringLiteral("SheetPanel with leading icon, one button"));
+    SheetPanelArgs about;
+    about.title = QStringLiteral("About Kavandor");
+    about.leading = new DuotoneIcon(QStringLiteral("shield_check"), 28, AppColors::accentInk());
+    about.body =
+        text(QStringLiteral("Kavandor checks this device for spyware, risky apps and unsafe networks. "
+                            "Everything runs on the device."));
+    about.primaryLabel = QStringLiteral("Got it");
+    sheet.widget(new SheetPanel(about));
+
+    sheet.caption(QStringLiteral("SheetPanel with a secondary button"));
+    SheetPanelArgs two;
+    two.title = QStringLiteral("Turn on alerts");
+    two.body = text(QStringLiteral("Get a notice when a threat is found."));
+    two.primaryLabel = QStringLiteral("Allow");
+    two.secondaryLabel = QStringLiteral("Not now");
+    sheet.widget(new SheetPanel(two));
+
+    sheet.caption(QStringLiteral("SheetPanel, destructive"));
+    SheetPanelArgs danger;
+    danger.title = QStringLiteral("Delete history");
+    danger.body = text(QStringLiteral("All scan results on this device will be removed."));
+    danger.primaryLabel = QStringLiteral("Delete");
+    danger.secondaryLabel = QStringLiteral("Cancel");
+    danger.destructive = true;
+    sheet.widget(new SheetPanel(danger));
+
+    sheet.caption(QStringLiteral("Confirmation sheet"));
+    ConfirmSheetArgs confirm;
+    confirm.title = QStringLiteral("Reset Settings");
+    confirm.message =
+        QStringLiteral("This will reset all settings to their default values. This action cannot be undone.");
+    confirm.confirmLabel = QStringLiteral("Reset");
+    sheet.widget(new ConfirmSheet(confirm));
+    return sheet.save(path);
+}
+
+enum class RouteShot { Sheet, FullScreenSheet, SnackBar };
+
+// A navigator with a page and a content-sized sheet, a full-screen sheet or a result snack bar.
+bool sheetRoute(const QString &path, RouteShot shot)
+{
+    Navigator navigator;
+    navigator.setAttribute(Qt::WA_DontShowOnScreen);
+    auto *home = new GlassGradientBackground(nullptr);
+    navigator.resize(420, 760);
+    navigator.setHome(home, QStringLiteral("home"));
+    navigator.show();
+    QCoreApplication::processEvents();
+    if (shot == RouteShot::SnackBar) {
+        showResultSnackBar(home, QStringLiteral("Camera granted!"), argb(0xFFC6FF3D));
+        showResultSnackBar(home, QStringLiteral("Location denied"), argb(0xFFE0354A));
+    } else if (shot == RouteShot::FullScreenSheet) {
+        QList<GlassTab> tabs;
+        for (const char *name : {"Scan", "Threats", "History"})
+            tabs << GlassTab{QString::fromLatin1(name), QStringLiteral("shield_check"),
+                             text(QStringLiteral("%1 content").arg(QLatin1String(name)))};
+        auto *page = new GlassTabPage(QStringLiteral("Network Firewall"), tabs, true);
+        auto task = showAppSheet(home, page, kFullScreenSheetHeightFactor);
+        Q_UNUSED(task);
+    } else {
+        SheetPanelArgs args;
+        args.title = QStringLiteral("Scan complete");
+        args.body = text(QStringLiteral("No threats were found. 42 checks ran."));
+        args.primaryLabel = QStringLiteral("Done");
+        args.secondaryLabel = QStringLiteral("Details");
+        auto task = showAppSheet(home, new SheetPanel(args));
+        Q_UNUSED(task);
+    }
+    QCoreApplication::processEvents();
+    const bool ok = navigator.grab().save(path);
+    out() << (ok ? "wrote " : "FAILED ") << path << Qt::endl;
+    return ok;
+}
+
+bool selectors(const QString &path)
+{
+    Sheet sheet(440);
+    for (const auto &entry : ThemeModeSelector::entries()) {
+        sheet.caption(QStringLiteral("ThemeModeSelector, %1 selected").arg(QLatin1String(entry.label)));
+        sheet.widget(new ThemeModeSelector(entry.mode, {}));
+    }
+    sheet.caption(QStringLiteral("QuickExitAction first among a page's header actions"));
+    auto *page = new GlassPage(
+        QStringLiteral("Device Security"), new QWidget,
+        GlassPage::Params{{}, {new QuickExitAction, new DuotoneIcon(QStringLiteral("sort"), 22)}});
+    page->setFixedHeight(90);
+    sheet.widget(page);
+    return sheet.save(path);
+}
+
+bool tabPages(const QString &path)
+{
+    Sheet sheet(900);
+    auto makePage = [](bool embedded, bool search, QWidget *fab) {
+        QList<GlassTab> tabs;
+        const char *names[][2] = {{"Scan", "shield_check"},
+                                  {"Threats", "danger_triangle"},
+                                  {"History", "history"},
+                                  {"Settings", "settings"}};
+        for (const auto &n : names)
+            tabs << GlassTab{QString::fromLatin1(n[0]), QString::fromLatin1(n[1]),
+                             text(QStringLiteral("The %1 tab").arg(QLatin1String(n[0])))};
+        GlassTabPage::Options options;
+        options.embedded = embedded;
+        options.floatingActionButton = fab;
+        options.actions = {new DuotoneIcon(QStringLiteral("refresh"), 22)};
+        auto *page = new GlassTabPage(QStringLiteral("Link Protection"), tabs, search, options);
+        page->setFixedSize(280, 560);
+        return page;
+    };
+    auto *standalone = makePage(false, true,
+                                new BrandButton(
+                                    QStringLiteral("+"), [] {}, BrandButtonVariant::primary, false));
+    auto *searching = makePage(false, true, nullptr);
+    auto *embedded = makePage(true, false, nullptr);
+    sheet.caption(
+        QStringLiteral("standalone with search and a floating button; search open; embedded without search"));
+    sheet.row({standalone, searching, embedded}, 16);
+    return sheet.save(path, [&] {
+        standalone->animateToTab(1);
+        searching->toggleSearch();
+        searching->searchField()->setText(QStringLiteral("phish"));
+        embedded->animateToTab(3);
+    });
+}
+
+bool glassPanels(const QString &path)
+{
+    Sheet sheet(460);
+    sheet.caption(QStringLiteral("GlassSectionHeader, GlassCard with GlassDivider"));
+    sheet.widget(new GlassSectionHeader(QStringLiteral("Protection")));
+    auto *cardContent = new QWidget;
+    auto *cardColumn = new QVBoxLayout(cardContent);
+    cardColumn->setContentsMargins(0, 0, 0, 0);
+    cardColumn->addWidget(text(QStringLiteral("Real-time protection is on")));
+    cardColumn->addWidget(new GlassDivider);
+    cardColumn->addWidget(text(QStringLiteral("Last scan: today, 09:41")));
+    sheet.widget(new GlassCard(cardContent));
+    sheet.caption(QStringLiteral("GlassContainer, tinted, and plain (no blur)"));
+    GlassContainer::Params tinted;
+    tinted.padding = QMargins(16, 12, 16, 12);
+    tinted.tintColor = argb(0xFFFF3DA6);
+    sheet.widget(new GlassContainer(text(QStringLiteral("Tinted with the brand pink")), tinted));
+    GlassContainer::Params plain;
+    plain.padding = QMargins(16, 12, 16, 12);
+    plain.blur = false;
+    sheet.widget(new GlassContainer(text(QStringLiteral("Plain glass")), plain));
+    sheet.caption(QStringLiteral("GlassBadge in the palette colours, OnDeviceTrustBadge"));
+    sheet.row({new GlassBadge(QStringLiteral("SAFE"), argb(0xFFC6FF3D)),
+               new GlassBadge(QStringLiteral("HIGH"), argb(0xFFFF5C6C)),
+               new GlassBadge(QStringLiteral("MEDIUM"), argb(0xFFFFB800)),
+               new GlassBadge(QStringLiteral("INFO"), argb(0xFF53D2D8)),
+               new GlassBadge(QStringLiteral("PRO"), argb(0xFFFF3DA6))},
+              8);
+    sheet.row({new OnDeviceTrustBadge});
+    return sheet.save(path);
+}
+
+bool pageAndNav(const QString &path)
+{
+    Sheet sheet(460);
+    sheet.caption(QStringLiteral("GlassPage header with back button, title and an action"));
+    auto *page = new GlassPage(QStringLiteral("A long page title that is cut with an ellipsis"), new QWidget,
+                               GlassPage::Params{{}, {new DuotoneIcon(QStringLiteral("settings"), 22)}});
+    page->setFixedHeight(90);
+    sheet.widget(page);
+    sheet.caption(QStringLiteral("GlassPage without back button"));
+    GlassPage::Params noBack;
+    noBack.showBack = false;
+    auto *page2 = new GlassPage(QStringLiteral("Dashboard"), new QWidget, noBack);
+    page2->setFixedHeight(90);
+    sheet.widget(page2);
+    sheet.caption(QStringLiteral("GlassBottomNavBar, second item selected"));
+    const QList<NavItem> items{{QStringLiteral("Home"), QStringLiteral("home_2")},
+                               {QStringLiteral("Protect"), QStringLiteral("shield_check")},
+                               {QStringLiteral("Scan"), QStringLiteral("magnifer")},
+                               {QStringLiteral("Intel"), QStringLiteral("graph_up")},
+                               {QStringLiteral("Settings"), QStringLiteral("settings")}};
+    sheet.widget(new GlassBottomNavBar(items, 1));
+    return sheet.save(path);
+}
+
+bool icons(const QString &path)
+{
+    Sheet sheet(460);
+    sheet.caption(QStringLiteral("DuotoneIcon at 22 in the ink, the accent and the error ink"));
+    QList<QWidget *> row;
+    for (const char *name : {"shield_check", "danger_triangle", "magnifer", "sun", "moon", "magic_stick",
+                             "exit", "close_circle", "alt_arrow_left"})
+        row << new DuotoneIcon(QString::fromLatin1(name), 22);
+    sheet.row(row, 10);
+    sheet.row({new DuotoneIcon(QStringLiteral("shield_check"), 32, AppColors::accentInk()),
+               new DuotoneIcon(QStringLiteral("danger_triangle"), 32, AppColors::errorInk()),
+               new DuotoneIcon(QStringLiteral("no_such_icon"), 32)});
+    sheet.caption(QStringLiteral("GlassSvgIconBox and GlassDuotoneIconBox in the palette colours"));
+    QList<QWidget *> boxes, flat;
+    for (QRgb c : {Palette::lime, Palette::pink, Palette::amber, Palette::teal, Palette::coralRed}) {
+        boxes << new GlassSvgIconBox(QStringLiteral("shield_check"), argb(c), 44, 24);
+        flat << new GlassDuotoneIconBox(QStringLiteral("bell"), argb(c), 40, 22);
+    }
+    sheet.row(boxes, 10);
+    sheet.row(flat, 10);
+    return sheet.save(path);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    const QString outputDir = args.size() > 1 ? args.at(1) : QStringLiteral(KAV_GALLERY_OUTPUT_DIR);
+    const QString assetsDir = args.size() > 2 ? args.at(2) : QStringLiteral(KAV_GALLERY_ASSETS_DIR);
+    if (!QDir().mkpath(outputDir)) {
+        out() << "cannot create " << outputDir << Qt::endl;
+        return 1;
+    }
+    setAnimationsEnabled(false);
+    FontLoader::loadFrom(assetsDir + QStringLiteral("/fonts"));
+    IconSet::setAssetsPath(assetsDir);
+
+    const std::pair<const char *, std::function<bool(const QString &)>> families[] = {
+        {"buttons", buttons},
+        {"sheet_panels", sheetPanels},
+        {"sheet_route", [](const QString &p) { return sheetRoute(p, RouteShot::Sheet); }},
+        {"sheet_full_screen", [](const QString &p) { return sheetRoute(p, RouteShot::FullScreenSheet); }},
+        {"snack_bar", [](const QString &p) { return sheetRoute(p, RouteShot::SnackBar); }},
+        {"selectors", selectors},
+        {"tab_pages", tabPages},
+        {"glass_panels", glassPanels},
+        {"page_and_nav", pageAndNav},
+        {"icons", icons},
+    };
+    bool ok = true;
+    for (const Brightness brightness : {Brightness::Light, Brightness::Dark}) {
+        AppTheme::apply(&app, brightness);
+        const QString suffix =
+            brightness == Brightness::Dark ? QStringLiteral("dark") : QStringLiteral("light");
+        for (const auto &[name, render] : families) {
+            const QString file =
+                QDir(outputDir).filePath(QStringLiteral("%1_%2.png").arg(QLatin1String(name), suffix));
+            ok = render(file) && ok;
+        }
+    }
+    return ok ? 0 : 1;
+}
