@@ -2,8 +2,8 @@
 #include "core/clock.h"
 #include "models/api/dashboard_models.h"
 #include "models/api/json_reader.h"
+#include "support/json_samples.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -14,20 +14,12 @@ namespace {
 
 QJsonObject parse(const QByteArray &json)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError)
-        qFatal("Bad test JSON: %s", json.constData());
-    return document.object();
+    return kav::test::jsonObject(json);
 }
 
 QJsonObject sample(const QString &name)
 {
-    QFile file(qEnvironmentVariable("KAV_TEST_SOURCE_DIR") + QStringLiteral("/tests/data/api/dashboard/") +
-               name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("Cannot read %s", qPrintable(file.fileName()));
-    return parse(file.readAll());
+    return kav::test::sampleObject(QStringLiteral("dashboard/") + name);
 }
 
 template<typename F> QString outcome(F &&parseIt)

@@ -2,8 +2,8 @@
 #include "core/clock.h"
 #include "models/api/exposure_models.h"
 #include "models/api/json_reader.h"
+#include "support/json_samples.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QTest>
 #include <QTimeZone>
@@ -14,20 +14,12 @@ namespace {
 
 QJsonObject object(const QByteArray &json)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError)
-        qFatal("Bad test JSON: %s", qPrintable(error.errorString()));
-    return document.object();
+    return kav::test::jsonObject(json);
 }
 
 QJsonObject sample(const QString &name)
 {
-    QFile file(qEnvironmentVariable("KAV_TEST_SOURCE_DIR") + QStringLiteral("/tests/data/api/exposure/") +
-               name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("Cannot read %s", qPrintable(file.fileName()));
-    return QJsonDocument::fromJson(file.readAll()).object();
+    return kav::test::sampleObject(QStringLiteral("exposure/") + name);
 }
 
 template<typename T> QString outcome(const QJsonObject &json)

@@ -5,8 +5,8 @@
 #include "models/api/intelligence_models.h"
 #include "models/api/json_blob.h"
 #include "models/api/paginated_response.h"
+#include "support/json_samples.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,20 +18,12 @@ namespace {
 
 QJsonObject parse(const QByteArray &json)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError)
-        qFatal("Bad test JSON: %s", json.constData());
-    return document.object();
+    return kav::test::jsonObject(json);
 }
 
 QJsonObject sample(const QString &name)
 {
-    QFile file(qEnvironmentVariable("KAV_TEST_SOURCE_DIR") + QStringLiteral("/tests/data/api/intelligence/") +
-               name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("Cannot read %s", qPrintable(file.fileName()));
-    return parse(file.readAll());
+    return kav::test::sampleObject(QStringLiteral("intelligence/") + name);
 }
 
 QDateTime utc(int y, int m, int d, int h = 0, int min = 0)

@@ -3,8 +3,8 @@
 #include "core/clock.h"
 #include "models/api/json_reader.h"
 #include "models/api/link_models.h"
+#include "support/json_samples.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QTest>
 #include <QTimeZone>
@@ -15,19 +15,12 @@ namespace {
 
 QJsonObject object(const QByteArray &json)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError)
-        qFatal("Bad test JSON: %s", qPrintable(error.errorString()));
-    return document.object();
+    return kav::test::jsonObject(json);
 }
 
 QJsonObject sample(const QString &name)
 {
-    QFile file(qEnvironmentVariable("KAV_TEST_SOURCE_DIR") + QStringLiteral("/tests/data/api/links/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("Cannot read %s", qPrintable(file.fileName()));
-    return QJsonDocument::fromJson(file.readAll()).object();
+    return kav::test::sampleObject(QStringLiteral("links/") + name);
 }
 
 QJsonObject overlaid(QJsonObject json, const QByteArray &extra)

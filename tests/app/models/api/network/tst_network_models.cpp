@@ -1,8 +1,8 @@
 // Network models: the Wi-Fi audit request, the audit reader and its flattened threat rows.
 #include "models/api/json_reader.h"
 #include "models/api/network_models.h"
+#include "support/json_samples.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -12,20 +12,12 @@ namespace {
 
 QJsonObject object(const QByteArray &json)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError)
-        qFatal("Bad test JSON: %s", qPrintable(error.errorString()));
-    return document.object();
+    return kav::test::jsonObject(json);
 }
 
 QJsonObject sample(const QString &name)
 {
-    QFile file(qEnvironmentVariable("KAV_TEST_SOURCE_DIR") + QStringLiteral("/tests/data/api/network/") +
-               name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("Cannot read %s", qPrintable(file.fileName()));
-    return QJsonDocument::fromJson(file.readAll()).object();
+    return kav::test::sampleObject(QStringLiteral("network/") + name);
 }
 
 QString outcome(const QJsonObject &json)

@@ -1,6 +1,6 @@
 // The correlation, graph, ML and analytics endpoints against the fake backend: requests, answers,
 // cache lifetimes, the "BAD_RESPONSE" errors and the untrained-models error.
-#include "../analyst_endpoint_fixture.h"
+#include "support/endpoint_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -10,7 +10,7 @@
 using namespace kav::app;
 using kav::test::await;
 using kav::test::FakeResponse;
-using Fixture = kav::test::AnalystEndpointFixture;
+using Fixture = kav::test::EndpointFixture;
 using namespace std::chrono_literals;
 
 namespace {
@@ -75,7 +75,7 @@ QJsonValue parseBody(const QByteArray &body)
 class AnalyticsEndpointsTest : public QObject {
     Q_OBJECT
 
-    Fixture f;
+    Fixture f{Fixture::deferred};
 
 private slots:
     void init() { f.setUp(); }

@@ -1,6 +1,6 @@
 // The dashboard and statistics endpoints against the fake backend: requests, answers, cache
 // lifetimes and failures.
-#include "../analyst_endpoint_fixture.h"
+#include "support/endpoint_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -10,7 +10,7 @@
 using namespace kav::app;
 using kav::test::await;
 using kav::test::FakeResponse;
-using Fixture = kav::test::AnalystEndpointFixture;
+using Fixture = kav::test::EndpointFixture;
 using namespace std::chrono_literals;
 
 namespace {
@@ -53,7 +53,7 @@ const QHash<QString, std::function<QString(KavandorApiClient &)>> &methods()
 class DashboardEndpointsTest : public QObject {
     Q_OBJECT
 
-    Fixture f;
+    Fixture f{Fixture::deferred};
 
 private slots:
     void init() { f.setUp(); }

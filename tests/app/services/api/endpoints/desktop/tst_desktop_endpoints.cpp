@@ -1,6 +1,6 @@
 // The desktop and forensics endpoints against a fake backend: the request of every method, the answer
 // forms, path parameters and caching of the lookups.
-#include "../device/endpoint_fixture.h"
+#include "support/endpoint_fixture.h"
 
 using namespace kav::app;
 using namespace kav::test;

@@ -1,6 +1,6 @@
 // The device and anti-theft endpoints against a fake backend: the request of every method, the
 // device-id requirement, the settings key translation, the answer forms and the cache bypass.
-#include "endpoint_fixture.h"
+#include "support/endpoint_fixture.h"
 
 using namespace kav::app;
 using namespace kav::test;

@@ -1,6 +1,6 @@
 // The enterprise console endpoints against a fake backend: the request of every method, the list,
 // filtered-list and object answer forms, cache lifetimes and the number kinds of the TAXII listings.
-#include "../device/endpoint_fixture.h"
+#include "support/endpoint_fixture.h"
 
 #include "models/api/taxii_models.h"
 

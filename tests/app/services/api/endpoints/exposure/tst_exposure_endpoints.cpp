@@ -1,46 +1,31 @@
 // The personal-exposure endpoints against a fake backend: what each method sends and how it reads
 // the answer.
-#include "../analyst_endpoint_fixture.h"
+#include "support/endpoint_fixture.h"
 #include "models/api/json_reader.h"
 
 #include <QJsonArray>
 
 using namespace kav::app;
-using kav::test::AnalystEndpointFixture;
+using kav::test::EndpointFixture;
 using kav::test::await;
 using kav::test::FakeResponse;
+using kav::test::rawJson;
 using kav::test::RecordedRequest;
-
-namespace {
-FakeResponse raw(const QByteArray &body)
-{
-    FakeResponse response;
-    response.body = body;
-    return response;
-}
-} // namespace
 
 class ExposureEndpointsTest : public QObject {
     Q_OBJECT
 
 private:
-    AnalystEndpointFixture f;
+    EndpointFixture f{EndpointFixture::deferred};
 
     KavandorApiClient &client() { return f.client(); }
-    RecordedRequest onlyRequest()
-    {
-        const auto requests = f.backend().requests();
-        if (requests.size() != 1)
-            qFatal("expected one request, got %lld", qlonglong(requests.size()));
-        return requests.first();
-    }
     static QJsonValue sample(const char *name)
     {
-        return AnalystEndpointFixture::sample(QStringLiteral("exposure/") + QString::fromLatin1(name));
+        return EndpointFixture::sample(QStringLiteral("exposure/") + QString::fromLatin1(name));
     }
     template<typename T> static std::optional<QString> badResponse(QCoro::Task<T> &&task)
     {
-        const auto error = AnalystEndpointFixture::errorOf<ApiError>(std::move(task));
+        const auto error = EndpointFixture::errorOf<ApiError>(std::move(task));
         if (!error || error->code() != QStringLiteral("BAD_RESPONSE") || error->statusCode())
             return std::nullopt;
         return error->message();
@@ -93,7 +78,7 @@ private slots:
         for (const auto &alert : alerts)
             ids.append(alert.id);
         QCOMPARE(ids, (QStringList{"A", "B", "C"}));
-        QCOMPARE(onlyRequest().method, QByteArray("GET"));
+        QCOMPARE(f.onlyRequest().method, QByteArray("GET"));
     }
 
     void breachAlertsShape_data()
@@ -108,7 +93,7 @@ private slots:
     void breachAlertsShape()
     {
         QFETCH(QByteArray, answer);
-        f.backend().on("GET", QStringLiteral("/api/v1/darkweb/alerts"), raw(answer));
+        f.backend().on("GET", QStringLiteral("/api/v1/darkweb/alerts"), rawJson(answer));
         QCOMPARE(badResponse(client().getBreachAlerts()),
                  std::optional<QString>(QStringLiteral(
                      "Unexpected dark web alerts response: missing \"unread\"/\"read\" lists")));
@@ -119,7 +104,7 @@ private slots:
         f.backend().on("GET", QStringLiteral("/api/v1/footprint/brokers"),
                        FakeResponse::json(sample("data_brokers.json")));
         QCOMPARE(await(client().getDataBrokers()).size(), 2);
-        QCOMPARE(onlyRequest().method, QByteArray("GET"));
+        QCOMPARE(f.onlyRequest().method, QByteArray("GET"));
     }
 
     void dataBrokersAsObject()
@@ -135,11 +120,11 @@ private slots:
     {
         f.backend().on("POST", QStringLiteral("/api/v1/social/username-scan"), FakeResponse::empty());
         QCOMPARE(await(client().scanUsername(QStringLiteral("  ana_k \t"))), QJsonObject{});
-        QCOMPARE(onlyRequest().json().toObject(), (QJsonObject{{"username", "ana_k"}}));
+        QCOMPARE(f.onlyRequest().json().toObject(), (QJsonObject{{"username", "ana_k"}}));
 
         f.backend().clearRequests();
         const auto error =
-            AnalystEndpointFixture::errorOf<ApiError>(client().scanUsername(QStringLiteral("   ")));
+            EndpointFixture::errorOf<ApiError>(client().scanUsername(QStringLiteral("   ")));
         QVERIFY(error);
         QCOMPARE(error->code(), std::optional<QString>(QStringLiteral("INVALID_ARGUMENT")));
         QCOMPARE(error->message(), QStringLiteral("A username is required"));
@@ -151,7 +136,7 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QStringList>("names");
         QTest::newRow("under trackers")
-            << AnalystEndpointFixture::sampleBytes(QStringLiteral("exposure/trackers.json"))
+            << EndpointFixture::sampleBytes(QStringLiteral("exposure/trackers.json"))
             << QStringList{"AdNet", "Metrics"};
         QTest::newRow("bare array") << QByteArray(R"([{"name": "Solo"}])") << QStringList{"Solo"};
         QTest::newRow("no list") << QByteArray(R"({"count": 0})") << QStringList{};
@@ -161,7 +146,7 @@ private slots:
     {
         QFETCH(QByteArray, answer);
         QFETCH(QStringList, names);
-        f.backend().on("GET", QStringLiteral("/api/v1/apps/trackers"), raw(answer));
+        f.backend().on("GET", QStringLiteral("/api/v1/apps/trackers"), rawJson(answer));
         QStringList actual;
         const auto entries = await(client().getTrackers());
         for (const auto &entry : entries)
@@ -183,7 +168,7 @@ private slots:
                        FakeResponse::json(sample("tracker_signatures.json")));
         QCOMPARE(await(client().getTrackerSignatures()),
                  (QStringList{"com.adnet.", "io.metrics.", "by-name"}));
-        QCOMPARE(onlyRequest().method, QByteArray("GET"));
+        QCOMPARE(f.onlyRequest().method, QByteArray("GET"));
     }
 
     void trackerSignaturesShape_data()
@@ -196,7 +181,7 @@ private slots:
     void trackerSignaturesShape()
     {
         QFETCH(QByteArray, answer);
-        f.backend().on("GET", QStringLiteral("/api/v1/supply-chain/trackers"), raw(answer));
+        f.backend().on("GET", QStringLiteral("/api/v1/supply-chain/trackers"), rawJson(answer));
         QCOMPARE(badResponse(client().getTrackerSignatures()),
                  std::optional<QString>(
                      QStringLiteral("Unexpected supply-chain trackers response: missing \"trackers\" list")));

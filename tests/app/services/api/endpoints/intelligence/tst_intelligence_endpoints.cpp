@@ -1,6 +1,6 @@
 // The threat-intelligence catalogue endpoints against the fake backend: requests, answers, cache
 // lifetimes and answer shapes.
-#include "../analyst_endpoint_fixture.h"
+#include "support/endpoint_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -11,7 +11,7 @@
 using namespace kav::app;
 using kav::test::await;
 using kav::test::FakeResponse;
-using Fixture = kav::test::AnalystEndpointFixture;
+using Fixture = kav::test::EndpointFixture;
 using namespace std::chrono_literals;
 
 namespace {
@@ -94,7 +94,7 @@ QJsonValue parseBody(const QByteArray &body)
 class IntelligenceEndpointsTest : public QObject {
     Q_OBJECT
 
-    Fixture f;
+    Fixture f{Fixture::deferred};
 
 private slots:
     void init() { f.setUp(); }

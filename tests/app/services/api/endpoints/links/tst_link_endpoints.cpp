@@ -1,12 +1,12 @@
 // The link and QR endpoints against a fake backend: what each method sends and how it reads the
 // answer.
-#include "../analyst_endpoint_fixture.h"
+#include "support/endpoint_fixture.h"
 #include "models/api/json_reader.h"
 
 #include <QJsonArray>
 
 using namespace kav::app;
-using kav::test::AnalystEndpointFixture;
+using kav::test::EndpointFixture;
 using kav::test::await;
 using kav::test::FakeResponse;
 using kav::test::RecordedRequest;
@@ -15,19 +15,12 @@ class LinkEndpointsTest : public QObject {
     Q_OBJECT
 
 private:
-    AnalystEndpointFixture f;
+    EndpointFixture f{EndpointFixture::deferred};
 
     KavandorApiClient &client() { return f.client(); }
-    RecordedRequest onlyRequest()
-    {
-        const auto requests = f.backend().requests();
-        if (requests.size() != 1)
-            qFatal("expected one request, got %lld", qlonglong(requests.size()));
-        return requests.first();
-    }
     static QJsonValue sample(const char *name)
     {
-        return AnalystEndpointFixture::sample(QStringLiteral("links/") + QString::fromLatin1(name));
+        return EndpointFixture::sample(QStringLiteral("links/") + QString::fromLatin1(name));
     }
 
 private slots:
@@ -41,7 +34,7 @@ private slots:
         const auto result = await(client().checkUrl(QStringLiteral("http://login-bank.example/verify")));
         QCOMPARE(result.category, UrlCategory::phishing);
         QCOMPARE(result.recommendation, std::optional<QString>(QStringLiteral("Known phishing page")));
-        const auto sent = onlyRequest();
+        const auto sent = f.onlyRequest();
         QCOMPARE(sent.method, QByteArray("POST"));
         QCOMPARE(sent.json().toObject(), (QJsonObject{{"url", "http://login-bank.example/verify"}}));
     }
@@ -52,7 +45,7 @@ private slots:
         answer.remove(QStringLiteral("checked_at"));
         f.backend().on("POST", QStringLiteral("/api/v1/url/check"), FakeResponse::json(answer));
         const auto error =
-            AnalystEndpointFixture::errorOf<JsonFormatError>(client().checkUrl(QStringLiteral("x")));
+            EndpointFixture::errorOf<JsonFormatError>(client().checkUrl(QStringLiteral("x")));
         QVERIFY(error);
         QVERIFY(error->message().startsWith(
             QStringLiteral("URL check response missing required fields "
@@ -67,7 +60,7 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QStringList>("urls");
         QTest::newRow("under results")
-            << AnalystEndpointFixture::sampleBytes(QStringLiteral("links/url_batch.json"))
+            << EndpointFixture::sampleBytes(QStringLiteral("links/url_batch.json"))
             << QStringList{"https://a.example", "https://b.example"};
         QTest::newRow("results not a list") << QByteArray(R"({"results": {}})") << QStringList{};
         QTest::newRow("no body") << QByteArray() << QStringList{};
@@ -86,7 +79,7 @@ private slots:
         for (const auto &result : results)
             actual.append(result.url);
         QCOMPARE(actual, urls);
-        QCOMPARE(onlyRequest().json().toObject(),
+        QCOMPARE(f.onlyRequest().json().toObject(),
                  (QJsonObject{{"urls", QJsonArray{"https://a.example", "https://b.example"}}}));
     }
 
@@ -96,7 +89,7 @@ private slots:
                        FakeResponse::json(sample("domain_reputation.json")));
         const auto record = await(client().getDomainReputation(QStringLiteral("login-bank.example")));
         QCOMPARE(record.reputationScore(), 70.0);
-        const auto sent = onlyRequest();
+        const auto sent = f.onlyRequest();
         QCOMPARE(sent.method, QByteArray("GET"));
         QCOMPARE(sent.query, QString());
 
@@ -108,10 +101,10 @@ private slots:
     void domainIsOneSegment()
     {
         f.backend().setFallback([](const RecordedRequest &) { return FakeResponse::json(QJsonObject{}); });
-        const auto error = AnalystEndpointFixture::errorOf<JsonFormatError>(
+        const auto error = EndpointFixture::errorOf<JsonFormatError>(
             client().getDomainReputation(QStringLiteral("evil.example/../../admin")));
         QVERIFY(error); // the empty answer lacks the required keys
-        QCOMPARE(onlyRequest().path, QStringLiteral("/api/v1/url/reputation/evil.example%2F..%2F..%2Fadmin"));
+        QCOMPARE(f.onlyRequest().path, QStringLiteral("/api/v1/url/reputation/evil.example%2F..%2F..%2Fadmin"));
     }
 
     void scanQrCode()
@@ -122,7 +115,7 @@ private slots:
             await(client().scanQrCode(QrScanRequest{QStringLiteral("https://pay.example/?to=x")}));
         QCOMPARE(result.threatLevel, QrThreatLevel::high);
         QCOMPARE(result.analysisDuration, std::optional(std::chrono::microseconds(1234)));
-        QCOMPARE(onlyRequest().json().toObject(),
+        QCOMPARE(f.onlyRequest().json().toObject(),
                  (QJsonObject{{"content", "https://pay.example/?to=x"}, {"is_image", false}}));
     }
 
@@ -131,7 +124,7 @@ private slots:
         f.backend().on("POST", QStringLiteral("/api/v1/qr/report-false-positive"),
                        FakeResponse::json(QJsonObject{{"ok", true}}));
         await(client().reportQrFalsePositive(QStringLiteral("WIFI:S:Home;;")));
-        QCOMPARE(onlyRequest().json().toObject(),
+        QCOMPARE(f.onlyRequest().json().toObject(),
                  (QJsonObject{{"content", "WIFI:S:Home;;"},
                               {"reason", "User marked the scan verdict as a false positive"}}));
     }
@@ -141,7 +134,7 @@ private slots:
         f.backend().on("POST", QStringLiteral("/api/v1/qr/scan"),
                        FakeResponse::json(QJsonObject{{"error", "down"}}, 400));
         const auto error =
-            AnalystEndpointFixture::errorOf<ApiError>(client().scanQrCode({QStringLiteral("x")}));
+            EndpointFixture::errorOf<ApiError>(client().scanQrCode({QStringLiteral("x")}));
         QVERIFY(error);
         QCOMPARE(error->statusCode(), std::optional(400));
         QCOMPARE(error->message(), QStringLiteral("down"));

@@ -1,13 +1,13 @@
 // The message analysis endpoints against a fake backend: what each method sends and how it reads
 // the answer.
-#include "../analyst_endpoint_fixture.h"
+#include "support/endpoint_fixture.h"
 #include "models/api/json_reader.h"
 
 #include <QJsonArray>
 #include <QTimeZone>
 
 using namespace kav::app;
-using kav::test::AnalystEndpointFixture;
+using kav::test::EndpointFixture;
 using kav::test::await;
 using kav::test::FakeResponse;
 using kav::test::RecordedRequest;
@@ -16,16 +16,9 @@ class MessageEndpointsTest : public QObject {
     Q_OBJECT
 
 private:
-    AnalystEndpointFixture f;
+    EndpointFixture f{EndpointFixture::deferred};
 
     KavandorApiClient &client() { return f.client(); }
-    RecordedRequest onlyRequest()
-    {
-        const auto requests = f.backend().requests();
-        if (requests.size() != 1)
-            qFatal("expected one request, got %lld", qlonglong(requests.size()));
-        return requests.first();
-    }
 
 private slots:
     void init() { f.setUp(); }
@@ -35,7 +28,7 @@ private slots:
     {
         f.backend().on(
             "POST", QStringLiteral("/api/v1/sms/analyze"),
-            FakeResponse::json(AnalystEndpointFixture::sample(QStringLiteral("messages/sms_verdict.json"))));
+            FakeResponse::json(EndpointFixture::sample(QStringLiteral("messages/sms_verdict.json"))));
         const SmsAnalysisRequest request{QStringLiteral("Pay the fee"), QStringLiteral("+15550100"),
                                          QDateTime(QDate(2026, 3, 1), QTime(10, 0), QTimeZone::utc())};
         const auto result = await(client().analyzeSms(request));
@@ -44,7 +37,7 @@ private slots:
         QCOMPARE(result.threats.size(), 1);
         QCOMPARE(result.threats[0].threatLevel, SeverityLevel::medium);
 
-        const auto sent = onlyRequest();
+        const auto sent = f.onlyRequest();
         QCOMPARE(sent.method, QByteArray("POST"));
         QCOMPARE(sent.query, QString());
         QCOMPARE(sent.json().toObject(), (QJsonObject{{"body", "Pay the fee"},
@@ -58,7 +51,7 @@ private slots:
                        FakeResponse::json(QJsonObject{{"is_threat", true},
                                                       {"threat_level", "Safe"},
                                                       {"analyzed_at", "2026-03-01T10:00:00Z"}}));
-        const auto error = AnalystEndpointFixture::errorOf<JsonFormatError>(
+        const auto error = EndpointFixture::errorOf<JsonFormatError>(
             client().analyzeSms(SmsAnalysisRequest{QStringLiteral("x")}));
         QVERIFY(error);
         QCOMPARE(error->message(), QStringLiteral("Unknown SMS threat level: \"Safe\""));
@@ -69,7 +62,7 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QStringList>("ids");
         QTest::newRow("under results")
-            << AnalystEndpointFixture::sampleBytes(QStringLiteral("messages/sms_batch.json"))
+            << EndpointFixture::sampleBytes(QStringLiteral("messages/sms_batch.json"))
             << QStringList{"a", "b"};
         QTest::newRow("bare array")
             << QByteArray(
@@ -92,7 +85,7 @@ private slots:
         for (const auto &result : results)
             actual.append(result.id);
         QCOMPARE(actual, ids);
-        QCOMPARE(onlyRequest().json().toObject(),
+        QCOMPARE(f.onlyRequest().json().toObject(),
                  (QJsonObject{{"messages", QJsonArray{QJsonObject{{"body", "one"}},
                                                       QJsonObject{{"body", "two"}, {"sender", "S"}}}}}));
     }
@@ -102,7 +95,7 @@ private slots:
         f.backend().on(
             "POST", QStringLiteral("/api/v1/sms/analyze/batch"),
             FakeResponse::json(QJsonObject{{"results", QJsonArray{QJsonObject{{"threat_level", "safe"}}}}}));
-        const auto error = AnalystEndpointFixture::errorOf<JsonFormatError>(client().analyzeSmssBatch({}));
+        const auto error = EndpointFixture::errorOf<JsonFormatError>(client().analyzeSmssBatch({}));
         QVERIFY(error);
         QCOMPARE(error->message(), QStringLiteral("SMS analysis response is missing \"analyzed_at\""));
     }
@@ -111,7 +104,7 @@ private slots:
     {
         f.backend().on("POST", QStringLiteral("/api/v1/sms/report-false-positive"), FakeResponse::empty());
         await(client().reportSmsFalsePositive(QStringLiteral("msg-1"), QStringLiteral("hello")));
-        QCOMPARE(onlyRequest().json().toObject(),
+        QCOMPARE(f.onlyRequest().json().toObject(),
                  (QJsonObject{{"message_id", "msg-1"}, {"content", "hello"}}));
     }
 
@@ -121,19 +114,19 @@ private slots:
         const QJsonObject request{
             {"content", "+1 555 0100"}, {"content_type", "phone"}, {"phone_number", "+1 555 0100"}};
         QCOMPARE(await(client().analyzeScam(request)), QJsonObject{});
-        QCOMPARE(onlyRequest().json().toObject(), request);
+        QCOMPARE(f.onlyRequest().json().toObject(), request);
 
         f.backend().on("POST", QStringLiteral("/api/v1/scam/analyze"), FakeResponse::json(QJsonArray{1}));
-        QVERIFY(AnalystEndpointFixture::errorOf<JsonTypeError>(client().analyzeScam({})));
+        QVERIFY(EndpointFixture::errorOf<JsonTypeError>(client().analyzeScam({})));
     }
 
     void scamPatterns()
     {
         f.backend().on("GET", QStringLiteral("/api/v1/scam/patterns"),
                        FakeResponse::json(
-                           AnalystEndpointFixture::sample(QStringLiteral("messages/scam_patterns.json"))));
+                           EndpointFixture::sample(QStringLiteral("messages/scam_patterns.json"))));
         QCOMPARE(await(client().getScamPatterns()).size(), 2);
-        const auto sent = onlyRequest();
+        const auto sent = f.onlyRequest();
         QCOMPARE(sent.method, QByteArray("GET"));
         QCOMPARE(sent.query, QString());
     }
@@ -142,7 +135,7 @@ private slots:
     {
         f.backend().on("GET", QStringLiteral("/api/v1/scam/patterns"),
                        FakeResponse::json(QJsonObject{{"types", 1}}));
-        const auto error = AnalystEndpointFixture::errorOf<ApiError>(client().getScamPatterns());
+        const auto error = EndpointFixture::errorOf<ApiError>(client().getScamPatterns());
         QVERIFY(error);
         QCOMPARE(error->code(), std::optional<QString>(QStringLiteral("BAD_RESPONSE")));
         QCOMPARE(error->statusCode(), std::nullopt);
@@ -155,16 +148,16 @@ private slots:
         f.backend().on("GET", QStringLiteral("/api/v1/scam/phone/%2B1%20555"),
                        FakeResponse::json(QJsonObject{{"reports", 3}}));
         QCOMPARE(await(client().getPhoneReputation(QStringLiteral("+1 555"))), (QJsonObject{{"reports", 3}}));
-        QCOMPARE(onlyRequest().path, QStringLiteral("/api/v1/scam/phone/%2B1%20555"));
+        QCOMPARE(f.onlyRequest().path, QStringLiteral("/api/v1/scam/phone/%2B1%20555"));
 
         // A number that would leave its segment stays inside it.
         f.backend().clearRequests();
         f.backend().setFallback([](const RecordedRequest &) { return FakeResponse::empty(); });
         const auto other = await(client().getPhoneReputation(QStringLiteral("../admin?x=1")));
         QCOMPARE(other, QJsonObject{});
-        QCOMPARE(onlyRequest().path, QStringLiteral("/api/v1/scam/phone/..%2Fadmin%3Fx%3D1"));
+        QCOMPARE(f.onlyRequest().path, QStringLiteral("/api/v1/scam/phone/..%2Fadmin%3Fx%3D1"));
 
-        const auto error = AnalystEndpointFixture::errorOf<ApiError>(client().getPhoneReputation(QString()));
+        const auto error = EndpointFixture::errorOf<ApiError>(client().getPhoneReputation(QString()));
         QCOMPARE(error->code(), std::optional<QString>(QStringLiteral("INVALID_ARGUMENT")));
     }
 
@@ -174,7 +167,7 @@ private slots:
             "POST", QStringLiteral("/api/v1/sms/analyze"),
             FakeResponse::json(QJsonObject{{"message", "Quota exceeded"}, {"code", "QUOTA"}}, 403));
         const auto error =
-            AnalystEndpointFixture::errorOf<ApiError>(client().analyzeSms({QStringLiteral("x")}));
+            EndpointFixture::errorOf<ApiError>(client().analyzeSms({QStringLiteral("x")}));
         QVERIFY(error);
         QCOMPARE(error->statusCode(), std::optional(403));
         QCOMPARE(error->message(), QStringLiteral("Quota exceeded"));

@@ -1,42 +1,27 @@
 // The network endpoints against a fake backend: what each method sends and how it reads the
 // answer.
-#include "../analyst_endpoint_fixture.h"
+#include "support/endpoint_fixture.h"
 #include "models/api/json_reader.h"
 
 #include <QJsonArray>
 
 using namespace kav::app;
-using kav::test::AnalystEndpointFixture;
+using kav::test::EndpointFixture;
 using kav::test::await;
 using kav::test::FakeResponse;
+using kav::test::rawJson;
 using kav::test::RecordedRequest;
-
-namespace {
-FakeResponse raw(const QByteArray &body)
-{
-    FakeResponse response;
-    response.body = body;
-    return response;
-}
-} // namespace
 
 class NetworkEndpointsTest : public QObject {
     Q_OBJECT
 
 private:
-    AnalystEndpointFixture f;
+    EndpointFixture f{EndpointFixture::deferred};
 
     KavandorApiClient &client() { return f.client(); }
-    RecordedRequest onlyRequest()
-    {
-        const auto requests = f.backend().requests();
-        if (requests.size() != 1)
-            qFatal("expected one request, got %lld", qlonglong(requests.size()));
-        return requests.first();
-    }
     static QJsonValue sample(const char *name)
     {
-        return AnalystEndpointFixture::sample(QStringLiteral("network/") + QString::fromLatin1(name));
+        return EndpointFixture::sample(QStringLiteral("network/") + QString::fromLatin1(name));
     }
 
 private slots:
@@ -51,7 +36,7 @@ private slots:
                                        QStringLiteral("enterprise"), -61};
         const auto result = await(client().auditWifi(request));
         QCOMPARE(result.threats().size(), 4);
-        const auto sent = onlyRequest();
+        const auto sent = f.onlyRequest();
         QCOMPARE(sent.method, QByteArray("POST"));
         QCOMPARE(sent.json().toObject(),
                  (QJsonObject{{"current_network", QJsonObject{{"ssid", "CafeNet"},
@@ -66,7 +51,7 @@ private slots:
     {
         f.backend().on("POST", QStringLiteral("/api/v1/network/wifi/audit"),
                        FakeResponse::json(QJsonObject{{"risk_level", "low"}}));
-        const auto error = AnalystEndpointFixture::errorOf<JsonFormatError>(client().auditWifi({}));
+        const auto error = EndpointFixture::errorOf<JsonFormatError>(client().auditWifi({}));
         QVERIFY(error);
         QCOMPARE(error->message(),
                  QStringLiteral("Wi-Fi audit response missing required fields "
@@ -79,11 +64,11 @@ private slots:
                        FakeResponse::json(QJsonObject{{"access_points", QJsonArray{}}}));
         const QList<QJsonObject> points{{{"ssid", "A"}, {"bssid", "1"}}, {{"ssid", "B"}, {"bssid", "2"}}};
         QCOMPARE(await(client().scanRogueAPs(points)), (QJsonObject{{"access_points", QJsonArray{}}}));
-        QCOMPARE(onlyRequest().json().toObject(),
+        QCOMPARE(f.onlyRequest().json().toObject(),
                  (QJsonObject{{"access_points", QJsonArray{points[0], points[1]}}}));
 
         f.backend().on("POST", QStringLiteral("/api/v1/network/rogue-ap/scan"), FakeResponse::empty());
-        QVERIFY(AnalystEndpointFixture::errorOf<JsonTypeError>(client().scanRogueAPs({})));
+        QVERIFY(EndpointFixture::errorOf<JsonTypeError>(client().scanRogueAPs({})));
     }
 
     void trustedAps_data()
@@ -91,7 +76,7 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<int>("count");
         QTest::newRow("under trusted_aps")
-            << AnalystEndpointFixture::sampleBytes(QStringLiteral("network/trusted_aps.json")) << 1;
+            << EndpointFixture::sampleBytes(QStringLiteral("network/trusted_aps.json")) << 1;
         QTest::newRow("bare array") << QByteArray(R"([{"id": "a"}, {"id": "b"}])") << 2;
         QTest::newRow("no list") << QByteArray(R"({"count": 2})") << 0;
     }
@@ -100,9 +85,9 @@ private slots:
     {
         QFETCH(QByteArray, answer);
         QFETCH(int, count);
-        f.backend().on("GET", QStringLiteral("/api/v1/network/rogue-ap/trusted"), raw(answer));
+        f.backend().on("GET", QStringLiteral("/api/v1/network/rogue-ap/trusted"), rawJson(answer));
         QCOMPARE(await(client().getTrustedAPs()).size(), count);
-        QCOMPARE(onlyRequest().method, QByteArray("GET"));
+        QCOMPARE(f.onlyRequest().method, QByteArray("GET"));
     }
 
     void addAndRemoveTrustedAp()
@@ -122,7 +107,7 @@ private slots:
         QCOMPARE(requests[1].path, QStringLiteral("/api/v1/network/rogue-ap/trusted/t%2F9"));
         QCOMPARE(requests[1].body, QByteArray());
 
-        const auto error = AnalystEndpointFixture::errorOf<ApiError>(client().removeTrustedAP(QString()));
+        const auto error = EndpointFixture::errorOf<ApiError>(client().removeTrustedAP(QString()));
         QCOMPARE(error->code(), std::optional<QString>(QStringLiteral("INVALID_ARGUMENT")));
         QCOMPARE(f.backend().requests().size(), 2);
     }
@@ -146,14 +131,14 @@ private slots:
                        FakeResponse::json(sample("vpn_rules.json")));
         const auto rules = await(client().getVpnBlockedDomains());
         QCOMPARE(rules.at(0).toObject().value("domain").toString(), QStringLiteral("tracker.example"));
-        QCOMPARE(onlyRequest().query, QString());
+        QCOMPARE(f.onlyRequest().query, QString());
     }
 
     void vpnBlockRulesWithoutList()
     {
         f.backend().on("GET", QStringLiteral("/api/v1/vpn/blocked"),
                        FakeResponse::json(QJsonObject{{"domains", QJsonArray{}}}));
-        const auto error = AnalystEndpointFixture::errorOf<ApiError>(client().getVpnBlockedDomains());
+        const auto error = EndpointFixture::errorOf<ApiError>(client().getVpnBlockedDomains());
         QVERIFY(error);
         QCOMPARE(error->code(), std::optional<QString>(QStringLiteral("BAD_RESPONSE")));
         QCOMPARE(error->message(),
@@ -163,7 +148,7 @@ private slots:
     void transportFailure()
     {
         f.backend().on("GET", QStringLiteral("/api/v1/vpn/servers"), FakeResponse::drop());
-        const auto error = AnalystEndpointFixture::errorOf<ApiError>(client().getVpnServers());
+        const auto error = EndpointFixture::errorOf<ApiError>(client().getVpnServers());
         QVERIFY(error);
         QCOMPARE(error->code(), std::optional<QString>(QStringLiteral("CONNECTION_ERROR")));
     }

@@ -1,7 +1,11 @@
 #pragma once
 // What the endpoint-family tests share: a backend client set up against a fake backend (temporary
-// preference store, in-memory secure storage, manual clock), the answer samples of tests/data/api and
-// a uniform way to run any typed method and compare its result as JSON.
+// preference store, in-memory secure storage holding a token, manual clock, registration answered with
+// an error so a stored device id stays in use), the answer samples of tests/data/api and a uniform way
+// to run any typed method and compare its result as JSON.
+//
+// The fixture is set up on construction and torn down on destruction; a test class that keeps one as a
+// member constructs it `deferred` and calls setUp() in init() and tearDown() in cleanup().
 #include "core/clock.h"
 #include "core/preference_store.h"
 #include "models/api/json_number_types.h"
@@ -9,6 +13,7 @@
 #include "services/api/kavandor_api_client.h"
 #include "support/await.h"
 #include "support/fake_backend.h"
+#include "support/json_samples.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -72,11 +77,7 @@ template<typename Method, typename... Args> EndpointCall call(Method method, Arg
 // The bytes of tests/data/api/<family>/<name>.
 inline QByteArray sample(const QString &family, const QString &name)
 {
-    QFile file(qEnvironmentVariable("KAV_TEST_SOURCE_DIR") + QStringLiteral("/tests/data/api/") + family +
-               u'/' + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing sample %s/%s", qPrintable(family), qPrintable(name));
-    return file.readAll();
+    return sampleBytes(family + u'/' + name);
 }
 
 inline FakeResponse rawJson(const QByteArray &body, int status = 200)
@@ -96,18 +97,32 @@ inline QJsonValue parseJson(const QByteArray &text)
 
 class EndpointFixture {
 public:
+    struct Deferred {};
+    static constexpr Deferred deferred{};
+
     // Sets up the client with `deviceId` stored (none: the start-up registration is answered without
     // an id, so the client holds none).
-    explicit EndpointFixture(std::optional<QString> deviceId = QStringLiteral("dev-1"))
-        : m_prefs(m_dir.filePath(QStringLiteral("prefs.json")))
+    explicit EndpointFixture(std::optional<QString> deviceId = QStringLiteral("dev-1")) { setUp(std::move(deviceId)); }
+    explicit EndpointFixture(Deferred) {}
+    ~EndpointFixture() { tearDown(); }
+    EndpointFixture(const EndpointFixture &) = delete;
+    EndpointFixture &operator=(const EndpointFixture &) = delete;
+
+    void setUp(std::optional<QString> deviceId = QStringLiteral("dev-1"))
     {
-        app::PreferenceStore::setInstance(&m_prefs);
-        app::SecureStorage::setInstance(&m_secure);
-        app::Clock::setInstance(&m_clock);
+        tearDown();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_prefs = std::make_unique<app::PreferenceStore>(m_dir->filePath(QStringLiteral("prefs.json")));
+        m_secure = std::make_unique<app::InMemorySecureStorage>();
+        m_clock = std::make_unique<app::ManualClock>();
+        m_backend = std::make_unique<FakeBackend>();
+        app::PreferenceStore::setInstance(m_prefs.get());
+        app::SecureStorage::setInstance(m_secure.get());
+        app::Clock::setInstance(m_clock.get());
         if (deviceId)
-            m_prefs.setString(QStringLiteral("kavandor_device_id"), *deviceId);
-        m_secure.values.insert(QStringLiteral("kavandor_auth_token"), QStringLiteral("tok-A"));
-        m_backend.on("POST", QStringLiteral("/api/v1/auth/device"), FakeResponse::json(QJsonObject{}, 500));
+            m_prefs->setString(QStringLiteral("kavandor_device_id"), *deviceId);
+        m_secure->values.insert(QStringLiteral("kavandor_auth_token"), QStringLiteral("tok-A"));
+        m_backend->on("POST", QStringLiteral("/api/v1/auth/device"), FakeResponse::json(QJsonObject{}, 500));
         app::KavandorApiClient::resetInstance();
         client().setDeviceInfoProvider([] {
             return app::DeviceInfo{QStringLiteral("machine-1"), QStringLiteral("DESKTOP-1"),
@@ -115,25 +130,41 @@ public:
                                    QStringLiteral("1.0.0")};
         });
         client().setRetrySleep([](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
-        auto started = client().init(m_backend.baseUrl().toString());
+        auto started = client().init(m_backend->baseUrl().toString());
         await(started);
-        m_backend.clearRequests();
+        m_backend->clearRequests();
     }
 
-    ~EndpointFixture()
+    void tearDown()
     {
+        if (!m_backend)
+            return;
         app::KavandorApiClient::resetInstance();
+        m_backend.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         app::Clock::setInstance(nullptr);
         app::SecureStorage::setInstance(nullptr);
         app::PreferenceStore::setInstance(nullptr);
+        m_clock.reset();
+        m_secure.reset();
+        m_prefs.reset();
+        m_dir.reset();
     }
 
     app::KavandorApiClient &client() { return app::KavandorApiClient::instance(); }
-    FakeBackend &backend() { return m_backend; }
-    app::ManualClock &clock() { return m_clock; }
-    app::InMemorySecureStorage &secure() { return m_secure; }
-    app::PreferenceStore &prefs() { return m_prefs; }
+    FakeBackend &backend() { return *m_backend; }
+    app::ManualClock &clock() { return *m_clock; }
+    app::InMemorySecureStorage &secure() { return *m_secure; }
+    app::PreferenceStore &prefs() { return *m_prefs; }
+
+    // The one request the backend saw (fails the test run when there were more or none).
+    RecordedRequest onlyRequest()
+    {
+        const auto requests = m_backend->requests();
+        if (requests.size() != 1)
+            qFatal("expected one request, got %lld", qlonglong(requests.size()));
+        return requests.first();
+    }
 
     QJsonValue run(const EndpointCall &endpoint)
     {
@@ -152,12 +183,26 @@ public:
         return std::nullopt;
     }
 
+    // The exception of type E a task ended with, or nullopt when it succeeded.
+    template<typename E, typename T> static std::optional<E> errorOf(QCoro::Task<T> &&task)
+    {
+        try {
+            await(task);
+        } catch (const E &error) {
+            return error;
+        }
+        return std::nullopt;
+    }
+
+    static QJsonValue sample(const QString &relativePath) { return sampleJson(relativePath); }
+    static QByteArray sampleBytes(const QString &relativePath) { return test::sampleBytes(relativePath); }
+
 private:
-    QTemporaryDir m_dir;
-    app::PreferenceStore m_prefs;
-    app::InMemorySecureStorage m_secure;
-    app::ManualClock m_clock;
-    FakeBackend m_backend;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<app::PreferenceStore> m_prefs;
+    std::unique_ptr<app::InMemorySecureStorage> m_secure;
+    std::unique_ptr<app::ManualClock> m_clock;
+    std::unique_ptr<FakeBackend> m_backend;
 };
 
 // Checks one recorded request against the expected method, wire path, query and JSON body
