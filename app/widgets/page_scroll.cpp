@@ -1,5 +1,7 @@
 #include "widgets/page_scroll.h"
 
+#include "presentation/widgets/glass_container.h"
+
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -24,9 +26,25 @@ QScrollArea *makePageScroll(QWidget *content, const QMargins &padding)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport > QWidget "
+                                  "{ background: transparent; }"));
     scroll->setWidget(holder);
+    // setWidget() turns the holder's background on again; it must stay off so that the page
+    // background behind it is repainted.
+    holder->setAutoFillBackground(false);
     return scroll;
+}
+
+void hostCardShadows(QWidget *content, QWidget *host)
+{
+    for (GlassContainer *card : content->findChildren<GlassContainer *>()) {
+        // A card inside another card keeps its shadow on the card around it.
+        bool nested = false;
+        for (QWidget *up = card->parentWidget(); up && up != content; up = up->parentWidget())
+            nested = nested || qobject_cast<GlassContainer *>(up);
+        if (!nested)
+            card->setShadowHost(host);
+    }
 }
 
 } // namespace kav::app

@@ -20,7 +20,9 @@ double pixelsToPoints(double pixels)
 
 QFont TextStyle::font() const
 {
-    QFont f(FontLoader::resolve(family));
+    // A style that names no family (a default TextStyle, before the real style is set) is drawn in
+    // the body family rather than reported as a missing font.
+    QFont f(FontLoader::resolve(family.isEmpty() ? Brand::fontSans() : family));
     if (family == Brand::fontMono())
         f.setStyleHint(QFont::Monospace);
     f.setPointSizeF(pixelsToPoints(size));

@@ -10,6 +10,8 @@ BrandTextLabel::BrandTextLabel(const QString &text, const TextStyle &style, QWid
 
 BrandTextLabel::BrandTextLabel(QWidget *parent) : QLabel(parent)
 {
+    // Until a style is set: the body family (a default TextStyle names no family at all).
+    m_style.family = Brand::fontSans();
     render();
 }
 

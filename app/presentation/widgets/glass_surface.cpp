@@ -279,8 +279,15 @@ void GlassShadowCaster::paintInParent(QPainter &painter)
 
 bool GlassShadowCaster::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_caster)
+    if (watched != m_caster) {
+        // A widget between the caster and its host moved: the shadow moved with it.
+        if (event->type() == QEvent::Move && m_between.contains(QPointer<QWidget>(static_cast<QWidget *>(watched)))) {
+            const auto *move = static_cast<QMoveEvent *>(event);
+            const QRect now = rectInParent();
+            updateParent(now.translated(move->oldPos() - move->pos()) | now);
+        }
         return false;
+    }
     switch (event->type()) {
     case QEvent::ParentAboutToChange:
         updateParent(rectInParent());
@@ -319,12 +326,20 @@ void GlassShadowCaster::attachToParent()
     ShadowHost *host = ShadowHost::of(m_parent, true);
     host->add(this);
     m_host = host;
+    for (QWidget *up = m_caster->parentWidget(); up && up != m_parent; up = up->parentWidget()) {
+        up->installEventFilter(this);
+        m_between << QPointer<QWidget>(up);
+    }
 }
 
 void GlassShadowCaster::detachFromParent()
 {
     if (auto *host = static_cast<ShadowHost *>(m_host.data()))
         host->remove(this);
+    for (const QPointer<QWidget> &between : std::as_const(m_between))
+        if (between)
+            between->removeEventFilter(this);
+    m_between.clear();
     m_host = nullptr;
     m_parent = nullptr;
 }

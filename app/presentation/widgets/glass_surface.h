@@ -13,6 +13,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QObject>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -113,6 +114,9 @@ private:
     QPointer<QWidget> m_parent; // the host
     QPointer<QWidget> m_requestedHost;
     QPointer<QObject> m_host; // the parent's painter of shadows
+    // The widgets between the caster and a host further up: when one of them moves, so does the
+    // shadow on the host.
+    QList<QPointer<QWidget>> m_between;
     std::optional<BoxShadow> m_shadow;
     QRectF m_box;
     BoxDecoration::Shape m_shape = BoxDecoration::Shape::Rectangle;

@@ -34,7 +34,8 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         setAutoFillBackground(false);
         setStyleSheet(
-            QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+            QStringLiteral("QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport > QWidget "
+                                  "{ background: transparent; }"));
         if (content) {
             setWidget(content);
             // setWidget() turns the content's background on; the panel's surface shows through instead.

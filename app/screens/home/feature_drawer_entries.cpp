@@ -1,5 +1,8 @@
 #include "screens/home/feature_drawer_entries.h"
 
+#include "screens/dashboard_screen.h"
+#include "screens/settings/settings_screen.h"
+
 namespace kav::app {
 
 QString drawerSectionName(DrawerSection section)
@@ -44,7 +47,7 @@ const QList<DrawerEntry> &featureDrawerEntries()
          QStringLiteral("Dashboard"),
          QStringLiteral("Real-time threat overview"),
          QStringLiteral("widget_5"),
-         {}},
+         [] { return new DashboardScreen; }},
 
         {S::protection,
          QStringLiteral("SMS Protection"),
@@ -215,7 +218,7 @@ const QList<DrawerEntry> &featureDrawerEntries()
          QStringLiteral("Settings"),
          QStringLiteral("App configuration"),
          QStringLiteral("settings"),
-         {}},
+         [] { return SettingsScreen::createStandalonePage(); }},
     };
     return entries;
 }

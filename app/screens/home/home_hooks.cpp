@@ -1,6 +1,14 @@
 #include "screens/home/home_hooks.h"
 
 #include "providers/provider_registry.h"
+#include "providers/settings_provider.h"
+#include "screens/home/control_panel_home_screen.h"
+#include "screens/home/home_screen.h"
+#include "screens/security_center_screen.h"
+#include "screens/settings/settings_screen.h"
+
+#include <QPointer>
+#include <QTimer>
 
 namespace kav::app {
 
@@ -8,6 +16,35 @@ HomeHooks HomeHooks::standard(ProviderRegistry &registry)
 {
     Q_UNUSED(registry) // the feature holders are looked up here as their features join
     HomeHooks hooks;
+    hooks.settingsTab = [](HomeScreen &home) -> QWidget * {
+        return new SettingsScreen(home.registry().get<SettingsProvider>(), true);
+    };
+    hooks.guardHomePanel = [](HomeScreen &home) -> QWidget * {
+        // Taps reach the shell after the tap has finished: switching tabs replaces this panel.
+        QPointer<HomeScreen> shell(&home);
+        auto later = [shell](std::function<void(HomeScreen &)> action) {
+            if (shell)
+                QTimer::singleShot(0, shell, [shell, action] {
+                    if (shell)
+                        action(*shell);
+                });
+        };
+        ControlPanelHomeScreen::Params params;
+        params.onRunCheck = [later] { later([](HomeScreen &shell) { shell.startScan(); }); };
+        params.onGuardTap = [later](const QString &id) {
+            later([id](HomeScreen &shell) { shell.onGuardTap(id); });
+        };
+        params.onFactorTap = [later](const QString &key) {
+            later([key](HomeScreen &shell) { shell.onFactorTap(key); });
+        };
+        return new ControlPanelHomeScreen(home.lastScanVerdict(), home.guards(), home.protectionStreak(),
+                                          std::move(params));
+    };
+    hooks.securityCenter = [](HomeScreen &home) -> QWidget * {
+        SecurityCenterScreen::Destinations destinations;
+        destinations.settings = [] { return SettingsScreen::createStandalonePage(); };
+        return new SecurityCenterScreen(home.registry().get<SettingsProvider>(), std::move(destinations));
+    };
     hooks.drawerEntries = featureDrawerEntries();
     return hooks;
 }

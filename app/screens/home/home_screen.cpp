@@ -19,7 +19,9 @@
 #include "providers/settings_provider.h"
 #include "screens/home/home_tabs.h"
 #include "services/home/guard_probes.h"
+#include "services/habit/protection_streak_controller.h"
 #include "services/home/guard_status_controller.h"
+#include "services/home/last_scan_verdict_controller.h"
 #include "services/tallix/magic_link_deep_link.h"
 #include "widgets/home/feature_drawer.h"
 #include "widgets/home/home_header.h"
@@ -491,6 +493,28 @@ GuardStatusController &HomeScreen::guards()
     if (!m_guards)
         m_guards = new GuardStatusController(GuardProbes::homeGuards(m_settings), this);
     return *m_guards;
+}
+
+LastScanVerdictController &HomeScreen::lastScanVerdict()
+{
+    if (m_registry.contains<LastScanVerdictController>())
+        return m_registry.get<LastScanVerdictController>();
+    if (!m_verdict) {
+        m_verdict = new LastScanVerdictController(this);
+        startDetached(m_verdict->load(), "LastScanVerdictController.load");
+    }
+    return *m_verdict;
+}
+
+ProtectionStreakController &HomeScreen::protectionStreak()
+{
+    if (m_registry.contains<ProtectionStreakController>())
+        return m_registry.get<ProtectionStreakController>();
+    if (!m_streak) {
+        m_streak = new ProtectionStreakController(this);
+        startDetached(m_streak->load(), "ProtectionStreakController.load");
+    }
+    return *m_streak;
 }
 
 void HomeScreen::refreshGuards()

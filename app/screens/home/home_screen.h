@@ -24,6 +24,8 @@ namespace kav::app {
 class DeepLinkSource;
 class FeatureDrawer;
 class GuardStatusController;
+class LastScanVerdictController;
+class ProtectionStreakController;
 class GlassBottomNavBar;
 class HomeHeader;
 class MagicLinkDeepLinkHandler;
@@ -65,6 +67,11 @@ public:
     MagicLinkDeepLinkHandler *magicLinkHandler() const { return m_magicLink; }
     // The probes of the Guard home panel's tiles (created on first use).
     GuardStatusController &guards();
+    // The last-scan verdict and the checkup streak that the Guard home panel shows and the device
+    // check records: the application's own when the registry holds them, else ones kept by the shell
+    // (created on first use, their loading started).
+    LastScanVerdictController &lastScanVerdict();
+    ProtectionStreakController &protectionStreak();
 
     // --- state read by the features
     bool hasRoot() const { return m_hasRoot; }
@@ -145,6 +152,8 @@ private:
     DeepLinkSource *m_deepLinks = nullptr;
     MagicLinkDeepLinkHandler *m_magicLink = nullptr;
     GuardStatusController *m_guards = nullptr;
+    LastScanVerdictController *m_verdict = nullptr;
+    ProtectionStreakController *m_streak = nullptr;
 };
 
 } // namespace kav::app

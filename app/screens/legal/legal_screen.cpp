@@ -73,7 +73,7 @@ QString LegalScreen::title() const
 
 QString LegalScreen::body() const
 {
-    return (m_doc == LegalDoc::terms ? legal::termsText() : legal::privacyText()).trimmed();
+    return legal::reflowForDisplay((m_doc == LegalDoc::terms ? legal::termsText() : legal::privacyText()).trimmed());
 }
 
 QUrl LegalScreen::masterUrl() const

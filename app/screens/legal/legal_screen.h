@@ -19,7 +19,8 @@ public:
 
     LegalDoc doc() const { return m_doc; }
     QString title() const;
-    // The document's text as shown (surrounding white space removed).
+    // The document's text as shown: surrounding white space removed, paragraphs on one line each so
+    // that the label wraps them to its width.
     QString body() const;
     QUrl masterUrl() const;
     QString linkLabel() const;

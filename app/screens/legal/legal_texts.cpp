@@ -1,5 +1,8 @@
 #include "screens/legal/legal_texts.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #ifndef KAV_MAKER_WEBSITE
 #define KAV_MAKER_WEBSITE "https://www.nexwal.example"
 #endif
@@ -174,6 +177,41 @@ QString termsText()
 QString privacyText()
 {
     return fill(kPrivacyText);
+}
+
+QString reflowForDisplay(const QString &text)
+{
+    static const QRegularExpression numberedHeading(QStringLiteral("^\\d+\\.\\s"));
+    QStringList out;
+    QString paragraph;
+    bool openingBlock = true;
+    bool seenText = false;
+    const auto flush = [&] {
+        if (!paragraph.isEmpty())
+            out << paragraph;
+        paragraph.clear();
+    };
+    for (const QString &raw : text.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty()) {
+            flush();
+            out << QString();
+            if (seenText)
+                openingBlock = false;
+            continue;
+        }
+        seenText = true;
+        const bool startsLine = paragraph.isEmpty() || openingBlock || line.startsWith(QChar(0x2022)) ||
+                                numberedHeading.match(line).hasMatch();
+        if (startsLine) {
+            flush();
+            paragraph = line;
+        } else {
+            paragraph += QLatin1Char(' ') + line;
+        }
+    }
+    flush();
+    return out.join(QLatin1Char('\n'));
 }
 
 } // namespace kav::app::legal

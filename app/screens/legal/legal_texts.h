@@ -15,4 +15,10 @@ QString makerPage(const QString &path);
 QString termsText();
 QString privacyText();
 
+// The text laid out for a reader that wraps lines itself: the lines of one paragraph are joined
+// with single spaces. Kept as line starts: the opening block up to the first blank line (title and
+// date), blank lines, lines starting with "•" and numbered headings ("3. ..."). The words and their
+// order do not change.
+QString reflowForDisplay(const QString &text);
+
 } // namespace kav::app::legal

@@ -15,6 +15,7 @@
 #include "presentation/widgets/icon_boxes.h"
 #include "services/notifications/notification_service.h"
 #include "widgets/current_inks.h"
+#include "widgets/page_scroll.h"
 #include "widgets/text_link_button.h"
 
 #include <QHBoxLayout>
@@ -200,7 +201,8 @@ public:
             break;
         }
         }
-        area->addStretch(1);
+        if (state != PrimingStepState::skipped && state != PrimingStepState::openedSettings)
+            area->addStretch(1); // buttons and the pill keep to the left; a note takes the whole row
         m_actions->addWidget(m_actionArea);
         restyle();
     }
@@ -392,6 +394,10 @@ void PermissionPrimingScreen::build()
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("primingScroll"));
     scroll->setWidget(list);
+    // setWidget() turns the list's background on; left on, the list would count as opaque and the
+    // page background behind it would never be repainted (old pictures would stay on screen).
+    list->setAutoFillBackground(false);
+    hostCardShadows(column, list);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

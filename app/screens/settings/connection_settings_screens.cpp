@@ -200,10 +200,11 @@ void ApiSettingsScreen::fillFields()
         m_apiKey->setText(*s.apiKey());
 }
 
-// An accepted address is stored as typed; a refused one is not stored and the reason is shown.
+// An accepted address is stored as typed; a refused one is not stored and the reason is shown. An
+// emptied field is stored empty, which leaves the application on the build's server.
 void ApiSettingsScreen::urlEdited(const QString &text)
 {
-    const QString problem = serverUrlProblem(text);
+    const QString problem = text.trimmed().isEmpty() ? QString() : serverUrlProblem(text);
     m_urlProblem->setText(problem);
     m_urlProblem->setVisible(!problem.isEmpty());
     if (problem.isEmpty())

@@ -1,6 +1,7 @@
 #include "screens/settings/notification_discipline_screen.h"
 
 #include "core/async.h"
+#include "presentation/navigation/motion.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/duotone_icon.h"
@@ -16,6 +17,7 @@
 #include <QStackedLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace kav::app {
 
@@ -51,9 +53,16 @@ QCoro::Task<> writeSummaryWeekday(std::shared_ptr<NotificationPolicy> policy, in
 
 // ---- WeekdayCell -----------------------------------------------------------------------------------
 
-WeekdayCell::WeekdayCell(int weekday, QWidget *parent) : QAbstractButton(parent), m_weekday(weekday)
+WeekdayCell::WeekdayCell(int weekday, QWidget *parent)
+    : QAbstractButton(parent), m_weekday(weekday), m_animation(new QVariantAnimation(this))
 {
     setCheckable(true);
+    m_animation->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_progress = value.toDouble();
+        update();
+    });
+    connect(this, &QAbstractButton::toggled, this, &WeekdayCell::animateTo);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QString::fromLatin1(kDayNames[weekday - 1]));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -72,19 +81,42 @@ QSize WeekdayCell::sizeHint() const
     return {metrics.horizontalAdvance(abbreviation()) + 8, metrics.height() + 20};
 }
 
+void WeekdayCell::animateTo(bool chosen)
+{
+    m_animation->stop();
+    const double target = chosen ? 1.0 : 0.0;
+    const int duration = animationMs(std::chrono::milliseconds(150));
+    if (duration <= 0 || !isVisible()) {
+        m_progress = target;
+        update();
+        return;
+    }
+    m_animation->setDuration(duration);
+    m_animation->setStartValue(m_progress);
+    m_animation->setEndValue(target);
+    m_animation->start();
+}
+
 void WeekdayCell::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool chosen = isChecked();
+    const double t = m_progress;
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (chosen) {
-        painter.setPen(QPen(AppColors::withOpacity(AppColors::accentInk(), 0.45), 1));
-        painter.setBrush(Brand::navActivePill());
+    if (t > 0) {
+        // Fill and outline fade in from transparent.
+        painter.setPen(QPen(AppColors::withOpacity(AppColors::accentInk(), 0.45 * t), 1));
+        painter.setBrush(AppColors::withOpacity(Brand::navActivePill(), Brand::navActivePill().alphaF() * t));
         painter.drawRoundedRect(box, 8, 8);
     }
-    const TextStyle style = BrandText::label(chosen ? AppColors::accentInk() : settingsMutedInk(), 12.5,
-                                             chosen ? 700 : 500);
+    const bool chosen = isChecked();
+    const QColor muted = settingsMutedInk();
+    const QColor accent = AppColors::accentInk();
+    const QColor ink = QColor::fromRgbF(float(muted.redF() + (accent.redF() - muted.redF()) * t),
+                                        float(muted.greenF() + (accent.greenF() - muted.greenF()) * t),
+                                        float(muted.blueF() + (accent.blueF() - muted.blueF()) * t),
+                                        float(muted.alphaF() + (accent.alphaF() - muted.alphaF()) * t));
+    const TextStyle style = BrandText::label(ink, 12.5, chosen ? 700 : 500);
     painter.setFont(style.font());
     painter.setPen(style.color);
     painter.drawText(rect(), Qt::AlignCenter, abbreviation());
@@ -222,7 +254,7 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
     body->setAttribute(Qt::WA_TranslucentBackground);
     m_stack = new QStackedLayout(body);
     m_stack->addWidget(loadingView);
-    m_stack->addWidget(makePageScroll(content, QMargins(16, 12, 16, 24)));
+    m_stack->addWidget(makeSettingsScroll(content, QMargins(16, 12, 16, 24)));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new GlassPage(QStringLiteral("Notification Discipline"), body));

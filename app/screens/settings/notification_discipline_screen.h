@@ -12,6 +12,7 @@
 #include <memory>
 
 class QStackedLayout;
+class QVariantAnimation;
 
 namespace kav::app {
 
@@ -30,13 +31,19 @@ public:
     bool isChosen() const { return isChecked(); }
 
     QSize sizeHint() const override;
+    // 0 for the plain look, 1 for the chosen one; between the two while the change animates.
+    double chosenProgress() const { return m_progress; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void nextCheckState() override {} // the picker decides the choice
 
 private:
+    void animateTo(bool chosen);
+
     int m_weekday;
+    double m_progress = 0;
+    QVariantAnimation *m_animation;
 };
 
 // Seven equal cells, Monday to Sunday; the cell of `selected` is chosen (none for a value outside

@@ -10,12 +10,14 @@
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/glass_page.h"
 #include "presentation/widgets/theme_mode_selector.h"
+#include "providers/provider_registry.h"
 #include "providers/settings_provider.h"
 #include "screens/legal/legal_screen.h"
 #include "screens/settings/notification_discipline_screen.h"
 #include "screens/trust/device_capabilities_screen.h"
 #include "screens/trust/privacy_explainer_screen.h"
 #include "widgets/page_scroll.h"
+#include "widgets/registry_bound_page.h"
 #include "widgets/settings/settings_widgets.h"
 
 #include <QHBoxLayout>
@@ -223,13 +225,20 @@ SettingsScreen::SettingsScreen(SettingsProvider &settings, bool embedded, QWidge
     const QMargins padding = embedded ? QMargins(16, 86, 16, 96) : QMargins(16, 12, 16, 24);
     GlassPage::Params params;
     params.embedded = embedded;
-    m_page = new GlassPage(QStringLiteral("Settings"), makePageScroll(content, padding), params);
+    m_page = new GlassPage(QStringLiteral("Settings"), makeSettingsScroll(content, padding), params);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_page);
 
     refresh();
     connect(&m_settings, &SettingsProvider::changed, this, &SettingsScreen::refresh);
+}
+
+QWidget *SettingsScreen::createStandalonePage()
+{
+    return new RegistryBoundPage(QStringLiteral("settingsScreen"), [](ProviderRegistry &registry) {
+        return new SettingsScreen(registry.get<SettingsProvider>(), false);
+    });
 }
 
 QStringList SettingsScreen::sectionTitles() const

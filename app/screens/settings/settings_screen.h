@@ -60,6 +60,10 @@ public:
 
     explicit SettingsScreen(SettingsProvider &settings, bool embedded = false, QWidget *parent = nullptr);
 
+    // The hub as a page of its own for callers that have no state holders at hand (the feature
+    // drawer): it finds SettingsProvider through the registry of the root it is pushed under.
+    static QWidget *createStandalonePage();
+
     bool isEmbedded() const { return m_embedded; }
     SettingsProvider &settings() const { return m_settings; }
     GlassPage *page() const { return m_page; }

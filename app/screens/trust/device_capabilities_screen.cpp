@@ -251,7 +251,9 @@ DeviceCapabilitiesScreen::DeviceCapabilitiesScreen(QWidget *parent) : QWidget(pa
     footer->setObjectName(QStringLiteral("honestyFooter"));
     column->addWidget(footer);
 
-    auto *page = new GlassPage(QStringLiteral("What Kavandor can do"), makePageScroll(content, QMargins(16, 8, 16, 28)));
+    QScrollArea *scroll = makePageScroll(content, QMargins(16, 8, 16, 28));
+    hostCardShadows(content, scroll->widget());
+    auto *page = new GlassPage(QStringLiteral("What Kavandor can do"), scroll);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);

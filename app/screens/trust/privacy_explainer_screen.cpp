@@ -125,7 +125,9 @@ PrivacyExplainerScreen::PrivacyExplainerScreen(QWidget *parent) : QWidget(parent
         column->addWidget(glass);
     }
 
-    auto *page = new GlassPage(QStringLiteral("Your privacy"), makePageScroll(content, QMargins(16, 8, 16, 28)));
+    QScrollArea *scroll = makePageScroll(content, QMargins(16, 8, 16, 28));
+    hostCardShadows(content, scroll->widget());
+    auto *page = new GlassPage(QStringLiteral("Your privacy"), scroll);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);

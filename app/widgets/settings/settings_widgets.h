@@ -20,6 +20,7 @@
 #include <optional>
 
 class QPushButton;
+class QScrollArea;
 class QTimeEdit;
 class QVBoxLayout;
 class QVariantAnimation;
@@ -260,6 +261,11 @@ struct SettingsColumn {
     QVBoxLayout *layout;
 };
 SettingsColumn makeSettingsColumn();
+
+// The scrolling list of a settings page: `content` inset by `padding`, with a slim scroll bar in the
+// inks of the brightness in force. The outer shadows of the cards in `content` are painted by the
+// full-width scroll content, so the column's edges do not cut them.
+QScrollArea *makeSettingsScroll(QWidget *content, const QMargins &padding);
 
 // The page of a settings sub-screen: `title` in the header with the back button, `content` in a
 // scrolling list inset by `padding`.

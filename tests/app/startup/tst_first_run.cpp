@@ -9,15 +9,20 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/brand_button.h"
+#include "presentation/widgets/glass_gradient_background.h"
+#include "providers/dashboard_provider.h"
 #include "providers/provider_registry.h"
 #include "providers/settings_provider.h"
 #include "root/anti_spyware_app.h"
 #include "screens/onboarding/onboarding_screen.h"
 #include "screens/onboarding/permission_priming_screen.h"
+#include "services/habit/protection_streak_controller.h"
+#include "services/home/last_scan_verdict_controller.h"
 #include "services/notifications/notification_service.h"
 #include "services/telemetry/telemetry_service.h"
 #include "widgets/text_link_button.h"
 
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -141,6 +146,57 @@ private Q_SLOTS:
         QVERIFY(shell->objectName() == QStringLiteral("homeScreenPlaceholder") ||
                 shell->inherits("kav::app::HomeScreen"));
         QCOMPARE(app->navigator()->routeCount(), 1);
+    }
+
+    // The pages are translucent: when one replaces another, the page background is painted again
+    // where the old picture was. Checked on what the window shows, at the place of the onboarding's
+    // current page dot, where the priming page has nothing of its own.
+    void replacedPagesLeaveNoTrace()
+    {
+        Environment env;
+        auto app = env.start();
+        env.finishLoading();
+        QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+        auto *onboarding = qobject_cast<OnboardingScreen *>(home(*app));
+        QVERIFY(onboarding);
+        QWidget *dots = onboarding->findChild<QWidget *>(QStringLiteral("onboardingDots"));
+        QVERIFY(dots);
+        const QPoint spot = dots->mapTo(app.get(), QPoint(5, dots->height() / 2)); // inside the lime dot
+        const auto shown = [&app] { return app->screen()->grabWindow(app->winId()).toImage(); };
+        QTRY_VERIFY(shown().pixelColor(spot).green() > 200 && shown().pixelColor(spot).blue() < 150);
+
+        click(onboarding->skipButton());
+        QVERIFY(qobject_cast<PermissionPrimingScreen *>(home(*app)));
+        GlassGradientBackground bare(app->brightness() == Brightness::Dark, nullptr);
+        bare.resize(app->size());
+        const QColor expected = bare.grab().toImage().pixelColor(spot);
+        QColor seen;
+        const auto cleared = [&] {
+            seen = shown().pixelColor(spot);
+            return qAbs(seen.red() - expected.red()) <= 4 && qAbs(seen.green() - expected.green()) <= 4 &&
+                   qAbs(seen.blue() - expected.blue()) <= 4;
+        };
+        QVERIFY2(QTest::qWaitFor(cleared, 2000),
+                 qPrintable(QStringLiteral("the old page is still on screen: %1 where the background is %2")
+                                .arg(seen.name(), expected.name())));
+    }
+
+    // The settings exist from the first frame; the other holders of the table only once looked up,
+    // then once for the whole application.
+    void holdersAreMadeOnLookup()
+    {
+        Environment env;
+        auto app = env.start();
+        ProviderRegistry &providers = app->providers();
+        QVERIFY(providers.find<SettingsProvider>());
+        QVERIFY(!providers.find<ProtectionStreakController>());
+        QVERIFY(!providers.find<LastScanVerdictController>());
+        QVERIFY(!providers.find<DashboardProvider>());
+
+        LastScanVerdictController &verdict = providers.get<LastScanVerdictController>();
+        QCOMPARE(&providers.get<LastScanVerdictController>(), &verdict);
+        QVERIFY(!providers.find<ProtectionStreakController>());
+        QTRY_VERIFY(providers.get<ProtectionStreakController>().isLoaded()); // its load was started
     }
 
     void laterStartGoesToTheFirstUnfinishedStep_data()

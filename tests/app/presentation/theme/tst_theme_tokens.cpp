@@ -2,6 +2,7 @@
 // saturation matrix, the blur and the backdrop cache.
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/brand.h"
+#include "presentation/widgets/brand_text.h"
 #include "presentation/theme/glass_theme.h"
 #include "presentation/theme/image_filters.h"
 
@@ -232,6 +233,13 @@ private Q_SLOTS:
             QCOMPARE(f.letterSpacingType(), QFont::AbsoluteSpacing);
             QVERIFY(qAbs(f.letterSpacing() - spacing) <= 1.0 / 64); // Qt keeps 1/64 px precision
         }
+    }
+
+    // A style that names no family (a label before its style is set) is drawn in the body family.
+    void styleWithoutFamilyUsesTheBodyFamily()
+    {
+        QCOMPARE(TextStyle{}.font().family(), BrandText::body(14).font().family());
+        QCOMPARE(BrandTextLabel().font().family(), BrandText::body(14).font().family());
     }
 
     void textThemeScale()

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -128,6 +129,38 @@ private slots:
         QVERIFY(qAlpha(render(&parent).pixel(below)) > 10);
         box->hide();
         QCOMPARE(qAlpha(render(&parent).pixel(below)), 0);
+    }
+
+    // A shadow painted on a host further up is not cut at the edges of the card's own parent, and it
+    // follows when that parent moves: the host repaints where the shadow was.
+    void shadowOnAHostFurtherUp()
+    {
+        struct PaintedRegions : QObject {
+            QRegion painted;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    painted += static_cast<QPaintEvent *>(event)->region();
+                return false;
+            }
+        };
+        QWidget host;
+        host.resize(400, 400);
+        auto *column = new QWidget(&host);
+        column->setGeometry(50, 50, 300, 90);
+        auto *card = new GlassCard(nullptr, GlassCard::Params{.margin = {}}, column);
+        card->setGeometry(0, 0, 300, 90);
+        card->setShadowHost(&host);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QPoint below(200, 50 + 90 + 25); // under the column, outside it
+        QVERIFY(qAlpha(render(&host).pixel(below)) > 10);
+
+        PaintedRegions regions;
+        host.installEventFilter(&regions);
+        column->move(50, 220);
+        QTRY_VERIFY(regions.painted.contains(below));
+        QCOMPARE(qAlpha(render(&host).pixel(below)), 0);
     }
 
     void blurIsNotRepeatedOnRepaint()

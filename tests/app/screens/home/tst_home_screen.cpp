@@ -348,6 +348,8 @@ private Q_SLOTS:
         HomeHooks hooks;
         hooks.drawerEntries = featureDrawerEntries();
         QCOMPARE(hooks.drawerEntries.size(), 34);
+        for (DrawerEntry &entry : hooks.drawerEntries)
+            entry.screen = {}; // whatever this build has wired in already
         hooks.drawerEntries[2].screen = [] { return new QWidget; }; // URL Protection only
         HomeScreen *home = f.makeHome(hooks);
         home->openDrawer();

@@ -9,7 +9,10 @@
 
 #include <kavengine/channels.h>
 
+#include <QRegularExpression>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace kav;
 using namespace kav::app;
@@ -94,9 +97,54 @@ private Q_SLOTS:
         // The text can be selected and copied; the link cannot.
         QVERIFY(screen.textLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
         QVERIFY(!(screen.linkButton()->inherits("QLabel")));
-        // Hard line breaks, no line much longer than the set width.
-        for (const QString &line : body.split(QLatin1Char('\n')))
-            QVERIFY2(line.size() <= 110, qPrintable(line));
+        // The label wraps the text: a paragraph is one line, and the words are those of the document.
+        const QString source = (doc == LegalDoc::terms ? legal::termsText() : legal::privacyText());
+        const QRegularExpression blanks(QStringLiteral("\\s+"));
+        QCOMPARE(body.split(blanks, Qt::SkipEmptyParts), source.split(blanks, Qt::SkipEmptyParts));
+        QCOMPARE(body.count(QStringLiteral("\n\n")), source.trimmed().count(QStringLiteral("\n\n")));
+        QVERIFY(screen.textLabel()->wordWrap());
+    }
+
+    void reflowJoinsLinesInsideParagraphs_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("paragraph") << "Title\n\nOne two\nthree four\nfive." << "Title\n\nOne two three four five.";
+        QTest::newRow("opening block keeps its lines")
+            << "Kavandor \u2014 Terms\nLast updated: July 2026\n\nBody\ntext"
+            << "Kavandor \u2014 Terms\nLast updated: July 2026\n\nBody text";
+        QTest::newRow("bullets and their continuations")
+            << "T\n\n1. Information we process.\n\u2022 Account data: your\n  e-mail.\n\u2022 Location."
+            << "T\n\n1. Information we process.\n\u2022 Account data: your e-mail.\n\u2022 Location.";
+        QTest::newRow("numbered heading starts a line") << "T\n\nend of one\n2. Next. Text" << "T\n\nend of one\n2. Next. Text";
+        QTest::newRow("number without a dot stays joined")
+            << "T\n\nSections 3\u20135 and\n10\u201316 survive." << "T\n\nSections 3\u20135 and 10\u201316 survive.";
+        QTest::newRow("blank lines kept") << "T\n\n\na\n\nb" << "T\n\n\na\n\nb";
+    }
+
+    void reflowJoinsLinesInsideParagraphs()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(legal::reflowForDisplay(text), shown);
+    }
+
+    // The real documents: a numbered section is one line and every bullet starts its own line.
+    void documentsShowWholeSections()
+    {
+        LegalScreen terms(LegalDoc::terms);
+        const QStringList lines = terms.body().split(QLatin1Char('\n'));
+        QVERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const QString &line) {
+            return line.startsWith(QStringLiteral("3. YOUR AUTHORIZATION")) &&
+                   line.endsWith(QStringLiteral("stalk, harass or track another person."));
+        }));
+        LegalScreen privacy(LegalDoc::privacy);
+        const QStringList privacyLines = privacy.body().split(QLatin1Char('\n'));
+        QCOMPARE(privacyLines.filter(QRegularExpression(QStringLiteral("^\u2022 "))).size(), 7);
+        QVERIFY(privacyLines.contains(QStringLiteral("1. Information we process.")));
+        QVERIFY(privacyLines.contains(
+            QStringLiteral("\u2022 Account data: your e-mail address and sign-in identifiers. You can sign in with "
+                           "an e-mail link, a password, a passkey, Google or Apple.")));
     }
 
     void termsNameTheirSections()

@@ -26,7 +26,7 @@ struct SettingsFixture {
     SettingsFixture()
         : store(dir.filePath(QStringLiteral("prefs.json"))),
           notifications(std::unique_ptr<app::LocalNotificationFacility>(new FakeNotificationFacility)),
-          telemetry(std::unique_ptr<app::TelemetryBackend>(new FakeTelemetryBackend))
+          telemetry(std::unique_ptr<app::TelemetryBackend>(telemetryBackend))
     {
         app::setAnimationsEnabled(false);
         app::PreferenceStore::setInstance(&store);
@@ -64,6 +64,7 @@ struct SettingsFixture {
     QTemporaryDir dir;
     app::PreferenceStore store;
     app::InMemorySecureStorage secure;
+    FakeTelemetryBackend *telemetryBackend = new FakeTelemetryBackend; // owned by `telemetry`
     app::NotificationService notifications;
     app::TelemetryService telemetry;
     std::unique_ptr<app::SettingsProvider> settings;

@@ -6,6 +6,13 @@
 
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/confirm_sheet.h"
+#include "presentation/widgets/glass_page.h"
+#include "presentation/widgets/theme_mode_selector.h"
+#include "providers/provider_registry.h"
+#include "root/app_providers.h"
+#include "screens/home/home_hooks.h"
+#include "screens/home/home_screen.h"
+#include "screens/home/home_tabs.h"
 #include "screens/settings/notification_discipline_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "services/api/kavandor_api_client.h"
@@ -18,8 +25,12 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace kav::app;
 using kav::test::SettingsFixture;
@@ -155,6 +166,37 @@ private Q_SLOTS:
         QTRY_COMPARE(env.store.getBool(key), std::optional<bool>(before));
     }
 
+    void privacySwitchTakesEffect_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("backendCall"); // empty: the notification service's switch
+        QTest::newRow("analytics") << "Analytics" << "analytics=0";
+        QTest::newRow("crash reporting") << "Crash Reporting" << "crash=0";
+        QTest::newRow("hide notification content") << "Hide Notification Content" << "";
+    }
+
+    // The privacy switches reach telemetry and the notification service at once, without a restart.
+    void privacySwitchTakesEffect()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, backendCall);
+        SettingsFixture env;
+        kav::test::await(env.telemetry.init());
+        QVERIFY(env.telemetry.analyticsCollectionEnabled());
+        env.telemetryBackend->calls.clear();
+        QVERIFY(!env.notifications.hideContent());
+        auto *screen = env.show(new PrivacySettingsScreen(*env.settings));
+        click(switchTile(screen, title)->switchButton());
+        if (backendCall.isEmpty()) {
+            QTRY_VERIFY(env.notifications.hideContent());
+        } else {
+            QTRY_VERIFY2(env.telemetryBackend->calls.contains(backendCall),
+                         qPrintable(env.telemetryBackend->calls.join(u',')));
+            if (title == u"Analytics")
+                QVERIFY(!env.telemetry.analyticsCollectionEnabled());
+        }
+    }
+
     void warningThumbOnlyWhileOn()
     {
         SettingsFixture env;
@@ -200,6 +242,40 @@ private Q_SLOTS:
         click(switchTile(screen, QStringLiteral("Auto Scan"))->switchButton());
         QTRY_VERIFY(screen->frequencyCard()->isVisible());
         QCOMPARE(screen->frequencyBox()->currentText(), QStringLiteral("Weekly"));
+    }
+
+    void dropDownWritesItsKey_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("value");
+        QTest::newRow("every 6 hours") << "scan" << "scanFrequency" << "Every 6 hours" << "scan_freq" << 6;
+        QTest::newRow("every 12 hours") << "scan" << "scanFrequency" << "Every 12 hours" << "scan_freq" << 12;
+        QTest::newRow("weekly") << "scan" << "scanFrequency" << "Weekly" << "scan_freq" << 168;
+        QTest::newRow("timeout 15") << "api" << "connectionTimeout" << "15 seconds" << "api_timeout" << 15;
+        QTest::newRow("timeout 60") << "api" << "connectionTimeout" << "60 seconds" << "api_timeout" << 60;
+    }
+
+    // Choosing an item stores its value; the box then shows the stored value.
+    void dropDownWritesItsKey()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, box);
+        QFETCH(QString, item);
+        QFETCH(QString, key);
+        QFETCH(int, value);
+        SettingsFixture env;
+        QWidget *page = env.show(makeScreen(screen, *env.settings));
+        auto *combo = page->findChild<QComboBox *>(box);
+        QVERIFY(combo);
+        const int index = combo->findText(item);
+        QVERIFY(index >= 0);
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+        QTRY_COMPARE(env.store.getInt(key), std::optional<qint64>(value));
+        QCOMPARE(combo->currentText(), item);
     }
 
     // --------------------------------------------------------------------------------- quiet hours
@@ -336,6 +412,7 @@ private Q_SLOTS:
         QTest::newRow("http on localhost") << "http://localhost:8000/api" << true << "";
         QTest::newRow("no scheme") << "example.com" << false << "https://";
         QTest::newRow("other scheme") << "ftp://example.com" << false << "Only https://";
+        QTest::newRow("emptied: the build's server") << "" << true << "";
     }
 
     void serverAddress()
@@ -352,12 +429,16 @@ private Q_SLOTS:
         QTRY_COMPARE(env.store.getBool(QStringLiteral("api_custom")), std::optional<bool>(true));
 
         screen->urlField()->selectAll();
-        QTest::keyClicks(screen->urlField(), typed);
+        if (typed.isEmpty())
+            QTest::keyClick(screen->urlField(), Qt::Key_Backspace);
+        else
+            QTest::keyClicks(screen->urlField(), typed);
         QCOMPARE(screen->urlField()->text(), typed);
         if (accepted) {
             QCOMPARE(screen->urlProblemText(), QString());
             QTRY_COMPARE(env.store.getString(QStringLiteral("api_url")), std::optional<QString>(typed));
-            QCOMPARE(env.settings->customServerUrl(), std::optional<QString>(typed));
+            QCOMPARE(env.settings->customServerUrl(),
+                     typed.isEmpty() ? std::nullopt : std::optional<QString>(typed));
         } else {
             QVERIFY2(screen->urlProblemText().contains(reasonPart), qPrintable(screen->urlProblemText()));
             QVERIFY(screen->findChild<QWidget *>(QStringLiteral("serverUrlProblem"))->isVisible());
@@ -400,41 +481,85 @@ private Q_SLOTS:
         QCOMPARE(env.snackBars()->currentBackground(), background);
     }
 
+    // Leaving the screen while the test runs: the answer arrives and shows nothing.
+    void testConnectionAfterLeaving()
+    {
+        SettingsFixture env;
+        kav::test::FakeBackend backend;
+        backend.on("GET", QStringLiteral("/api/v1/health"),
+                   kav::test::FakeResponse::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}})
+                       .after(std::chrono::milliseconds(300)));
+        KavandorApiClient client;
+        kav::test::await(client.init(backend.baseUrl().toString()));
+        env.show(new QWidget);
+        QPointer<ApiSettingsScreen> screen = new ApiSettingsScreen(*env.settings, &client);
+        env.navigator().push(screen);
+        QTRY_COMPARE(env.navigator().routeCount(), 2);
+        QTRY_VERIFY(screen->testButton()->isVisible());
+
+        click(screen->testButton());
+        QTRY_COMPARE(env.snackBars()->currentText(), QStringLiteral("Testing connection..."));
+        env.navigator().pop();
+        QTRY_VERIFY(!screen);
+        QTRY_COMPARE(backend.count("GET", QStringLiteral("/api/v1/health")), 1);
+        QTest::qWait(400);
+        QCOMPARE(env.snackBars()->pendingCount(), 0);
+        env.snackBars()->hideCurrent();
+        QTest::qWait(50);
+        QVERIFY(!env.snackBars()->isShowingNotice());
+    }
+
     // ----------------------------------------------------------------------------------------- VPN
 
     void vpnHandOff_data()
     {
         QTest::addColumn<bool>("installed");
-        QTest::addColumn<QUrl>("opened");
-        QTest::newRow("app installed") << true << NexwalHandoffController::deepLink();
-        QTest::newRow("not installed") << false << NexwalHandoffController::downloadPage();
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QList<QUrl>>("tried");
+        QTest::newRow("app installed") << true << true << QList<QUrl>{NexwalHandoffController::deepLink()};
+        QTest::newRow("not installed") << false << true << QList<QUrl>{NexwalHandoffController::downloadPage()};
+        QTest::newRow("nothing can be opened")
+            << false << false << QList<QUrl>{NexwalHandoffController::downloadPage()};
+        QTest::newRow("app fails to open") << true << false
+                                           << QList<QUrl>{NexwalHandoffController::deepLink(),
+                                                          NexwalHandoffController::downloadPage()};
     }
 
+    // The hand-off opens the app or its download page; whatever happens, the screen shows no message.
     void vpnHandOff()
     {
         QFETCH(bool, installed);
-        QFETCH(QUrl, opened);
+        QFETCH(bool, opens);
+        QFETCH(QList<QUrl>, tried);
         SettingsFixture env;
         QList<QUrl> launched;
-        auto launch = [&launched](QUrl url, LaunchMode) -> QCoro::Task<bool> {
+        auto launch = [&launched, opens](QUrl url, LaunchMode) -> QCoro::Task<bool> {
             launched << url;
+            if (!opens)
+                throw kav::engine::PlatformException(QStringLiteral("ACTIVITY_NOT_FOUND"),
+                                                     QStringLiteral("nothing handles ") + url.toString());
             co_return true;
         };
         auto canLaunch = [installed](QUrl) -> QCoro::Task<bool> { co_return installed; };
         auto *screen = env.show(new VpnSettingsScreen(launch, canLaunch));
         QCOMPARE(screen->openButton()->text(), QStringLiteral("Open Nexwal"));
         click(screen->openButton());
-        QTRY_COMPARE(launched, QList<QUrl>{opened});
+        QTRY_COMPARE(launched, tried);
+        QVERIFY(screen->openButton()->isEnabled());
         click(screen->openButton());
-        QTRY_COMPARE(launched.size(), 2); // every tap hands off again
+        QTRY_COMPARE(launched.size(), 2 * tried.size()); // every tap hands off again
+        QTest::qWait(20);
+        QVERIFY(!env.snackBars()->isShowingNotice());
+        QCOMPARE(env.navigator().routeCount(), 1);
     }
 
     // ---------------------------------------------------------------------------------------- hub
 
-    void hubSectionsAndNavigation()
+    void hubSections()
     {
         SettingsFixture env;
         auto *hub = env.show(new SettingsScreen(*env.settings));
+        // The account section needs the account state holder and is left out until that exists.
         const QStringList sections{"Appearance",         "Protection",           "Notifications", "Network & VPN",
                                    "Desktop Security",   "Privacy & Security",   "Trust & transparency",
                                    "Experience",         "Advanced",             "About"};
@@ -442,27 +567,189 @@ private Q_SLOTS:
         SettingsLinkTile *version = hub->tile(QStringLiteral("App Version"));
         QVERIFY(version && !version->isTappable() && !version->hasArrow());
         QCOMPARE(version->subtitle(), QStringLiteral("1.0.0 (Build 1)"));
+        // A tap on the information tile opens nothing.
+        click(version);
+        QTest::qWait(20);
+        QCOMPARE(env.navigator().routeCount(), 1);
+        QVERIFY(hub->page()->backButton()); // a page of its own has its back button
+    }
 
-        const QList<std::pair<QString, QString>> targets{
-            {QStringLiteral("Protection Features"), QStringLiteral("ProtectionSettingsScreen")},
-            {QStringLiteral("Scan Settings"), QStringLiteral("ScanSettingsScreen")},
-            {QStringLiteral("Alert Preferences"), QStringLiteral("NotificationSettingsScreen")},
-            {QStringLiteral("Notification discipline"), QStringLiteral("NotificationDisciplineScreen")},
-            {QStringLiteral("VPN Settings"), QStringLiteral("VpnSettingsScreen")},
-            {QStringLiteral("Privacy Settings"), QStringLiteral("PrivacySettingsScreen")},
-            {QStringLiteral("API Configuration"), QStringLiteral("ApiSettingsScreen")},
-        };
-        for (const auto &[title, className] : targets) {
-            SettingsLinkTile *tile = hub->tile(title);
-            QVERIFY2(tile && tile->hasArrow(), qPrintable(title));
-            click(tile);
-            QTRY_COMPARE(env.navigator().routeCount(), 2);
-            QVERIFY2(QString::fromLatin1(env.navigator().topRouteWidget()->metaObject()->className())
-                         .endsWith(className),
-                     qPrintable(title));
-            env.navigator().pop();
-            QTRY_COMPARE(env.navigator().routeCount(), 1);
+    void hubTileOpensScreen_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("pageTitle");
+        QTest::newRow("protection") << "Protection Features" << "Enable/disable security features"
+                                    << "ProtectionSettingsScreen" << "Protection Features";
+        QTest::newRow("scan") << "Scan Settings" << "Auto-scan and frequency" << "ScanSettingsScreen"
+                              << "Scan Settings";
+        QTest::newRow("alerts") << "Alert Preferences" << "Manage notification types" << "NotificationSettingsScreen"
+                                << "Notification Settings";
+        QTest::newRow("discipline") << "Notification discipline"
+                                    << "How we decide to alert you \u2014 rare, serious, actionable"
+                                    << "NotificationDisciplineScreen" << "Notification Discipline";
+        QTest::newRow("vpn") << "VPN Settings" << "Auto-connect and preferences" << "VpnSettingsScreen"
+                             << "VPN Settings";
+        QTest::newRow("privacy") << "Privacy Settings" << "Data sharing and app lock" << "PrivacySettingsScreen"
+                                 << "Privacy Settings";
+        QTest::newRow("explainer") << "How your privacy works"
+                                   << "Everything runs on your phone \u2014 what we can and cannot see"
+                                   << "PrivacyExplainerScreen" << "";
+        QTest::newRow("capabilities") << "What Kavandor can do here" << "Honest capabilities for your device"
+                                      << "DeviceCapabilitiesScreen" << "";
+        QTest::newRow("api") << "API Configuration" << "Server and connection settings" << "ApiSettingsScreen"
+                             << "API Configuration";
+        QTest::newRow("terms") << "Terms of Service" << "View terms and conditions" << "LegalScreen" << "";
+        QTest::newRow("privacy policy") << "Privacy Policy" << "View privacy policy" << "LegalScreen" << "";
+    }
+
+    // A tap on the real tile pushes the screen as a page; its own back button comes back to the hub.
+    void hubTileOpensScreen()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, subtitle);
+        QFETCH(QString, className);
+        QFETCH(QString, pageTitle);
+        SettingsFixture env;
+        auto *hub = env.show(new SettingsScreen(*env.settings));
+        SettingsLinkTile *tile = hub->tile(title);
+        QVERIFY(tile);
+        QCOMPARE(tile->subtitle(), subtitle);
+        QVERIFY(tile->isTappable() && tile->hasArrow());
+
+        click(tile);
+        QTRY_COMPARE(env.navigator().routeCount(), 2);
+        QWidget *top = env.navigator().topRouteWidget();
+        QVERIFY2(QString::fromLatin1(top->metaObject()->className()).endsWith(className),
+                 top->metaObject()->className());
+        GlassPage *page = top->findChild<GlassPage *>();
+        QVERIFY(page);
+        if (!pageTitle.isEmpty())
+            QCOMPARE(page->title(), pageTitle);
+        QVERIFY(page->backButton());
+        QTRY_VERIFY(page->backButton()->isVisible());
+        click(page->backButton());
+        QTRY_COMPARE(env.navigator().routeCount(), 1);
+        QCOMPARE(env.navigator().topRouteWidget(), hub);
+    }
+
+    // The desktop pages join through their factories; until then their tiles are information only.
+    void hubDesktopTiles()
+    {
+        SettingsFixture env;
+        {
+            SettingsScreen hub(*env.settings);
+            QVERIFY(!hub.tile(QStringLiteral("Persistence Scanner"))->isTappable());
+            QVERIFY(!hub.tile(QStringLiteral("Permissions"))->isTappable());
         }
+        SettingsScreen::setDesktopScannerSettingsPage([] {
+            auto *page = new QWidget;
+            page->setObjectName(QStringLiteral("scannerSettings"));
+            return page;
+        });
+        auto restore = qScopeGuard([] { SettingsScreen::setDesktopScannerSettingsPage({}); });
+        auto *hub = env.show(new SettingsScreen(*env.settings));
+        SettingsLinkTile *scanner = hub->tile(QStringLiteral("Persistence Scanner"));
+        QCOMPARE(scanner->subtitle(), QStringLiteral("Configure startup item scanning"));
+        QVERIFY(scanner->hasArrow());
+        click(scanner);
+        QTRY_COMPARE(env.navigator().topRouteName(), QStringLiteral("scannerSettings"));
+    }
+
+    void hubThemeSelectorWritesMode_data()
+    {
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("light") << ThemeMode::light << "light";
+        QTest::newRow("dark") << ThemeMode::dark << "dark";
+    }
+
+    void hubThemeSelectorWritesMode()
+    {
+        QFETCH(ThemeMode, mode);
+        QFETCH(QString, stored);
+        SettingsFixture env;
+        auto *hub = env.show(new SettingsScreen(*env.settings));
+        QCOMPARE(hub->themeSelector()->mode(), ThemeMode::system);
+        click(hub->themeSelector()->segment(mode));
+        QTRY_COMPARE(env.store.getString(QStringLiteral("app_theme_mode")), std::optional<QString>(stored));
+        QCOMPARE(env.settings->themeMode(), mode);
+        QTRY_VERIFY(hub->themeSelector()->segment(mode)->isSelected());
+    }
+
+    // As the home shell's tab the hub has no header and leaves room for the shell's header and tab bar.
+    void hubEmbeddedPadding_data()
+    {
+        QTest::addColumn<bool>("embedded");
+        QTest::addColumn<QMargins>("padding");
+        QTest::newRow("page") << false << QMargins(16, 12, 16, 24);
+        QTest::newRow("home tab") << true << QMargins(16, 86, 16, 96);
+    }
+
+    void hubEmbeddedPadding()
+    {
+        QFETCH(bool, embedded);
+        QFETCH(QMargins, padding);
+        SettingsFixture env;
+        auto *hub = env.show(new SettingsScreen(*env.settings, embedded));
+        QCOMPARE(hub->page()->isEmbedded(), embedded);
+        QCOMPARE(hub->page()->backButton() != nullptr, !embedded);
+        auto *content = hub->findChild<QWidget *>(QStringLiteral("pageScrollContent"));
+        QVERIFY(content && content->layout());
+        QCOMPARE(content->layout()->contentsMargins(), padding);
+    }
+
+    // The home shell's Settings tab is the embedded hub; the drawer's "Settings" entry pushes the hub
+    // as a page of its own, which finds the settings through the root's registry.
+    void homeShellEntryPoints()
+    {
+        SettingsFixture env;
+        ProviderRegistry registry;
+        registerAppProviders(registry);
+        QWidget root;
+        registry.attachTo(&root);
+        auto *layout = new QVBoxLayout(&root);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *navigator = new Navigator;
+        layout->addWidget(navigator);
+        root.resize(420, 860);
+
+        const HomeHooks standard = HomeHooks::standard(registry);
+        QVERIFY(standard.settingsTab);
+        HomeHooks hooks;
+        hooks.settingsTab = standard.settingsTab;
+        auto *home = new HomeScreen(registry, hooks);
+        navigator->setHome(home);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        home->selectTab(HomeTabId::settings);
+        QTRY_COMPARE(home->shownTab(), HomeTabId::settings);
+        auto *tab = qobject_cast<SettingsScreen *>(home->tabContent());
+        QVERIFY(tab);
+        QVERIFY(tab->isEmbedded());
+        QCOMPARE(&tab->settings(), &registry.get<SettingsProvider>());
+
+        const auto entry = std::find_if(standard.drawerEntries.cbegin(), standard.drawerEntries.cend(),
+                                        [](const DrawerEntry &e) { return e.title == u"Settings"; });
+        QVERIFY(entry != standard.drawerEntries.cend());
+        QVERIFY(entry->isAvailable());
+        navigator->push(entry->screen());
+        QTRY_COMPARE(navigator->routeCount(), 2);
+        auto *hub = navigator->topRouteWidget()->findChild<SettingsScreen *>();
+        QVERIFY(hub);
+        QVERIFY(!hub->isEmbedded());
+        QCOMPARE(&hub->settings(), &registry.get<SettingsProvider>());
+        QTRY_VERIFY(hub->page()->backButton() && hub->page()->backButton()->isVisible());
+        // Its tiles open their screens on the same navigator.
+        click(hub->tile(QStringLiteral("Scan Settings")));
+        QTRY_COMPARE(navigator->routeCount(), 3);
+        QVERIFY(qobject_cast<ScanSettingsScreen *>(navigator->topRouteWidget()));
+        navigator->pop();
+        QTRY_COMPARE(navigator->routeCount(), 2);
+        click(hub->page()->backButton());
+        QTRY_COMPARE(navigator->routeCount(), 1);
+        delete navigator; // the pages go before the registry's holders
     }
 
     // ------------------------------------------------------------------------------- discipline
@@ -487,6 +774,8 @@ private Q_SLOTS:
                      std::optional<qint64>(7));
         QVERIFY(screen->weekdayPicker()->cell(7)->isChosen());
         QVERIFY(!screen->weekdayPicker()->cell(1)->isChosen());
+        QCOMPARE(screen->weekdayPicker()->cell(7)->chosenProgress(), 1.0); // drawn chosen
+        QCOMPARE(screen->weekdayPicker()->cell(1)->chosenProgress(), 0.0);
 
         click(screen->weeklySummarySwitch()->switchButton());
         QTRY_VERIFY(!screen->weekdayPicker()->isVisible());

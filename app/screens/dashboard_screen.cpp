@@ -1,0 +1,550 @@
+#include "screens/dashboard_screen.h"
+
+#include "core/async.h"
+#include "presentation/navigation/app_sheet.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/theme/app_colors.h"
+#include "presentation/theme/app_theme.h"
+#include "presentation/theme/brand.h"
+#include "presentation/theme/glass_theme.h"
+#include "presentation/widgets/duotone_icon.h"
+#include "presentation/widgets/glass_page.h"
+#include "providers/dashboard_provider.h"
+#include "providers/provider_registry.h"
+#include "providers/settings_provider.h"
+#include "screens/settings/settings_screen.h"
+#include "widgets/current_inks.h"
+#include "widgets/dashboard/connection_indicator.h"
+#include "widgets/dashboard/dashboard_parts.h"
+#include "widgets/dashboard/protection_status_card.h"
+#include "widgets/dashboard/recent_alerts_widget.h"
+#include "widgets/dashboard/threat_stats_card.h"
+#include "widgets/page_scroll.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace kav::app {
+
+namespace {
+
+DashboardScreen::PageFactory &analyticsFactory()
+{
+    static DashboardScreen::PageFactory factory;
+    return factory;
+}
+
+DashboardScreen::PageFactory &scanFactory()
+{
+    static DashboardScreen::PageFactory factory;
+    return factory;
+}
+
+// Wheel travel (in eighths of a degree) and drag distance past the top that start a refresh.
+constexpr double kWheelPullThreshold = 240;
+constexpr double kDragPullThreshold = 80;
+constexpr int kCardGap = 24;
+
+// A header action: the icon at size 22 in the muted text colour, tappable.
+QWidget *headerAction(const QString &name, const QString &icon, std::function<void()> onTap)
+{
+    auto *button = new DashTapRow(std::move(onTap), false);
+    button->setObjectName(name);
+    button->setFixedSize(34, 34);
+    auto *layout = new QVBoxLayout(button);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new DuotoneIcon(icon, 22, currentMutedInk()), 0, Qt::AlignCenter);
+    return button;
+}
+
+} // namespace
+
+ConnectionBannerLook connectionBannerLook(bool hasNetwork, WebSocketState state)
+{
+    ConnectionBannerLook look;
+    if (!hasNetwork) {
+        look.icon = QStringLiteral("wi_fi_router");
+        look.text = QStringLiteral("No network connection");
+        look.ink = AppColors::errorInk();
+        look.tint = argb(0xFFFF5C6C);
+    } else if (state == WebSocketState::error) {
+        look.icon = QStringLiteral("danger_circle");
+        look.text = QStringLiteral("Connection error. Tap to retry.");
+        look.ink = AppColors::secondaryInk();
+        look.tint = argb(0xFFFF3DA6);
+    } else if (state == WebSocketState::reconnecting) {
+        look.icon = QStringLiteral("refresh");
+        look.text = QStringLiteral("Reconnecting to threat stream...");
+        look.ink = AppColors::amberInk();
+        look.tint = argb(0xFFFFB800);
+    } else {
+        // Disconnected or connecting (and, defensively, connected: the page never asks then).
+        look.icon = QStringLiteral("cloud_storage");
+        look.text = QStringLiteral("Not connected to live threat stream");
+        look.ink = AppColors::text2();
+        look.tint = argb(0xFF9A9CA6);
+    }
+    const bool reconnecting = state == WebSocketState::reconnecting;
+    look.showsArrow = hasNetwork && !reconnecting;
+    look.showsSpinner = reconnecting;
+    look.tappable = hasNetwork;
+    return look;
+}
+
+// --- ConnectionBanner
+
+ConnectionBanner::ConnectionBanner(const ConnectionBannerLook &look, std::function<void()> onTap, QWidget *parent)
+    : QWidget(parent), m_look(look), m_onTap(std::move(onTap))
+{
+    setObjectName(QStringLiteral("connectionBanner"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    if (m_look.tappable)
+        setCursor(Qt::PointingHandCursor);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    auto *icon = new DuotoneIcon(m_look.icon, 20, m_look.ink);
+    icon->setObjectName(QStringLiteral("bannerIcon"));
+    row->addWidget(icon);
+    auto *text = new DashLabel(m_look.text, BrandText::body(13, m_look.ink));
+    text->setObjectName(QStringLiteral("bannerText"));
+    row->addWidget(text, 1);
+    if (m_look.showsArrow) {
+        auto *arrow = new DuotoneIcon(QStringLiteral("alt_arrow_right"), 20, m_look.ink);
+        arrow->setObjectName(QStringLiteral("bannerArrow"));
+        row->addWidget(arrow);
+    }
+    if (m_look.showsSpinner) {
+        auto *spinner = new DashSpinner(16, 2, m_look.ink);
+        spinner->setObjectName(QStringLiteral("bannerSpinner"));
+        row->addWidget(spinner);
+    }
+}
+
+void ConnectionBanner::tap()
+{
+    if (m_look.tappable && m_onTap)
+        m_onTap();
+}
+
+void ConnectionBanner::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintDecoration(painter, QRectF(rect()), GlassTheme::tintedGlassDecoration(m_look.tint, 8, 0.1));
+}
+
+void ConnectionBanner::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void ConnectionBanner::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        tap();
+}
+
+// --- ConnectionBottomSheet
+
+ConnectionBottomSheet::ConnectionBottomSheet(const ConnectionHealth &health, std::function<void()> onConnect,
+                                             std::function<void()> onDisconnect, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("connectionBottomSheet"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 24);
+    column->setSpacing(16);
+    // The sheet route draws the grab bar above this content already; a second one would repeat it.
+    // As wide as the sheet on a phone; a readable width, centred, on a wide window.
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    auto *card = new ConnectionHealthCard(health, std::move(onConnect), std::move(onDisconnect));
+    card->setMaximumWidth(560);
+    row->addStretch(1);
+    row->addWidget(card, 1000);
+    row->addStretch(1);
+    column->addLayout(row);
+}
+
+void ConnectionBottomSheet::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double r = 24;
+    const QRectF box(rect());
+    QPainterPath path;
+    path.moveTo(box.left(), box.bottom() + 1);
+    path.lineTo(box.left(), box.top() + r);
+    path.arcTo(QRectF(box.left(), box.top(), 2 * r, 2 * r), 180, -90);
+    path.lineTo(box.right() + 1 - r, box.top());
+    path.arcTo(QRectF(box.right() + 1 - 2 * r, box.top(), 2 * r, 2 * r), 90, -90);
+    path.lineTo(box.right() + 1, box.bottom() + 1);
+    path.closeSubpath();
+    painter.fillPath(path, AppTheme::of(AppColors::uiBrightness()).scheme.surface);
+}
+
+// --- DashboardScreen
+
+void DashboardScreen::setAnalyticsPageFactory(PageFactory factory)
+{
+    analyticsFactory() = std::move(factory);
+}
+
+void DashboardScreen::setScanPageFactory(PageFactory factory)
+{
+    scanFactory() = std::move(factory);
+}
+
+DashboardScreen::DashboardScreen(QWidget *parent)
+    : QWidget(parent), m_provider(std::make_unique<DashboardProvider>()), m_analyticsPage(analyticsFactory()),
+      m_scanPage(scanFactory()), m_appState(QGuiApplication::applicationState())
+{
+    setObjectName(QStringLiteral("dashboardScreen"));
+
+    // Body: a spinner until the provider is initialised, then the list.
+    auto *body = new QWidget;
+    body->setAttribute(Qt::WA_TranslucentBackground);
+    m_stack = new QStackedLayout(body);
+    auto *waiting = new QWidget;
+    waiting->setObjectName(QStringLiteral("dashboardWaiting"));
+    waiting->setAttribute(Qt::WA_TranslucentBackground);
+    auto *waitingLayout = new QVBoxLayout(waiting);
+    auto *waitingSpinner = new DashSpinner(36, 3, AppColors::accentInk());
+    waitingLayout->addWidget(waitingSpinner, 0, Qt::AlignCenter);
+    m_stack->addWidget(waiting);
+
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("dashboardContent"));
+    m_content->setAttribute(Qt::WA_TranslucentBackground);
+    m_column = new QVBoxLayout(m_content);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(kCardGap);
+    m_scroll = makePageScroll(m_content, QMargins(16, 8, 16, 28));
+    styleScrollBar();
+    m_scroll->viewport()->installEventFilter(this);
+    m_stack->addWidget(m_scroll);
+
+    m_refreshIndicator = new DashSpinner(28, 2.5, AppColors::accentInk(), m_scroll);
+    m_refreshIndicator->setObjectName(QStringLiteral("pullRefreshIndicator"));
+    m_refreshIndicator->hide();
+    m_pullReset = new QTimer(this);
+    m_pullReset->setSingleShot(true);
+    m_pullReset->setInterval(400);
+    connect(m_pullReset, &QTimer::timeout, this, [this] {
+        m_pull = 0;
+        if (!m_pullRefreshing)
+            m_refreshIndicator->hide();
+    });
+
+    GlassPage::Params params;
+    params.actions = {
+        headerAction(QStringLiteral("connectionAction"), QStringLiteral("wi_fi_router"),
+                     [this] { startDetached(showConnectionSheet(), "Dashboard connection sheet"); }),
+        headerAction(QStringLiteral("settingsAction"), QStringLiteral("settings"), [this] { openSettings(); }),
+    };
+    m_page = new GlassPage(QStringLiteral("Dashboard"), body, params);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_page);
+
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (m_initialized)
+                startPullRefresh();
+        });
+    }
+
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &DashboardScreen::onApplicationStateChanged);
+    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this, waitingSpinner] {
+        waitingSpinner->setColor(AppColors::accentInk());
+        m_refreshIndicator->setColor(AppColors::accentInk());
+        for (QWidget *action : m_page->findChildren<DashTapRow *>(QRegularExpression(QStringLiteral("Action$")))) {
+            for (DuotoneIcon *icon : action->findChildren<DuotoneIcon *>())
+                icon->setColor(currentMutedInk());
+        }
+        styleScrollBar();
+        if (m_initialized)
+            rebuild();
+    });
+
+    startDetached(initDashboard(), "Dashboard initialisation");
+}
+
+DashboardScreen::~DashboardScreen()
+{
+    disconnect(qApp, nullptr, this, nullptr);
+    if (m_provider)
+        disconnect(m_provider.get(), nullptr, this, nullptr);
+    m_provider.reset(); // ends its timer and subscriptions; the shared realtime link stays
+}
+
+QCoro::Task<> DashboardScreen::initDashboard()
+{
+    QPointer<DashboardScreen> self(this);
+    DashboardProvider *provider = m_provider.get();
+    co_await provider->init();
+    if (!self)
+        co_return;
+    m_initialized = true;
+    connect(provider, &DashboardProvider::changed, this, &DashboardScreen::onProviderChanged);
+    rebuild();
+    m_stack->setCurrentWidget(m_scroll);
+}
+
+void DashboardScreen::onProviderChanged()
+{
+    if (m_initialized)
+        rebuild();
+}
+
+void DashboardScreen::onApplicationStateChanged(Qt::ApplicationState state)
+{
+    const bool resumed = state == Qt::ApplicationActive && m_appState != Qt::ApplicationActive;
+    m_appState = state;
+    if (resumed && m_initialized)
+        startDetached(m_provider->refresh(true), "Dashboard silent refresh");
+}
+
+void DashboardScreen::rebuild()
+{
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    m_content->setUpdatesEnabled(false);
+    while (QLayoutItem *item = m_column->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            // Out of the tree at once (a tap on it may still be on the stack: deleted later).
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    m_banner = nullptr;
+
+    DashboardProvider &p = *m_provider;
+    const std::optional<DashboardSummary> &summary = p.summary();
+    const bool busy = p.isLoading();
+    QPointer<DashboardScreen> self(this);
+
+    if (p.connectionState() != WebSocketState::connected) {
+        const ConnectionHealth health = p.connectionHealth();
+        m_banner = new ConnectionBanner(connectionBannerLook(health.hasNetwork, p.connectionState()), [this] {
+            startDetached(m_provider->connectRealtime(), "Dashboard connect");
+        });
+        m_column->addWidget(m_banner);
+    }
+
+    m_column->addWidget(new ProtectionStatusCard(
+        summary ? std::optional<ProtectionOverview>(summary->protection) : std::nullopt, p.protectionStatus(), busy,
+        [self] {
+            if (self)
+                startDetached(self->navigateToScan(), "Dashboard scan");
+        }));
+    m_column->addWidget(new ThreatStatsCard(
+        p.stats(), summary ? std::optional<ThreatOverview>(summary->threats) : std::nullopt, busy, [self] {
+            if (self)
+                self->openAnalytics();
+        }));
+    m_column->addWidget(new RecentAlertsWidget(p.recentAlerts(), busy, [self](const QString &id) {
+        if (self)
+            startDetached(self->m_provider->markAlertAsRead(id), "Dashboard mark alert read");
+    }));
+    m_column->addWidget(new RealtimeEventsWidget(p.realtimeEvents(), p.connectionState() == WebSocketState::connected,
+                                                 [self] {
+                                                     if (self)
+                                                         startDetached(self->m_provider->connectRealtime(),
+                                                                       "Dashboard connect");
+                                                 }));
+    m_column->addWidget(new DeviceHealthCard(summary ? summary->deviceHealth : std::nullopt, busy));
+
+    if (const std::optional<QString> since = p.timeSinceRefresh()) {
+        auto *updated = new DashLabel(QStringLiteral("Updated ") + *since, BrandText::body(12, currentMutedInk()));
+        updated->setObjectName(QStringLiteral("updatedLine"));
+        updated->setAlignment(Qt::AlignCenter);
+        m_column->addWidget(updated);
+    }
+
+    m_content->setUpdatesEnabled(true);
+    // Keep the reader's place once the new cards are laid out.
+    QTimer::singleShot(0, this, [this, scrolled] { m_scroll->verticalScrollBar()->setValue(scrolled); });
+}
+
+QCoro::Task<> DashboardScreen::showConnectionSheet()
+{
+    QPointer<DashboardScreen> self(this);
+    auto close = [self] {
+        if (!self)
+            return false;
+        if (Navigator *navigator = Navigator::of(self))
+            navigator->pop();
+        return true;
+    };
+    auto *sheet = new ConnectionBottomSheet(
+        m_provider->connectionHealth(),
+        [self, close] {
+            if (close() && self)
+                startDetached(self->m_provider->connectRealtime(), "Dashboard connect");
+        },
+        [self, close] {
+            if (close() && self)
+                startDetached(self->m_provider->disconnectRealtime(), "Dashboard disconnect");
+        });
+    RouteValue result = co_await showAppSheet(this, sheet, std::nullopt, QStringLiteral("connectionSheet"));
+    Q_UNUSED(result);
+}
+
+void DashboardScreen::openSettings()
+{
+    Navigator *navigator = Navigator::of(this);
+    ProviderRegistry *registry = ProviderRegistry::of(this);
+    if (!navigator || !registry)
+        return;
+    navigator->push(new SettingsScreen(registry->get<SettingsProvider>(), false));
+}
+
+void DashboardScreen::openAnalytics()
+{
+    if (!m_analyticsPage)
+        return;
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    if (QWidget *page = m_analyticsPage())
+        navigator->push(page);
+}
+
+QCoro::Task<> DashboardScreen::navigateToScan()
+{
+    QPointer<DashboardScreen> self(this);
+    Navigator *navigator = Navigator::of(this);
+    if (!m_scanPage || !navigator)
+        co_return;
+    QWidget *page = m_scanPage();
+    if (!page)
+        co_return;
+    RouteValue result = co_await navigator->pushForResult(page);
+    if (!self)
+        co_return;
+    // A completed scan pops the page with its result; leaving early brings nothing back.
+    if (result && result->isValid())
+        startDetached(m_provider->refresh(true), "Dashboard silent refresh");
+}
+
+QCoro::Task<> DashboardScreen::pullToRefresh()
+{
+    QPointer<DashboardScreen> self(this);
+    m_pullRefreshing = true;
+    placeRefreshIndicator();
+    m_refreshIndicator->show();
+    m_refreshIndicator->raise();
+    DashboardProvider *provider = m_provider.get();
+    co_await provider->refresh();
+    if (!self)
+        co_return;
+    m_pullRefreshing = false;
+    m_refreshIndicator->hide();
+}
+
+void DashboardScreen::startPullRefresh()
+{
+    m_pull = 0;
+    m_dragStartY.reset();
+    if (m_pullRefreshing)
+        return;
+    startDetached(pullToRefresh(), "Dashboard refresh");
+}
+
+void DashboardScreen::styleScrollBar()
+{
+    // A slim bar without arrows in the muted ink, over the page background.
+    const QColor handle = AppColors::withOpacity(currentMutedInk(), 0.35);
+    m_scroll->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px 4px 0; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+            .arg(handle.name(QColor::HexArgb)));
+}
+
+void DashboardScreen::placeRefreshIndicator()
+{
+    if (!m_refreshIndicator)
+        return;
+    m_refreshIndicator->move((m_scroll->width() - m_refreshIndicator->width()) / 2, 12);
+}
+
+bool DashboardScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_scroll->viewport() || !m_initialized)
+        return QWidget::eventFilter(watched, event);
+    const bool atTop = m_scroll->verticalScrollBar()->value() <= m_scroll->verticalScrollBar()->minimum();
+    switch (event->type()) {
+    case QEvent::Wheel: {
+        // Scrolling up past the top pulls the list down; far enough starts a refresh.
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        const int dy = wheel->angleDelta().y();
+        if (atTop && dy > 0 && !m_pullRefreshing) {
+            m_pull += dy;
+            m_pullReset->start();
+            placeRefreshIndicator();
+            m_refreshIndicator->show();
+            m_refreshIndicator->raise();
+            if (m_pull >= kWheelPullThreshold)
+                startPullRefresh();
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (atTop && mouse->button() == Qt::LeftButton)
+            m_dragStartY = mouse->position().y();
+        break;
+    }
+    case QEvent::MouseMove: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (m_dragStartY && !m_pullRefreshing && mouse->position().y() - *m_dragStartY > kDragPullThreshold / 2) {
+            placeRefreshIndicator();
+            m_refreshIndicator->show();
+            m_refreshIndicator->raise();
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (m_dragStartY) {
+            const double pulled = mouse->position().y() - *m_dragStartY;
+            m_dragStartY.reset();
+            if (pulled >= kDragPullThreshold)
+                startPullRefresh();
+            else if (!m_pullRefreshing)
+                m_refreshIndicator->hide();
+        }
+        break;
+    }
+    case QEvent::Resize:
+        placeRefreshIndicator();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace kav::app

@@ -1,0 +1,867 @@
+#include "screens/security_center_screen.h"
+
+#include "core/async.h"
+#include "core/clock.h"
+#include "models/settings/settings_records.h"
+#include "presentation/icons/icon_set.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/theme/app_colors.h"
+#include "presentation/theme/app_theme.h"
+#include "presentation/theme/brand.h"
+#include "presentation/theme/decoration.h"
+#include "presentation/theme/glass_theme.h"
+#include "presentation/theme/protection_verdict.h"
+#include "presentation/widgets/brand_text.h"
+#include "presentation/widgets/duotone_icon.h"
+#include "presentation/widgets/glass_card.h"
+#include "presentation/widgets/haptics.h"
+#include "providers/dashboard_provider.h"
+#include "providers/settings_provider.h"
+#include "utils/number_format.h"
+#include "utils/relative_time.h"
+#include "widgets/current_inks.h"
+#include "widgets/home/home_card_parts.h"
+#include "widgets/page_scroll.h"
+#include "widgets/settings/settings_widgets.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace kav::app {
+
+namespace security_center {
+
+// The score in a tinted ring with a glow; a spinner until the first data are in.
+class ScoreCircle : public QWidget {
+public:
+    static constexpr int kDiameter = 120;
+    static constexpr int kGlowRoom = 15;
+
+    explicit ScoreCircle(QWidget *parent = nullptr) : QWidget(parent), m_spin(new QVariantAnimation(this))
+    {
+        setObjectName(QStringLiteral("securityScoreCircle"));
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFixedSize(kDiameter + 2 * kGlowRoom, kDiameter + 2 * kGlowRoom);
+        m_spin->setStartValue(0.0);
+        m_spin->setEndValue(360.0);
+        m_spin->setDuration(1000);
+        m_spin->setLoopCount(-1);
+        connect(m_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_angle = value.toDouble();
+            update();
+        });
+    }
+
+    void setState(bool initialized, int score)
+    {
+        m_initialized = initialized;
+        m_score = score;
+        if (!initialized && m_spin->state() != QAbstractAnimation::Running)
+            m_spin->start();
+        else if (initialized)
+            m_spin->stop();
+        update();
+    }
+
+    QString text() const { return m_score < 0 ? QStringLiteral("—") : QString::number(m_score); }
+    bool isSpinning() const { return !m_initialized; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ProtectionVerdict verdict = ProtectionVerdict::fromScore(m_score);
+        const QColor color = verdict.color();
+        const QColor ink = verdict.ink();
+        const QRectF circle(kGlowRoom, kGlowRoom, kDiameter, kDiameter);
+        BoxDecoration decoration;
+        decoration.shape = BoxDecoration::Shape::Circle;
+        decoration.color = AppColors::withAlpha(color, 25);
+        decoration.borderColor = color;
+        decoration.borderWidth = 4;
+        decoration.shadows = {BoxShadow{AppColors::withAlpha(color, 50), QPointF(0, 0), 20, 2}};
+        paintDecoration(painter, circle, decoration);
+
+        if (!m_initialized) {
+            const QRectF spinner(circle.center().x() - 15, circle.center().y() - 15, 30, 30);
+            painter.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawArc(spinner.adjusted(1, 1, -1, -1), int(-m_angle * 16), 270 * 16);
+            return;
+        }
+        const TextStyle number = BrandText::display(ink, 40);
+        const TextStyle caption = BrandText::body(12, AppColors::withAlpha(ink, 180));
+        const QFontMetricsF numberMetrics(number.font());
+        const QFontMetricsF captionMetrics(caption.font());
+        const double total = numberMetrics.height() + captionMetrics.height();
+        const double top = circle.center().y() - total / 2;
+        painter.setFont(number.font());
+        painter.setPen(number.color);
+        painter.drawText(QRectF(circle.left(), top, circle.width(), numberMetrics.height()), Qt::AlignCenter, text());
+        painter.setFont(caption.font());
+        painter.setPen(caption.color);
+        painter.drawText(QRectF(circle.left(), top + numberMetrics.height(), circle.width(), captionMetrics.height()),
+                         Qt::AlignCenter, QStringLiteral("Score"));
+    }
+
+private:
+    QVariantAnimation *m_spin;
+    double m_angle = 0;
+    bool m_initialized = false;
+    int m_score = -1;
+};
+
+} // namespace security_center
+
+namespace {
+
+constexpr QRgb kLime = 0xFFC6FF3D;
+constexpr QRgb kCoral = 0xFFFF5C6C;
+constexpr QRgb kOrchid = 0xFFC79BD6;
+constexpr QRgb kTeal = 0xFF53D2D8;
+
+QColor mutedAt(double opacity)
+{
+    return AppColors::withOpacity(currentMutedInk(), opacity);
+}
+
+BrandTextLabel *styledLabel(const QString &text, std::function<TextStyle()> style, bool wrap = false)
+{
+    auto *label = new InkLabel;
+    label->setWordWrap(wrap);
+    label->setPlainText(text);
+    followBrightness(label, [label, style = std::move(style)] { label->setStyle(style()); });
+    return label;
+}
+
+ElidedText *oneLine(const QString &text, std::function<TextStyle()> style)
+{
+    auto *label = new ElidedText(text);
+    followBrightness(label, [label, style = std::move(style)] { label->setStyle(style()); });
+    return label;
+}
+
+DuotoneIcon *icon(const QString &name, qreal size, std::function<QColor()> color)
+{
+    auto *widget = new DuotoneIcon(name, size, color());
+    followBrightness(widget, [widget, color = std::move(color)] { widget->setColor(color()); });
+    return widget;
+}
+
+// A filled circle or rounded square with an icon in its middle.
+ColorBox *iconBadge(const QString &name, int side, qreal radius, qreal iconSize, ColorBox::ColorFn fill,
+                    std::function<QColor()> iconColor, DuotoneIcon **iconOut = nullptr)
+{
+    auto *box = new ColorBox(std::move(fill), radius);
+    box->setFixedSize(side, side);
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *glyph = icon(name, iconSize, std::move(iconColor));
+    layout->addWidget(glyph, 0, Qt::AlignCenter);
+    if (iconOut)
+        *iconOut = glyph;
+    return box;
+}
+
+QWidget *transparentWidget()
+{
+    auto *widget = new QWidget;
+    widget->setAttribute(Qt::WA_TranslucentBackground);
+    return widget;
+}
+
+GlassCard *card(QWidget *inner, const QMargins &padding, std::function<void()> onTap = {})
+{
+    GlassCard::Params params;
+    params.padding = padding;
+    params.margin = QMargins();
+    params.onTap = std::move(onTap);
+    return new GlassCard(inner, params);
+}
+
+// Two columns of cards, each as wide as 1.2 times its height, 12 apart across and down.
+class FeatureGrid : public QWidget {
+public:
+    static constexpr int kGap = 12;
+    static constexpr double kAspect = 1.2;
+
+    FeatureGrid()
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    void add(QWidget *item)
+    {
+        item->setParent(this);
+        m_items << item;
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const int rows = int((m_items.size() + 1) / 2);
+        return rows * cellHeight(width) + std::max(0, rows - 1) * kGap;
+    }
+    QSize sizeHint() const override { return {360, heightForWidth(360)}; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const int cellWidth = (width() - kGap) / 2;
+        const int h = cellHeight(width());
+        for (qsizetype i = 0; i < m_items.size(); ++i) {
+            const int col = int(i % 2);
+            const int row = int(i / 2);
+            m_items.at(i)->setGeometry(col * (cellWidth + kGap), row * (h + kGap), cellWidth, h);
+        }
+    }
+
+private:
+    static int cellHeight(int width) { return int(std::floor(((width - kGap) / 2.0) / kAspect)); }
+
+    QList<QWidget *> m_items;
+};
+
+struct ProtectionRow {
+    QString title;
+    QString subtitle;
+    QString icon;
+    bool (ProtectionSettings::*get)() const;
+    ProtectionSettings (ProtectionSettings::*with)(bool) const;
+    QString key;
+};
+
+const QList<ProtectionRow> &protectionRows()
+{
+    static const QList<ProtectionRow> rows{
+        {QStringLiteral("SMS Protection"), QStringLiteral("Scans messages for phishing"), QStringLiteral("chat_dots"),
+         &ProtectionSettings::smsProtectionEnabled, &ProtectionSettings::withSmsProtectionEnabled,
+         QStringLiteral("sms")},
+        {QStringLiteral("URL Protection"), QStringLiteral("Blocks malicious links"), QStringLiteral("link_round"),
+         &ProtectionSettings::urlProtectionEnabled, &ProtectionSettings::withUrlProtectionEnabled,
+         QStringLiteral("url")},
+        {QStringLiteral("QR Code Protection"), QStringLiteral("Scans QR codes before opening"),
+         QStringLiteral("qr_code"), &ProtectionSettings::qrProtectionEnabled,
+         &ProtectionSettings::withQrProtectionEnabled, QStringLiteral("qr")},
+        {QStringLiteral("Network Protection"), QStringLiteral("Monitors network security"),
+         QStringLiteral("wi_fi_router"), &ProtectionSettings::networkProtectionEnabled,
+         &ProtectionSettings::withNetworkProtectionEnabled, QStringLiteral("network")},
+    };
+    return rows;
+}
+
+const QList<QPair<SeverityLevel, QRgb>> &severityColours()
+{
+    static const QList<QPair<SeverityLevel, QRgb>> colours{{SeverityLevel::critical, 0xFFE0354A},
+                                                            {SeverityLevel::high, 0xFFFF5C6C},
+                                                            {SeverityLevel::medium, 0xFFFF3DA6},
+                                                            {SeverityLevel::low, 0xFFFFB800}};
+    return colours;
+}
+
+} // namespace
+
+QString SecurityCenterScreen::alertAge(const QDateTime &createdAt, const QDateTime &now)
+{
+    return formatTimeAgo(createdAt, now);
+}
+
+QString SecurityCenterScreen::categoryIcon(const QString &category)
+{
+    if (category == u"sms")
+        return QStringLiteral("chat_dots");
+    if (category == u"url")
+        return QStringLiteral("link_round");
+    if (category == u"qr")
+        return QStringLiteral("qr_code");
+    if (category == u"app")
+        return QStringLiteral("widget");
+    if (category == u"network")
+        return QStringLiteral("wi_fi_router");
+    return QStringLiteral("shield");
+}
+
+SecurityCenterScreen::SecurityCenterScreen(SettingsProvider &settings, Destinations destinations, QWidget *parent)
+    : QWidget(parent), m_settings(&settings), m_destinations(std::move(destinations)),
+      m_provider(new DashboardProvider(this))
+{
+    setObjectName(QStringLiteral("securityCenterScreen"));
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    auto *content = transparentWidget();
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(styledLabel(QStringLiteral("Security Center"), [] { return BrandText::heading(28, currentInk()); }));
+    column->addSpacing(16);
+    column->addWidget(buildScoreCard());
+    column->addSpacing(24);
+    column->addWidget(buildQuickActions());
+    column->addSpacing(24);
+    column->addWidget(buildIntelCard());
+    column->addSpacing(24);
+    column->addWidget(buildProtectionsCard());
+    column->addSpacing(24);
+    column->addWidget(buildActivityCard());
+    column->addSpacing(24);
+    column->addWidget(buildFeatureGrid());
+    column->addSpacing(30);
+    column->addStretch(1);
+
+    QScrollArea *scroll = makePageScroll(new PageColumn(content, 760), QMargins(16, 90, 16, 88));
+    // The outermost cards cast their shadows on the whole scrolling page, so that no shadow is cut at
+    // the edges of its own row.
+    for (GlassContainer *glass : content->findChildren<GlassContainer *>()) {
+        bool nested = false;
+        for (QWidget *up = glass->parentWidget(); up && up != content; up = up->parentWidget())
+            nested = nested || qobject_cast<GlassContainer *>(up);
+        if (!nested)
+            glass->setShadowHost(scroll->widget());
+    }
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+
+    auto *refreshKey = new QShortcut(QKeySequence::Refresh, this);
+    refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(refreshKey, &QShortcut::activated, this, [this] { startDetached(refreshNow(), "SecurityCenterScreen refresh"); });
+
+    connect(&settings, &SettingsProvider::changed, this, &SecurityCenterScreen::renderProtections);
+    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, &SecurityCenterScreen::render);
+    render();
+
+    // After the first frame: make sure the settings are loaded (a no-op once they are).
+    QTimer::singleShot(0, this, [this] {
+        if (m_settings)
+            startDetached(m_settings->init(), "SettingsProvider.init");
+    });
+    startDetached(initProvider(), "SecurityCenterScreen init");
+}
+
+SecurityCenterScreen::~SecurityCenterScreen()
+{
+    // The provider stops its timer and subscriptions; the shared realtime connection stays.
+    m_provider->disconnect(this);
+    delete m_provider;
+    m_provider = nullptr;
+}
+
+QCoro::Task<> SecurityCenterScreen::initProvider()
+{
+    QPointer<SecurityCenterScreen> self(this);
+    QPointer<DashboardProvider> provider(m_provider);
+    auto init = provider->init();
+    co_await init;
+    if (!self || !provider)
+        co_return;
+    m_initialized = true;
+    render();
+    connect(provider, &DashboardProvider::changed, this, &SecurityCenterScreen::render);
+}
+
+QCoro::Task<> SecurityCenterScreen::refreshNow()
+{
+    QPointer<DashboardProvider> provider(m_provider);
+    if (!provider)
+        co_return;
+    auto refresh = provider->refresh();
+    co_await refresh;
+}
+
+int SecurityCenterScreen::securityScore() const
+{
+    return m_provider ? m_provider->securityScore() : -1;
+}
+
+QString SecurityCenterScreen::scoreText() const
+{
+    return m_circle->text();
+}
+
+QString SecurityCenterScreen::statusText() const
+{
+    return m_status->plainText();
+}
+
+bool SecurityCenterScreen::alertStripShown() const
+{
+    return !m_alertStripBox->isHidden();
+}
+
+void SecurityCenterScreen::navigateTo(const ScreenFactory &factory)
+{
+    if (!factory)
+        return; // not part of this build
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    if (QWidget *page = factory())
+        navigator->push(page);
+}
+
+// --- sections
+
+QWidget *SecurityCenterScreen::buildScoreCard()
+{
+    auto *inner = transparentWidget();
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(-security_center::ScoreCircle::kGlowRoom, 0, 0, 0);
+    top->setSpacing(24 - security_center::ScoreCircle::kGlowRoom);
+    m_circle = new security_center::ScoreCircle;
+    top->addWidget(m_circle, 0, Qt::AlignVCenter);
+
+    auto *right = new QVBoxLayout;
+    right->setSpacing(0);
+    right->addStretch(1);
+    right->addWidget(oneLine(QStringLiteral("Security Status"), [] { return BrandText::heading(20, currentInk()); }));
+    right->addSpacing(4);
+    m_status = new InkLabel;
+    m_status->setObjectName(QStringLiteral("securityStatusText"));
+    m_status->setWordWrap(true);
+    right->addWidget(m_status);
+    right->addSpacing(16);
+
+    auto *stats = new WrapRow(16, 8);
+    auto miniStat = [stats](const QString &iconName, const QString &label, const QString &name) {
+        auto *box = transparentWidget();
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        row->addWidget(icon(iconName, 18, [] { return AppColors::accentInk(); }), 0, Qt::AlignVCenter);
+        row->addSpacing(6);
+        auto *value = styledLabel(QStringLiteral("0"), [] { return BrandText::body(16, AppColors::accentInk(), 700); });
+        value->setObjectName(name);
+        row->addWidget(value, 0, Qt::AlignVCenter);
+        row->addSpacing(4);
+        row->addWidget(styledLabel(label, [] { return BrandText::body(12, currentMutedInk()); }), 0, Qt::AlignVCenter);
+        stats->addWidget(box);
+        return value;
+    };
+    m_blockedToday = miniStat(QStringLiteral("shield_check"), QStringLiteral("Blocked"), QStringLiteral("blockedToday"));
+    m_pastWeek = miniStat(QStringLiteral("history"), QStringLiteral("Past 7 days"), QStringLiteral("pastSevenDays"));
+    right->addWidget(stats);
+    right->addStretch(1);
+    top->addLayout(right, 1);
+    column->addLayout(top);
+
+    m_alertStrip = new TapArea([this] {
+        Haptics::mediumImpact();
+        navigateTo(m_destinations.settings);
+    });
+    m_alertStrip->setObjectName(QStringLiteral("securityAlertStrip"));
+    m_alertStrip->setBackground([](QPainter &painter, const QRectF &box) {
+        paintDecoration(painter, box, GlassTheme::tintedGlassDecoration(QColor::fromRgba(kCoral), 12, 0.1));
+    });
+    auto *strip = new QHBoxLayout(m_alertStrip);
+    strip->setContentsMargins(14, 12, 12, 12);
+    strip->setSpacing(10);
+    strip->addWidget(icon(QStringLiteral("danger_circle"), 22, [] { return AppColors::errorInk(); }));
+    strip->addWidget(oneLine(QStringLiteral("Your device needs attention. Tap to review your protection."),
+                             [] { return BrandText::body(13, AppColors::errorInk(), 500); }),
+                     1);
+    strip->addWidget(icon(QStringLiteral("alt_arrow_right"), 18, [] { return AppColors::errorInk(); }));
+    auto *stripBox = transparentWidget();
+    auto *stripColumn = new QVBoxLayout(stripBox);
+    stripColumn->setContentsMargins(0, 20, 0, 0);
+    stripColumn->addWidget(m_alertStrip);
+    column->addWidget(stripBox);
+    m_alertStripBox = stripBox;
+
+    auto *result = card(inner, GlassCard::defaultPadding);
+    result->setObjectName(QStringLiteral("securityScoreCard"));
+    return result;
+}
+
+QWidget *SecurityCenterScreen::buildQuickActions()
+{
+    auto *section = transparentWidget();
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(styledLabel(QStringLiteral("Quick Actions"), [] { return BrandText::heading(18, currentInk()); }));
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    struct Action {
+        QString label;
+        QString icon;
+        std::function<QColor()> color;
+        ScreenFactory Destinations::*target;
+        QString name;
+    };
+    const QList<Action> actions{
+        {QStringLiteral("Scan QR"), QStringLiteral("qr_code"), [] { return AppColors::secondaryInk(); },
+         &Destinations::qrScanner, QStringLiteral("quickAction_qr")},
+        {QStringLiteral("Check SMS"), QStringLiteral("chat_dots"), [] { return QColor::fromRgba(kOrchid); },
+         &Destinations::smsProtection, QStringLiteral("quickAction_sms")},
+        {QStringLiteral("Check URL"), QStringLiteral("link_round"), [] { return AppColors::amberInk(); },
+         &Destinations::urlProtection, QStringLiteral("quickAction_url")},
+        {QStringLiteral("Scan Apps"), QStringLiteral("widget"), [] { return AppColors::accentInk(); },
+         &Destinations::appSecurity, QStringLiteral("quickAction_apps")},
+    };
+    for (const Action &action : actions) {
+        auto *inner = transparentWidget();
+        auto *cardColumn = new QVBoxLayout(inner);
+        cardColumn->setContentsMargins(0, 0, 0, 0);
+        cardColumn->setSpacing(8);
+        const auto colour = action.color;
+        cardColumn->addWidget(iconBadge(action.icon, 48, -1, 24, [colour] { return AppColors::withAlpha(colour(), 40); },
+                                        colour),
+                              0, Qt::AlignHCenter);
+        auto *label = oneLine(action.label, [] { return BrandText::body(11, currentMutedInk(), 600); });
+        label->setAlignment(Qt::AlignCenter);
+        cardColumn->addWidget(label);
+        const auto target = action.target;
+        auto *tile = card(inner, QMargins(8, 14, 8, 14), [this, target] {
+            Haptics::lightImpact();
+            navigateTo(m_destinations.*target);
+        });
+        tile->setObjectName(action.name);
+        row->addWidget(tile, 1);
+    }
+    column->addLayout(row);
+    return section;
+}
+
+QWidget *SecurityCenterScreen::buildIntelCard()
+{
+    auto *inner = transparentWidget();
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(10);
+    header->addWidget(icon(QStringLiteral("radar"), 22, [] { return AppColors::secondaryInk(); }));
+    header->addWidget(oneLine(QStringLiteral("Threat Intelligence"), [] { return BrandText::heading(18, currentInk()); }), 1);
+    auto *viewAll = new TapArea([this] { navigateTo(m_destinations.intelligenceCore); });
+    viewAll->setObjectName(QStringLiteral("intelViewAll"));
+    auto *viewAllLayout = new QHBoxLayout(viewAll);
+    viewAllLayout->setContentsMargins(4, 2, 0, 2);
+    viewAllLayout->addWidget(styledLabel(QStringLiteral("View All"), [] { return BrandText::body(13, AppColors::accentInk(), 600); }));
+    header->addWidget(viewAll);
+    column->addLayout(header);
+    column->addSpacing(20);
+
+    auto *tiles = new QHBoxLayout;
+    tiles->setSpacing(8);
+    auto tile = [tiles](const QString &iconName, std::function<QColor()> colour, const QString &label, const QString &name) {
+        auto *box = transparentWidget();
+        auto *tileColumn = new QVBoxLayout(box);
+        tileColumn->setContentsMargins(0, 0, 0, 0);
+        tileColumn->setSpacing(0);
+        tileColumn->addWidget(icon(iconName, 24, std::move(colour)), 0, Qt::AlignHCenter);
+        tileColumn->addSpacing(8);
+        auto *value = styledLabel(QStringLiteral("0"), [] { return BrandText::heading(22, currentInk()); });
+        value->setObjectName(name);
+        value->setAlignment(Qt::AlignHCenter);
+        tileColumn->addWidget(value);
+        auto *caption = styledLabel(label, [] { return BrandText::body(11, currentMutedInk()); });
+        caption->setAlignment(Qt::AlignHCenter);
+        tileColumn->addWidget(caption);
+        tiles->addWidget(box, 1);
+        return value;
+    };
+    m_knownThreats = tile(QStringLiteral("fingerprint"), [] { return AppColors::secondaryInk(); },
+                          QStringLiteral("Known Threats"), QStringLiteral("intelKnownThreats"));
+    m_last24h = tile(QStringLiteral("clock_circle"), [] { return AppColors::accentInk(); }, QStringLiteral("Last 24h"),
+                     QStringLiteral("intelLast24h"));
+    m_last7d = tile(QStringLiteral("calendar"), [] { return AppColors::amberInk(); }, QStringLiteral("Last 7d"),
+                    QStringLiteral("intelLast7d"));
+    column->addLayout(tiles);
+    column->addSpacing(20);
+    column->addWidget(styledLabel(QStringLiteral("By Severity"), [] { return BrandText::body(12, currentMutedInk()); }));
+    column->addSpacing(8);
+    m_severityBar = new SegmentBar(8);
+    m_severityBar->setObjectName(QStringLiteral("severityBar"));
+    column->addWidget(m_severityBar);
+
+    m_severityLabels = transparentWidget();
+    m_severityLabels->setObjectName(QStringLiteral("severityLabels"));
+    auto *labels = new QHBoxLayout(m_severityLabels);
+    labels->setContentsMargins(0, 10, 0, 0);
+    labels->setSpacing(0);
+    labels->addStretch(1);
+    for (const auto &[level, rgb] : severityColours()) {
+        Q_UNUSED(level)
+        const QColor colour = QColor::fromRgba(rgb);
+        auto *dot = new ColorBox([colour] { return colour; });
+        dot->setFixedSize(8, 8);
+        labels->addWidget(dot, 0, Qt::AlignVCenter);
+        labels->addSpacing(4);
+        auto *count = styledLabel(QStringLiteral("0"), [] { return BrandText::body(11, currentMutedInk(), 700); });
+        count->setObjectName(QStringLiteral("severityCount"));
+        m_severityCounts << count;
+        labels->addWidget(count, 0, Qt::AlignVCenter);
+        labels->addStretch(1);
+    }
+    column->addWidget(m_severityLabels);
+
+    auto *result = card(inner, QMargins(20, 20, 20, 20));
+    result->setObjectName(QStringLiteral("threatIntelCard"));
+    return result;
+}
+
+QWidget *SecurityCenterScreen::buildProtectionsCard()
+{
+    auto *inner = transparentWidget();
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(10);
+    header->addWidget(icon(QStringLiteral("shield_check"), 22, [] { return AppColors::accentInk(); }));
+    header->addWidget(oneLine(QStringLiteral("Active Protections"), [] { return BrandText::heading(18, currentInk()); }), 1);
+    column->addLayout(header);
+    column->addSpacing(16);
+
+    const QList<ProtectionRow> &rows = protectionRows();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const ProtectionRow row = rows.at(i);
+        if (i > 0) {
+            auto *divider = new ColorBox([] { return AppTheme::of(AppColors::uiBrightness()).scheme.outline; }, 0);
+            divider->setFixedHeight(1);
+            column->addWidget(divider);
+        }
+        auto *line = transparentWidget();
+        line->setObjectName(QStringLiteral("protectionRow_") + row.key);
+        auto *layout = new QHBoxLayout(line);
+        layout->setContentsMargins(0, 8, 0, 8);
+        layout->setSpacing(12);
+        QPointer<SettingsProvider> settings = m_settings;
+        auto isOn = [settings, get = row.get] { return settings && (settings->protectionSettings().*get)(); };
+        DuotoneIcon *glyph = nullptr;
+        auto *badge = iconBadge(
+            row.icon, 40, -1, 20,
+            [isOn] { return isOn() ? AppColors::withAlpha(QColor::fromRgba(kLime), 40) : AppColors::withAlpha(currentMutedInk(), 40); },
+            [isOn] { return isOn() ? AppColors::accentInk() : currentMutedInk(); }, &glyph);
+        layout->addWidget(badge, 0, Qt::AlignVCenter);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(oneLine(row.title, [] { return BrandText::body(14, currentInk(), 600); }));
+        auto *subtitle = styledLabel(row.subtitle, [] { return BrandText::body(12, currentMutedInk()); }, true);
+        subtitle->setMaximumHeight(40);
+        texts->addWidget(subtitle);
+        layout->addLayout(texts, 1);
+        auto *toggle = new SettingsSwitch;
+        toggle->setObjectName(QStringLiteral("protectionSwitch_") + row.key);
+        layout->addWidget(toggle, 0, Qt::AlignVCenter);
+        connect(toggle, &QAbstractButton::clicked, this, [this, with = row.with](bool checked) {
+            if (!m_settings)
+                return;
+            Haptics::selectionClick();
+            ProtectionSettings changed = (m_settings->protectionSettings().*with)(checked);
+            startDetached(m_settings->updateProtection(changed), "SettingsProvider.updateProtection");
+        });
+        m_switches << toggle;
+        m_protectionRestyle << [badge, glyph, isOn] {
+            badge->update();
+            glyph->setColor(isOn() ? AppColors::accentInk() : currentMutedInk());
+        };
+        column->addWidget(line);
+    }
+
+    auto *result = card(inner, QMargins(20, 20, 20, 20));
+    result->setObjectName(QStringLiteral("activeProtectionsCard"));
+    return result;
+}
+
+QWidget *SecurityCenterScreen::buildActivityCard()
+{
+    auto *inner = transparentWidget();
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(10);
+    header->addWidget(icon(QStringLiteral("history"), 22, [] { return AppColors::secondaryInk(); }));
+    header->addWidget(oneLine(QStringLiteral("Recent Activity"), [] { return BrandText::heading(18, currentInk()); }), 1);
+    column->addLayout(header);
+    column->addSpacing(16);
+    auto *list = transparentWidget();
+    list->setObjectName(QStringLiteral("recentAlerts"));
+    m_alertsLayout = new QVBoxLayout(list);
+    m_alertsLayout->setContentsMargins(0, 0, 0, 0);
+    m_alertsLayout->setSpacing(0);
+    column->addWidget(list);
+
+    auto *result = card(inner, QMargins(20, 20, 20, 20));
+    result->setObjectName(QStringLiteral("recentActivityCard"));
+    return result;
+}
+
+QWidget *SecurityCenterScreen::buildFeatureGrid()
+{
+    auto *section = transparentWidget();
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(styledLabel(QStringLiteral("Security Features"), [] { return BrandText::heading(18, currentInk()); }));
+    auto *grid = new FeatureGrid;
+    grid->setObjectName(QStringLiteral("securityFeatures"));
+    struct Feature {
+        QString title;
+        QString subtitle;
+        QString icon;
+        std::function<QColor()> color;
+        ScreenFactory Destinations::*target;
+        QString name;
+    };
+    const QList<Feature> features{
+        {QStringLiteral("Spyware Check"), QStringLiteral("Detect Pegasus & stalkerware"), QStringLiteral("bug"),
+         [] { return AppColors::errorInk(); }, &Destinations::threatHunting, QStringLiteral("feature_spyware")},
+        {QStringLiteral("Dark Web Monitor"), QStringLiteral("Check data breaches"), QStringLiteral("incognito"),
+         [] { return QColor::fromRgba(kOrchid); }, &Destinations::darkWeb, QStringLiteral("feature_darkweb")},
+        {QStringLiteral("Digital Footprint"), QStringLiteral("Your online exposure"), QStringLiteral("map_point_wave"),
+         [] { return AppColors::secondaryInk(); }, &Destinations::digitalFootprint, QStringLiteral("feature_footprint")},
+        {QStringLiteral("Threat Feed"), QStringLiteral("Live threat intelligence"), QStringLiteral("radar"),
+         [] { return QColor::fromRgba(kTeal); }, &Destinations::intelligenceCore, QStringLiteral("feature_feed")},
+    };
+    for (const Feature &feature : features) {
+        auto *inner = transparentWidget();
+        auto *cardColumn = new QVBoxLayout(inner);
+        cardColumn->setContentsMargins(0, 0, 0, 0);
+        cardColumn->setSpacing(0);
+        const auto colour = feature.color;
+        cardColumn->addWidget(iconBadge(feature.icon, 44, 12, 24, [colour] { return AppColors::withAlpha(colour(), 40); }, colour),
+                              0, Qt::AlignLeft);
+        cardColumn->addStretch(1);
+        cardColumn->addWidget(oneLine(feature.title, [] { return BrandText::body(14, currentInk(), 700); }));
+        cardColumn->addSpacing(2);
+        cardColumn->addWidget(oneLine(feature.subtitle, [] { return BrandText::body(11, currentMutedInk()); }));
+        const auto target = feature.target;
+        auto *tile = card(inner, GlassCard::defaultPadding, [this, target] {
+            Haptics::lightImpact();
+            navigateTo(m_destinations.*target);
+        });
+        tile->setObjectName(feature.name);
+        grid->add(tile);
+    }
+    column->addWidget(grid);
+    return section;
+}
+
+// --- rendering
+
+void SecurityCenterScreen::render()
+{
+    const int score = securityScore();
+    const ProtectionVerdict verdict = ProtectionVerdict::fromScore(score);
+    m_circle->setState(m_initialized, score);
+    m_status->setPlainText(verdict.label());
+    m_status->setStyle(BrandText::body(16, verdict.ink(), 600));
+    m_status->setMaximumHeight(int(std::ceil(QFontMetricsF(m_status->textStyle().font()).lineSpacing() * 2)) + 2);
+    m_blockedToday->setPlainText(QString::number(m_provider->threatsBlockedToday()));
+    m_pastWeek->setPlainText(QString::number(m_provider->threatsBlockedWeek()));
+    const bool strip = score >= 0 && score <= 49;
+    m_alertStripBox->setVisible(strip);
+
+    const std::optional<ThreatStats> &stats = m_provider->stats();
+    m_knownThreats->setPlainText(formatCompactNumber(stats ? stats->totalIndicators : 0));
+    m_last24h->setPlainText(formatCompactNumber(stats ? stats->todayNewIocs : 0));
+    m_last7d->setPlainText(formatCompactNumber(stats ? stats->weeklyNewIocs : 0));
+
+    QList<QPair<double, QColor>> segments;
+    qint64 total = 0;
+    for (qsizetype i = 0; i < severityColours().size(); ++i) {
+        const auto &[level, rgb] = severityColours().at(i);
+        const qint64 count = m_provider->getThreatsBySeverity(level);
+        total += count;
+        m_severityCounts.at(i)->setPlainText(QString::number(count));
+        if (count > 0)
+            segments << qMakePair(double(count), QColor::fromRgba(rgb));
+    }
+    m_severityBar->setTrackColor(total > 0 ? QColor(Qt::transparent) : Brand::surface2());
+    m_severityBar->setSegments(segments);
+    m_severityLabels->setVisible(total > 0);
+
+    renderProtections();
+    renderAlerts();
+}
+
+void SecurityCenterScreen::renderProtections()
+{
+    if (!m_settings)
+        return;
+    const ProtectionSettings &protection = m_settings->protectionSettings();
+    const QList<ProtectionRow> &rows = protectionRows();
+    for (qsizetype i = 0; i < rows.size() && i < m_switches.size(); ++i) {
+        QSignalBlocker block(m_switches.at(i));
+        m_switches.at(i)->setChecked((protection.*(rows.at(i).get))());
+    }
+    for (const auto &restyle : m_protectionRestyle)
+        restyle();
+}
+
+void SecurityCenterScreen::renderAlerts()
+{
+    while (QLayoutItem *item = m_alertsLayout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const QList<RecentAlert> alerts = m_provider->recentAlerts();
+    if (alerts.isEmpty()) {
+        auto *empty = transparentWidget();
+        empty->setObjectName(QStringLiteral("noRecentActivity"));
+        auto *column = new QVBoxLayout(empty);
+        column->setContentsMargins(20, 20, 20, 20);
+        column->setSpacing(0);
+        column->addWidget(icon(QStringLiteral("check_circle"), 48, [] { return mutedAt(0.7); }), 0, Qt::AlignHCenter);
+        column->addSpacing(12);
+        auto *title = styledLabel(QStringLiteral("No recent security activity"), [] { return BrandText::body(14, currentMutedInk()); });
+        title->setAlignment(Qt::AlignHCenter);
+        column->addWidget(title);
+        column->addSpacing(4);
+        auto *hint = styledLabel(QStringLiteral("Your recent scans will appear here"), [] { return BrandText::body(12, mutedAt(0.7)); });
+        hint->setAlignment(Qt::AlignHCenter);
+        column->addWidget(hint);
+        m_alertsLayout->addWidget(empty);
+        return;
+    }
+    const QDateTime now = Clock::instance().now();
+    for (qsizetype i = 0; i < alerts.size() && i < 3; ++i) {
+        const RecentAlert &alert = alerts.at(i);
+        const bool severe = alert.severity == SeverityLevel::critical || alert.severity == SeverityLevel::high;
+        auto *entry = transparentWidget();
+        entry->setObjectName(QStringLiteral("recentAlert"));
+        auto *row = new QHBoxLayout(entry);
+        row->setContentsMargins(0, 0, 0, 12);
+        row->setSpacing(12);
+        row->addWidget(iconBadge(
+                           categoryIcon(alert.category), 40, -1, 20,
+                           [severe] { return AppColors::withAlpha(QColor::fromRgba(severe ? kCoral : kLime), 40); },
+                           [severe] { return severe ? AppColors::errorInk() : AppColors::accentInk(); }),
+                       0, Qt::AlignVCenter);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *title = oneLine(alert.title, [severe] { return BrandText::body(14, severe ? AppColors::errorInk() : currentInk(), 600); });
+        title->setObjectName(QStringLiteral("recentAlertTitle"));
+        texts->addWidget(title);
+        texts->addWidget(oneLine(alert.description, [] { return BrandText::body(12, currentMutedInk()); }));
+        row->addLayout(texts, 1);
+        auto *age = styledLabel(alertAge(alert.createdAt, now), [] { return BrandText::body(11, mutedAt(0.7)); });
+        age->setObjectName(QStringLiteral("recentAlertAge"));
+        row->addWidget(age, 0, Qt::AlignVCenter);
+        m_alertsLayout->addWidget(entry);
+    }
+}
+
+} // namespace kav::app

@@ -1,0 +1,522 @@
+#include "widgets/dashboard/dashboard_parts.h"
+
+#include "presentation/icons/icon_set.h"
+#include "presentation/theme/app_colors.h"
+#include "presentation/widgets/duotone_icon.h"
+#include "widgets/current_inks.h"
+
+#include <QEnterEvent>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace kav::app {
+
+namespace {
+QFont dashButtonFont();
+}
+
+QColor dashboardSeverityColor(SeverityLevel level)
+{
+    switch (level) {
+    case SeverityLevel::critical:
+        return argb(0xFFE0354A);
+    case SeverityLevel::high:
+        return argb(0xFFFF5C6C);
+    case SeverityLevel::medium:
+        return argb(0xFFFF3DA6);
+    case SeverityLevel::low:
+    case SeverityLevel::info:
+    case SeverityLevel::unknown:
+        break;
+    }
+    return argb(kDashboardGrey);
+}
+
+QColor connectionStateColor(WebSocketState state)
+{
+    switch (state) {
+    case WebSocketState::connected:
+        return AppColors::accentInk();
+    case WebSocketState::connecting:
+    case WebSocketState::reconnecting:
+        return AppColors::amberInk();
+    case WebSocketState::error:
+        return AppColors::errorInk();
+    case WebSocketState::disconnected:
+        break;
+    }
+    return argb(kDashboardGrey);
+}
+
+QColor dashboardMutedInk()
+{
+    return currentMutedInk();
+}
+
+// --- DashLabel
+
+DashLabel::DashLabel(const QString &text, const TextStyle &style, int maxLines, QWidget *parent)
+    : QWidget(parent), m_text(text), m_style(style), m_maxLines(std::max(1, maxLines))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFont(m_style.font());
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(m_maxLines > 1);
+    setSizePolicy(policy);
+}
+
+void DashLabel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+void DashLabel::setStyle(const TextStyle &style)
+{
+    m_style = style;
+    setFont(m_style.font());
+    updateGeometry();
+    update();
+}
+
+void DashLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
+int DashLabel::lineHeight() const
+{
+    const QFontMetricsF metrics(m_style.font());
+    const double natural = metrics.height();
+    const double box = m_style.lineBoxHeight().value_or(natural);
+    return int(std::ceil(std::max(box, natural)));
+}
+
+QStringList DashLabel::linesFor(int width) const
+{
+    const QFont font = m_style.font();
+    const QFontMetricsF metrics(font);
+    const QString text = QString(m_text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (width <= 0)
+        return {text};
+    if (m_maxLines == 1)
+        return {metrics.elidedText(text, Qt::ElideRight, width)};
+
+    QStringList lines;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == m_maxLines - 1) {
+            // The last line takes the rest, cut with an ellipsis when it does not fit.
+            lines.append(metrics.elidedText(text.mid(line.textStart()).trimmed(), Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    if (lines.isEmpty())
+        lines.append(QString());
+    return lines;
+}
+
+QStringList DashLabel::shownLines() const
+{
+    return linesFor(contentsRect().width());
+}
+
+QSize DashLabel::sizeHint() const
+{
+    const QFontMetricsF metrics(m_style.font());
+    const int w = int(std::ceil(metrics.horizontalAdvance(m_text))) + 1;
+    const QMargins m = contentsMargins();
+    return {(m_maxLines == 1 ? w : std::min(w, 320)) + m.left() + m.right(), lineHeight() + m.top() + m.bottom()};
+}
+
+QSize DashLabel::minimumSizeHint() const
+{
+    const QMargins m = contentsMargins();
+    return {m.left() + m.right(), lineHeight() + m.top() + m.bottom()};
+}
+
+int DashLabel::heightForWidth(int width) const
+{
+    const QMargins m = contentsMargins();
+    return int(linesFor(width - m.left() - m.right()).size()) * lineHeight() + m.top() + m.bottom();
+}
+
+void DashLabel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Not every container asks for the height at a given width: hold the wrapped height as the
+    // minimum, so the lines always get their room.
+    if (m_maxLines > 1) {
+        const int needed = heightForWidth(width());
+        if (needed != minimumHeight())
+            setMinimumHeight(needed);
+    }
+}
+
+void DashLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(m_style.font());
+    painter.setPen(m_style.color);
+    const QRect box = contentsRect();
+    const QStringList lines = linesFor(box.width());
+    const int lh = lineHeight();
+    const int total = int(lines.size()) * lh;
+    int y = box.top();
+    if (m_alignment & Qt::AlignVCenter)
+        y = box.top() + (box.height() - total) / 2;
+    else if (m_alignment & Qt::AlignBottom)
+        y = box.bottom() + 1 - total;
+    const Qt::Alignment horizontal = m_alignment & Qt::AlignHorizontal_Mask;
+    for (const QString &line : lines) {
+        painter.drawText(QRect(box.left(), y, box.width(), lh), int(horizontal | Qt::AlignVCenter), line);
+        y += lh;
+    }
+}
+
+// --- DashBox
+
+DashBox::DashBox(const BoxDecoration &decoration, QWidget *parent) : QWidget(parent), m_decoration(decoration)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void DashBox::setDecoration(const BoxDecoration &decoration)
+{
+    m_decoration = decoration;
+    update();
+}
+
+BoxDecoration DashBox::fill(const QColor &color, double radius)
+{
+    BoxDecoration d;
+    d.color = color;
+    d.radius = radius;
+    return d;
+}
+
+BoxDecoration DashBox::circle(const QColor &color, const QColor &border)
+{
+    BoxDecoration d;
+    d.shape = BoxDecoration::Shape::Circle;
+    d.color = color;
+    if (border.isValid()) {
+        d.borderColor = border;
+        d.borderWidth = 1;
+    }
+    return d;
+}
+
+void DashBox::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintDecoration(painter, QRectF(rect()), m_decoration);
+}
+
+// --- DashSpinner
+
+DashSpinner::DashSpinner(double diameter, double stroke, const QColor &color, QWidget *parent)
+    : QWidget(parent), m_diameter(diameter), m_stroke(stroke), m_color(color), m_timer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("dashSpinner"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedSize(sizeHint());
+    m_timer->setInterval(16);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        m_angle = (m_angle + 8) % 360;
+        update();
+    });
+}
+
+void DashSpinner::setColor(const QColor &color)
+{
+    m_color = color;
+    update();
+}
+
+QSize DashSpinner::sizeHint() const
+{
+    const int side = int(std::ceil(m_diameter));
+    return {side, side};
+}
+
+void DashSpinner::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_timer->start();
+}
+
+void DashSpinner::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_timer->stop();
+}
+
+void DashSpinner::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(m_color, m_stroke);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    const double inset = m_stroke / 2 + 0.5;
+    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    // The arc breathes between a quarter and three quarters of the circle as it turns.
+    const double span = 90 + 180 * (0.5 + 0.5 * std::sin(m_angle * M_PI / 180.0));
+    painter.drawArc(box, int(-m_angle * 16), int(-span * 16));
+}
+
+// --- DashTapRow
+
+DashTapRow::DashTapRow(std::function<void()> onTap, bool bottomHairline, QWidget *parent)
+    : QWidget(parent), m_onTap(std::move(onTap)), m_hairline(bottomHairline)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void DashTapRow::tap()
+{
+    if (m_onTap)
+        m_onTap();
+    Q_EMIT tapped();
+}
+
+void DashTapRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_pressed || m_hovered || hasFocus()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppColors::withOpacity(currentInk(), m_pressed ? 0.08 : 0.04));
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+    if (m_hairline) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(Brand::border(), 1));
+        painter.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
+    }
+}
+
+void DashTapRow::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void DashTapRow::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    m_pressed = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void DashTapRow::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        update();
+    }
+    event->accept();
+}
+
+void DashTapRow::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool wasPressed = m_pressed;
+    m_pressed = false;
+    update();
+    event->accept();
+    if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        tap();
+}
+
+void DashTapRow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        tap();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// --- DashButton
+
+DashButton::DashButton(const QString &label, const QString &icon, const Look &look, std::function<void()> onTap,
+                       QWidget *parent)
+    : QWidget(parent), m_label(label), m_icon(icon), m_look(look), m_onTap(std::move(onTap))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void DashButton::click()
+{
+    if (!isEnabled())
+        return;
+    if (m_onTap)
+        m_onTap();
+    Q_EMIT clicked();
+}
+
+namespace {
+QFont dashButtonFont()
+{
+    return BrandText::title({std::nullopt, 15, 600}).font();
+}
+} // namespace
+
+QSize DashButton::sizeHint() const
+{
+    const QFontMetricsF metrics(dashButtonFont());
+    return {int(std::ceil(metrics.horizontalAdvance(m_label) + m_look.iconSize + 8 + 48)), 48};
+}
+
+QSize DashButton::minimumSizeHint() const
+{
+    return {int(m_look.iconSize) + 24, 48};
+}
+
+void DashButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(0.45);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (isOutlined()) {
+        painter.setPen(QPen(m_look.foreground, 1));
+        painter.setBrush(m_pressed ? AppColors::withOpacity(m_look.foreground, 0.12)
+                         : m_hovered ? AppColors::withOpacity(m_look.foreground, 0.06)
+                                     : QColor(Qt::transparent));
+    } else {
+        painter.setPen(Qt::NoPen);
+        QColor fill = m_look.fill;
+        if (isEnabled() && (m_pressed || m_hovered))
+            fill = AppColors::lerp(fill, m_look.foreground, m_pressed ? 0.14 : 0.07);
+        painter.setBrush(fill);
+    }
+    painter.drawRoundedRect(box, 12, 12);
+
+    const QFont font = dashButtonFont();
+    const QFontMetricsF metrics(font);
+    const double iconSize = m_look.iconSize;
+    const double gap = 8;
+    const double available = width() - 24 - iconSize - gap;
+    const QString text = metrics.elidedText(m_label, Qt::ElideRight, std::max(0.0, available));
+    const double contentWidth = iconSize + gap + metrics.horizontalAdvance(text);
+    double x = (width() - contentWidth) / 2;
+    const QPixmap icon = IconSet::pixmap(m_icon, iconSize, m_look.foreground, devicePixelRatioF());
+    painter.drawPixmap(QPointF(x, (height() - iconSize) / 2), icon);
+    x += iconSize + gap;
+    painter.setFont(font);
+    painter.setPen(m_look.foreground);
+    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+}
+
+void DashButton::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void DashButton::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    m_pressed = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void DashButton::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        update();
+    }
+    event->accept();
+}
+
+void DashButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool wasPressed = m_pressed;
+    m_pressed = false;
+    update();
+    event->accept();
+    if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        click();
+}
+
+void DashButton::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// --- helpers
+
+QWidget *makeBusyBody(double padding, QWidget *parent)
+{
+    auto *body = new QWidget(parent);
+    body->setObjectName(QStringLiteral("busyBody"));
+    body->setAttribute(Qt::WA_TranslucentBackground);
+    auto *layout = new QVBoxLayout(body);
+    const int p = int(padding);
+    layout->setContentsMargins(p, p, p, p);
+    layout->addWidget(new DashSpinner(36, 2, AppColors::accentInk()), 0, Qt::AlignCenter);
+    return body;
+}
+
+QWidget *makeEmptyState(const QString &icon, double iconSize, const QColor &iconColor,
+                        const QList<QPair<QString, TextStyle>> &lines, QWidget *parent)
+{
+    auto *body = new QWidget(parent);
+    body->setObjectName(QStringLiteral("emptyState"));
+    body->setAttribute(Qt::WA_TranslucentBackground);
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 16, 0, 16);
+    layout->setSpacing(6);
+    layout->addWidget(new DuotoneIcon(icon, iconSize, iconColor), 0, Qt::AlignHCenter);
+    layout->addSpacing(4);
+    for (const auto &[text, style] : lines) {
+        auto *label = new DashLabel(text, style, 2);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        layout->addWidget(label);
+    }
+    return body;
+}
+
+} // namespace kav::app

@@ -1,0 +1,192 @@
+#pragma once
+// Small building blocks shared by the dashboard's cards: the severity and connection-state colours,
+// a text line in a brand style, a decorated box, a progress spinner and a tappable row.
+#include "models/api/severity_level.h"
+#include "presentation/theme/brand.h"
+#include "presentation/theme/decoration.h"
+#include "services/realtime/websocket_state.h"
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QTimer;
+
+namespace kav::app {
+
+// The grey of disabled, offline and minor things, the same in both brightnesses.
+inline constexpr QRgb kDashboardGrey = 0xFF9A9CA6;
+
+// The colour of a severity in the dashboard's rows: critical 0xFFE0354A, high 0xFFFF5C6C, medium
+// 0xFFFF3DA6, grey for everything else (low and info included).
+QColor dashboardSeverityColor(SeverityLevel level);
+
+// The colour of a realtime connection state: accent when connected, amber while connecting or
+// reconnecting, the error ink on error, grey when disconnected.
+QColor connectionStateColor(WebSocketState state);
+
+// The muted text colour of the theme in force.
+QColor dashboardMutedInk();
+
+// A text in one brand style. With maxLines 1 the text stays on one line and is cut with an ellipsis;
+// with more it wraps and the last line is cut.
+class DashLabel : public QWidget {
+    Q_OBJECT
+public:
+    DashLabel(const QString &text, const TextStyle &style, int maxLines = 1, QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    const TextStyle &textStyle() const { return m_style; }
+    void setStyle(const TextStyle &style);
+    void setAlignment(Qt::Alignment alignment);
+    int maxLines() const { return m_maxLines; }
+    // The lines as painted at the current width (elided where cut).
+    QStringList shownLines() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return m_maxLines > 1; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QStringList linesFor(int width) const;
+    int lineHeight() const;
+
+    QString m_text;
+    TextStyle m_style;
+    int m_maxLines;
+    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+// A box painted with a decoration (fill, border, corner radius or circle) behind its children.
+class DashBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit DashBox(const BoxDecoration &decoration, QWidget *parent = nullptr);
+
+    const BoxDecoration &decoration() const { return m_decoration; }
+    void setDecoration(const BoxDecoration &decoration);
+
+    // A plain fill with a corner radius.
+    static BoxDecoration fill(const QColor &color, double radius);
+    // A circle filled with `color`, with an optional 1-pixel border.
+    static BoxDecoration circle(const QColor &color, const QColor &border = {});
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    BoxDecoration m_decoration;
+};
+
+// An indeterminate circular progress indicator: a turning arc of `stroke` in `color`.
+class DashSpinner : public QWidget {
+    Q_OBJECT
+public:
+    DashSpinner(double diameter, double stroke, const QColor &color, QWidget *parent = nullptr);
+
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color);
+    double stroke() const { return m_stroke; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    double m_diameter;
+    double m_stroke;
+    QColor m_color;
+    QTimer *m_timer;
+    int m_angle = 0;
+};
+
+// A row that runs onTap on a click (or Space/Enter when focused), with a faint hover and press tint
+// in corner radius 8 and, optionally, a hairline in Brand.border along its bottom.
+class DashTapRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit DashTapRow(std::function<void()> onTap, bool bottomHairline = true, QWidget *parent = nullptr);
+
+    void tap();
+
+Q_SIGNALS:
+    void tapped();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    std::function<void()> m_onTap;
+    bool m_hairline;
+    bool m_hovered = false;
+    bool m_pressed = false;
+};
+
+// The dashboard's full-width buttons: height 48, corner radius 12, an icon of size 18-20 before the
+// label. Filled (fill colour, foreground for text and icon) or outlined (a 1-pixel outline in the
+// foreground colour). A disabled button is drawn at half opacity and ignores taps.
+class DashButton : public QWidget {
+    Q_OBJECT
+public:
+    struct Look {
+        QColor fill; // invalid: outlined
+        QColor foreground;
+        double iconSize = 18;
+    };
+
+    DashButton(const QString &label, const QString &icon, const Look &look, std::function<void()> onTap,
+               QWidget *parent = nullptr);
+
+    QString label() const { return m_label; }
+    QString iconName() const { return m_icon; }
+    const Look &look() const { return m_look; }
+    bool isOutlined() const { return !m_look.fill.isValid(); }
+    void click();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QString m_label;
+    QString m_icon;
+    Look m_look;
+    std::function<void()> m_onTap;
+    bool m_hovered = false;
+    bool m_pressed = false;
+};
+
+// A centred column of a spinner with `padding` of room around it, shown in a card's body while the
+// card is busy.
+QWidget *makeBusyBody(double padding, QWidget *parent = nullptr);
+
+// The line-up of an icon over one or two lines of text, centred: the cards' empty states.
+QWidget *makeEmptyState(const QString &icon, double iconSize, const QColor &iconColor,
+                        const QList<QPair<QString, TextStyle>> &lines, QWidget *parent = nullptr);
+
+} // namespace kav::app

@@ -1,0 +1,300 @@
+#include "widgets/dashboard/recent_alerts_widget.h"
+
+#include "core/clock.h"
+#include "presentation/theme/app_colors.h"
+#include "presentation/theme/brand.h"
+#include "presentation/widgets/duotone_icon.h"
+#include "utils/relative_time.h"
+#include "widgets/dashboard/dashboard_parts.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kav::app {
+
+namespace {
+
+GlassCard::Params cardParams()
+{
+    GlassCard::Params params;
+    params.padding = QMargins(16, 16, 16, 16);
+    params.margin = QMargins(0, 0, 0, 0);
+    return params;
+}
+
+QWidget *transparentWidget(const QString &name = {})
+{
+    auto *w = new QWidget;
+    w->setAttribute(Qt::WA_TranslucentBackground);
+    if (!name.isEmpty())
+        w->setObjectName(name);
+    return w;
+}
+
+// The header tile (36 x 36, radius 8) with the icon at size 20.
+DashBox *iconTile(const QString &icon, const QColor &tile, const QColor &ink)
+{
+    auto *box = new DashBox(DashBox::fill(AppColors::withOpacity(tile, 0.2), 8));
+    box->setFixedSize(36, 36);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new DuotoneIcon(icon, 20, ink), 0, Qt::AlignCenter);
+    return box;
+}
+
+// A small pill of `color` at 20 % holding `text`.
+QWidget *pill(const QString &text, const QColor &color, double size, int weight, double radius,
+              const QMargins &padding, const QColor &textColor)
+{
+    auto *box = new DashBox(DashBox::fill(AppColors::withOpacity(color, 0.2), radius));
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(padding);
+    auto *label = new DashLabel(text, BrandText::body(size, textColor, weight));
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return box;
+}
+
+// One alert row.
+QWidget *alertTile(const RecentAlert &alert, std::function<void()> onTap)
+{
+    const QColor color = dashboardSeverityColor(alert.severity);
+    auto *row = new DashTapRow(std::move(onTap));
+    row->setObjectName(QStringLiteral("alertTile_") + alert.id);
+    row->setProperty("alertId", alert.id);
+    row->setProperty("unread", !alert.isRead);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(4, 10, 4, 10);
+    layout->setSpacing(12);
+
+    auto *disc = new DashBox(DashBox::circle(AppColors::withOpacity(color, 0.2)));
+    disc->setFixedSize(36, 36);
+    auto *discLayout = new QVBoxLayout(disc);
+    discLayout->setContentsMargins(0, 0, 0, 0);
+    auto *icon = new DuotoneIcon(alertSeverityIcon(alert.severity), 18, color);
+    icon->setObjectName(QStringLiteral("alertIcon"));
+    discLayout->addWidget(icon, 0, Qt::AlignCenter);
+    layout->addWidget(disc, 0, Qt::AlignTop);
+
+    auto *middle = new QVBoxLayout;
+    middle->setSpacing(3);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(6);
+    auto *title = new DashLabel(alert.title, BrandText::body(14, Brand::text(), alert.isRead ? 400 : 700));
+    title->setObjectName(QStringLiteral("alertTitle"));
+    titleRow->addWidget(title);
+    if (!alert.isRead) {
+        auto *dot = new DashBox(DashBox::circle(argb(Palette::pink)));
+        dot->setObjectName(QStringLiteral("unreadDot"));
+        dot->setFixedSize(8, 8);
+        titleRow->addWidget(dot, 0, Qt::AlignVCenter);
+    }
+    titleRow->addStretch(1);
+    middle->addLayout(titleRow);
+    if (!alert.description.isEmpty())
+        middle->addWidget(new DashLabel(alert.description, BrandText::body(12, AppColors::text2()), 2));
+    auto *meta = new QHBoxLayout;
+    meta->setSpacing(8);
+    auto *category = new DashBox(DashBox::fill(Brand::surface2(), 8));
+    category->setObjectName(QStringLiteral("alertCategory"));
+    auto *categoryLayout = new QHBoxLayout(category);
+    categoryLayout->setContentsMargins(6, 2, 6, 2);
+    categoryLayout->addWidget(new DashLabel(alert.category.toUpper(), BrandText::body(9, AppColors::text2(), 500)));
+    category->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    meta->addWidget(category);
+    auto *age = new DashLabel(formatAlertAge(alert.createdAt, Clock::instance().now()),
+                              BrandText::body(11, Brand::text3()));
+    age->setObjectName(QStringLiteral("alertAge"));
+    meta->addWidget(age, 1);
+    middle->addLayout(meta);
+    layout->addLayout(middle, 1);
+
+    layout->addWidget(new DuotoneIcon(QStringLiteral("alt_arrow_right"), 20, Brand::text3()), 0, Qt::AlignVCenter);
+    return row;
+}
+
+// One live event row; tapping it does nothing.
+QWidget *eventTile(const ThreatEvent &event)
+{
+    const QColor color = dashboardSeverityColor(event.severity);
+    auto *row = new DashTapRow([] {});
+    row->setObjectName(QStringLiteral("eventTile"));
+    row->setProperty("eventValue", event.value);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(4, 8, 4, 8);
+    layout->setSpacing(12);
+
+    auto *bar = new DashBox(DashBox::fill(color, 8));
+    bar->setObjectName(QStringLiteral("severityBar"));
+    bar->setFixedSize(4, 32);
+    layout->addWidget(bar);
+
+    auto *middle = new QVBoxLayout;
+    middle->setSpacing(2);
+    auto *type = new DashLabel(event.type, BrandText::body(13, Brand::text(), 500));
+    type->setObjectName(QStringLiteral("eventType"));
+    middle->addWidget(type);
+    auto *value = new DashLabel(event.value, BrandText::mono(11));
+    value->setObjectName(QStringLiteral("eventValue"));
+    middle->addWidget(value);
+    layout->addLayout(middle, 1);
+
+    auto *right = new QVBoxLayout;
+    right->setSpacing(4);
+    auto *badge = pill(wireString(event.severity).toUpper(), color, 9, 700, 8, QMargins(6, 2, 6, 2), color);
+    badge->setObjectName(QStringLiteral("severityBadge"));
+    right->addWidget(badge, 0, Qt::AlignRight);
+    auto *age = new DashLabel(formatEventAge(event.timestamp, Clock::instance().now()),
+                              BrandText::body(10, Brand::text3()));
+    age->setObjectName(QStringLiteral("eventAge"));
+    age->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    right->addWidget(age);
+    layout->addLayout(right);
+    return row;
+}
+
+// The bell tile; with unread alerts it turns red and carries a dot on the bell's top right corner.
+QWidget *bellTile(bool hasUnread)
+{
+    auto *tile = iconTile(QStringLiteral("bell"), hasUnread ? argb(Palette::coralRed) : argb(Palette::pink),
+                          hasUnread ? AppColors::errorInk() : AppColors::secondaryInk());
+    tile->setObjectName(QStringLiteral("bellTile"));
+    if (hasUnread) {
+        // The bell sits at (8, 8) to (28, 28); the dot reaches 2 pixels beyond its top and right edges.
+        auto *dot = new DashBox(DashBox::circle(argb(Palette::coralRed)), tile);
+        dot->setObjectName(QStringLiteral("bellDot"));
+        dot->setGeometry(20, 6, 10, 10);
+        dot->raise();
+    }
+    return tile;
+}
+
+} // namespace
+
+qsizetype unreadAlertCount(const QList<RecentAlert> &alerts)
+{
+    return std::count_if(alerts.cbegin(), alerts.cend(), [](const RecentAlert &alert) { return !alert.isRead; });
+}
+
+QString alertSeverityIcon(SeverityLevel level)
+{
+    if (level == SeverityLevel::critical)
+        return QStringLiteral("danger_circle");
+    if (level == SeverityLevel::high)
+        return QStringLiteral("danger_triangle");
+    return QStringLiteral("info_circle");
+}
+
+RecentAlertsWidget::RecentAlertsWidget(QList<RecentAlert> alerts, bool isLoading,
+                                       std::function<void(const QString &)> onAlertTap, QWidget *parent)
+    : GlassCard(nullptr, cardParams(), parent)
+{
+    setObjectName(QStringLiteral("recentAlertsWidget"));
+    auto *content = transparentWidget();
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    const qsizetype unread = unreadAlertCount(alerts);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    header->addWidget(bellTile(unread > 0));
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(new DashLabel(QStringLiteral("Recent Alerts"), BrandText::title()));
+    if (unread > 0) {
+        auto *unreadLine = new DashLabel(QString::number(unread) + QStringLiteral(" unread"),
+                                         BrandText::body(11, AppColors::errorInk()));
+        unreadLine->setObjectName(QStringLiteral("unreadCount"));
+        titles->addWidget(unreadLine);
+    }
+    header->addLayout(titles, 1);
+    column->addLayout(header);
+    column->addSpacing(12);
+
+    if (isLoading) {
+        column->addWidget(makeBusyBody(16));
+    } else if (!alerts.isEmpty()) {
+        for (const RecentAlert &alert : alerts.first(std::min<qsizetype>(kShownAlerts, alerts.size()))) {
+            const QString id = alert.id;
+            column->addWidget(alertTile(alert, [onAlertTap, id] {
+                if (onAlertTap)
+                    onAlertTap(id);
+            }));
+        }
+    } else {
+        column->addWidget(makeEmptyState(QStringLiteral("check_circle"), 48, AppColors::accentInk(),
+                                         {{QStringLiteral("No recent alerts"), BrandText::body(14, AppColors::text2())},
+                                          {QStringLiteral("Your device is secure"),
+                                           BrandText::body(12, AppColors::accentInk())}}));
+    }
+    setChild(content);
+}
+
+RealtimeEventsWidget::RealtimeEventsWidget(QList<ThreatEvent> events, bool isConnected,
+                                           std::function<void()> onConnect, QWidget *parent)
+    : GlassCard(nullptr, cardParams(), parent)
+{
+    setObjectName(QStringLiteral("realtimeEventsWidget"));
+    auto *content = transparentWidget();
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    const QColor grey = argb(kDashboardGrey);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto *tile = iconTile(QStringLiteral("wi_fi_router"), isConnected ? argb(Palette::lime) : grey,
+                          isConnected ? AppColors::accentInk() : grey);
+    tile->setObjectName(QStringLiteral("feedTile"));
+    header->addWidget(tile);
+    header->addWidget(new DashLabel(QStringLiteral("Live Threat Feed"), BrandText::title()), 1);
+
+    const QColor pillColor = isConnected ? argb(Palette::lime) : grey;
+    auto *status = new DashBox(DashBox::fill(AppColors::withOpacity(pillColor, 0.2), 12));
+    status->setObjectName(QStringLiteral("feedStatusPill"));
+    status->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto *statusLayout = new QHBoxLayout(status);
+    statusLayout->setContentsMargins(8, 4, 10, 4);
+    statusLayout->setSpacing(6);
+    auto *dot = new DashBox(DashBox::circle(pillColor));
+    dot->setFixedSize(6, 6);
+    statusLayout->addWidget(dot, 0, Qt::AlignVCenter);
+    auto *statusText = new DashLabel(isConnected ? QStringLiteral("Live") : QStringLiteral("Offline"),
+                                     BrandText::body(11, isConnected ? AppColors::accentInk() : grey));
+    statusText->setObjectName(QStringLiteral("feedStatusText"));
+    statusLayout->addWidget(statusText);
+    header->addWidget(status);
+    column->addLayout(header);
+    column->addSpacing(12);
+
+    if (!isConnected) {
+        auto *empty = makeEmptyState(QStringLiteral("cloud_storage"), 48, Brand::text3(),
+                                     {{QStringLiteral("Not connected to threat stream"),
+                                       BrandText::body(14, AppColors::text2())}});
+        empty->setObjectName(QStringLiteral("feedDisconnected"));
+        auto *connect = new DashButton(QStringLiteral("Connect"), QStringLiteral("link"),
+                                       {QColor(), AppColors::secondaryInk(), 18}, std::move(onConnect));
+        connect->setObjectName(QStringLiteral("feedConnectButton"));
+        connect->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        connect->setFixedWidth(connect->sizeHint().width());
+        static_cast<QVBoxLayout *>(empty->layout())->addSpacing(6);
+        static_cast<QVBoxLayout *>(empty->layout())->addWidget(connect, 0, Qt::AlignHCenter);
+        column->addWidget(empty);
+    } else if (events.isEmpty()) {
+        auto *empty = makeEmptyState(QStringLiteral("stopwatch"), 48, Brand::text3(),
+                                     {{QStringLiteral("Waiting for threat events..."),
+                                       BrandText::body(14, AppColors::text2())}});
+        empty->setObjectName(QStringLiteral("feedWaiting"));
+        column->addWidget(empty);
+    } else {
+        for (const ThreatEvent &event : events.first(std::min<qsizetype>(kShownEvents, events.size())))
+            column->addWidget(eventTile(event));
+    }
+    setChild(content);
+}
+
+} // namespace kav::app

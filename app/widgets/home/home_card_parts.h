@@ -1,0 +1,181 @@
+#pragma once
+// Small building blocks shared by the home panel's and the Security Center's cards: a filled rounded
+// box, a tap target, a one-line text that ends in an ellipsis, a segmented bar and a wrapping row.
+#include "presentation/theme/brand.h"
+#include "presentation/widgets/brand_text.h"
+
+#include <QColor>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QPainter;
+
+namespace kav::app {
+
+// A brand text label that keeps its style's colour when an ancestor's style sheet resets the palette
+// of the widgets under it (which happens to labels placed straight in a page scroll).
+class InkLabel : public BrandTextLabel {
+    Q_OBJECT
+public:
+    using BrandTextLabel::BrandTextLabel;
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    bool m_reapplying = false;
+};
+
+// A box filled with a colour (asked for at each paint, so it follows the brightness), with rounded
+// corners (a negative radius makes the ends fully round) and an optional 1-pixel border.
+class ColorBox : public QWidget {
+    Q_OBJECT
+public:
+    using ColorFn = std::function<QColor()>;
+
+    explicit ColorBox(ColorFn fill, qreal radius = -1, QWidget *parent = nullptr);
+
+    void setFill(ColorFn fill);
+    void setBorder(ColorFn border);
+    QColor fillColor() const { return m_fill ? m_fill() : QColor(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    ColorFn m_fill;
+    ColorFn m_border;
+    qreal m_radius;
+};
+
+// A plain area that runs its action on a click released over it (or Space/Enter when focused), with a
+// pointing-hand cursor. An optional painter draws its background.
+class TapArea : public QWidget {
+    Q_OBJECT
+public:
+    explicit TapArea(std::function<void()> onTap = {}, QWidget *parent = nullptr);
+
+    void setOnTap(std::function<void()> onTap) { m_onTap = std::move(onTap); }
+    void setBackground(std::function<void(QPainter &, const QRectF &)> paint);
+
+Q_SIGNALS:
+    void tapped();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void activate();
+
+    std::function<void()> m_onTap;
+    std::function<void(QPainter &, const QRectF &)> m_background;
+    bool m_down = false;
+};
+
+// One line of text in a brand style, cut with an ellipsis when it does not fit.
+class ElidedText : public QWidget {
+    Q_OBJECT
+public:
+    explicit ElidedText(const QString &text = {}, QWidget *parent = nullptr);
+
+    void setText(const QString &text);
+    QString text() const { return m_text; }
+    void setStyle(const TextStyle &style);
+    const TextStyle &textStyle() const { return m_style; }
+    void setAlignment(Qt::Alignment alignment);
+    // The text as drawn at the current width.
+    QString shownText() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+    TextStyle m_style;
+    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+// A horizontal bar with rounded ends: a track, and over it coloured segments laid left to right, each
+// as wide as its value's share of `total` (the sum of the values when total is 0).
+class SegmentBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit SegmentBar(int height = 8, QWidget *parent = nullptr);
+
+    void setTrackColor(const QColor &color);
+    void setSegments(const QList<QPair<double, QColor>> &segments, double total = 0);
+    const QList<QPair<double, QColor>> &segments() const { return m_segments; }
+    QColor trackColor() const { return m_track; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_track;
+    QList<QPair<double, QColor>> m_segments;
+    double m_total = 0;
+};
+
+// Lays its child widgets out left to right at their size hints and wraps onto further lines when the
+// width runs out.
+class WrapRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit WrapRow(int spacing, int runSpacing, QWidget *parent = nullptr);
+
+    void addWidget(QWidget *widget);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    int place(int width, bool apply) const;
+
+    QList<QWidget *> m_items;
+    int m_spacing;
+    int m_runSpacing;
+};
+
+// Holds a page's column of cards (`inner`, taken over) centred and at most `maxWidth` wide. Its height
+// for a width is that of the narrower column, so a scroll area above it leaves no empty room.
+class PageColumn : public QWidget {
+    Q_OBJECT
+public:
+    PageColumn(QWidget *inner, int maxWidth, QWidget *parent = nullptr);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void place();
+
+    QWidget *m_inner;
+    int m_maxWidth;
+};
+
+// Calls `restyle` now and every time the UI brightness changes, for as long as `owner` lives.
+void followBrightness(QWidget *owner, std::function<void()> restyle);
+
+} // namespace kav::app

@@ -1,0 +1,42 @@
+#include "widgets/home/live_activity_card.h"
+
+#include "presentation/widgets/brand_text.h"
+#include "widgets/current_inks.h"
+#include "widgets/home/home_card_parts.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace kav::app {
+
+LiveActivityCard::LiveActivityCard(QWidget *parent)
+    : GlassCard(nullptr, Params{QMargins(18, 16, 18, 16), QMargins(), {}, {}}, parent)
+{
+    setObjectName(QStringLiteral("liveActivityCard"));
+    auto *inner = new QWidget;
+    inner->setAttribute(Qt::WA_TranslucentBackground);
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new QHBoxLayout;
+    auto *caption = new ElidedText(QStringLiteral("LIVE TODAY"));
+    header->addWidget(caption, 1);
+    auto *updated = new InkLabel;
+    updated->setPlainText(QStringLiteral("updated just now"));
+    header->addWidget(updated);
+    column->addLayout(header);
+    column->addSpacing(12);
+    auto *body = new InkLabel;
+    body->setWordWrap(true);
+    body->setPlainText(QStringLiteral("Activity will appear here as your guards run"));
+    column->addWidget(body);
+    setChild(inner);
+    followBrightness(this, [caption, updated, body] {
+        const QColor muted = currentMutedInk();
+        caption->setStyle(BrandText::label(muted, 11.5));
+        updated->setStyle(BrandText::mono(10.5, muted));
+        body->setStyle(BrandText::body(13.5, muted));
+    });
+}
+
+} // namespace kav::app

@@ -1,0 +1,112 @@
+#pragma once
+// The home panel's status globe, with two rings that pulse out of it while protection is on, and the
+// small "live" dot of its status line.
+//
+// Reduced motion: this desktop build has no platform setting that asks for animations to be turned
+// off, so the person's wish is read from the environment variable KAV_REDUCE_MOTION ("1", "true",
+// "yes" or "on"); setReduceMotionOverride replaces it (tests). With reduced motion the rings are not
+// drawn and the dot stays fully opaque, while taps and the press scaling still work.
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QVariantAnimation;
+
+namespace kav::app {
+
+class MotionPreference {
+public:
+    MotionPreference() = delete;
+    static bool reduceMotion();
+    static void setReduceMotionOverride(std::optional<bool> reduce);
+
+private:
+    static inline std::optional<bool> s_override;
+};
+
+class PulsePellin : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPeriodMs = 2800;
+    static constexpr int kPressMs = 110;
+    static constexpr double kPressedScale = 0.94;
+
+    PulsePellin(const QString &icon, const QColor &color, const QColor &ink, bool active, qreal size,
+                std::function<void()> onTap, QWidget *parent = nullptr);
+
+    void setLook(const QString &icon, const QColor &color, const QColor &ink);
+    void setActive(bool active);
+    void setOnTap(std::function<void()> onTap) { m_onTap = std::move(onTap); }
+
+    QString icon() const { return m_icon; }
+    QColor color() const { return m_color; }
+    QColor ink() const { return m_ink; }
+    bool isActive() const { return m_active; }
+    qreal globeSize() const { return m_size; }
+    bool reduceMotion() const { return m_reduceMotion; }
+    bool isPressed() const { return m_pressed; }
+    double currentScale() const { return m_scale; }
+    // The rings are drawn (active and motion allowed) and their controller runs.
+    bool ringsShown() const { return m_active && !m_reduceMotion; }
+    bool isPulsing() const;
+    // The globe's square, the hit area.
+    QRectF globeRect() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void updateAnimation();
+    void setPressed(bool pressed);
+
+    QString m_icon;
+    QColor m_color;
+    QColor m_ink;
+    bool m_active;
+    qreal m_size;
+    std::function<void()> m_onTap;
+    bool m_reduceMotion = false;
+    bool m_pressed = false;
+    double m_scale = 1.0;
+    double m_value = 0;
+    QVariantAnimation *m_controller;
+    QVariantAnimation *m_press;
+};
+
+class LiveDot : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kHalfPeriodMs = 1200;
+
+    explicit LiveDot(qreal size, QWidget *parent = nullptr);
+
+    double opacity() const { return m_opacity; }
+    bool isPulsing() const;
+    bool reduceMotion() const { return m_reduceMotion; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void updateAnimation();
+
+    qreal m_size;
+    bool m_reduceMotion = false;
+    double m_opacity = 1.0;
+    QVariantAnimation *m_controller;
+};
+
+} // namespace kav::app

@@ -1,0 +1,591 @@
+// The dashboard page over a fake backend and the real realtime stack fed by a fake WebSocket server:
+// loaded data on the cards, an unreachable backend, live events arriving in the feed, the banner and
+// the connection sheet, pull-to-refresh, the pages it opens, the drawer entry, and renders of the page
+// in both themes (written as PNG files when KAV_SCREENSHOT_DIR is set).
+#include "core/async.h"
+#include "core/clock.h"
+#include "core/preference_store.h"
+#include "platform/connectivity_source.h"
+#include "platform/secure_storage.h"
+#include "presentation/icons/icon_set.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/theme/app_theme.h"
+#include "presentation/theme/font_loader.h"
+#include "presentation/theme/protection_verdict.h"
+#include "presentation/widgets/duotone_icon.h"
+#include "presentation/widgets/glass_gradient_background.h"
+#include "providers/dashboard_provider.h"
+#include "providers/provider_registry.h"
+#include "providers/settings_provider.h"
+#include "screens/dashboard_screen.h"
+#include "screens/home/feature_drawer_entries.h"
+#include "services/api/api_config.h"
+#include "services/api/kavandor_api_client.h"
+#include "services/realtime/connection_manager.h"
+#include "services/realtime/threat_stream_service.h"
+#include "services/realtime/web_socket_service.h"
+#include "widgets/dashboard/connection_indicator.h"
+#include "widgets/dashboard/dashboard_parts.h"
+
+#include "app/screens/dashboard/dashboard_test_utils.h"
+#include "support/await.h"
+#include "support/fake_backend.h"
+#include "support/fake_websocket_server.h"
+#include "support/json_samples.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <memory>
+
+using namespace kav::app;
+using namespace std::chrono_literals;
+using kav::test::await;
+using kav::test::FakeBackend;
+using kav::test::FakeResponse;
+using kav::test::FakeWebSocketServer;
+using kav::test::shownTexts;
+using kav::test::textOf;
+
+Q_DECLARE_METATYPE(kav::app::Brightness)
+
+namespace {
+
+const QString SummaryPath = QStringLiteral("/api/v1/stats/dashboard");
+const QString StatsPath = QStringLiteral("/api/v1/stats");
+const QString ProtectionPath = QStringLiteral("/api/v1/stats/protection");
+
+class FixedConnectivity final : public ConnectivitySource {
+public:
+    explicit FixedConnectivity(ConnectivityResults results) : m_results(std::move(results)) {}
+    QCoro::Task<ConnectivityResults> checkConnectivity() override { co_return m_results; }
+
+private:
+    ConnectivityResults m_results;
+};
+
+QString threatFrame(const QString &value, const QString &severity)
+{
+    return QStringLiteral("{\"type\":\"threat\",\"data\":{\"type\":\"domain\",\"value\":\"%1\",\"severity\":\"%2\"}}")
+        .arg(value, severity);
+}
+
+QStringList eventValues(const QWidget *root)
+{
+    QStringList values;
+    for (const QWidget *row : root->findChildren<QWidget *>(QStringLiteral("eventTile")))
+        values.append(row->property("eventValue").toString());
+    return values;
+}
+
+QWidget *card(const DashboardScreen &screen, const QString &name)
+{
+    return screen.findChild<QWidget *>(name);
+}
+
+// A page that stands in for a feature screen this build does not have.
+class StandInPage : public QWidget {
+public:
+    explicit StandInPage(const QString &name) { setObjectName(name); }
+};
+
+} // namespace
+
+class DashboardScreenTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PreferenceStore> m_prefs;
+    std::unique_ptr<InMemorySecureStorage> m_secure;
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<FakeBackend> m_backend;
+    std::unique_ptr<FakeWebSocketServer> m_wsServer;
+    std::unique_ptr<WebSocketService> m_webSocket;
+    std::unique_ptr<FixedConnectivity> m_connectivity;
+    std::unique_ptr<ThreatStreamService> m_stream;
+    std::unique_ptr<ConnectionManager> m_manager;
+
+    void startRealtime(bool network)
+    {
+        m_webSocket = std::make_unique<WebSocketService>();
+        m_connectivity = std::make_unique<FixedConnectivity>(network ? ConnectivityResults{ConnectivityType::wifi}
+                                                                     : ConnectivityResults{ConnectivityType::none});
+        m_stream = std::make_unique<ThreatStreamService>(*m_webSocket);
+        m_manager = std::make_unique<ConnectionManager>(*m_stream, *m_connectivity);
+        ConnectionManager::setInstance(m_manager.get());
+    }
+
+    void serveSamples()
+    {
+        using kav::test::sampleBytes;
+        m_backend->on("GET", SummaryPath,
+                      FakeResponse::json(kav::test::jsonObject(sampleBytes(QStringLiteral("dashboard/dashboard_summary.json")))));
+        m_backend->on("GET", StatsPath,
+                      FakeResponse::json(kav::test::jsonObject(sampleBytes(QStringLiteral("dashboard/stats.json")))));
+        m_backend->on("GET", ProtectionPath,
+                      FakeResponse::json(kav::test::jsonObject(sampleBytes(QStringLiteral("dashboard/protection_status.json")))));
+        m_backend->on("POST", QRegularExpression(QStringLiteral("/api/v1/alerts/.*")),
+                      [](const kav::test::RecordedRequest &) { return FakeResponse::json(QJsonObject{{"ok", true}}); });
+        m_backend->on("PUT", QRegularExpression(QStringLiteral("/api/v1/alerts/.*")),
+                      [](const kav::test::RecordedRequest &) { return FakeResponse::json(QJsonObject{{"ok", true}}); });
+    }
+
+    // A screen whose first refresh has ended.
+    std::unique_ptr<DashboardScreen> loadedScreen()
+    {
+        auto screen = std::make_unique<DashboardScreen>();
+        [&] { QTRY_VERIFY(screen->isInitialized()); }();
+        [&] { QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded); }();
+        return screen;
+    }
+
+    // Shows `make()` inside a navigator over the gradient background at a phone-like and a desktop
+    // size, checks that it drew, and writes the pictures when asked to.
+    void render(const QString &name, Brightness brightness, const std::function<void(Navigator &)> &fill)
+    {
+        AppTheme::apply(qApp, brightness);
+        for (const QSize size : {QSize(420, 860), QSize(1280, 720)}) {
+            auto *navigator = new Navigator;
+            GlassGradientBackground background(brightness == Brightness::Dark, navigator);
+            background.resize(size);
+            background.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&background));
+            fill(*navigator);
+            QTest::qWait(500);
+            if (auto *sheet = navigator->findChild<ConnectionBottomSheet *>()) {
+                // Let the sheet finish sliding in.
+                QWidget *frame = sheet->parentWidget()->parentWidget();
+                QTRY_COMPARE(frame->geometry().bottom() + 1, navigator->height());
+            }
+            const QImage image = background.grab().toImage();
+            GlassGradientBackground bare(brightness == Brightness::Dark, nullptr);
+            bare.resize(size);
+            const QImage empty = bare.grab().toImage();
+            qsizetype changed = 0;
+            for (int y = 0; y < image.height(); y += 4)
+                for (int x = 0; x < image.width(); x += 4)
+                    changed += image.pixel(x, y) != empty.pixel(x, y);
+            QVERIFY2(changed * 50 > qsizetype(image.width() / 4) * (image.height() / 4), qPrintable(name));
+            const QString out = qEnvironmentVariable("KAV_SCREENSHOT_DIR");
+            if (!out.isEmpty()) {
+                QDir().mkpath(out);
+                image.save(QDir(out).filePath(QStringLiteral("%1-%2-%3x%4.png")
+                                                  .arg(name, brightness == Brightness::Dark ? "dark" : "light")
+                                                  .arg(size.width())
+                                                  .arg(size.height())));
+            }
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString assets = qEnvironmentVariable("KAV_BIN_DIR") + QStringLiteral("/data/kavandor_assets");
+        IconSet::setAssetsPath(assets);
+        FontLoader::loadFrom(assets + QStringLiteral("/fonts"));
+    }
+
+    void init()
+    {
+        AppTheme::apply(qApp, Brightness::Dark);
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_prefs = std::make_unique<PreferenceStore>(m_dir->filePath(QStringLiteral("prefs.json")));
+        PreferenceStore::setInstance(m_prefs.get());
+        m_prefs->setString(QStringLiteral("kavandor_device_id"), QStringLiteral("dev-1"));
+        m_secure = std::make_unique<InMemorySecureStorage>();
+        SecureStorage::setInstance(m_secure.get());
+        m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 1, 1), QTime(12, 0)));
+        Clock::setInstance(m_clock.get());
+        m_backend = std::make_unique<FakeBackend>();
+        QVERIFY(m_backend->isListening());
+        m_wsServer = std::make_unique<FakeWebSocketServer>();
+        ApiConfig::baseUrl = m_wsServer->httpBaseUrl().toString(); // where the stream connects
+        KavandorApiClient::resetInstance();
+        KavandorApiClient::instance().setRetrySleep([](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
+        await(KavandorApiClient::instance().init(m_backend->baseUrl().toString()));
+        startRealtime(false);
+    }
+
+    void cleanup()
+    {
+        DashboardScreen::setAnalyticsPageFactory({});
+        DashboardScreen::setScanPageFactory({});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ConnectionManager::setInstance(nullptr);
+        m_manager.reset();
+        m_stream.reset();
+        m_connectivity.reset();
+        m_webSocket.reset();
+        KavandorApiClient::resetInstance();
+        m_wsServer.reset();
+        m_backend.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ApiConfig::reset();
+        Clock::setInstance(nullptr);
+        m_clock.reset();
+        SecureStorage::setInstance(nullptr);
+        m_secure.reset();
+        PreferenceStore::setInstance(nullptr);
+        m_prefs.reset();
+        m_dir.reset();
+    }
+
+    void showsTheLoadedData()
+    {
+        serveSamples();
+        auto screen = std::make_unique<DashboardScreen>();
+        QVERIFY(screen->findChild<DashSpinner *>()); // the spinner until the provider is initialised
+        QTRY_VERIFY(screen->isInitialized());
+        QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
+
+        QWidget *protection = card(*screen, QStringLiteral("protectionStatusCard"));
+        QCOMPARE(textOf(protection, QStringLiteral("protectionLabel")), QStringLiteral("Good protection"));
+        QCOMPARE(textOf(protection, QStringLiteral("lastScanLabel")).left(11), QStringLiteral("Last scan: "));
+
+        QWidget *threats = card(*screen, QStringLiteral("threatStatsCard"));
+        QCOMPARE(textOf(threats->findChild<QWidget *>(QStringLiteral("statBlockedToday")), QStringLiteral("statValue")),
+                 QStringLiteral("3"));
+        QCOMPARE(textOf(threats->findChild<QWidget *>(QStringLiteral("statThisWeek")), QStringLiteral("statValue")),
+                 QStringLiteral("11"));
+        QCOMPARE(textOf(threats->findChild<QWidget *>(QStringLiteral("severityChip_Critical")),
+                        QStringLiteral("severityCount")),
+                 QStringLiteral("12"));
+        QCOMPARE(textOf(threats->findChild<QWidget *>(QStringLiteral("severityChip_Medium")),
+                        QStringLiteral("severityCount")),
+                 QStringLiteral("800"));
+        QCOMPARE(textOf(threats, QStringLiteral("campaignWarningText")),
+                 QStringLiteral("2 active threats targeting your device"));
+
+        QWidget *alerts = card(*screen, QStringLiteral("recentAlertsWidget"));
+        QCOMPARE(textOf(alerts, QStringLiteral("unreadCount")), QStringLiteral("1 unread"));
+        QVERIFY(alerts->findChild<QWidget *>(QStringLiteral("alertTile_al-1")));
+        QVERIFY(alerts->findChild<QWidget *>(QStringLiteral("alertTile_al-2")));
+
+        QWidget *health = card(*screen, QStringLiteral("deviceHealthCard"));
+        QCOMPARE(textOf(health, QStringLiteral("gradeText")), QStringLiteral("C"));
+        QCOMPARE(textOf(health, QStringLiteral("issuesCount")), QStringLiteral("2 issues found"));
+
+        QCOMPARE(textOf(screen.get(), QStringLiteral("updatedLine")), QStringLiteral("Updated Just now"));
+        // No network: the banner says so and ignores taps.
+        QVERIFY(screen->banner());
+        QCOMPARE(screen->banner()->look().text, QStringLiteral("No network connection"));
+        QVERIFY(!screen->banner()->look().tappable);
+
+        // A tap on an alert marks it read at once and tells the backend.
+        screen->resize(420, 860);
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+        auto *row = alerts->findChild<DashTapRow *>(QStringLiteral("alertTile_al-1"));
+        const int before = m_backend->requests().size();
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, 10)); // the page is made anew under the click
+        QTRY_VERIFY(!labelNamedUnread(*screen));
+        const auto markedRead = [this] {
+            for (const kav::test::RecordedRequest &request : m_backend->requests()) {
+                if (request.path.contains(QStringLiteral("/alerts/al-1/read")))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(markedRead());
+        QVERIFY(m_backend->requests().size() > before);
+    }
+
+    void rendersWithoutAnyBackend()
+    {
+        m_backend->setFallback([](const kav::test::RecordedRequest &) { return FakeResponse::drop(); });
+        auto screen = loadedScreen();
+        const QStringList texts = shownTexts(screen.get());
+        for (const char *expected : {"Not assessed yet", "Unable to load threat data", "No recent alerts",
+                                     "Health status unavailable", "Not connected to threat stream",
+                                     "Updated Just now"})
+            QVERIFY2(texts.contains(QString::fromUtf8(expected)), expected);
+        QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("lastScanLabel")));
+        QVERIFY(screen->findChild<DashButton *>(QStringLiteral("startScanButton")));
+    }
+
+    void liveFeedShowsPushedEvents()
+    {
+        startRealtime(true);
+        serveSamples();
+        auto screen = loadedScreen();
+        QTRY_COMPARE(screen->provider().connectionState(), WebSocketState::connected);
+        QTRY_VERIFY(!screen->banner()); // no banner while connected
+        QWidget *feed = card(*screen, QStringLiteral("realtimeEventsWidget"));
+        QCOMPARE(textOf(feed, QStringLiteral("feedStatusText")), QStringLiteral("Live"));
+        QVERIFY(shownTexts(feed).contains(QStringLiteral("Waiting for threat events...")));
+
+        m_wsServer->sendText(threatFrame(QStringLiteral("bad.example"), QStringLiteral("medium")));
+        m_wsServer->sendText(threatFrame(QStringLiteral("worse.example"), QStringLiteral("critical")));
+        QTRY_COMPARE(eventValues(card(*screen, QStringLiteral("realtimeEventsWidget"))),
+                     (QStringList{QStringLiteral("worse.example"), QStringLiteral("bad.example")}));
+        feed = card(*screen, QStringLiteral("realtimeEventsWidget"));
+        QVERIFY(shownTexts(feed).contains(QStringLiteral("CRITICAL")));
+        QVERIFY(shownTexts(feed).contains(QStringLiteral("MEDIUM")));
+    }
+
+    void bannerAndConnectionSheet()
+    {
+        startRealtime(true);
+        serveSamples();
+        Navigator navigator;
+        navigator.resize(420, 860);
+        auto *screen = new DashboardScreen;
+        navigator.setHome(screen);
+        navigator.show();
+        QTRY_VERIFY(screen->isInitialized());
+        QTRY_COMPARE(screen->provider().connectionState(), WebSocketState::connected);
+        QTRY_VERIFY(!screen->banner());
+
+        // The sheet shows a snapshot; "Disconnect" closes it and closes the stream.
+        auto sheetTask = screen->showConnectionSheet();
+        ConnectionHealthCard *health = nullptr;
+        QTRY_VERIFY((health = navigator.findChild<ConnectionHealthCard *>()));
+        QCOMPARE(textOf(health, QStringLiteral("connectionStatusText")), QStringLiteral("Connected"));
+        QCOMPARE(health->actionButton()->label(), QStringLiteral("Disconnect"));
+        health->actionButton()->click();
+        await(sheetTask);
+        QTRY_COMPARE(screen->provider().connectionState(), WebSocketState::disconnected);
+
+        // Disconnected: the banner invites a connect, and a tap reconnects.
+        QTRY_VERIFY(screen->banner());
+        QCOMPARE(screen->banner()->look().text, QStringLiteral("Not connected to live threat stream"));
+        QVERIFY(screen->banner()->look().showsArrow);
+        QCOMPARE(textOf(card(*screen, QStringLiteral("realtimeEventsWidget")), QStringLiteral("feedStatusText")),
+                 QStringLiteral("Offline"));
+        screen->banner()->tap();
+        QTRY_COMPARE(screen->provider().connectionState(), WebSocketState::connected);
+        QTRY_VERIFY(!screen->banner());
+    }
+
+    void pullToRefreshRunsAVisibleRefresh()
+    {
+        serveSamples();
+        auto screen = loadedScreen();
+        screen->resize(420, 860);
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+        QList<DashboardLoadState> states;
+        connect(&screen->provider(), &DashboardProvider::changed, this,
+                [&] { states.append(screen->provider().loadState()); });
+        QWidget *viewport = screen->scrollArea()->viewport();
+        for (int i = 0; i < 2; ++i) {
+            QWheelEvent wheel(QPointF(100, 100), viewport->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(viewport, &wheel);
+        }
+        QTRY_VERIFY(!screen->isPullRefreshing());
+        // A visible refresh: loading, then loaded.
+        QCOMPARE(states, (QList<DashboardLoadState>{DashboardLoadState::loading, DashboardLoadState::loaded}));
+
+        // One wheel step is not enough.
+        states.clear();
+        QTest::qWait(500); // the pull gesture resets
+        QWheelEvent step(QPointF(100, 100), viewport->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 120),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &step);
+        QVERIFY(!screen->isPullRefreshing());
+        QVERIFY(states.isEmpty());
+    }
+
+    void destinations()
+    {
+        serveSamples();
+        Navigator navigator;
+        navigator.resize(420, 860);
+        auto *screen = new DashboardScreen;
+        navigator.setHome(screen);
+        navigator.show();
+        QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
+
+        // Neither analytics nor the scanning page is part of this build: the taps do nothing.
+        screen->openAnalytics();
+        await(screen->navigateToScan());
+        QCOMPARE(navigator.routeCount(), 1);
+
+        screen->setAnalyticsPage([] { return new StandInPage(QStringLiteral("analytics")); });
+        QTest::mouseClick(card(*screen, QStringLiteral("threatStatsCard")), Qt::LeftButton);
+        QCOMPARE(navigator.topRouteName(), QStringLiteral("analytics"));
+        navigator.pop();
+        QTRY_COMPARE(navigator.routeCount(), 1);
+
+        // A scan that ran to its end brings a silent refresh; leaving early brings none.
+        screen->setScanPage([] { return new StandInPage(QStringLiteral("scanning")); });
+        const int before = m_backend->count("GET", StatsPath);
+        auto early = screen->navigateToScan();
+        QTRY_COMPARE(navigator.topRouteName(), QStringLiteral("scanning"));
+        navigator.pop();
+        await(early);
+        QTest::qWait(100);
+        QCOMPARE(m_backend->count("GET", StatsPath), before);
+
+        auto completed = screen->navigateToScan();
+        QTRY_COMPARE(navigator.topRouteName(), QStringLiteral("scanning"));
+        navigator.pop(QVariant(QStringLiteral("scan result")));
+        await(completed);
+        QTRY_COMPARE(m_backend->count("GET", StatsPath), before + 1);
+    }
+
+    void settingsAndResume()
+    {
+        serveSamples();
+        ProviderRegistry registry;
+        registry.add<SettingsProvider>(ProviderRegistry::construct<SettingsProvider>());
+        Navigator navigator;
+        registry.attachTo(&navigator);
+        navigator.resize(420, 860);
+        auto *screen = new DashboardScreen;
+        navigator.setHome(screen);
+        navigator.show();
+        QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
+
+        // The header's settings icon pushes the settings hub as a page of its own.
+        auto *settings = screen->findChild<DashTapRow *>(QStringLiteral("settingsAction"));
+        QVERIFY(settings);
+        settings->tap();
+        QTRY_COMPARE(navigator.routeCount(), 2);
+        QCOMPARE(navigator.topRouteWidget()->objectName(), QStringLiteral("settingsScreen"));
+        navigator.pop();
+        QTRY_COMPARE(navigator.routeCount(), 1);
+
+        // Coming back to the foreground refreshes silently (fetching anew); other changes do not.
+        const int before = m_backend->count("GET", StatsPath);
+        QMetaObject::invokeMethod(qApp, "applicationStateChanged", Q_ARG(Qt::ApplicationState, Qt::ApplicationInactive));
+        QTest::qWait(100);
+        QCOMPARE(m_backend->count("GET", StatsPath), before);
+        QMetaObject::invokeMethod(qApp, "applicationStateChanged", Q_ARG(Qt::ApplicationState, Qt::ApplicationActive));
+        QTRY_COMPARE(m_backend->count("GET", StatsPath), before + 1);
+        QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
+    }
+
+    void followsTheBrightness()
+    {
+        serveSamples();
+        auto screen = loadedScreen();
+        AppTheme::apply(qApp, Brightness::Light);
+        for (const char *name : {"connectionAction", "settingsAction"}) {
+            auto *icon = screen->findChild<QWidget *>(QString::fromLatin1(name))->findChild<DuotoneIcon *>();
+            QCOMPARE(icon->color(), std::optional<QColor>(AppTheme::light().scheme.onSurfaceVariant));
+        }
+        // The cards are made anew in the light inks.
+        auto *label = screen->findChild<DashLabel *>(QStringLiteral("protectionLabel"));
+        QCOMPARE(label->textStyle().color, ProtectionVerdict::fromScore(87.5).ink());
+        AppTheme::apply(qApp, Brightness::Dark);
+        label = screen->findChild<DashLabel *>(QStringLiteral("protectionLabel"));
+        QCOMPARE(label->textStyle().color, ProtectionVerdict::fromScore(87.5).ink());
+    }
+
+    void closingKeepsTheSharedStream()
+    {
+        startRealtime(true);
+        serveSamples();
+        auto screen = loadedScreen();
+        QTRY_COMPARE(screen->provider().connectionState(), WebSocketState::connected);
+        screen.reset();
+        QTest::qWait(100);
+        QCOMPARE(m_manager->connectionState(), WebSocketState::connected);
+        QCOMPARE(m_wsServer->connectionCount(), 1);
+
+        // Closed while the provider is still starting: nothing goes on afterwards.
+        auto early = std::make_unique<DashboardScreen>();
+        early.reset();
+        QTest::qWait(100);
+    }
+
+    void drawerOpensTheDashboard()
+    {
+        const QList<DrawerEntry> &entries = featureDrawerEntries();
+        const auto entry = std::find_if(entries.cbegin(), entries.cend(),
+                                        [](const DrawerEntry &e) { return e.title == u"Dashboard"; });
+        QVERIFY(entry != entries.cend());
+        QVERIFY(entry->isAvailable());
+        std::unique_ptr<QWidget> page(entry->screen());
+        QVERIFY(qobject_cast<DashboardScreen *>(page.get()));
+    }
+
+    void renders_data()
+    {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::newRow("dark") << Brightness::Dark;
+        QTest::newRow("light") << Brightness::Light;
+    }
+
+    void renders()
+    {
+        QFETCH(Brightness, brightness);
+        startRealtime(true);
+        serveSamples();
+        render(QStringLiteral("dashboard-loaded"), brightness, [this](Navigator &navigator) {
+            auto *screen = new DashboardScreen;
+            navigator.setHome(screen);
+            QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
+            QTRY_COMPARE(screen->provider().connectionState(), WebSocketState::connected);
+            m_wsServer->sendText(threatFrame(QStringLiteral("login-verify.example"), QStringLiteral("critical")));
+            m_wsServer->sendText(threatFrame(QStringLiteral("203.0.113.9"), QStringLiteral("low")));
+            QTRY_COMPARE(screen->provider().realtimeEvents().size(), 2);
+            QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
+        });
+        render(QStringLiteral("dashboard-feed"), brightness, [this](Navigator &navigator) {
+            auto *screen = new DashboardScreen;
+            navigator.setHome(screen);
+            QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
+            m_wsServer->sendText(threatFrame(QStringLiteral("pay-update.example"), QStringLiteral("high")));
+            QTRY_VERIFY(!screen->provider().realtimeEvents().isEmpty());
+            QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
+            QScrollArea *scroll = screen->scrollArea();
+            QTest::qWait(50);
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        });
+        render(QStringLiteral("dashboard-sheet"), brightness, [](Navigator &navigator) {
+            auto *screen = new DashboardScreen;
+            navigator.setHome(screen);
+            QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
+            startDetachedSheet(screen);
+        });
+        // The first refresh still running: every card busy.
+        m_backend->clearRoutes();
+        m_backend->setFallback(
+            [](const kav::test::RecordedRequest &) { return FakeResponse::json(QJsonObject{}).after(3s); });
+        KavandorApiClient::resetInstance();
+        await(KavandorApiClient::instance().init(m_backend->baseUrl().toString()));
+        render(QStringLiteral("dashboard-busy"), brightness, [](Navigator &navigator) {
+            auto *screen = new DashboardScreen;
+            navigator.setHome(screen);
+            QTRY_VERIFY(screen->isInitialized());
+            QCOMPARE(screen->provider().loadState(), DashboardLoadState::loading);
+        });
+
+        // Nothing reachable and nothing cached.
+        m_backend->clearRoutes();
+        m_backend->setFallback([](const kav::test::RecordedRequest &) { return FakeResponse::drop(); });
+        KavandorApiClient::resetInstance();
+        KavandorApiClient::instance().setRetrySleep([](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
+        await(KavandorApiClient::instance().init(m_backend->baseUrl().toString()));
+        startRealtime(false);
+        render(QStringLiteral("dashboard-offline"), brightness, [](Navigator &navigator) {
+            auto *screen = new DashboardScreen;
+            navigator.setHome(screen);
+            QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
+        });
+    }
+
+private:
+    static bool labelNamedUnread(const DashboardScreen &screen)
+    {
+        return screen.findChild<QWidget *>(QStringLiteral("unreadCount")) != nullptr;
+    }
+    static void startDetachedSheet(DashboardScreen *screen)
+    {
+        // The sheet stays open for the picture; its task ends when the navigator goes.
+        startDetached(screen->showConnectionSheet(), "connection sheet");
+    }
+};
+
+QTEST_MAIN(DashboardScreenTest)
+#include "tst_dashboard_screen.moc"

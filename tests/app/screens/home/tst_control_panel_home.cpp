@@ -1,0 +1,511 @@
+// The Guard home panel on real widgets: what it shows per verdict, guard state and streak, its taps
+// (globe, "Run scan", guard tiles, score factors), reduced motion, and its place in the home shell.
+#include "support/await.h"
+
+#include "core/clock.h"
+#include "core/platform_messenger.h"
+#include "core/preference_store.h"
+#include "presentation/icons/icon_set.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/theme/app_theme.h"
+#include "presentation/theme/font_loader.h"
+#include "presentation/widgets/glass_gradient_background.h"
+#include "presentation/widgets/glass_surface.h"
+#include "presentation/theme/protection_verdict.h"
+#include "presentation/widgets/brand_button.h"
+#include "presentation/widgets/brand_text.h"
+#include "providers/provider_registry.h"
+#include "providers/settings_provider.h"
+#include "screens/home/control_panel_home_screen.h"
+#include "screens/home/home_hooks.h"
+#include "screens/home/home_screen.h"
+#include "screens/home/home_tabs.h"
+#include "services/habit/protection_streak_controller.h"
+#include "services/home/guard_status_controller.h"
+#include "services/home/last_scan_verdict_controller.h"
+#include "widgets/home/guard_grid.h"
+#include "widgets/home/home_card_parts.h"
+#include "widgets/home/privacy_score_card.h"
+#include "widgets/home/pulse_pellin.h"
+
+#include <kavengine/channels.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+using namespace kav::app;
+using kav::test::await;
+
+namespace {
+
+GuardProbe answer(const QString &id, GuardState state, const QString &detail = QStringLiteral("detail"))
+{
+    return [=]() -> QCoro::Task<GuardStatus> { co_return GuardStatus{id, id + QStringLiteral(" title"), state, detail}; };
+}
+
+GuardProbe failing()
+{
+    return []() -> QCoro::Task<GuardStatus> {
+        throw std::runtime_error("lookup failed");
+        co_return GuardStatus{};
+    };
+}
+
+void click(QWidget *widget, QPoint at = {})
+{
+    QVERIFY(widget);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
+}
+
+QStringList tileIds(const GuardGrid *grid)
+{
+    QStringList ids;
+    for (QWidget *tile : grid->tiles())
+        ids << tile->objectName().mid(int(qstrlen("guardTile_")));
+    return ids;
+}
+
+// The holders the panel reads, over a fresh preference store and a clock standing at noon on
+// 10 March 2026.
+struct Fixture {
+    explicit Fixture(QList<GuardProbe> probes = {})
+        : store(dir.filePath(QStringLiteral("prefs.json"))), clock(QDateTime(QDate(2026, 3, 10), QTime(12, 0))),
+          scopedClock(clock), guards(std::move(probes))
+    {
+        PreferenceStore::setInstance(&store);
+        await(verdict.load());
+        await(streak.load());
+    }
+    ~Fixture()
+    {
+        panel.reset();
+        PreferenceStore::setInstance(nullptr);
+    }
+
+    ControlPanelHomeScreen &make()
+    {
+        ControlPanelHomeScreen::Params params;
+        params.onRunCheck = [this] { ++runChecks; };
+        params.onGuardTap = [this](const QString &id) { guardTaps << id; };
+        params.onFactorTap = [this](const QString &key) { factorTaps << key; };
+        panel = std::make_unique<ControlPanelHomeScreen>(verdict, guards, streak, std::move(params));
+        panel->resize(420, 1400);
+        panel->show();
+        return *panel;
+    }
+
+    void setVerdictScore(int score)
+    {
+        store.setInt(LastScanVerdictController::ScoreKey, score);
+        await(verdict.load());
+    }
+    void setStreak(int days)
+    {
+        store.setInt(ProtectionStreakController::CurrentKey, days);
+        await(streak.load());
+    }
+
+    QTemporaryDir dir;
+    PreferenceStore store;
+    ManualClock clock;
+    ScopedClock scopedClock;
+    LastScanVerdictController verdict;
+    ProtectionStreakController streak;
+    GuardStatusController guards;
+    std::unique_ptr<ControlPanelHomeScreen> panel;
+    int runChecks = 0;
+    QStringList guardTaps;
+    QStringList factorTaps;
+};
+
+// Shows `screen` over the gradient background at a phone-like and a desktop size, checks that
+// something was drawn, and writes the pictures to KAV_SCREENSHOT_DIR when it is set.
+void renderShots(const QString &name, Brightness brightness, const std::function<QWidget *()> &make,
+                 const std::function<void(QWidget *)> &prepare = {})
+{
+    AppTheme::apply(qApp, brightness);
+    for (const QSize size : {QSize(420, 860), QSize(1280, 720)}) {
+        QWidget *screen = make();
+        GlassGradientBackground background(brightness == Brightness::Dark, screen);
+        background.resize(size);
+        background.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&background));
+        if (prepare)
+            prepare(screen);
+        QTest::qWait(300);
+        const QImage image = background.grab().toImage();
+        GlassGradientBackground bare(brightness == Brightness::Dark, nullptr);
+        bare.resize(size);
+        const QImage empty = bare.grab().toImage();
+        QCOMPARE(empty.size(), image.size());
+        qsizetype changed = 0;
+        for (int y = 0; y < image.height(); y += 4) {
+            for (int x = 0; x < image.width(); x += 4) {
+                if (image.pixel(x, y) != empty.pixel(x, y))
+                    ++changed;
+            }
+        }
+        const qsizetype sampled = qsizetype(image.width() / 4) * (image.height() / 4);
+        const QString out = qEnvironmentVariable("KAV_SCREENSHOT_DIR");
+        if (!out.isEmpty()) {
+            QDir().mkpath(out);
+            image.save(QDir(out).filePath(QStringLiteral("%1-%2-%3x%4.png")
+                                              .arg(name, brightness == Brightness::Dark ? "dark" : "light")
+                                              .arg(size.width())
+                                              .arg(size.height())));
+        }
+        QVERIFY2(changed * 50 > sampled, qPrintable(name));
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(kav::app::Brightness)
+
+class TestControlPanelHome : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString assets = qEnvironmentVariable("KAV_BIN_DIR") + QStringLiteral("/data/kavandor_assets");
+        IconSet::setAssetsPath(assets);
+        FontLoader::loadFrom(assets + QStringLiteral("/fonts"));
+    }
+    void init() { MotionPreference::setReduceMotionOverride(false); }
+    void cleanup() { MotionPreference::setReduceMotionOverride(std::nullopt); }
+
+    void nothingYet()
+    {
+        Fixture f;
+        ControlPanelHomeScreen &panel = f.make();
+        QCOMPARE(panel.headlineText(), QStringLiteral("Let's check your phone"));
+        QCOMPARE(panel.statusLineText(), QStringLiteral("Protection is off — set up your guards"));
+        QVERIFY(!panel.liveDotShown());
+        QVERIFY(!panel.guardsSectionShown());
+        QCOMPARE(panel.pellin()->icon(), QStringLiteral("shield"));
+        QCOMPARE(panel.pellin()->color(), QColor::fromRgba(0xFF9A9CA6));
+        QVERIFY(!panel.pellin()->ringsShown());
+        QVERIFY(!panel.pellin()->isPulsing());
+        // No scan and no guard answers yet: 200, "Needs work".
+        QCOMPARE(panel.scoreCard()->score().score, 200);
+        QCOMPARE(panel.scoreCard()->score().grade, QStringLiteral("Needs work"));
+        auto *value = panel.findChild<BrandTextLabel *>(QStringLiteral("privacyScoreValue"));
+        QCOMPARE(value->plainText(), QStringLiteral("200"));
+        auto *summary = panel.findChild<BrandTextLabel *>(QStringLiteral("privacyFactorsSummary"));
+        QCOMPARE(summary->plainText(), QStringLiteral("3 things to fix — tap to see"));
+    }
+
+    void verdictBands_data()
+    {
+        QTest::addColumn<int>("score");
+        QTest::addColumn<QString>("headline");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QRgb>("tone");
+        QTest::newRow("none") << -1 << "Let's check your phone" << "shield" << QRgb(0xFF9A9CA6);
+        QTest::newRow("90") << 90 << "You're not being watched" << "shield_check" << QRgb(0xFFC6FF3D);
+        QTest::newRow("89") << 89 << "You're not being watched" << "shield_check" << QRgb(0xFFD6FF6E);
+        QTest::newRow("69") << 69 << "A few things to review" << "shield" << QRgb(0xFFFFB800);
+        QTest::newRow("49") << 49 << "Your phone needs attention" << "danger_triangle" << QRgb(0xFFFF5C6C);
+        QTest::newRow("0") << 0 << "Your phone needs attention" << "danger_triangle" << QRgb(0xFFFF5C6C);
+    }
+
+    void verdictBands()
+    {
+        QFETCH(int, score);
+        QFETCH(QString, headline);
+        QFETCH(QString, icon);
+        QFETCH(QRgb, tone);
+        Fixture f;
+        ControlPanelHomeScreen &panel = f.make();
+        f.setVerdictScore(score); // the panel follows the holder's notification
+        QCOMPARE(panel.headlineText(), headline);
+        QCOMPARE(panel.pellin()->icon(), icon);
+        QCOMPARE(panel.pellin()->color(), QColor::fromRgba(tone));
+        QCOMPARE(panel.pellin()->ink(), ProtectionVerdict::fromScore(score).ink());
+        auto *headlineLabel = panel.findChild<BrandTextLabel *>(QStringLiteral("homeHeadline"));
+        const QColor headlineColor = score < 0 ? AppTheme::of(AppColors::uiBrightness()).scheme.onSurface
+                                               : ProtectionVerdict::fromScore(score).ink();
+        QCOMPARE(headlineLabel->textStyle().color, headlineColor);
+        QCOMPARE(headlineLabel->palette().color(QPalette::WindowText), headlineColor);
+    }
+
+    void statusLine_data()
+    {
+        QTest::addColumn<int>("streak");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no streak") << 0 << "Monitoring live";
+        QTest::newRow("one day") << 1 << "Monitoring live · protected 1 day";
+        QTest::newRow("three days") << 3 << "Monitoring live · protected 3 days";
+    }
+
+    void statusLine()
+    {
+        QFETCH(int, streak);
+        QFETCH(QString, text);
+        Fixture f({answer(QStringLiteral("alerts"), GuardState::active)});
+        ControlPanelHomeScreen &panel = f.make();
+        await(f.guards.refresh());
+        f.setStreak(streak);
+        QCOMPARE(panel.statusLineText(), text);
+        QVERIFY(panel.liveDotShown());
+        QVERIFY(panel.pellin()->ringsShown());
+        QVERIFY(panel.pellin()->isPulsing());
+    }
+
+    void reducedMotionKeepsTapsButStopsRings()
+    {
+        MotionPreference::setReduceMotionOverride(true);
+        Fixture f({answer(QStringLiteral("alerts"), GuardState::active)});
+        ControlPanelHomeScreen &panel = f.make();
+        await(f.guards.refresh());
+        PulsePellin *pellin = panel.pellin();
+        QVERIFY(pellin->isActive());
+        QVERIFY(!pellin->ringsShown());
+        QVERIFY(!pellin->isPulsing());
+        auto *dot = panel.findChild<LiveDot *>();
+        QVERIFY(dot);
+        QVERIFY(!dot->isPulsing());
+        QCOMPARE(dot->opacity(), 1.0);
+        click(pellin);
+        QCOMPARE(f.runChecks, 1);
+    }
+
+    void globeAndRunScanStartAScan()
+    {
+        Fixture f;
+        ControlPanelHomeScreen &panel = f.make();
+        PulsePellin *pellin = panel.pellin();
+        // The rings' room around the globe takes no taps.
+        click(pellin, QPoint(2, 2));
+        QCOMPARE(f.runChecks, 0);
+        // Pressing scales the globe down; releasing over it runs the check.
+        QTest::mousePress(pellin, Qt::LeftButton, {}, pellin->rect().center());
+        QVERIFY(pellin->isPressed());
+        QTRY_COMPARE(pellin->currentScale(), PulsePellin::kPressedScale);
+        QTest::mouseRelease(pellin, Qt::LeftButton, {}, pellin->rect().center());
+        QVERIFY(!pellin->isPressed());
+        QCOMPARE(f.runChecks, 1);
+        BrandButton *runScan = panel.runScanButton();
+        QCOMPARE(runScan->label(), QStringLiteral("Run scan"));
+        click(runScan);
+        QCOMPARE(f.runChecks, 2);
+    }
+
+    void guardGridShowsAvailableGuardsTwoPerRow()
+    {
+        Fixture f({answer(QStringLiteral("spyware_watch"), GuardState::actionNeeded),
+                   answer(QStringLiteral("firewall"), GuardState::unavailable),
+                   answer(QStringLiteral("alerts"), GuardState::active),
+                   answer(QStringLiteral("breach"), GuardState::actionNeeded)});
+        ControlPanelHomeScreen &panel = f.make();
+        await(f.guards.refresh());
+        QVERIFY(panel.guardsSectionShown());
+        GuardGrid *grid = panel.guardGrid();
+        QCOMPARE(tileIds(grid), (QStringList{"spyware_watch", "alerts", "breach"}));
+        QCOMPARE(grid->rowCount(), 2);
+        QCOMPARE(grid->findChildren<QWidget *>(QStringLiteral("guardEmptyCell")).size(), 1);
+        // Chips by state, icons by id.
+        QVERIFY(grid->tiles().at(1)->findChild<QWidget *>(QStringLiteral("stateChipOn")));
+        QVERIFY(grid->tiles().at(0)->findChild<QWidget *>(QStringLiteral("stateChipSetUp")));
+        QCOMPARE(guardIconFor(QStringLiteral("breach")), QStringLiteral("global"));
+        QCOMPARE(guardIconFor(QStringLiteral("unknown")), QStringLiteral("shield_check"));
+        // A tap hands the id to the shell.
+        click(grid->tiles().at(2));
+        QCOMPARE(f.guardTaps, QStringList{"breach"});
+        // Nothing available: no caption and no grid.
+        Fixture none({answer(QStringLiteral("firewall"), GuardState::unavailable)});
+        ControlPanelHomeScreen &empty = none.make();
+        await(none.guards.refresh());
+        QVERIFY(!empty.guardsSectionShown());
+    }
+
+    void failingProbeShowsInItsOwnTile()
+    {
+        Fixture f({answer(QStringLiteral("spyware_watch"), GuardState::active, QStringLiteral("Daily checkup on")),
+                   failing(), answer(QStringLiteral("alerts"), GuardState::active, QStringLiteral("Armed"))});
+        ControlPanelHomeScreen &panel = f.make();
+        await(f.guards.refresh());
+        GuardGrid *grid = panel.guardGrid();
+        QCOMPARE(tileIds(grid), (QStringList{"spyware_watch", "unknown", "alerts"}));
+        auto detailOf = [&](int i) {
+            return grid->tiles().at(i)->findChild<ElidedText *>(QStringLiteral("guardDetail"))->text();
+        };
+        QCOMPARE(detailOf(0), QStringLiteral("Daily checkup on"));
+        QCOMPARE(detailOf(1), QStringLiteral("Couldn't verify — tap to check"));
+        QCOMPARE(detailOf(2), QStringLiteral("Armed"));
+        click(grid->tiles().at(1));
+        QCOMPARE(f.guardTaps, QStringList{"unknown"});
+    }
+
+    void longDetailIsCutAndRowTilesMatch()
+    {
+        const QString longDetail = QStringLiteral("A very long detail line that cannot possibly fit into half of a phone screen");
+        Fixture f({answer(QStringLiteral("spyware_watch"), GuardState::active, longDetail),
+                   answer(QStringLiteral("alerts"), GuardState::active, QStringLiteral("Armed"))});
+        ControlPanelHomeScreen &panel = f.make();
+        await(f.guards.refresh());
+        QApplication::processEvents();
+        const QList<QWidget *> tiles = panel.guardGrid()->tiles();
+        auto *detail = tiles.at(0)->findChild<ElidedText *>(QStringLiteral("guardDetail"));
+        QVERIFY(detail->shownText().endsWith(QChar(0x2026)));
+        QCOMPARE(tiles.at(0)->height(), tiles.at(1)->height());
+    }
+
+    void privacyScoreFromTheHolders()
+    {
+        // A scan 3 days ago with verdict 92 and no threats, 1 of 4 guards on, alerts off.
+        Fixture f({answer(QStringLiteral("spyware_watch"), GuardState::active),
+                   answer(QStringLiteral("alerts"), GuardState::actionNeeded),
+                   answer(QStringLiteral("breach"), GuardState::actionNeeded),
+                   answer(QStringLiteral("hidden_vpn"), GuardState::actionNeeded),
+                   answer(QStringLiteral("firewall"), GuardState::unavailable)});
+        ControlPanelHomeScreen &panel = f.make();
+        await(f.verdict.recordScan(80, f.clock.now().addDays(-3), {}));
+        await(f.guards.refresh());
+        QCOMPARE(f.verdict.score(), 92);
+        const PrivacyScore score = panel.scoreCard()->score();
+        QCOMPARE(score.score, 612);
+        QCOMPARE(score.grade, QStringLiteral("Fair"));
+        QCOMPARE(score.factors.size(), 3);
+        QCOMPARE(score.factors.at(0), (ScoreFactor{"enable_guards", "Turn on 3 more protections", 188}));
+        QCOMPARE(score.factors.at(1).points, 100);
+        QCOMPARE(score.factors.at(2).points, 50);
+        QCOMPARE(PrivacyScoreCard::gradeColor(612), AppColors::amberInk());
+        QCOMPARE(panel.findChild<BrandTextLabel *>(QStringLiteral("privacyGrade"))->plainText(), QStringLiteral("Fair"));
+    }
+
+    void factorRowsOpenAndTapThrough()
+    {
+        Fixture f;
+        ControlPanelHomeScreen &panel = f.make();
+        PrivacyScoreCard *card = panel.scoreCard();
+        QVERIFY(!card->isExpanded());
+        QVERIFY(panel.findChildren<TapArea *>(QStringLiteral("factorRow_run_check")).isEmpty());
+        click(card->findChild<TapArea *>(QStringLiteral("privacyFactorsToggle")));
+        QVERIFY(card->isExpanded());
+        QApplication::processEvents();
+        auto *row = card->findChild<TapArea *>(QStringLiteral("factorRow_run_check"));
+        QVERIFY(row && row->isVisible());
+        auto *points = row->findChild<BrandTextLabel *>(QStringLiteral("factorPoints"));
+        QCOMPARE(points->plainText(), QStringLiteral("+200 pts"));
+        click(row);
+        click(card->findChild<TapArea *>(QStringLiteral("factorRow_enable_alerts")));
+        QCOMPARE(f.factorTaps, (QStringList{"run_check", "enable_alerts"}));
+        // A new score from the holders keeps the list open.
+        await(f.verdict.recordScan(80, f.clock.now(), {}));
+        QCOMPARE(card->score().score, 550);
+        QVERIFY(card->isExpanded());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!card->findChild<TapArea *>(QStringLiteral("factorRow_run_check")));
+        QVERIFY(card->findChild<TapArea *>(QStringLiteral("factorRow_check_breaches")));
+        click(card->findChild<TapArea *>(QStringLiteral("privacyFactorsToggle")));
+        QVERIFY(!card->isExpanded());
+    }
+
+    void cardTexts()
+    {
+        QCOMPARE(PrivacyScoreCard::fixSummary(1), QStringLiteral("1 thing to fix — tap to see"));
+        QCOMPARE(PrivacyScoreCard::fixSummary(3), QStringLiteral("3 things to fix — tap to see"));
+        PrivacyScoreCard card(PrivacyScore{900, QStringLiteral("Excellent"), {}}, {});
+        QVERIFY(card.findChild<QWidget *>(QStringLiteral("privacyAllDone"))->isVisibleTo(&card));
+        QVERIFY(!card.findChild<QWidget *>(QStringLiteral("privacyFactorsToggle"))->isVisibleTo(&card));
+        QCOMPARE(PrivacyScoreCard::gradeColor(700), AppColors::accentInk());
+        QCOMPARE(PrivacyScoreCard::gradeColor(449), AppColors::secondaryInk());
+    }
+
+    void renders_data()
+    {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::newRow("dark") << Brightness::Dark;
+        QTest::newRow("light") << Brightness::Light;
+    }
+
+    void renders()
+    {
+        QFETCH(Brightness, brightness);
+        MotionPreference::setReduceMotionOverride(true); // steady pictures
+        {
+            Fixture f;
+            renderShots(QStringLiteral("home-panel-new"), brightness, [&f] {
+                return new ControlPanelHomeScreen(f.verdict, f.guards, f.streak, {});
+            });
+        }
+        Fixture f({answer(QStringLiteral("spyware_watch"), GuardState::active, QStringLiteral("Daily checkup on")),
+                   answer(QStringLiteral("firewall"), GuardState::unavailable), failing(),
+                   answer(QStringLiteral("alerts"), GuardState::actionNeeded, QStringLiteral("Allow notifications to enable")),
+                   answer(QStringLiteral("breach"), GuardState::actionNeeded, QStringLiteral("Add your email to start watching")),
+                   answer(QStringLiteral("hidden_vpn"), GuardState::actionNeeded, QStringLiteral("Run a check to verify your traffic"))});
+        await(f.guards.refresh());
+        f.setStreak(3);
+        for (const int score : {92, 60, 30}) {
+            f.setVerdictScore(score);
+            await(f.verdict.recordScan(score == 92 ? 80 : 60, f.clock.now().addDays(-1),
+                                       score == 92 ? QList<QVariantMap>{}
+                                                   : QList<QVariantMap>{{{QStringLiteral("severity"), score == 60 ? "MEDIUM" : "HIGH"}}}));
+            renderShots(QStringLiteral("home-panel-%1").arg(f.verdict.score()), brightness,
+                        [&f] { return new ControlPanelHomeScreen(f.verdict, f.guards, f.streak, {}); },
+                        [](QWidget *w) {
+                            auto *toggle = w->findChild<TapArea *>(QStringLiteral("privacyFactorsToggle"));
+                            QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->rect().center());
+                        });
+        }
+        // The lower half: the guard grid and the live activity card.
+        renderShots(QStringLiteral("home-panel-bottom"), brightness,
+                    [&f] { return new ControlPanelHomeScreen(f.verdict, f.guards, f.streak, {}); },
+                    [](QWidget *w) {
+                        QTest::qWait(50);
+                        auto *scroll = w->findChild<QScrollArea *>();
+                        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                    });
+    }
+
+    // The shell's standard wiring: guard mode shows the panel over the shell's own holders, and a tap
+    // that switches tabs (here the fallback guard, to Protect) replaces the panel without harm.
+    void shellShowsThePanelAndSurvivesATabSwitchFromATile()
+    {
+        QTemporaryDir dir;
+        PreferenceStore store(dir.filePath(QStringLiteral("prefs.json")));
+        PreferenceStore::setInstance(&store);
+        kav::engine::BinaryMessenger messenger;
+        setPlatformMessenger(&messenger);
+        {
+            ProviderRegistry registry;
+            registry.add<SettingsProvider>(ProviderRegistry::construct<SettingsProvider>());
+            Navigator navigator;
+            navigator.resize(420, 860);
+            auto *home = new HomeScreen(registry, HomeHooks::standard(registry));
+            navigator.setHome(home);
+            navigator.show();
+            QPointer<ControlPanelHomeScreen> panel = qobject_cast<ControlPanelHomeScreen *>(home->tabContent());
+            QVERIFY(panel);
+            QTRY_VERIFY(!home->guards().statuses().isEmpty());
+            QVERIFY(&home->lastScanVerdict() == &home->lastScanVerdict());
+            GuardGrid *grid = panel->guardGrid();
+            QWidget *fallback = nullptr;
+            for (QWidget *tile : grid->tiles()) {
+                if (tile->objectName().endsWith(QStringLiteral("unknown")))
+                    fallback = tile;
+            }
+            // No permission plug-in answers here, so the alerts guard fails and shows the fallback.
+            QVERIFY(fallback);
+            click(fallback);
+            QTRY_COMPARE(home->shownTab(), int(HomeTabId::protect));
+            QTRY_VERIFY(!panel);
+        }
+        setPlatformMessenger(nullptr);
+        PreferenceStore::setInstance(nullptr);
+    }
+};
+
+QTEST_MAIN(TestControlPanelHome)
+#include "tst_control_panel_home.moc"

@@ -1,0 +1,489 @@
+// The Security Center on real widgets over a fake backend (and over none): the score and its
+// verdict, the alert strip, the intelligence figures and severity bar, the recent alerts, the
+// protection switches writing their settings, and the shortcuts opening their pages.
+#include "support/await.h"
+#include "support/fake_backend.h"
+
+#include "core/clock.h"
+#include "core/preference_store.h"
+#include "platform/connectivity_source.h"
+#include "platform/secure_storage.h"
+#include "presentation/icons/icon_set.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/theme/app_theme.h"
+#include "presentation/theme/font_loader.h"
+#include "presentation/widgets/glass_gradient_background.h"
+#include "presentation/theme/brand.h"
+#include "presentation/widgets/brand_text.h"
+#include "providers/dashboard_provider.h"
+#include "providers/settings_provider.h"
+#include "screens/security_center_screen.h"
+#include "services/api/api_config.h"
+#include "services/api/kavandor_api_client.h"
+#include "services/realtime/connection_manager.h"
+#include "services/realtime/threat_stream_service.h"
+#include "services/realtime/web_socket_service.h"
+#include "widgets/home/home_card_parts.h"
+#include "widgets/settings/settings_widgets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace kav::app;
+using kav::test::await;
+using kav::test::FakeBackend;
+using kav::test::FakeResponse;
+
+namespace {
+
+const QString SummaryPath = QStringLiteral("/api/v1/stats/dashboard");
+const QString StatsPath = QStringLiteral("/api/v1/stats");
+const QString ProtectionPath = QStringLiteral("/api/v1/stats/protection");
+
+QJsonObject sample(const QString &name)
+{
+    QFile file(qEnvironmentVariable("KAV_TEST_SOURCE_DIR") + QStringLiteral("/tests/data/api/dashboard/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("Cannot read sample %s", qPrintable(file.fileName()));
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QJsonObject summaryWithScore(double score)
+{
+    QJsonObject summary = sample(QStringLiteral("dashboard_summary.json"));
+    QJsonObject protection = summary.value(QStringLiteral("protection")).toObject();
+    protection.insert(QStringLiteral("score"), score);
+    summary.insert(QStringLiteral("protection"), protection);
+    return summary;
+}
+
+class NoNetwork final : public ConnectivitySource {
+public:
+    QCoro::Task<ConnectivityResults> checkConnectivity() override { co_return ConnectivityResults{ConnectivityType::none}; }
+};
+
+QString labelText(const QWidget *root, const QString &name)
+{
+    auto *label = root->findChild<BrandTextLabel *>(name);
+    return label ? label->plainText() : QStringLiteral("<missing %1>").arg(name);
+}
+
+void click(QWidget *widget)
+{
+    QVERIFY(widget);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+// Shows `screen` over the gradient background at a phone-like and a desktop size, checks that
+// something was drawn, and writes the pictures to KAV_SCREENSHOT_DIR when it is set.
+void renderShots(const QString &name, Brightness brightness, const std::function<QWidget *()> &make,
+                 const std::function<void(QWidget *)> &prepare = {})
+{
+    AppTheme::apply(qApp, brightness);
+    for (const QSize size : {QSize(420, 860), QSize(1280, 720)}) {
+        QWidget *screen = make();
+        GlassGradientBackground background(brightness == Brightness::Dark, screen);
+        background.resize(size);
+        background.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&background));
+        if (prepare)
+            prepare(screen);
+        QTest::qWait(300);
+        const QImage image = background.grab().toImage();
+        GlassGradientBackground bare(brightness == Brightness::Dark, nullptr);
+        bare.resize(size);
+        const QImage empty = bare.grab().toImage();
+        QCOMPARE(empty.size(), image.size());
+        qsizetype changed = 0;
+        for (int y = 0; y < image.height(); y += 4) {
+            for (int x = 0; x < image.width(); x += 4) {
+                if (image.pixel(x, y) != empty.pixel(x, y))
+                    ++changed;
+            }
+        }
+        const qsizetype sampled = qsizetype(image.width() / 4) * (image.height() / 4);
+        const QString out = qEnvironmentVariable("KAV_SCREENSHOT_DIR");
+        if (!out.isEmpty()) {
+            QDir().mkpath(out);
+            image.save(QDir(out).filePath(QStringLiteral("%1-%2-%3x%4.png")
+                                              .arg(name, brightness == Brightness::Dark ? "dark" : "light")
+                                              .arg(size.width())
+                                              .arg(size.height())));
+        }
+        QVERIFY2(changed * 50 > sampled, qPrintable(name));
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(kav::app::Brightness)
+
+class TestSecurityCenterScreen : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PreferenceStore> m_prefs;
+    std::unique_ptr<InMemorySecureStorage> m_secure;
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<FakeBackend> m_backend;
+    std::unique_ptr<WebSocketService> m_webSocket;
+    std::unique_ptr<NoNetwork> m_connectivity;
+    std::unique_ptr<ThreatStreamService> m_stream;
+    std::unique_ptr<ConnectionManager> m_manager;
+    std::unique_ptr<SettingsProvider> m_settings;
+    std::unique_ptr<Navigator> m_navigator;
+
+    void serve(const QJsonObject &summary)
+    {
+        m_backend->on("GET", SummaryPath, FakeResponse::json(summary));
+        m_backend->on("GET", StatsPath, FakeResponse::json(sample(QStringLiteral("stats.json"))));
+        m_backend->on("GET", ProtectionPath, FakeResponse::json(sample(QStringLiteral("protection_status.json"))));
+    }
+
+    void startClient(const QString &baseUrl)
+    {
+        KavandorApiClient::resetInstance();
+        KavandorApiClient::instance().setRetrySleep([](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
+        await(KavandorApiClient::instance().init(baseUrl));
+    }
+
+    // The screen as the first page of a navigator, shown; waits until its provider has loaded.
+    SecurityCenterScreen *open(SecurityCenterScreen::Destinations destinations = {})
+    {
+        auto *screen = new SecurityCenterScreen(*m_settings, std::move(destinations));
+        m_navigator->setHome(screen);
+        m_navigator->show();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(screen->isInitialized(), 10000); }();
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(screen->provider().loadState(), DashboardLoadState::loaded, 10000); }();
+        return screen;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString assets = qEnvironmentVariable("KAV_BIN_DIR") + QStringLiteral("/data/kavandor_assets");
+        IconSet::setAssetsPath(assets);
+        FontLoader::loadFrom(assets + QStringLiteral("/fonts"));
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_prefs = std::make_unique<PreferenceStore>(m_dir->filePath(QStringLiteral("prefs.json")));
+        PreferenceStore::setInstance(m_prefs.get());
+        m_prefs->setString(QStringLiteral("kavandor_device_id"), QStringLiteral("dev-1"));
+        m_secure = std::make_unique<InMemorySecureStorage>();
+        SecureStorage::setInstance(m_secure.get());
+        m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 1, 1), QTime(12, 0)));
+        Clock::setInstance(m_clock.get());
+        m_backend = std::make_unique<FakeBackend>();
+        QVERIFY(m_backend->isListening());
+        ApiConfig::baseUrl = QStringLiteral("http://127.0.0.1:1");
+        m_webSocket = std::make_unique<WebSocketService>();
+        m_connectivity = std::make_unique<NoNetwork>();
+        m_stream = std::make_unique<ThreatStreamService>(*m_webSocket);
+        m_manager = std::make_unique<ConnectionManager>(*m_stream, *m_connectivity);
+        ConnectionManager::setInstance(m_manager.get());
+        m_settings = std::make_unique<SettingsProvider>();
+        m_navigator = std::make_unique<Navigator>();
+        m_navigator->resize(420, 860);
+    }
+
+    void cleanup()
+    {
+        m_navigator.reset();
+        m_settings.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ConnectionManager::setInstance(nullptr);
+        m_manager.reset();
+        m_stream.reset();
+        m_connectivity.reset();
+        m_webSocket.reset();
+        KavandorApiClient::resetInstance();
+        m_backend.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ApiConfig::reset();
+        Clock::setInstance(nullptr);
+        m_clock.reset();
+        SecureStorage::setInstance(nullptr);
+        m_secure.reset();
+        PreferenceStore::setInstance(nullptr);
+        m_prefs.reset();
+        m_dir.reset();
+    }
+
+    void withBackend()
+    {
+        serve(sample(QStringLiteral("dashboard_summary.json")));
+        startClient(m_backend->baseUrl().toString());
+        SecurityCenterScreen *screen = open();
+        QCOMPARE(screen->securityScore(), 88); // 87.5, half away from zero
+        QCOMPARE(screen->scoreText(), QStringLiteral("88"));
+        QCOMPARE(screen->statusText(), QStringLiteral("Good protection"));
+        QVERIFY(!screen->alertStripShown());
+        QCOMPARE(labelText(screen, QStringLiteral("blockedToday")), QStringLiteral("3"));
+        QCOMPARE(labelText(screen, QStringLiteral("pastSevenDays")), QStringLiteral("11"));
+        QCOMPARE(labelText(screen, QStringLiteral("intelKnownThreats")), QStringLiteral("15.2K"));
+        QCOMPARE(labelText(screen, QStringLiteral("intelLast24h")), QStringLiteral("12"));
+        QCOMPARE(labelText(screen, QStringLiteral("intelLast7d")), QStringLiteral("90"));
+
+        // Severity: critical 12, high none, medium 800, low none: two segments, all four labels.
+        auto *bar = screen->findChild<SegmentBar *>(QStringLiteral("severityBar"));
+        QCOMPARE(bar->segments().size(), 2);
+        QCOMPARE(bar->segments().at(0).first, 12.0);
+        QCOMPARE(bar->segments().at(0).second, QColor::fromRgba(0xFFE0354A));
+        QCOMPARE(bar->segments().at(1).first, 800.0);
+        QCOMPARE(bar->segments().at(1).second, QColor::fromRgba(0xFFFF3DA6));
+        QStringList counts;
+        for (auto *label : screen->findChildren<BrandTextLabel *>(QStringLiteral("severityCount")))
+            counts << label->plainText();
+        QCOMPARE(counts, (QStringList{"12", "0", "800", "0"}));
+        QVERIFY(screen->findChild<QWidget *>(QStringLiteral("severityLabels"))->isVisibleTo(screen));
+
+        // The two recent alerts, in server order; the severe one in the error ink.
+        QStringList titles;
+        for (auto *title : screen->findChildren<ElidedText *>(QStringLiteral("recentAlertTitle")))
+            titles << title->text();
+        QCOMPARE(titles, (QStringList{"Phishing link blocked", "Untrusted Wi-Fi"}));
+        QCOMPARE(screen->findChildren<ElidedText *>(QStringLiteral("recentAlertTitle")).first()->textStyle().color,
+                 AppColors::errorInk());
+        QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("noRecentActivity")));
+    }
+
+    void scoreBands_data()
+    {
+        QTest::addColumn<double>("score");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("strip");
+        QTest::newRow("49.5 rounds up") << 49.5 << "50" << "Needs attention" << false;
+        QTest::newRow("49.4 rounds down") << 49.4 << "49" << "At risk" << true;
+        QTest::newRow("0") << 0.0 << "0" << "At risk" << true;
+        QTest::newRow("89.5") << 89.5 << "90" << "Excellent protection" << false;
+    }
+
+    void scoreBands()
+    {
+        QFETCH(double, score);
+        QFETCH(QString, shown);
+        QFETCH(QString, status);
+        QFETCH(bool, strip);
+        serve(summaryWithScore(score));
+        startClient(m_backend->baseUrl().toString());
+        int settingsPages = 0;
+        SecurityCenterScreen::Destinations destinations;
+        destinations.settings = [&settingsPages] {
+            ++settingsPages;
+            auto *page = new QWidget;
+            page->setObjectName(QStringLiteral("settingsPage"));
+            return page;
+        };
+        SecurityCenterScreen *screen = open(std::move(destinations));
+        QCOMPARE(screen->scoreText(), shown);
+        QCOMPARE(screen->statusText(), status);
+        QCOMPARE(screen->alertStripShown(), strip);
+        if (strip) {
+            click(screen->findChild<TapArea *>(QStringLiteral("securityAlertStrip")));
+            QCOMPARE(settingsPages, 1);
+            QCOMPARE(m_navigator->routeCount(), 2);
+        }
+    }
+
+    void noBackend()
+    {
+        startClient(QStringLiteral("http://127.0.0.1:1")); // nothing listens there
+        auto *screen = new SecurityCenterScreen(*m_settings);
+        m_navigator->setHome(screen);
+        m_navigator->show();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->isInitialized(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->provider().loadState(), DashboardLoadState::loaded, 10000);
+        DashboardProvider &provider = screen->provider();
+        QVERIFY(!provider.summary());
+        QVERIFY(!provider.stats());
+        QVERIFY(!provider.protectionStatus());
+        QCOMPARE(provider.timeSinceRefresh(), std::optional<QString>(QStringLiteral("Just now")));
+        QCOMPARE(screen->scoreText(), QStringLiteral("—"));
+        QCOMPARE(screen->statusText(), QStringLiteral("Not assessed yet"));
+        QVERIFY(!screen->alertStripShown());
+        QCOMPARE(labelText(screen, QStringLiteral("blockedToday")), QStringLiteral("0"));
+        QCOMPARE(labelText(screen, QStringLiteral("pastSevenDays")), QStringLiteral("0"));
+        QCOMPARE(labelText(screen, QStringLiteral("intelKnownThreats")), QStringLiteral("0"));
+        auto *bar = screen->findChild<SegmentBar *>(QStringLiteral("severityBar"));
+        QVERIFY(bar->segments().isEmpty());
+        QCOMPARE(bar->trackColor(), Brand::surface2());
+        QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("severityLabels"))->isVisibleTo(screen));
+        QVERIFY(screen->findChild<QWidget *>(QStringLiteral("noRecentActivity")));
+    }
+
+    void onlyTheFirstThreeAlerts()
+    {
+        QJsonObject summary = sample(QStringLiteral("dashboard_summary.json"));
+        QJsonArray alerts;
+        for (int i = 0; i < 5; ++i) {
+            alerts.append(QJsonObject{{"id", QStringLiteral("a%1").arg(i)},
+                                      {"category", "url"},
+                                      {"title", QStringLiteral("Alert %1").arg(i)},
+                                      {"description", "d"},
+                                      {"severity", "low"},
+                                      {"created_at", "2026-01-01T10:00:00"}});
+        }
+        summary.insert(QStringLiteral("recent_alerts"), alerts);
+        serve(summary);
+        startClient(m_backend->baseUrl().toString());
+        SecurityCenterScreen *screen = open();
+        QStringList titles;
+        for (auto *title : screen->findChildren<ElidedText *>(QStringLiteral("recentAlertTitle")))
+            titles << title->text();
+        QCOMPARE(titles, (QStringList{"Alert 0", "Alert 1", "Alert 2"}));
+        // Local times without a zone: two hours before the clock's noon.
+        QCOMPARE(labelText(screen, QStringLiteral("recentAlertAge")), QStringLiteral("2h ago"));
+    }
+
+    void alertTexts()
+    {
+        const QDateTime now(QDate(2026, 1, 2), QTime(12, 0));
+        QCOMPARE(SecurityCenterScreen::alertAge(now.addSecs(-90 * 60), now), QStringLiteral("1h ago"));
+        QCOMPARE(SecurityCenterScreen::alertAge(now.addSecs(-25 * 3600), now), QStringLiteral("1d ago"));
+        QCOMPARE(SecurityCenterScreen::alertAge(now.addSecs(-30), now), QStringLiteral("Just now"));
+        QCOMPARE(SecurityCenterScreen::categoryIcon(QStringLiteral("sms")), QStringLiteral("chat_dots"));
+        QCOMPARE(SecurityCenterScreen::categoryIcon(QStringLiteral("network")), QStringLiteral("wi_fi_router"));
+        QCOMPARE(SecurityCenterScreen::categoryIcon(QStringLiteral("phishing")), QStringLiteral("shield"));
+    }
+
+    void switchesWriteTheirSettings_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("sms") << "sms" << "prot_sms";
+        QTest::newRow("url") << "url" << "prot_url";
+        QTest::newRow("qr") << "qr" << "prot_qr";
+        QTest::newRow("network") << "network" << "prot_network";
+    }
+
+    void switchesWriteTheirSettings()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, key);
+        startClient(QStringLiteral("http://127.0.0.1:1"));
+        SecurityCenterScreen *screen = open();
+        // The screen loaded the settings once after its first frame, and nothing keeps reloading them.
+        QTRY_VERIFY(m_settings->isLoaded());
+        QSignalSpy settingsChanged(m_settings.get(), &SettingsProvider::changed);
+        QTest::qWait(100);
+        QCOMPARE(settingsChanged.count(), 0);
+
+        const ProtectionSettings before = m_settings->protectionSettings();
+        auto *toggle = screen->findChild<SettingsSwitch *>(QStringLiteral("protectionSwitch_") + row);
+        QVERIFY(toggle);
+        QVERIFY(toggle->isChecked());
+        click(toggle);
+        QTRY_COMPARE(m_prefs->boolOr(key, true), false);
+        QVERIFY(!toggle->isChecked());
+        // Only that switch changed.
+        const ProtectionSettings after = m_settings->protectionSettings();
+        const QStringList keys{"prot_sms", "prot_url", "prot_qr", "prot_app", "prot_network", "prot_darkweb",
+                               "prot_realtime", "prot_autoblock"};
+        for (const QString &other : keys) {
+            if (other != key)
+                QCOMPARE(m_prefs->boolOr(other, other != QStringLiteral("prot_autoblock")),
+                         other != QStringLiteral("prot_autoblock"));
+        }
+        QVERIFY(!(after == before));
+
+        // A change made elsewhere shows at once.
+        await(m_settings->updateProtection(ProtectionSettings()));
+        QVERIFY(toggle->isChecked());
+    }
+
+    void shortcutsOpenTheirPages()
+    {
+        startClient(QStringLiteral("http://127.0.0.1:1"));
+        QStringList opened;
+        auto page = [&opened](const QString &name) -> ScreenFactory {
+            return [&opened, name] {
+                opened << name;
+                auto *widget = new QWidget;
+                widget->setObjectName(name);
+                return widget;
+            };
+        };
+        SecurityCenterScreen::Destinations destinations;
+        destinations.qrScanner = page(QStringLiteral("qr"));
+        destinations.intelligenceCore = page(QStringLiteral("intel"));
+        destinations.darkWeb = page(QStringLiteral("darkweb"));
+        SecurityCenterScreen *screen = open(std::move(destinations));
+        click(screen->findChild<QWidget *>(QStringLiteral("quickAction_qr")));
+        click(screen->findChild<QWidget *>(QStringLiteral("quickAction_sms"))); // not in this build
+        click(screen->findChild<QWidget *>(QStringLiteral("intelViewAll")));
+        click(screen->findChild<QWidget *>(QStringLiteral("feature_darkweb")));
+        click(screen->findChild<QWidget *>(QStringLiteral("feature_footprint"))); // not in this build
+        QCOMPARE(opened, (QStringList{"qr", "intel", "darkweb"}));
+        QCOMPARE(m_navigator->routeCount(), 4);
+    }
+
+    void renders_data()
+    {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::newRow("dark") << Brightness::Dark;
+        QTest::newRow("light") << Brightness::Light;
+    }
+
+    void renders()
+    {
+        QFETCH(Brightness, brightness);
+        serve(summaryWithScore(49.4));
+        startClient(m_backend->baseUrl().toString());
+        auto make = [this]() -> QWidget * { return new SecurityCenterScreen(*m_settings); };
+        auto scrolledTo = [](int eighths) {
+            return [eighths](QWidget *w) {
+                auto *screen = static_cast<SecurityCenterScreen *>(w);
+                QTRY_COMPARE_WITH_TIMEOUT(screen->provider().loadState(), DashboardLoadState::loaded, 10000);
+                QTest::qWait(50);
+                QScrollBar *bar = w->findChild<QScrollArea *>()->verticalScrollBar();
+                bar->setValue(bar->maximum() * eighths / 8);
+            };
+        };
+        renderShots(QStringLiteral("security-center"), brightness, make, scrolledTo(0));
+        renderShots(QStringLiteral("security-center-middle"), brightness, make, scrolledTo(4));
+        renderShots(QStringLiteral("security-center-bottom"), brightness, make, scrolledTo(8));
+        startClient(QStringLiteral("http://127.0.0.1:1"));
+        renderShots(QStringLiteral("security-center-offline"), brightness, make, scrolledTo(0));
+        renderShots(QStringLiteral("security-center-offline-bottom"), brightness, make, scrolledTo(8));
+    }
+
+    void refreshKeepsTheScreensOwnProvider()
+    {
+        serve(sample(QStringLiteral("dashboard_summary.json")));
+        startClient(m_backend->baseUrl().toString());
+        SecurityCenterScreen *screen = open();
+        const int before = m_backend->count("GET", StatsPath);
+        // The screen's provider runs its own quiet refresh, which fetches fresh answers.
+        m_clock->advance(std::chrono::seconds(300));
+        QTRY_COMPARE(m_backend->count("GET", StatsPath), before + 1);
+        QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
+        QSignalSpy changed(&screen->provider(), &DashboardProvider::changed);
+        await(screen->refreshNow());
+        QCOMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
+        QVERIFY(changed.count() >= 2); // loading, then loaded
+        QPointer<DashboardProvider> provider(&screen->provider());
+        m_navigator->setHome(new QWidget);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(!provider); // gone with the screen
+    }
+};
+
+QTEST_MAIN(TestSecurityCenterScreen)
+#include "tst_security_center_screen.moc"
