@@ -1,5 +1,6 @@
 #include "screens/trust/privacy_explainer_screen.h"
 
+#include "presentation/icons/icon_set.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/brand_text.h"
@@ -49,6 +50,14 @@ protected:
 private:
     DuotoneIcon *m_icon;
 };
+
+// The icon set has no "microphone_slash" drawing; its crossed-out microphone is "microphone_off".
+QString drawableIcon(const QString &name)
+{
+    if (name == QLatin1String("microphone_slash") && !IconSet::hasIcon(name))
+        return QStringLiteral("microphone_off");
+    return name;
+}
 
 } // namespace
 
@@ -113,7 +122,7 @@ PrivacyExplainerScreen::PrivacyExplainerScreen(QWidget *parent) : QWidget(parent
         auto *row = new QHBoxLayout(inner);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(14);
-        row->addWidget(new TrustIconTile(card.icon, card.color, 14), 0, Qt::AlignTop);
+        row->addWidget(new TrustIconTile(drawableIcon(card.icon), card.color, 14), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         texts->addWidget(label(card.title, [] { return BrandText::title({currentInk(), 16, 600}); }));

@@ -19,15 +19,6 @@ namespace kav::app {
 
 namespace {
 
-QWidget *transparentWidget(const QString &name = {})
-{
-    auto *w = new QWidget;
-    w->setAttribute(Qt::WA_TranslucentBackground);
-    if (!name.isEmpty())
-        w->setObjectName(name);
-    return w;
-}
-
 bool isTransitional(WebSocketState state)
 {
     return state == WebSocketState::connecting || state == WebSocketState::reconnecting;

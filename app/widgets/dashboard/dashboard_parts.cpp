@@ -519,4 +519,31 @@ QWidget *makeEmptyState(const QString &icon, double iconSize, const QColor &icon
     return body;
 }
 
+GlassCard::Params dashCardParams()
+{
+    GlassCard::Params params;
+    params.padding = QMargins(16, 16, 16, 16);
+    params.margin = QMargins(0, 0, 0, 0);
+    return params;
+}
+
+QWidget *transparentWidget(const QString &name)
+{
+    auto *w = new QWidget;
+    w->setAttribute(Qt::WA_TranslucentBackground);
+    if (!name.isEmpty())
+        w->setObjectName(name);
+    return w;
+}
+
+DashBox *dashHeaderTile(const QString &icon, const QColor &tile, const QColor &ink)
+{
+    auto *box = new DashBox(DashBox::fill(AppColors::withOpacity(tile, 0.2), 8));
+    box->setFixedSize(36, 36);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new DuotoneIcon(icon, 20, ink), 0, Qt::AlignCenter);
+    return box;
+}
+
 } // namespace kav::app

@@ -4,6 +4,7 @@
 #include "models/api/severity_level.h"
 #include "presentation/theme/brand.h"
 #include "presentation/theme/decoration.h"
+#include "presentation/widgets/glass_card.h"
 #include "services/realtime/websocket_state.h"
 
 #include <QColor>
@@ -15,6 +16,17 @@
 class QTimer;
 
 namespace kav::app {
+
+// The glass card every dashboard card sits in: 16 px padding, no outer margin.
+GlassCard::Params dashCardParams();
+
+// A widget without a background of its own (named when `name` is not empty).
+QWidget *transparentWidget(const QString &name = {});
+
+class DashBox;
+// The header tile of a card: 36 x 36, radius 8, filled with `tile` at 20 %, holding `icon` at size 20
+// in `ink`.
+DashBox *dashHeaderTile(const QString &icon, const QColor &tile, const QColor &ink);
 
 // The grey of disabled, offline and minor things, the same in both brightnesses.
 inline constexpr QRgb kDashboardGrey = 0xFF9A9CA6;

@@ -20,34 +20,6 @@ namespace kav::app {
 
 namespace {
 
-GlassCard::Params cardParams()
-{
-    GlassCard::Params params;
-    params.padding = QMargins(16, 16, 16, 16);
-    params.margin = QMargins(0, 0, 0, 0);
-    return params;
-}
-
-QWidget *transparentWidget(const QString &name = {})
-{
-    auto *w = new QWidget;
-    w->setAttribute(Qt::WA_TranslucentBackground);
-    if (!name.isEmpty())
-        w->setObjectName(name);
-    return w;
-}
-
-// A square tile of `color` at 20 % with corner radius 8 holding the icon at size 20.
-QWidget *headerTile(const QString &icon, const QColor &tileColor, const QColor &iconColor)
-{
-    auto *tile = new DashBox(DashBox::fill(AppColors::withOpacity(tileColor, 0.2), 8));
-    tile->setFixedSize(36, 36);
-    auto *layout = new QVBoxLayout(tile);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new DuotoneIcon(icon, 20, iconColor), 0, Qt::AlignCenter);
-    return tile;
-}
-
 // One feature: a 40 x 40 disc with the icon over its label.
 QWidget *featureChip(const QString &label, const QString &icon, const FeatureStatus &feature)
 {
@@ -200,7 +172,7 @@ void ProtectionScoreCircle::paintEvent(QPaintEvent *)
 ProtectionStatusCard::ProtectionStatusCard(std::optional<ProtectionOverview> protection,
                                            std::optional<ProtectionStatus> status, bool isLoading,
                                            std::function<void()> onScanTap, QWidget *parent)
-    : GlassCard(nullptr, cardParams(), parent), m_score(protectionCardScore(protection, status))
+    : GlassCard(nullptr, dashCardParams(), parent), m_score(protectionCardScore(protection, status))
 {
     setObjectName(QStringLiteral("protectionStatusCard"));
     auto *content = transparentWidget();
@@ -257,7 +229,7 @@ ProtectionStatusCard::ProtectionStatusCard(std::optional<ProtectionOverview> pro
 // --- DeviceHealthCard
 
 DeviceHealthCard::DeviceHealthCard(std::optional<DeviceHealthStatus> health, bool isLoading, QWidget *parent)
-    : GlassCard(nullptr, cardParams(), parent)
+    : GlassCard(nullptr, dashCardParams(), parent)
 {
     setObjectName(QStringLiteral("deviceHealthCard"));
     const QColor muted = currentMutedInk();
@@ -270,7 +242,7 @@ DeviceHealthCard::DeviceHealthCard(std::optional<DeviceHealthStatus> health, boo
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
     const bool good = !health || health->score >= 80;
-    auto *tile = headerTile(QStringLiteral("smartphone"), good ? argb(Palette::lime) : argb(Palette::pink),
+    auto *tile = dashHeaderTile(QStringLiteral("smartphone"), good ? argb(Palette::lime) : argb(Palette::pink),
                             good ? AppColors::accentInk() : AppColors::secondaryInk());
     tile->setObjectName(QStringLiteral("deviceHealthTile"));
     header->addWidget(tile);

@@ -16,34 +16,6 @@ namespace kav::app {
 
 namespace {
 
-GlassCard::Params cardParams()
-{
-    GlassCard::Params params;
-    params.padding = QMargins(16, 16, 16, 16);
-    params.margin = QMargins(0, 0, 0, 0);
-    return params;
-}
-
-QWidget *transparentWidget(const QString &name = {})
-{
-    auto *w = new QWidget;
-    w->setAttribute(Qt::WA_TranslucentBackground);
-    if (!name.isEmpty())
-        w->setObjectName(name);
-    return w;
-}
-
-// The header tile (36 x 36, radius 8) with the icon at size 20.
-DashBox *iconTile(const QString &icon, const QColor &tile, const QColor &ink)
-{
-    auto *box = new DashBox(DashBox::fill(AppColors::withOpacity(tile, 0.2), 8));
-    box->setFixedSize(36, 36);
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new DuotoneIcon(icon, 20, ink), 0, Qt::AlignCenter);
-    return box;
-}
-
 // A small pill of `color` at 20 % holding `text`.
 QWidget *pill(const QString &text, const QColor &color, double size, int weight, double radius,
               const QMargins &padding, const QColor &textColor)
@@ -159,7 +131,7 @@ QWidget *eventTile(const ThreatEvent &event)
 // The bell tile; with unread alerts it turns red and carries a dot on the bell's top right corner.
 QWidget *bellTile(bool hasUnread)
 {
-    auto *tile = iconTile(QStringLiteral("bell"), hasUnread ? argb(Palette::coralRed) : argb(Palette::pink),
+    auto *tile = dashHeaderTile(QStringLiteral("bell"), hasUnread ? argb(Palette::coralRed) : argb(Palette::pink),
                           hasUnread ? AppColors::errorInk() : AppColors::secondaryInk());
     tile->setObjectName(QStringLiteral("bellTile"));
     if (hasUnread) {
@@ -190,7 +162,7 @@ QString alertSeverityIcon(SeverityLevel level)
 
 RecentAlertsWidget::RecentAlertsWidget(QList<RecentAlert> alerts, bool isLoading,
                                        std::function<void(const QString &)> onAlertTap, QWidget *parent)
-    : GlassCard(nullptr, cardParams(), parent)
+    : GlassCard(nullptr, dashCardParams(), parent)
 {
     setObjectName(QStringLiteral("recentAlertsWidget"));
     auto *content = transparentWidget();
@@ -236,7 +208,7 @@ RecentAlertsWidget::RecentAlertsWidget(QList<RecentAlert> alerts, bool isLoading
 
 RealtimeEventsWidget::RealtimeEventsWidget(QList<ThreatEvent> events, bool isConnected,
                                            std::function<void()> onConnect, QWidget *parent)
-    : GlassCard(nullptr, cardParams(), parent)
+    : GlassCard(nullptr, dashCardParams(), parent)
 {
     setObjectName(QStringLiteral("realtimeEventsWidget"));
     auto *content = transparentWidget();
@@ -247,7 +219,7 @@ RealtimeEventsWidget::RealtimeEventsWidget(QList<ThreatEvent> events, bool isCon
     const QColor grey = argb(kDashboardGrey);
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
-    auto *tile = iconTile(QStringLiteral("wi_fi_router"), isConnected ? argb(Palette::lime) : grey,
+    auto *tile = dashHeaderTile(QStringLiteral("wi_fi_router"), isConnected ? argb(Palette::lime) : grey,
                           isConnected ? AppColors::accentInk() : grey);
     tile->setObjectName(QStringLiteral("feedTile"));
     header->addWidget(tile);

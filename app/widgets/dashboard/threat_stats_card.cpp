@@ -14,15 +14,6 @@ namespace kav::app {
 
 namespace {
 
-QWidget *transparentWidget(const QString &name = {})
-{
-    auto *w = new QWidget;
-    w->setAttribute(Qt::WA_TranslucentBackground);
-    if (!name.isEmpty())
-        w->setObjectName(name);
-    return w;
-}
-
 // A counter: the icon and the caption over the value in large figures.
 QWidget *statItem(const QString &name, const QString &label, const QString &value, const QColor &color,
                   const QString &icon)

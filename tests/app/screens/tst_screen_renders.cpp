@@ -21,6 +21,22 @@ using namespace kav::app;
 
 Q_DECLARE_METATYPE(kav::app::Brightness)
 
+namespace {
+
+// Icons drawn with a stand-in because the icon set has no drawing of that name.
+QStringList g_missingIcons;
+QtMessageHandler g_previousHandler = nullptr;
+
+void recordMissingIcons(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("has no drawing")))
+        g_missingIcons << message;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+} // namespace
+
 class TestScreenRenders : public QObject {
     Q_OBJECT
 private:
@@ -77,8 +93,13 @@ private Q_SLOTS:
         FontLoader::loadFrom(assets + QStringLiteral("/fonts"));
         m_store = std::make_unique<PreferenceStore>(m_dir.filePath(QStringLiteral("prefs.json")));
         PreferenceStore::setInstance(m_store.get());
+        g_previousHandler = qInstallMessageHandler(recordMissingIcons);
     }
-    void cleanupTestCase() { PreferenceStore::setInstance(nullptr); }
+    void cleanupTestCase()
+    {
+        qInstallMessageHandler(g_previousHandler);
+        PreferenceStore::setInstance(nullptr);
+    }
 
     void screens_data()
     {
@@ -116,6 +137,8 @@ private Q_SLOTS:
         render(QStringLiteral("legal-privacy"), brightness, [] { return new LegalScreen(LegalDoc::privacy); });
         render(QStringLiteral("trust-capabilities"), brightness, [] { return new DeviceCapabilitiesScreen; });
         render(QStringLiteral("trust-privacy"), brightness, [] { return new PrivacyExplainerScreen; });
+        // Every icon these screens name has a drawing in the icon set.
+        QVERIFY2(g_missingIcons.isEmpty(), qPrintable(g_missingIcons.join(QLatin1Char('\n'))));
     }
 };
 

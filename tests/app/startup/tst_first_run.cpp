@@ -22,6 +22,7 @@
 #include "services/telemetry/telemetry_service.h"
 #include "widgets/text_link_button.h"
 
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -249,10 +250,13 @@ private Q_SLOTS:
         // A change of the theme mode re-themes with a short cross-fade.
         env.finishLoading();
         SettingsProvider &settings = app->providers().get<SettingsProvider>();
+        QElapsedTimer fading;
+        fading.start();
         startDetached(settings.setThemeMode(ThemeMode::light), "test");
         QCOMPARE(AppColors::uiBrightness(), Brightness::Light);
         QVERIFY(app->isThemeAnimating());
         QTRY_VERIFY(!app->isThemeAnimating());
+        QVERIFY2(fading.elapsed() >= 190, qPrintable(QString::number(fading.elapsed()))); // 200 ms
     }
 
     void screenViewsReachTelemetry()
