@@ -32,6 +32,7 @@
 #include "support/fake_backend.h"
 #include "support/fake_websocket_server.h"
 #include "support/json_samples.h"
+#include "support/screen_shots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -146,50 +147,29 @@ private:
         return screen;
     }
 
-    // Shows `make()` inside a navigator over the gradient background at a phone-like and a desktop
+    // Shows a navigator filled by `fill` over the gradient background at a phone-like and a desktop
     // size, checks that it drew, and writes the pictures when asked to.
     void render(const QString &name, Brightness brightness, const std::function<void(Navigator &)> &fill)
     {
-        AppTheme::apply(qApp, brightness);
-        for (const QSize size : {QSize(420, 860), QSize(1280, 720)}) {
-            auto *navigator = new Navigator;
-            GlassGradientBackground background(brightness == Brightness::Dark, navigator);
-            background.resize(size);
-            background.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&background));
-            fill(*navigator);
-            QTest::qWait(500);
-            if (auto *sheet = navigator->findChild<ConnectionBottomSheet *>()) {
-                // Let the sheet finish sliding in.
-                QWidget *frame = sheet->parentWidget()->parentWidget();
-                QTRY_COMPARE(frame->geometry().bottom() + 1, navigator->height());
-            }
-            const QImage image = background.grab().toImage();
-            GlassGradientBackground bare(brightness == Brightness::Dark, nullptr);
-            bare.resize(size);
-            const QImage empty = bare.grab().toImage();
-            qsizetype changed = 0;
-            for (int y = 0; y < image.height(); y += 4)
-                for (int x = 0; x < image.width(); x += 4)
-                    changed += image.pixel(x, y) != empty.pixel(x, y);
-            QVERIFY2(changed * 50 > qsizetype(image.width() / 4) * (image.height() / 4), qPrintable(name));
-            const QString out = qEnvironmentVariable("KAV_SCREENSHOT_DIR");
-            if (!out.isEmpty()) {
-                QDir().mkpath(out);
-                image.save(QDir(out).filePath(QStringLiteral("%1-%2-%3x%4.png")
-                                                  .arg(name, brightness == Brightness::Dark ? "dark" : "light")
-                                                  .arg(size.width())
-                                                  .arg(size.height())));
-            }
-        }
+        kav::test::renderScreenShots(
+            name, brightness, [] { return new Navigator; },
+            [&fill](QWidget *widget) {
+                auto *navigator = static_cast<Navigator *>(widget);
+                fill(*navigator);
+                QTest::qWait(500);
+                if (auto *sheet = navigator->findChild<ConnectionBottomSheet *>()) {
+                    // Let the sheet finish sliding in.
+                    QWidget *frame = sheet->parentWidget()->parentWidget();
+                    QTRY_COMPARE(frame->geometry().bottom() + 1, navigator->height());
+                }
+            },
+            0);
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString assets = qEnvironmentVariable("KAV_BIN_DIR") + QStringLiteral("/data/kavandor_assets");
-        IconSet::setAssetsPath(assets);
-        FontLoader::loadFrom(assets + QStringLiteral("/fonts"));
+        kav::test::loadAppAssets();
     }
 
     void init()

@@ -1,6 +1,7 @@
 // The Guard home panel on real widgets: what it shows per verdict, guard state and streak, its taps
 // (globe, "Run scan", guard tiles, score factors), reduced motion, and its place in the home shell.
 #include "support/await.h"
+#include "support/screen_shots.h"
 
 #include "core/clock.h"
 #include "core/platform_messenger.h"
@@ -128,46 +129,6 @@ struct Fixture {
     QStringList factorTaps;
 };
 
-// Shows `screen` over the gradient background at a phone-like and a desktop size, checks that
-// something was drawn, and writes the pictures to KAV_SCREENSHOT_DIR when it is set.
-void renderShots(const QString &name, Brightness brightness, const std::function<QWidget *()> &make,
-                 const std::function<void(QWidget *)> &prepare = {})
-{
-    AppTheme::apply(qApp, brightness);
-    for (const QSize size : {QSize(420, 860), QSize(1280, 720)}) {
-        QWidget *screen = make();
-        GlassGradientBackground background(brightness == Brightness::Dark, screen);
-        background.resize(size);
-        background.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&background));
-        if (prepare)
-            prepare(screen);
-        QTest::qWait(300);
-        const QImage image = background.grab().toImage();
-        GlassGradientBackground bare(brightness == Brightness::Dark, nullptr);
-        bare.resize(size);
-        const QImage empty = bare.grab().toImage();
-        QCOMPARE(empty.size(), image.size());
-        qsizetype changed = 0;
-        for (int y = 0; y < image.height(); y += 4) {
-            for (int x = 0; x < image.width(); x += 4) {
-                if (image.pixel(x, y) != empty.pixel(x, y))
-                    ++changed;
-            }
-        }
-        const qsizetype sampled = qsizetype(image.width() / 4) * (image.height() / 4);
-        const QString out = qEnvironmentVariable("KAV_SCREENSHOT_DIR");
-        if (!out.isEmpty()) {
-            QDir().mkpath(out);
-            image.save(QDir(out).filePath(QStringLiteral("%1-%2-%3x%4.png")
-                                              .arg(name, brightness == Brightness::Dark ? "dark" : "light")
-                                              .arg(size.width())
-                                              .arg(size.height())));
-        }
-        QVERIFY2(changed * 50 > sampled, qPrintable(name));
-    }
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(kav::app::Brightness)
@@ -177,9 +138,7 @@ class TestControlPanelHome : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString assets = qEnvironmentVariable("KAV_BIN_DIR") + QStringLiteral("/data/kavandor_assets");
-        IconSet::setAssetsPath(assets);
-        FontLoader::loadFrom(assets + QStringLiteral("/fonts"));
+        kav::test::loadAppAssets();
     }
     void init() { MotionPreference::setReduceMotionOverride(false); }
     void cleanup() { MotionPreference::setReduceMotionOverride(std::nullopt); }
@@ -436,7 +395,7 @@ private Q_SLOTS:
         MotionPreference::setReduceMotionOverride(true); // steady pictures
         {
             Fixture f;
-            renderShots(QStringLiteral("home-panel-new"), brightness, [&f] {
+            kav::test::renderScreenShots(QStringLiteral("home-panel-new"), brightness, [&f] {
                 return new ControlPanelHomeScreen(f.verdict, f.guards, f.streak, {});
             });
         }
@@ -452,7 +411,7 @@ private Q_SLOTS:
             await(f.verdict.recordScan(score == 92 ? 80 : 60, f.clock.now().addDays(-1),
                                        score == 92 ? QList<QVariantMap>{}
                                                    : QList<QVariantMap>{{{QStringLiteral("severity"), score == 60 ? "MEDIUM" : "HIGH"}}}));
-            renderShots(QStringLiteral("home-panel-%1").arg(f.verdict.score()), brightness,
+            kav::test::renderScreenShots(QStringLiteral("home-panel-%1").arg(f.verdict.score()), brightness,
                         [&f] { return new ControlPanelHomeScreen(f.verdict, f.guards, f.streak, {}); },
                         [](QWidget *w) {
                             auto *toggle = w->findChild<TapArea *>(QStringLiteral("privacyFactorsToggle"));
@@ -460,7 +419,7 @@ private Q_SLOTS:
                         });
         }
         // The lower half: the guard grid and the live activity card.
-        renderShots(QStringLiteral("home-panel-bottom"), brightness,
+        kav::test::renderScreenShots(QStringLiteral("home-panel-bottom"), brightness,
                     [&f] { return new ControlPanelHomeScreen(f.verdict, f.guards, f.streak, {}); },
                     [](QWidget *w) {
                         QTest::qWait(50);

@@ -2,6 +2,7 @@
 // verdict, the alert strip, the intelligence figures and severity bar, the recent alerts, the
 // protection switches writing their settings, and the shortcuts opening their pages.
 #include "support/await.h"
+#include "support/screen_shots.h"
 #include "support/fake_backend.h"
 
 #include "core/clock.h"
@@ -86,46 +87,6 @@ void click(QWidget *widget)
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
-// Shows `screen` over the gradient background at a phone-like and a desktop size, checks that
-// something was drawn, and writes the pictures to KAV_SCREENSHOT_DIR when it is set.
-void renderShots(const QString &name, Brightness brightness, const std::function<QWidget *()> &make,
-                 const std::function<void(QWidget *)> &prepare = {})
-{
-    AppTheme::apply(qApp, brightness);
-    for (const QSize size : {QSize(420, 860), QSize(1280, 720)}) {
-        QWidget *screen = make();
-        GlassGradientBackground background(brightness == Brightness::Dark, screen);
-        background.resize(size);
-        background.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&background));
-        if (prepare)
-            prepare(screen);
-        QTest::qWait(300);
-        const QImage image = background.grab().toImage();
-        GlassGradientBackground bare(brightness == Brightness::Dark, nullptr);
-        bare.resize(size);
-        const QImage empty = bare.grab().toImage();
-        QCOMPARE(empty.size(), image.size());
-        qsizetype changed = 0;
-        for (int y = 0; y < image.height(); y += 4) {
-            for (int x = 0; x < image.width(); x += 4) {
-                if (image.pixel(x, y) != empty.pixel(x, y))
-                    ++changed;
-            }
-        }
-        const qsizetype sampled = qsizetype(image.width() / 4) * (image.height() / 4);
-        const QString out = qEnvironmentVariable("KAV_SCREENSHOT_DIR");
-        if (!out.isEmpty()) {
-            QDir().mkpath(out);
-            image.save(QDir(out).filePath(QStringLiteral("%1-%2-%3x%4.png")
-                                              .arg(name, brightness == Brightness::Dark ? "dark" : "light")
-                                              .arg(size.width())
-                                              .arg(size.height())));
-        }
-        QVERIFY2(changed * 50 > sampled, qPrintable(name));
-    }
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(kav::app::Brightness)
@@ -174,9 +135,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString assets = qEnvironmentVariable("KAV_BIN_DIR") + QStringLiteral("/data/kavandor_assets");
-        IconSet::setAssetsPath(assets);
-        FontLoader::loadFrom(assets + QStringLiteral("/fonts"));
+        kav::test::loadAppAssets();
     }
 
     void init()
@@ -456,12 +415,12 @@ private Q_SLOTS:
                 bar->setValue(bar->maximum() * eighths / 8);
             };
         };
-        renderShots(QStringLiteral("security-center"), brightness, make, scrolledTo(0));
-        renderShots(QStringLiteral("security-center-middle"), brightness, make, scrolledTo(4));
-        renderShots(QStringLiteral("security-center-bottom"), brightness, make, scrolledTo(8));
+        kav::test::renderScreenShots(QStringLiteral("security-center"), brightness, make, scrolledTo(0));
+        kav::test::renderScreenShots(QStringLiteral("security-center-middle"), brightness, make, scrolledTo(4));
+        kav::test::renderScreenShots(QStringLiteral("security-center-bottom"), brightness, make, scrolledTo(8));
         startClient(QStringLiteral("http://127.0.0.1:1"));
-        renderShots(QStringLiteral("security-center-offline"), brightness, make, scrolledTo(0));
-        renderShots(QStringLiteral("security-center-offline-bottom"), brightness, make, scrolledTo(8));
+        kav::test::renderScreenShots(QStringLiteral("security-center-offline"), brightness, make, scrolledTo(0));
+        kav::test::renderScreenShots(QStringLiteral("security-center-offline-bottom"), brightness, make, scrolledTo(8));
     }
 
     void refreshKeepsTheScreensOwnProvider()
