@@ -3,10 +3,13 @@
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/font_loader.h"
 #include "presentation/widgets/brand_text.h"
+#include "widgets/page_scroll.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -245,6 +248,26 @@ private Q_SLOTS:
         label.setStyle(BrandText::label(argb(Palette::lime)));
         QCOMPARE(label.textFormat(), Qt::PlainText);
         QCOMPARE(label.text(), QStringLiteral("<b>1 & 2</b>"));
+    }
+
+    void brandTextLabelKeepsItsInkInsideAPageScroll()
+    {
+        // The page scroll's style sheet must not put the label back to the theme's text ink.
+        auto *label = new BrandTextLabel(QStringLiteral("Fair"), BrandText::label(argb(Palette::lime)));
+        std::unique_ptr<QScrollArea> scroll(makePageScroll(label));
+        scroll->resize(300, 200);
+        scroll->show();
+        QVERIFY(QTest::qWaitForWindowExposed(scroll.get()));
+        QCOMPARE(rgba(label->palette().color(QPalette::WindowText)), rgba(argb(Palette::lime)));
+        const QImage image = label->grab().toImage();
+        bool limeDrawn = false;
+        for (int y = 0; y < image.height() && !limeDrawn; ++y) {
+            for (int x = 0; x < image.width() && !limeDrawn; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                limeDrawn = c.green() > 200 && c.blue() < 120;
+            }
+        }
+        QVERIFY(limeDrawn);
     }
 
     void fontLoaderFallsBack()
