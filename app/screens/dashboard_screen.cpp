@@ -235,7 +235,6 @@ DashboardScreen::DashboardScreen(QWidget *parent)
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(kCardGap);
     m_scroll = makePageScroll(m_content, QMargins(16, 8, 16, 28));
-    styleScrollBar();
     m_scroll->viewport()->installEventFilter(this);
     m_stack->addWidget(m_scroll);
 
@@ -279,7 +278,6 @@ DashboardScreen::DashboardScreen(QWidget *parent)
             for (DuotoneIcon *icon : action->findChildren<DuotoneIcon *>())
                 icon->setColor(currentMutedInk());
         }
-        styleScrollBar();
         if (m_initialized)
             rebuild();
     });
@@ -468,18 +466,6 @@ void DashboardScreen::startPullRefresh()
     if (m_pullRefreshing)
         return;
     startDetached(pullToRefresh(), "Dashboard refresh");
-}
-
-void DashboardScreen::styleScrollBar()
-{
-    // A slim bar without arrows in the muted ink, over the page background.
-    const QColor handle = AppColors::withOpacity(currentMutedInk(), 0.35);
-    m_scroll->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px 4px 0; }"
-                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-            .arg(handle.name(QColor::HexArgb)));
 }
 
 void DashboardScreen::placeRefreshIndicator()

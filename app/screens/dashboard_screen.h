@@ -121,7 +121,6 @@ private:
     void rebuild();
     void startPullRefresh();
     void placeRefreshIndicator();
-    void styleScrollBar();
 
     std::unique_ptr<DashboardProvider> m_provider;
     bool m_initialized = false;

@@ -550,20 +550,6 @@ QScrollArea *makeSettingsScroll(QWidget *content, const QMargins &padding)
 {
     QScrollArea *scroll = makePageScroll(content, padding);
     hostCardShadows(content, scroll->widget());
-    const QString base = scroll->styleSheet();
-    auto restyle = [scroll, base] {
-        scroll->setStyleSheet(
-            base + QStringLiteral(" QScrollBar:vertical { background: transparent; width: 10px; margin: 4px 2px 4px 0; }"
-                                  " QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 36px; }"
-                                  " QScrollBar::handle:vertical:hover { background: %2; }"
-                                  " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
-                                  " { height: 0; border: none; background: none; }"
-                                  " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-                       .arg(AppColors::withAlpha(settingsInk(), 60).name(QColor::HexArgb),
-                            AppColors::withAlpha(settingsInk(), 110).name(QColor::HexArgb)));
-    };
-    restyle();
-    onBrightnessChange(scroll, restyle);
     return scroll;
 }
 
