@@ -136,7 +136,7 @@ QColor mutedAt(double opacity)
 
 BrandTextLabel *styledLabel(const QString &text, std::function<TextStyle()> style, bool wrap = false)
 {
-    auto *label = new InkLabel;
+    auto *label = new BrandTextLabel;
     label->setWordWrap(wrap);
     label->setPlainText(text);
     followBrightness(label, [label, style = std::move(style)] { label->setStyle(style()); });
@@ -431,7 +431,7 @@ QWidget *SecurityCenterScreen::buildScoreCard()
     right->addStretch(1);
     right->addWidget(oneLine(QStringLiteral("Security Status"), [] { return BrandText::heading(20, currentInk()); }));
     right->addSpacing(4);
-    m_status = new InkLabel;
+    m_status = new BrandTextLabel;
     m_status->setObjectName(QStringLiteral("securityStatusText"));
     m_status->setWordWrap(true);
     right->addWidget(m_status);

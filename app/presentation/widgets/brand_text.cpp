@@ -1,5 +1,7 @@
 #include "presentation/widgets/brand_text.h"
 
+#include <QEvent>
+
 namespace kav::app {
 
 BrandTextLabel::BrandTextLabel(const QString &text, const TextStyle &style, QWidget *parent)
@@ -27,8 +29,18 @@ void BrandTextLabel::setPlainText(const QString &text)
     render();
 }
 
+void BrandTextLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (m_rendering || (event->type() != QEvent::PaletteChange && event->type() != QEvent::StyleChange))
+        return;
+    if (m_style.color.isValid() && palette().color(QPalette::WindowText) != m_style.color)
+        render();
+}
+
 void BrandTextLabel::render()
 {
+    m_rendering = true;
     setFont(m_style.font());
     QPalette p = palette();
     if (m_style.color.isValid())
@@ -45,6 +57,7 @@ void BrandTextLabel::render()
         setTextFormat(Qt::PlainText);
         QLabel::setText(m_text);
     }
+    m_rendering = false;
 }
 
 } // namespace kav::app

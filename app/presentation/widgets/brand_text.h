@@ -18,11 +18,17 @@ public:
     void setPlainText(const QString &text);
     QString plainText() const { return m_text; }
 
+protected:
+    // Puts the style's colour back when a palette or style change (an ancestor's style sheet being
+    // polished, a theme switch) replaced it.
+    void changeEvent(QEvent *event) override;
+
 private:
     void render();
 
     TextStyle m_style;
     QString m_text;
+    bool m_rendering = false;
 };
 
 } // namespace kav::app

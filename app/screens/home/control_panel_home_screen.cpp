@@ -87,7 +87,7 @@ ControlPanelHomeScreen::ControlPanelHomeScreen(LastScanVerdictController &verdic
     column->addWidget(m_pellin, 0, Qt::AlignHCenter);
     column->addSpacing(14);
 
-    m_headline = new InkLabel;
+    m_headline = new BrandTextLabel;
     m_headline->setObjectName(QStringLiteral("homeHeadline"));
     m_headline->setAlignment(Qt::AlignHCenter);
     m_headline->setWordWrap(true);
@@ -102,7 +102,7 @@ ControlPanelHomeScreen::ControlPanelHomeScreen(LastScanVerdictController &verdic
     statusLayout->addStretch(1);
     m_liveDot = new LiveDot(7);
     statusLayout->addWidget(m_liveDot, 0, Qt::AlignVCenter);
-    m_status = new InkLabel;
+    m_status = new BrandTextLabel;
     m_status->setObjectName(QStringLiteral("homeStatusText"));
     statusLayout->addWidget(m_status);
     statusLayout->addStretch(1);
@@ -126,7 +126,7 @@ ControlPanelHomeScreen::ControlPanelHomeScreen(LastScanVerdictController &verdic
     auto *guardsLayout = new QVBoxLayout(m_guardsSection);
     guardsLayout->setContentsMargins(0, 28, 0, 0);
     guardsLayout->setSpacing(0);
-    m_guardsCaption = new InkLabel;
+    m_guardsCaption = new BrandTextLabel;
     m_guardsCaption->setPlainText(QStringLiteral("YOUR GUARDS"));
     guardsLayout->addWidget(m_guardsCaption);
     guardsLayout->addSpacing(12);

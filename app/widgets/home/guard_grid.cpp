@@ -31,7 +31,7 @@ QWidget *makeStateChip(bool active)
         dot->setFixedSize(6, 6);
         row->addWidget(dot, 0, Qt::AlignVCenter);
     }
-    auto *text = new InkLabel;
+    auto *text = new BrandTextLabel;
     text->setPlainText(active ? QStringLiteral("On") : QStringLiteral("+ Set up"));
     row->addWidget(text);
     followBrightness(chip, [text, active] {

@@ -23,20 +23,6 @@ void followBrightness(QWidget *owner, std::function<void()> restyle)
                      [restyle = std::move(restyle)] { restyle(); });
 }
 
-// --- InkLabel
-
-void InkLabel::changeEvent(QEvent *event)
-{
-    BrandTextLabel::changeEvent(event);
-    if (m_reapplying || (event->type() != QEvent::PaletteChange && event->type() != QEvent::StyleChange))
-        return;
-    if (textStyle().color.isValid() && palette().color(QPalette::WindowText) != textStyle().color) {
-        m_reapplying = true;
-        setStyle(textStyle());
-        m_reapplying = false;
-    }
-}
-
 // --- ColorBox
 
 ColorBox::ColorBox(ColorFn fill, qreal radius, QWidget *parent)

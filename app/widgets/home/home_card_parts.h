@@ -16,20 +16,6 @@ class QPainter;
 
 namespace kav::app {
 
-// A brand text label that keeps its style's colour when an ancestor's style sheet resets the palette
-// of the widgets under it (which happens to labels placed straight in a page scroll).
-class InkLabel : public BrandTextLabel {
-    Q_OBJECT
-public:
-    using BrandTextLabel::BrandTextLabel;
-
-protected:
-    void changeEvent(QEvent *event) override;
-
-private:
-    bool m_reapplying = false;
-};
-
 // A box filled with a colour (asked for at each paint, so it follows the brightness), with rounded
 // corners (a negative radius makes the ends fully round) and an optional 1-pixel border.
 class ColorBox : public QWidget {

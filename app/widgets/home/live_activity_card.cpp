@@ -21,12 +21,12 @@ LiveActivityCard::LiveActivityCard(QWidget *parent)
     auto *header = new QHBoxLayout;
     auto *caption = new ElidedText(QStringLiteral("LIVE TODAY"));
     header->addWidget(caption, 1);
-    auto *updated = new InkLabel;
+    auto *updated = new BrandTextLabel;
     updated->setPlainText(QStringLiteral("updated just now"));
     header->addWidget(updated);
     column->addLayout(header);
     column->addSpacing(12);
-    auto *body = new InkLabel;
+    auto *body = new BrandTextLabel;
     body->setWordWrap(true);
     body->setPlainText(QStringLiteral("Activity will appear here as your guards run"));
     column->addWidget(body);

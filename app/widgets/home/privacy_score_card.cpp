@@ -27,7 +27,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 6, 0, 6);
         row->setSpacing(10);
-        auto *label = new InkLabel;
+        auto *label = new BrandTextLabel;
         label->setObjectName(QStringLiteral("factorLabel"));
         label->setWordWrap(true);
         label->setMaximumHeight(44); // two lines of 13.5 px text
@@ -36,7 +36,7 @@ public:
         auto *pill = new ColorBox([] { return AppColors::accentPill(); });
         auto *pillLayout = new QHBoxLayout(pill);
         pillLayout->setContentsMargins(9, 3, 9, 3);
-        auto *points = new InkLabel;
+        auto *points = new BrandTextLabel;
         points->setObjectName(QStringLiteral("factorPoints"));
         points->setPlainText(QStringLiteral("+%1 pts").arg(factor.points));
         pillLayout->addWidget(points);
@@ -85,7 +85,7 @@ PrivacyScoreCard::PrivacyScoreCard(PrivacyScore score, FactorTap onFactorTap, QW
     m_gradePill->setObjectName(QStringLiteral("privacyGradePill"));
     auto *pillLayout = new QHBoxLayout(m_gradePill);
     pillLayout->setContentsMargins(10, 4, 10, 4);
-    m_grade = new InkLabel;
+    m_grade = new BrandTextLabel;
     m_grade->setObjectName(QStringLiteral("privacyGrade"));
     pillLayout->addWidget(m_grade);
     header->addWidget(m_gradePill, 0, Qt::AlignVCenter);
@@ -95,10 +95,10 @@ PrivacyScoreCard::PrivacyScoreCard(PrivacyScore score, FactorTap onFactorTap, QW
     // The score out of 1000.
     auto *scoreRow = new QHBoxLayout;
     scoreRow->setSpacing(6);
-    m_value = new InkLabel;
+    m_value = new BrandTextLabel;
     m_value->setObjectName(QStringLiteral("privacyScoreValue"));
     scoreRow->addWidget(m_value, 0, Qt::AlignBottom);
-    m_outOf = new InkLabel(QStringLiteral("/ 1000"), TextStyle{});
+    m_outOf = new BrandTextLabel(QStringLiteral("/ 1000"), TextStyle{});
     auto *outOfBox = new QVBoxLayout;
     outOfBox->setContentsMargins(0, 0, 0, 9); // sits on the big number's baseline
     outOfBox->addStretch(1);
@@ -121,7 +121,7 @@ PrivacyScoreCard::PrivacyScoreCard(PrivacyScore score, FactorTap onFactorTap, QW
     toggleRow->setSpacing(8);
     m_warnIcon = new DuotoneIcon(QStringLiteral("danger_triangle"), 18);
     toggleRow->addWidget(m_warnIcon);
-    m_toggleText = new InkLabel;
+    m_toggleText = new BrandTextLabel;
     m_toggleText->setObjectName(QStringLiteral("privacyFactorsSummary"));
     m_toggleText->setWordWrap(true);
     toggleRow->addWidget(m_toggleText, 1);
@@ -144,7 +144,7 @@ PrivacyScoreCard::PrivacyScoreCard(PrivacyScore score, FactorTap onFactorTap, QW
     doneRow->setSpacing(8);
     m_doneIcon = new DuotoneIcon(QStringLiteral("check_circle"), 18);
     doneRow->addWidget(m_doneIcon);
-    m_doneText = new InkLabel;
+    m_doneText = new BrandTextLabel;
     m_doneText->setPlainText(QStringLiteral("Everything's on — nicely done"));
     doneRow->addWidget(m_doneText, 1);
     column->addWidget(m_allDone);
