@@ -86,4 +86,19 @@ QString protectionLevelName(ProtectionLevel level)
     return {};
 }
 
+QString protectionLevelIcon(ProtectionLevel level)
+{
+    switch (level) {
+    case ProtectionLevel::excellent:
+    case ProtectionLevel::good:
+        return QStringLiteral("shield_check");
+    case ProtectionLevel::atRisk:
+        return QStringLiteral("danger_triangle");
+    case ProtectionLevel::attention:
+    case ProtectionLevel::notAssessed:
+        break;
+    }
+    return QStringLiteral("shield");
+}
+
 } // namespace kav::app

@@ -34,4 +34,8 @@ private:
 // The level's name ("notAssessed", "excellent", ...).
 QString protectionLevelName(ProtectionLevel level);
 
+// The level's icon: "shield_check" for excellent and good, "danger_triangle" for at risk, "shield"
+// otherwise.
+QString protectionLevelIcon(ProtectionLevel level);
+
 } // namespace kav::app

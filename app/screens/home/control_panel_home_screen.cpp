@@ -40,17 +40,7 @@ QString ControlPanelHomeScreen::headline(ProtectionLevel level)
 
 QString ControlPanelHomeScreen::heroIcon(ProtectionLevel level)
 {
-    switch (level) {
-    case ProtectionLevel::excellent:
-    case ProtectionLevel::good:
-        return QStringLiteral("shield_check");
-    case ProtectionLevel::atRisk:
-        return QStringLiteral("danger_triangle");
-    case ProtectionLevel::notAssessed:
-    case ProtectionLevel::attention:
-        break;
-    }
-    return QStringLiteral("shield");
+    return protectionLevelIcon(level);
 }
 
 QString ControlPanelHomeScreen::statusText(bool isProtected, int streakDays)

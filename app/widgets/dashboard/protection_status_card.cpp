@@ -59,21 +59,6 @@ double protectionCardScore(const std::optional<ProtectionOverview> &protection,
     return 0;
 }
 
-QString protectionLevelIcon(ProtectionLevel level)
-{
-    switch (level) {
-    case ProtectionLevel::excellent:
-    case ProtectionLevel::good:
-        return QStringLiteral("shield_check");
-    case ProtectionLevel::atRisk:
-        return QStringLiteral("danger_triangle");
-    case ProtectionLevel::attention:
-    case ProtectionLevel::notAssessed:
-        break;
-    }
-    return QStringLiteral("shield");
-}
-
 QColor featureStatusColor(const FeatureStatus &feature)
 {
     if (!feature.enabled)

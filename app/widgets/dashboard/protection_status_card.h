@@ -22,8 +22,6 @@ namespace kav::app {
 // else 0; -1 (not assessed) when protection is inactive or nothing is known.
 double protectionCardScore(const std::optional<ProtectionOverview> &protection,
                            const std::optional<ProtectionStatus> &status);
-// "shield_check" for excellent and good, "danger_triangle" for at risk, "shield" otherwise.
-QString protectionLevelIcon(ProtectionLevel level);
 // Accent when enabled and healthy, the secondary ink when enabled but failing, grey when disabled.
 QColor featureStatusColor(const FeatureStatus &feature);
 // The grade pill's colour, by the upper-cased grade: A/B accent, C amber, D secondary, F error,
