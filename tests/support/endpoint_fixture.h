@@ -166,6 +166,19 @@ public:
         return requests.first();
     }
 
+    // Calls `call` (a GET of `path`) around the end of the answer's cache lifetime: a second call
+    // after `seconds` is answered from the cache, a third one second later reaches the backend again.
+    void verifyCacheLifetime(const QString &path, int seconds, const std::function<void()> &call)
+    {
+        call();
+        m_clock->advance(std::chrono::seconds(seconds));
+        call();
+        QCOMPARE(m_backend->count("GET", path), 1);
+        m_clock->advance(std::chrono::seconds(1));
+        call();
+        QCOMPARE(m_backend->count("GET", path), 2);
+    }
+
     QJsonValue run(const EndpointCall &endpoint)
     {
         auto task = endpoint(client());

@@ -11,7 +11,6 @@ using namespace kav::app;
 using kav::test::await;
 using kav::test::FakeResponse;
 using Fixture = kav::test::EndpointFixture;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -61,13 +60,6 @@ const QHash<QString, std::function<QString(KavandorApiClient &)>> &methods()
          }},
     };
     return table;
-}
-
-QJsonValue parseBody(const QByteArray &body)
-{
-    if (body.isEmpty())
-        return QJsonValue(QJsonValue::Undefined);
-    return QJsonDocument::fromJson(body).object();
 }
 
 } // namespace
@@ -158,12 +150,8 @@ private slots:
                                               : FakeResponse::json(Fixture::sample(answerSample)));
         QCOMPARE(methods().value(method)(f.client()), result);
 
-        const auto sent = f.backend().requests();
-        QCOMPARE(sent.size(), 1);
-        QCOMPARE(sent.at(0).method, verb);
-        QCOMPARE(sent.at(0).path, path);
-        QCOMPARE(sent.at(0).query, query);
-        QCOMPARE(parseBody(sent.at(0).body), parseBody(body));
+        QCOMPARE(f.backend().requests().size(), 1);
+        kav::test::verifyRequest(f.onlyRequest(), verb, path, query, kav::test::parseJson(body));
     }
 
     void cacheLifetime_data()
@@ -198,13 +186,7 @@ private slots:
                                      {"relations", QJsonArray{}},    {"models", QJsonArray{}},
                                      {"anomalies", QJsonArray{}},    {"insights", QJsonArray{}}};
         f.backend().on("GET", path, FakeResponse::json(everything));
-        methods().value(method)(f.client());
-        f.clock().advance(std::chrono::seconds(seconds));
-        methods().value(method)(f.client());
-        QCOMPARE(f.backend().count("GET", path), 1);
-        f.clock().advance(1s);
-        methods().value(method)(f.client());
-        QCOMPARE(f.backend().count("GET", path), 2);
+        f.verifyCacheLifetime(path, seconds, [&] { methods().value(method)(f.client()); });
     }
 
     void correlationAnswers_data()

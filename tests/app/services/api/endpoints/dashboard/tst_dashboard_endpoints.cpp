@@ -11,7 +11,6 @@ using namespace kav::app;
 using kav::test::await;
 using kav::test::FakeResponse;
 using Fixture = kav::test::EndpointFixture;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -97,12 +96,8 @@ private slots:
                                               : FakeResponse::json(Fixture::sample(answerSample)));
         QCOMPARE(methods().value(method)(f.client()), result);
 
-        const auto sent = f.backend().requests();
-        QCOMPARE(sent.size(), 1);
-        QCOMPARE(sent.at(0).method, verb);
-        QCOMPARE(sent.at(0).path, path);
-        QCOMPARE(sent.at(0).query, QString());
-        QVERIFY(sent.at(0).body.isEmpty());
+        QCOMPARE(f.backend().requests().size(), 1);
+        kav::test::verifyRequest(f.onlyRequest(), verb, path, QString(), QJsonValue(QJsonValue::Undefined));
     }
 
     void cacheLifetime_data()
@@ -124,13 +119,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(int, seconds);
         f.backend().on("GET", path, FakeResponse::json(QJsonObject{}));
-        methods().value(method)(f.client());
-        f.clock().advance(std::chrono::seconds(seconds));
-        methods().value(method)(f.client());
-        QCOMPARE(f.backend().count("GET", path), 1);
-        f.clock().advance(1s);
-        methods().value(method)(f.client());
-        QCOMPARE(f.backend().count("GET", path), 2);
+        f.verifyCacheLifetime(path, seconds, [&] { methods().value(method)(f.client()); });
     }
 
     void markAlertAsReadIsNeverCachedAndIgnoresTheAnswer()

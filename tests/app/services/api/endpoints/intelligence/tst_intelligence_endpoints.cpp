@@ -12,7 +12,6 @@ using namespace kav::app;
 using kav::test::await;
 using kav::test::FakeResponse;
 using Fixture = kav::test::EndpointFixture;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -79,14 +78,6 @@ const QHash<QString, std::function<QString(KavandorApiClient &)>> &methods()
          }},
     };
     return table;
-}
-
-QJsonValue parseBody(const QByteArray &body)
-{
-    if (body.isEmpty())
-        return QJsonValue(QJsonValue::Undefined);
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
 }
 
 } // namespace
@@ -171,12 +162,8 @@ private slots:
         f.backend().on(verb, path, FakeResponse::json(Fixture::sample(answerSample)));
         QCOMPARE(methods().value(method)(f.client()), result);
 
-        const auto sent = f.backend().requests();
-        QCOMPARE(sent.size(), 1);
-        QCOMPARE(sent.at(0).method, verb);
-        QCOMPARE(sent.at(0).path, path);
-        QCOMPARE(sent.at(0).query, query);
-        QCOMPARE(parseBody(sent.at(0).body), parseBody(body));
+        QCOMPARE(f.backend().requests().size(), 1);
+        kav::test::verifyRequest(f.onlyRequest(), verb, path, query, kav::test::parseJson(body));
     }
 
     void cacheLifetime_data()
@@ -204,13 +191,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(int, seconds);
         f.backend().on("GET", path, FakeResponse::json(QJsonObject{{"data", QJsonArray{}}}));
-        methods().value(method)(f.client());
-        f.clock().advance(std::chrono::seconds(seconds));
-        methods().value(method)(f.client());
-        QCOMPARE(f.backend().count("GET", path), 1);
-        f.clock().advance(1s);
-        methods().value(method)(f.client());
-        QCOMPARE(f.backend().count("GET", path), 2);
+        f.verifyCacheLifetime(path, seconds, [&] { methods().value(method)(f.client()); });
     }
 
     void writesAreNeverCached()
