@@ -8,6 +8,7 @@
 #include <functional>
 
 using namespace kav::app;
+using namespace std::chrono_literals;
 using kav::test::await;
 using kav::test::FakeResponse;
 using Fixture = kav::test::EndpointFixture;
