@@ -1,27 +1,16 @@
 // The dashboard provider against a fake backend and the real realtime stream (fed by a fake
 // WebSocket server): refreshes and their cache use, live events, alerts, getters and disposal.
-#include "core/clock.h"
-#include "core/preference_store.h"
 #include "platform/connectivity_source.h"
-#include "platform/secure_storage.h"
 #include "providers/dashboard_provider.h"
-#include "services/api/api_config.h"
-#include "services/api/kavandor_api_client.h"
-#include "services/realtime/connection_manager.h"
-#include "services/realtime/threat_stream_service.h"
-#include "services/realtime/web_socket_service.h"
 
 #include "support/await.h"
 #include "support/fake_backend.h"
-#include "support/fake_websocket_server.h"
+#include "support/realtime_backend_fixture.h"
 
 #include <QCoro/QCoroSignal>
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -29,24 +18,13 @@
 using namespace kav::app;
 using namespace std::chrono_literals;
 using kav::test::await;
-using kav::test::FakeBackend;
+using kav::test::DashboardProtectionPath;
+using kav::test::DashboardStatsPath;
+using kav::test::DashboardSummaryPath;
 using kav::test::FakeResponse;
-using kav::test::FakeWebSocketServer;
+using kav::test::RealtimeBackendFixture;
 
 namespace {
-
-const QString SummaryPath = QStringLiteral("/api/v1/stats/dashboard");
-const QString StatsPath = QStringLiteral("/api/v1/stats");
-const QString ProtectionPath = QStringLiteral("/api/v1/stats/protection");
-
-QJsonObject sample(const QString &name)
-{
-    QFile file(qEnvironmentVariable("KAV_TEST_SOURCE_DIR") + QStringLiteral("/tests/data/api/dashboard/") +
-               name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("Cannot read sample %s", qPrintable(file.fileName()));
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
 
 // Answers the connectivity check only when the test opens it (or at once when already open).
 class GatedConnectivity final : public ConnectivitySource {
@@ -112,61 +90,22 @@ class DashboardProviderTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<PreferenceStore> m_prefs;
-    std::unique_ptr<InMemorySecureStorage> m_secure;
-    std::unique_ptr<ManualClock> m_clock;
-    std::unique_ptr<FakeBackend> m_backend;
-    std::unique_ptr<FakeWebSocketServer> m_wsServer;
-    std::unique_ptr<WebSocketService> m_webSocket;
-    std::unique_ptr<GatedConnectivity> m_connectivity;
-    std::unique_ptr<ThreatStreamService> m_stream;
-    std::unique_ptr<ConnectionManager> m_manager;
+    RealtimeBackendFixture m_env{RealtimeBackendFixture::deferred};
     QStringList m_log;
 
-    // The realtime stack over the fake WebSocket server; `network` decides whether it connects.
-    void startRealtime(bool network)
-    {
-        m_webSocket = std::make_unique<WebSocketService>();
-        m_connectivity =
-            std::make_unique<GatedConnectivity>(network ? ConnectivityResults{ConnectivityType::wifi}
-                                                        : ConnectivityResults{ConnectivityType::none});
-        m_stream = std::make_unique<ThreatStreamService>(*m_webSocket);
-        m_manager = std::make_unique<ConnectionManager>(*m_stream, *m_connectivity);
-        ConnectionManager::setInstance(m_manager.get());
-    }
+    GatedConnectivity &connectivity() { return static_cast<GatedConnectivity &>(m_env.connectivity()); }
 
-    void serveSamples()
-    {
-        m_backend->on("GET", SummaryPath,
-                      FakeResponse::json(sample(QStringLiteral("dashboard_summary.json"))));
-        m_backend->on("GET", StatsPath, FakeResponse::json(sample(QStringLiteral("stats.json"))));
-        m_backend->on("GET", ProtectionPath,
-                      FakeResponse::json(sample(QStringLiteral("protection_status.json"))));
-    }
-
-    int statsRequests() const { return m_backend->count("GET", StatsPath); }
+    int statsRequests() { return m_env.backend().count("GET", DashboardStatsPath); }
 
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_prefs = std::make_unique<PreferenceStore>(m_dir->filePath(QStringLiteral("prefs.json")));
-        PreferenceStore::setInstance(m_prefs.get());
-        m_prefs->setString(QStringLiteral("kavandor_device_id"), QStringLiteral("dev-1"));
-        m_secure = std::make_unique<InMemorySecureStorage>();
-        SecureStorage::setInstance(m_secure.get());
-        m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 1, 1), QTime(12, 0)));
-        Clock::setInstance(m_clock.get());
-        m_backend = std::make_unique<FakeBackend>();
-        QVERIFY(m_backend->isListening());
-        m_wsServer = std::make_unique<FakeWebSocketServer>();
-        ApiConfig::baseUrl = m_wsServer->httpBaseUrl().toString(); // where the stream connects
-        KavandorApiClient::resetInstance();
-        KavandorApiClient::instance().setRetrySleep(
-            [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
-        await(KavandorApiClient::instance().init(m_backend->baseUrl().toString()));
-        startRealtime(false);
+        // A connectivity check the test can hold back (see deletedWhileInitialisingStopsThere).
+        kav::test::RealtimeBackendOptions options;
+        options.connectivity = [](ConnectivityResults results) {
+            return std::make_unique<GatedConnectivity>(std::move(results));
+        };
+        m_env.setUp(std::move(options));
         m_log.clear();
         g_lines = &m_log;
         g_previousHandler = qInstallMessageHandler(captureLog);
@@ -176,28 +115,12 @@ private slots:
     {
         qInstallMessageHandler(g_previousHandler);
         g_lines = nullptr;
-        ConnectionManager::setInstance(nullptr);
-        m_manager.reset();
-        m_stream.reset();
-        m_connectivity.reset();
-        m_webSocket.reset();
-        KavandorApiClient::resetInstance();
-        m_wsServer.reset();
-        m_backend.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ApiConfig::reset();
-        Clock::setInstance(nullptr);
-        m_clock.reset();
-        SecureStorage::setInstance(nullptr);
-        m_secure.reset();
-        PreferenceStore::setInstance(nullptr);
-        m_prefs.reset();
-        m_dir.reset();
+        m_env.tearDown();
     }
 
     void constructionStartsNothing()
     {
-        const int timers = m_clock->activeTimerCount();
+        const int timers = m_env.clock().activeTimerCount();
         DashboardProvider provider;
         QCOMPARE(provider.loadState(), DashboardLoadState::initial);
         QCOMPARE(dashboardLoadStateText(provider.loadState()), QStringLiteral("DashboardLoadState.initial"));
@@ -209,15 +132,15 @@ private slots:
         QCOMPARE(provider.getIndicatorsByType(IndicatorType::domain), 0);
         QVERIFY(!provider.getFeatureStatus(QStringLiteral("sms")));
         QCOMPARE(provider.connectionState(), WebSocketState::disconnected);
-        m_clock->advance(600s);
-        QCOMPARE(m_clock->activeTimerCount(), timers);
-        QCOMPARE(m_backend->requests().size(), 0);
+        m_env.clock().advance(600s);
+        QCOMPARE(m_env.clock().activeTimerCount(), timers);
+        QCOMPARE(m_env.backend().requests().size(), 0);
         QCOMPARE(provider.loadState(), DashboardLoadState::initial);
     }
 
     void backendDownEndsLoadedWithNothing()
     {
-        m_backend->setFallback([](const kav::test::RecordedRequest &) { return FakeResponse::drop(); });
+        m_env.backend().setFallback([](const kav::test::RecordedRequest &) { return FakeResponse::drop(); });
         DashboardProvider provider;
         QSignalSpy changed(&provider, &DashboardProvider::changed);
         auto refresh = provider.refresh();
@@ -231,7 +154,7 @@ private slots:
         QVERIFY(!provider.stats());
         QVERIFY(!provider.protectionStatus());
         QVERIFY(provider.recentAlerts().isEmpty());
-        QCOMPARE(provider.lastRefresh(), std::optional<QDateTime>(m_clock->now()));
+        QCOMPARE(provider.lastRefresh(), std::optional<QDateTime>(m_env.clock().now()));
         QCOMPARE(provider.timeSinceRefresh(), std::optional<QString>(QStringLiteral("Just now")));
         for (const char *line : {"Failed to fetch dashboard summary: ", "Failed to fetch threat stats: ",
                                  "Failed to fetch protection status: ", "Failed to fetch recent alerts: "})
@@ -240,7 +163,7 @@ private slots:
 
     void refreshWhileLoadingReturnsAtOnce()
     {
-        serveSamples();
+        m_env.serveDashboardSamples();
         DashboardProvider provider;
         QSignalSpy changed(&provider, &DashboardProvider::changed);
         auto first = provider.refresh();
@@ -255,14 +178,15 @@ private slots:
 
         await(first);
         QCOMPARE(provider.loadState(), DashboardLoadState::loaded);
-        QCOMPARE(m_backend->count("GET", SummaryPath), 2); // summary and the separate alerts fetch
+        // The summary and the separate alerts fetch.
+        QCOMPARE(m_env.backend().count("GET", DashboardSummaryPath), 2);
         QCOMPARE(statsRequests(), 1);
-        QCOMPARE(m_backend->count("GET", ProtectionPath), 1);
+        QCOMPARE(m_env.backend().count("GET", DashboardProtectionPath), 1);
     }
 
     void gettersReadTheAnswers()
     {
-        serveSamples();
+        m_env.serveDashboardSamples();
         DashboardProvider provider;
         await(provider.refresh());
         QVERIFY(provider.summary() && provider.stats() && provider.protectionStatus());
@@ -280,25 +204,26 @@ private slots:
         QVERIFY(!provider.getFeatureStatus(QStringLiteral("email")));
         QVERIFY(provider.protectionStatus()->isActive);
 
-        m_clock->advance(61min);
+        m_env.clock().advance(61min);
         QCOMPARE(provider.timeSinceRefresh(), std::optional<QString>(QStringLiteral("1h ago")));
     }
 
     void visibleRefreshUsesTheCacheSilentOneDoesNot()
     {
-        serveSamples();
+        m_env.serveDashboardSamples();
         DashboardProvider provider;
         await(provider.refresh());
         QCOMPARE(statsRequests(), 1);
 
         // Pull-to-refresh 100 s later: same answers from the client's cache, nothing fetched.
-        m_clock->advance(100s);
+        m_env.clock().advance(100s);
         await(provider.refresh());
         QCOMPARE(statsRequests(), 1);
         QCOMPARE(provider.loadState(), DashboardLoadState::loaded);
 
         // A failing statistics fetch replaces the earlier value with nothing.
-        m_backend->on("GET", StatsPath, FakeResponse::json(QJsonObject{{"detail", "boom"}}, 500));
+        m_env.backend().on("GET", DashboardStatsPath,
+                           FakeResponse::json(QJsonObject{{"detail", "boom"}}, 500));
         await(provider.refresh(true));
         QCOMPARE(statsRequests(), 2 + 3); // fetched anew, then retried three times
         QVERIFY(!provider.stats());
@@ -307,45 +232,45 @@ private slots:
 
     void timerRefreshesFetchFreshAnswers()
     {
-        serveSamples();
+        m_env.serveDashboardSamples();
         DashboardProvider provider;
         await(provider.init());
         QVERIFY(provider.isRefreshTimerActive());
-        QVERIFY(m_backend->waitForRequests(4));
+        QVERIFY(m_env.backend().waitForRequests(4));
         QTRY_COMPARE(provider.loadState(), DashboardLoadState::loaded);
         QCOMPARE(statsRequests(), 1);
 
         // Each tick comes exactly when the cached answers of the last fetch would still be served.
         QSignalSpy changed(&provider, &DashboardProvider::changed);
-        m_clock->advance(300s);
+        m_env.clock().advance(300s);
         QCOMPARE(provider.loadState(), DashboardLoadState::refreshing);
         QCOMPARE(changed.count(), 0); // a silent refresh says nothing at its start
-        QVERIFY(m_backend->waitForRequests(8));
+        QVERIFY(m_env.backend().waitForRequests(8));
         QTRY_COMPARE(provider.loadState(), DashboardLoadState::loaded);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(statsRequests(), 2);
-        QCOMPARE(provider.lastRefresh(), std::optional<QDateTime>(m_clock->now()));
+        QCOMPARE(provider.lastRefresh(), std::optional<QDateTime>(m_env.clock().now()));
 
-        m_clock->advance(300s);
-        QVERIFY(m_backend->waitForRequests(12));
+        m_env.clock().advance(300s);
+        QVERIFY(m_env.backend().waitForRequests(12));
         QTRY_COMPARE(provider.loadState(), DashboardLoadState::loaded);
         QCOMPARE(statsRequests(), 3);
-        QCOMPARE(m_backend->count("GET", SummaryPath), 6);
+        QCOMPARE(m_env.backend().count("GET", DashboardSummaryPath), 6);
     }
 
     void liveEventsKeepTheNewestTwenty()
     {
-        startRealtime(true);
-        serveSamples();
+        m_env.startRealtime(true);
+        m_env.serveDashboardSamples();
         DashboardProvider provider;
         await(provider.init());
         QTRY_COMPARE(provider.connectionState(), WebSocketState::connected);
         QTRY_COMPARE(provider.loadState(), DashboardLoadState::loaded);
-        const int requestsBefore = m_backend->requests().size();
+        const int requestsBefore = m_env.backend().requests().size();
 
         const QList<ThreatEvent> handedOut = provider.realtimeEvents();
         for (int i = 1; i <= 21; ++i)
-            m_wsServer->sendText(threatFrame(QStringLiteral("e%1").arg(i), QStringLiteral("low")));
+            m_env.wsServer().sendText(threatFrame(QStringLiteral("e%1").arg(i), QStringLiteral("low")));
         QTRY_COMPARE(newest(provider), QStringLiteral("e21"));
 
         const QList<ThreatEvent> events = provider.realtimeEvents();
@@ -358,31 +283,31 @@ private slots:
         QVERIFY(handedOut.isEmpty()); // a list handed out earlier never changes
 
         // Medium and low events start no refresh; a critical one starts a silent one.
-        m_wsServer->sendText(threatFrame(QStringLiteral("m"), QStringLiteral("medium")));
+        m_env.wsServer().sendText(threatFrame(QStringLiteral("m"), QStringLiteral("medium")));
         QTRY_COMPARE(newest(provider), QStringLiteral("m"));
-        QCOMPARE(m_backend->requests().size(), requestsBefore);
+        QCOMPARE(m_env.backend().requests().size(), requestsBefore);
         QCOMPARE(provider.loadState(), DashboardLoadState::loaded);
 
-        m_wsServer->sendText(threatFrame(QStringLiteral("c"), QStringLiteral("critical")));
+        m_env.wsServer().sendText(threatFrame(QStringLiteral("c"), QStringLiteral("critical")));
         QTRY_COMPARE(newest(provider), QStringLiteral("c"));
-        QVERIFY(m_backend->waitForRequests(requestsBefore + 4));
+        QVERIFY(m_env.backend().waitForRequests(requestsBefore + 4));
         QTRY_COMPARE(provider.loadState(), DashboardLoadState::loaded);
         QCOMPARE(provider.realtimeEvents().size(), 20);
     }
 
     void criticalEventWhileLoadingStartsNoSecondRefresh()
     {
-        serveSamples();
+        m_env.serveDashboardSamples();
         DashboardProvider provider;
         auto refresh = provider.refresh();
         QSignalSpy changed(&provider, &DashboardProvider::changed);
         ThreatEvent event;
         event.value = QStringLiteral("x");
         event.severity = SeverityLevel::critical;
-        Q_EMIT m_manager->eventStream(event); // as the stream service would pass it on
+        Q_EMIT m_env.manager().eventStream(event); // as the stream service would pass it on
         QCOMPARE(changed.count(), 0);         // not subscribed before init
         await(provider.init());
-        Q_EMIT m_manager->eventStream(event);
+        Q_EMIT m_env.manager().eventStream(event);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(provider.realtimeEvents().size(), 1);
         await(refresh);
@@ -392,14 +317,14 @@ private slots:
 
     void burstOfCriticalEventsCostsOneMoreRound()
     {
-        serveSamples();
+        m_env.serveDashboardSamples();
         DashboardProvider provider;
         await(provider.init());
         QTRY_COMPARE(provider.loadState(), DashboardLoadState::loaded);
         ThreatEvent event;
         event.severity = SeverityLevel::high;
         for (int i = 0; i < 10; ++i)
-            Q_EMIT m_manager->eventStream(event);
+            Q_EMIT m_env.manager().eventStream(event);
         QCOMPARE(provider.loadState(), DashboardLoadState::refreshing);
         QTRY_COMPARE(statsRequests(), 3); // the first silent refresh, then one for the rest
         QTRY_COMPARE(provider.loadState(), DashboardLoadState::loaded);
@@ -410,8 +335,9 @@ private slots:
 
     void markAlertAsRead()
     {
-        serveSamples();
-        m_backend->on("POST", QStringLiteral("/api/v1/alerts/al-1/read"), FakeResponse::json(QJsonObject{}));
+        m_env.serveDashboardSamples();
+        m_env.backend().on("POST", QStringLiteral("/api/v1/alerts/al-1/read"),
+                           FakeResponse::json(QJsonObject{}));
         DashboardProvider provider;
         await(provider.refresh());
         const QList<RecentAlert> before = provider.recentAlerts();
@@ -424,16 +350,16 @@ private slots:
         QCOMPARE(provider.recentAlerts().at(0).title, before.at(0).title);
         QVERIFY(provider.recentAlerts().at(1).isRead);
         QVERIFY(!before.at(0).isRead); // the earlier copy is untouched
-        QCOMPARE(m_backend->count("POST", QStringLiteral("/api/v1/alerts/al-1/read")), 1);
+        QCOMPARE(m_env.backend().count("POST", QStringLiteral("/api/v1/alerts/al-1/read")), 1);
 
-        const int requests = m_backend->requests().size();
+        const int requests = m_env.backend().requests().size();
         await(provider.markAlertAsRead(QStringLiteral("nope")));
-        QCOMPARE(m_backend->requests().size(), requests);
+        QCOMPARE(m_env.backend().requests().size(), requests);
         QCOMPARE(changed.count(), 1);
 
         // A failed request is logged; the local mark stays.
-        m_backend->on("POST", QStringLiteral("/api/v1/alerts/al-2/read"),
-                      FakeResponse::json(QJsonObject{}, 404));
+        m_env.backend().on("POST", QStringLiteral("/api/v1/alerts/al-2/read"),
+                           FakeResponse::json(QJsonObject{}, 404));
         await(provider.markAlertAsRead(QStringLiteral("al-2")));
         QVERIFY(provider.recentAlerts().at(1).isRead);
         QCOMPARE(m_log.filter(QStringLiteral("Failed to mark alert as read: ")).size(), 1);
@@ -441,40 +367,40 @@ private slots:
 
     void deletingKeepsTheSharedConnection()
     {
-        startRealtime(true);
-        serveSamples();
-        const int timersBefore = m_clock->activeTimerCount();
+        m_env.startRealtime(true);
+        m_env.serveDashboardSamples();
+        const int timersBefore = m_env.clock().activeTimerCount();
         auto provider = std::make_unique<DashboardProvider>();
         await(provider->init());
-        QTRY_COMPARE(m_manager->connectionState(), WebSocketState::connected);
+        QTRY_COMPARE(m_env.manager().connectionState(), WebSocketState::connected);
         QTRY_COMPARE(provider->loadState(), DashboardLoadState::loaded);
-        const int timersWhileOpen = m_clock->activeTimerCount();
+        const int timersWhileOpen = m_env.clock().activeTimerCount();
         QVERIFY(timersWhileOpen > timersBefore);
 
         provider.reset();
-        QCOMPARE(m_clock->activeTimerCount(), timersWhileOpen - 1); // only its refresh timer
-        QCOMPARE(m_manager->connectionState(), WebSocketState::connected);
-        const int requests = m_backend->requests().size();
-        m_clock->advance(300s);
+        QCOMPARE(m_env.clock().activeTimerCount(), timersWhileOpen - 1); // only its refresh timer
+        QCOMPARE(m_env.manager().connectionState(), WebSocketState::connected);
+        const int requests = m_env.backend().requests().size();
+        m_env.clock().advance(300s);
         QTest::qWait(50);
-        QCOMPARE(m_backend->requests().size(), requests);
-        QCOMPARE(m_wsServer->connectionCount(), 1);
+        QCOMPARE(m_env.backend().requests().size(), requests);
+        QCOMPARE(m_env.wsServer().connectionCount(), 1);
     }
 
     void deletedWhileInitialisingStopsThere()
     {
-        serveSamples();
-        m_connectivity->close();
+        m_env.serveDashboardSamples();
+        connectivity().close();
         auto provider = std::make_unique<DashboardProvider>();
         auto init = provider->init();
         QVERIFY(!init.isReady());
         provider.reset();
-        const int timers = m_clock->activeTimerCount();
-        m_connectivity->open();
+        const int timers = m_env.clock().activeTimerCount();
+        connectivity().open();
         await(init);
-        QCOMPARE(m_clock->activeTimerCount(), timers + 1); // the manager's health check, nothing of ours
+        QCOMPARE(m_env.clock().activeTimerCount(), timers + 1); // the manager's health check, nothing of ours
         QTest::qWait(50);
-        QCOMPARE(m_backend->requests().size(), 0);
+        QCOMPARE(m_env.backend().requests().size(), 0);
     }
 };
 

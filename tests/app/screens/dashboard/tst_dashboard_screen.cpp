@@ -3,10 +3,6 @@
 // the connection sheet, pull-to-refresh, the pages it opens, the drawer entry, and renders of the page
 // in both themes (written as PNG files when KAV_SCREENSHOT_DIR is set).
 #include "core/async.h"
-#include "core/clock.h"
-#include "core/preference_store.h"
-#include "platform/connectivity_source.h"
-#include "platform/secure_storage.h"
 #include "presentation/icons/icon_set.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_theme.h"
@@ -19,19 +15,14 @@
 #include "providers/settings_provider.h"
 #include "screens/dashboard_screen.h"
 #include "screens/home/feature_drawer_entries.h"
-#include "services/api/api_config.h"
 #include "services/api/kavandor_api_client.h"
-#include "services/realtime/connection_manager.h"
-#include "services/realtime/threat_stream_service.h"
-#include "services/realtime/web_socket_service.h"
 #include "widgets/dashboard/connection_indicator.h"
 #include "widgets/dashboard/dashboard_parts.h"
 
 #include "app/screens/dashboard/dashboard_test_utils.h"
 #include "support/await.h"
 #include "support/fake_backend.h"
-#include "support/fake_websocket_server.h"
-#include "support/json_samples.h"
+#include "support/realtime_backend_fixture.h"
 #include "support/screen_shots.h"
 
 #include <QApplication>
@@ -39,7 +30,6 @@
 #include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -48,28 +38,15 @@
 using namespace kav::app;
 using namespace std::chrono_literals;
 using kav::test::await;
-using kav::test::FakeBackend;
+using kav::test::DashboardStatsPath;
 using kav::test::FakeResponse;
-using kav::test::FakeWebSocketServer;
+using kav::test::RealtimeBackendFixture;
 using kav::test::shownTexts;
 using kav::test::textOf;
 
 Q_DECLARE_METATYPE(kav::app::Brightness)
 
 namespace {
-
-const QString SummaryPath = QStringLiteral("/api/v1/stats/dashboard");
-const QString StatsPath = QStringLiteral("/api/v1/stats");
-const QString ProtectionPath = QStringLiteral("/api/v1/stats/protection");
-
-class FixedConnectivity final : public ConnectivitySource {
-public:
-    explicit FixedConnectivity(ConnectivityResults results) : m_results(std::move(results)) {}
-    QCoro::Task<ConnectivityResults> checkConnectivity() override { co_return m_results; }
-
-private:
-    ConnectivityResults m_results;
-};
 
 QString threatFrame(const QString &value, const QString &severity)
 {
@@ -102,40 +79,17 @@ class DashboardScreenTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<PreferenceStore> m_prefs;
-    std::unique_ptr<InMemorySecureStorage> m_secure;
-    std::unique_ptr<ManualClock> m_clock;
-    std::unique_ptr<FakeBackend> m_backend;
-    std::unique_ptr<FakeWebSocketServer> m_wsServer;
-    std::unique_ptr<WebSocketService> m_webSocket;
-    std::unique_ptr<FixedConnectivity> m_connectivity;
-    std::unique_ptr<ThreatStreamService> m_stream;
-    std::unique_ptr<ConnectionManager> m_manager;
+    RealtimeBackendFixture m_env{RealtimeBackendFixture::deferred};
 
-    void startRealtime(bool network)
-    {
-        m_webSocket = std::make_unique<WebSocketService>();
-        m_connectivity = std::make_unique<FixedConnectivity>(network ? ConnectivityResults{ConnectivityType::wifi}
-                                                                     : ConnectivityResults{ConnectivityType::none});
-        m_stream = std::make_unique<ThreatStreamService>(*m_webSocket);
-        m_manager = std::make_unique<ConnectionManager>(*m_stream, *m_connectivity);
-        ConnectionManager::setInstance(m_manager.get());
-    }
-
+    // The dashboard samples, and every alert request answered as done.
     void serveSamples()
     {
-        using kav::test::sampleBytes;
-        m_backend->on("GET", SummaryPath,
-                      FakeResponse::json(kav::test::jsonObject(sampleBytes(QStringLiteral("dashboard/dashboard_summary.json")))));
-        m_backend->on("GET", StatsPath,
-                      FakeResponse::json(kav::test::jsonObject(sampleBytes(QStringLiteral("dashboard/stats.json")))));
-        m_backend->on("GET", ProtectionPath,
-                      FakeResponse::json(kav::test::jsonObject(sampleBytes(QStringLiteral("dashboard/protection_status.json")))));
-        m_backend->on("POST", QRegularExpression(QStringLiteral("/api/v1/alerts/.*")),
-                      [](const kav::test::RecordedRequest &) { return FakeResponse::json(QJsonObject{{"ok", true}}); });
-        m_backend->on("PUT", QRegularExpression(QStringLiteral("/api/v1/alerts/.*")),
-                      [](const kav::test::RecordedRequest &) { return FakeResponse::json(QJsonObject{{"ok", true}}); });
+        m_env.serveDashboardSamples();
+        const auto done = [](const kav::test::RecordedRequest &) {
+            return FakeResponse::json(QJsonObject{{"ok", true}});
+        };
+        m_env.backend().on("POST", QRegularExpression(QStringLiteral("/api/v1/alerts/.*")), done);
+        m_env.backend().on("PUT", QRegularExpression(QStringLiteral("/api/v1/alerts/.*")), done);
     }
 
     // A screen whose first refresh has ended.
@@ -175,22 +129,7 @@ private Q_SLOTS:
     void init()
     {
         AppTheme::apply(qApp, Brightness::Dark);
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_prefs = std::make_unique<PreferenceStore>(m_dir->filePath(QStringLiteral("prefs.json")));
-        PreferenceStore::setInstance(m_prefs.get());
-        m_prefs->setString(QStringLiteral("kavandor_device_id"), QStringLiteral("dev-1"));
-        m_secure = std::make_unique<InMemorySecureStorage>();
-        SecureStorage::setInstance(m_secure.get());
-        m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 1, 1), QTime(12, 0)));
-        Clock::setInstance(m_clock.get());
-        m_backend = std::make_unique<FakeBackend>();
-        QVERIFY(m_backend->isListening());
-        m_wsServer = std::make_unique<FakeWebSocketServer>();
-        ApiConfig::baseUrl = m_wsServer->httpBaseUrl().toString(); // where the stream connects
-        KavandorApiClient::resetInstance();
-        KavandorApiClient::instance().setRetrySleep([](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
-        await(KavandorApiClient::instance().init(m_backend->baseUrl().toString()));
-        startRealtime(false);
+        m_env.setUp();
     }
 
     void cleanup()
@@ -198,23 +137,7 @@ private Q_SLOTS:
         DashboardScreen::setAnalyticsPageFactory({});
         DashboardScreen::setScanPageFactory({});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ConnectionManager::setInstance(nullptr);
-        m_manager.reset();
-        m_stream.reset();
-        m_connectivity.reset();
-        m_webSocket.reset();
-        KavandorApiClient::resetInstance();
-        m_wsServer.reset();
-        m_backend.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ApiConfig::reset();
-        Clock::setInstance(nullptr);
-        m_clock.reset();
-        SecureStorage::setInstance(nullptr);
-        m_secure.reset();
-        PreferenceStore::setInstance(nullptr);
-        m_prefs.reset();
-        m_dir.reset();
+        m_env.tearDown();
     }
 
     void showsTheLoadedData()
@@ -263,23 +186,23 @@ private Q_SLOTS:
         screen->show();
         QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
         auto *row = alerts->findChild<DashTapRow *>(QStringLiteral("alertTile_al-1"));
-        const int before = m_backend->requests().size();
+        const int before = m_env.backend().requests().size();
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, 10)); // the page is made anew under the click
         QTRY_VERIFY(!labelNamedUnread(*screen));
         const auto markedRead = [this] {
-            for (const kav::test::RecordedRequest &request : m_backend->requests()) {
+            for (const kav::test::RecordedRequest &request : m_env.backend().requests()) {
                 if (request.path.contains(QStringLiteral("/alerts/al-1/read")))
                     return true;
             }
             return false;
         };
         QTRY_VERIFY(markedRead());
-        QVERIFY(m_backend->requests().size() > before);
+        QVERIFY(m_env.backend().requests().size() > before);
     }
 
     void rendersWithoutAnyBackend()
     {
-        m_backend->setFallback([](const kav::test::RecordedRequest &) { return FakeResponse::drop(); });
+        m_env.backend().setFallback([](const kav::test::RecordedRequest &) { return FakeResponse::drop(); });
         auto screen = loadedScreen();
         const QStringList texts = shownTexts(screen.get());
         for (const char *expected : {"Not assessed yet", "Unable to load threat data", "No recent alerts",
@@ -292,7 +215,7 @@ private Q_SLOTS:
 
     void liveFeedShowsPushedEvents()
     {
-        startRealtime(true);
+        m_env.startRealtime(true);
         serveSamples();
         auto screen = loadedScreen();
         QTRY_COMPARE(screen->provider().connectionState(), WebSocketState::connected);
@@ -301,8 +224,8 @@ private Q_SLOTS:
         QCOMPARE(textOf(feed, QStringLiteral("feedStatusText")), QStringLiteral("Live"));
         QVERIFY(shownTexts(feed).contains(QStringLiteral("Waiting for threat events...")));
 
-        m_wsServer->sendText(threatFrame(QStringLiteral("bad.example"), QStringLiteral("medium")));
-        m_wsServer->sendText(threatFrame(QStringLiteral("worse.example"), QStringLiteral("critical")));
+        m_env.wsServer().sendText(threatFrame(QStringLiteral("bad.example"), QStringLiteral("medium")));
+        m_env.wsServer().sendText(threatFrame(QStringLiteral("worse.example"), QStringLiteral("critical")));
         QTRY_COMPARE(eventValues(card(*screen, QStringLiteral("realtimeEventsWidget"))),
                      (QStringList{QStringLiteral("worse.example"), QStringLiteral("bad.example")}));
         feed = card(*screen, QStringLiteral("realtimeEventsWidget"));
@@ -312,7 +235,7 @@ private Q_SLOTS:
 
     void bannerAndConnectionSheet()
     {
-        startRealtime(true);
+        m_env.startRealtime(true);
         serveSamples();
         Navigator navigator;
         navigator.resize(420, 860);
@@ -397,19 +320,19 @@ private Q_SLOTS:
 
         // A scan that ran to its end brings a silent refresh; leaving early brings none.
         screen->setScanPage([] { return new StandInPage(QStringLiteral("scanning")); });
-        const int before = m_backend->count("GET", StatsPath);
+        const int before = m_env.backend().count("GET", DashboardStatsPath);
         auto early = screen->navigateToScan();
         QTRY_COMPARE(navigator.topRouteName(), QStringLiteral("scanning"));
         navigator.pop();
         await(early);
         QTest::qWait(100);
-        QCOMPARE(m_backend->count("GET", StatsPath), before);
+        QCOMPARE(m_env.backend().count("GET", DashboardStatsPath), before);
 
         auto completed = screen->navigateToScan();
         QTRY_COMPARE(navigator.topRouteName(), QStringLiteral("scanning"));
         navigator.pop(QVariant(QStringLiteral("scan result")));
         await(completed);
-        QTRY_COMPARE(m_backend->count("GET", StatsPath), before + 1);
+        QTRY_COMPARE(m_env.backend().count("GET", DashboardStatsPath), before + 1);
     }
 
     void settingsAndResume()
@@ -435,12 +358,12 @@ private Q_SLOTS:
         QTRY_COMPARE(navigator.routeCount(), 1);
 
         // Coming back to the foreground refreshes silently (fetching anew); other changes do not.
-        const int before = m_backend->count("GET", StatsPath);
+        const int before = m_env.backend().count("GET", DashboardStatsPath);
         QMetaObject::invokeMethod(qApp, "applicationStateChanged", Q_ARG(Qt::ApplicationState, Qt::ApplicationInactive));
         QTest::qWait(100);
-        QCOMPARE(m_backend->count("GET", StatsPath), before);
+        QCOMPARE(m_env.backend().count("GET", DashboardStatsPath), before);
         QMetaObject::invokeMethod(qApp, "applicationStateChanged", Q_ARG(Qt::ApplicationState, Qt::ApplicationActive));
-        QTRY_COMPARE(m_backend->count("GET", StatsPath), before + 1);
+        QTRY_COMPARE(m_env.backend().count("GET", DashboardStatsPath), before + 1);
         QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
     }
 
@@ -463,14 +386,14 @@ private Q_SLOTS:
 
     void closingKeepsTheSharedStream()
     {
-        startRealtime(true);
+        m_env.startRealtime(true);
         serveSamples();
         auto screen = loadedScreen();
         QTRY_COMPARE(screen->provider().connectionState(), WebSocketState::connected);
         screen.reset();
         QTest::qWait(100);
-        QCOMPARE(m_manager->connectionState(), WebSocketState::connected);
-        QCOMPARE(m_wsServer->connectionCount(), 1);
+        QCOMPARE(m_env.manager().connectionState(), WebSocketState::connected);
+        QCOMPARE(m_env.wsServer().connectionCount(), 1);
 
         // Closed while the provider is still starting: nothing goes on afterwards.
         auto early = std::make_unique<DashboardScreen>();
@@ -499,15 +422,15 @@ private Q_SLOTS:
     void renders()
     {
         QFETCH(Brightness, brightness);
-        startRealtime(true);
+        m_env.startRealtime(true);
         serveSamples();
         render(QStringLiteral("dashboard-loaded"), brightness, [this](Navigator &navigator) {
             auto *screen = new DashboardScreen;
             navigator.setHome(screen);
             QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
             QTRY_COMPARE(screen->provider().connectionState(), WebSocketState::connected);
-            m_wsServer->sendText(threatFrame(QStringLiteral("login-verify.example"), QStringLiteral("critical")));
-            m_wsServer->sendText(threatFrame(QStringLiteral("203.0.113.9"), QStringLiteral("low")));
+            m_env.wsServer().sendText(threatFrame(QStringLiteral("login-verify.example"), QStringLiteral("critical")));
+            m_env.wsServer().sendText(threatFrame(QStringLiteral("203.0.113.9"), QStringLiteral("low")));
             QTRY_COMPARE(screen->provider().realtimeEvents().size(), 2);
             QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
         });
@@ -515,7 +438,7 @@ private Q_SLOTS:
             auto *screen = new DashboardScreen;
             navigator.setHome(screen);
             QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
-            m_wsServer->sendText(threatFrame(QStringLiteral("pay-update.example"), QStringLiteral("high")));
+            m_env.wsServer().sendText(threatFrame(QStringLiteral("pay-update.example"), QStringLiteral("high")));
             QTRY_VERIFY(!screen->provider().realtimeEvents().isEmpty());
             QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
             QScrollArea *scroll = screen->scrollArea();
@@ -529,11 +452,11 @@ private Q_SLOTS:
             startDetachedSheet(screen);
         });
         // The first refresh still running: every card busy.
-        m_backend->clearRoutes();
-        m_backend->setFallback(
+        m_env.backend().clearRoutes();
+        m_env.backend().setFallback(
             [](const kav::test::RecordedRequest &) { return FakeResponse::json(QJsonObject{}).after(3s); });
         KavandorApiClient::resetInstance();
-        await(KavandorApiClient::instance().init(m_backend->baseUrl().toString()));
+        await(KavandorApiClient::instance().init(m_env.backend().baseUrl().toString()));
         render(QStringLiteral("dashboard-busy"), brightness, [](Navigator &navigator) {
             auto *screen = new DashboardScreen;
             navigator.setHome(screen);
@@ -542,12 +465,10 @@ private Q_SLOTS:
         });
 
         // Nothing reachable and nothing cached.
-        m_backend->clearRoutes();
-        m_backend->setFallback([](const kav::test::RecordedRequest &) { return FakeResponse::drop(); });
-        KavandorApiClient::resetInstance();
-        KavandorApiClient::instance().setRetrySleep([](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
-        await(KavandorApiClient::instance().init(m_backend->baseUrl().toString()));
-        startRealtime(false);
+        m_env.backend().clearRoutes();
+        m_env.backend().setFallback([](const kav::test::RecordedRequest &) { return FakeResponse::drop(); });
+        m_env.startClient(m_env.backend().baseUrl().toString());
+        m_env.startRealtime(false);
         render(QStringLiteral("dashboard-offline"), brightness, [](Navigator &navigator) {
             auto *screen = new DashboardScreen;
             navigator.setHome(screen);

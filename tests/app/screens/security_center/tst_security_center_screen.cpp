@@ -4,11 +4,8 @@
 #include "support/await.h"
 #include "support/screen_shots.h"
 #include "support/fake_backend.h"
+#include "support/realtime_backend_fixture.h"
 
-#include "core/clock.h"
-#include "core/preference_store.h"
-#include "platform/connectivity_source.h"
-#include "platform/secure_storage.h"
 #include "presentation/icons/icon_set.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_theme.h"
@@ -19,24 +16,16 @@
 #include "providers/dashboard_provider.h"
 #include "providers/settings_provider.h"
 #include "screens/security_center_screen.h"
-#include "services/api/api_config.h"
-#include "services/api/kavandor_api_client.h"
-#include "services/realtime/connection_manager.h"
-#include "services/realtime/threat_stream_service.h"
-#include "services/realtime/web_socket_service.h"
 #include "widgets/home/home_card_parts.h"
 #include "widgets/settings/settings_widgets.h"
 
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -44,36 +33,24 @@
 
 using namespace kav::app;
 using kav::test::await;
-using kav::test::FakeBackend;
-using kav::test::FakeResponse;
+using kav::test::DashboardStatsPath;
+using kav::test::RealtimeBackendFixture;
 
 namespace {
 
-const QString SummaryPath = QStringLiteral("/api/v1/stats/dashboard");
-const QString StatsPath = QStringLiteral("/api/v1/stats");
-const QString ProtectionPath = QStringLiteral("/api/v1/stats/protection");
-
-QJsonObject sample(const QString &name)
+QJsonObject summarySample()
 {
-    QFile file(qEnvironmentVariable("KAV_TEST_SOURCE_DIR") + QStringLiteral("/tests/data/api/dashboard/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("Cannot read sample %s", qPrintable(file.fileName()));
-    return QJsonDocument::fromJson(file.readAll()).object();
+    return RealtimeBackendFixture::dashboardSample(QStringLiteral("dashboard_summary.json"));
 }
 
 QJsonObject summaryWithScore(double score)
 {
-    QJsonObject summary = sample(QStringLiteral("dashboard_summary.json"));
+    QJsonObject summary = summarySample();
     QJsonObject protection = summary.value(QStringLiteral("protection")).toObject();
     protection.insert(QStringLiteral("score"), score);
     summary.insert(QStringLiteral("protection"), protection);
     return summary;
 }
-
-class NoNetwork final : public ConnectivitySource {
-public:
-    QCoro::Task<ConnectivityResults> checkConnectivity() override { co_return ConnectivityResults{ConnectivityType::none}; }
-};
 
 QString labelText(const QWidget *root, const QString &name)
 {
@@ -95,31 +72,10 @@ class TestSecurityCenterScreen : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<PreferenceStore> m_prefs;
-    std::unique_ptr<InMemorySecureStorage> m_secure;
-    std::unique_ptr<ManualClock> m_clock;
-    std::unique_ptr<FakeBackend> m_backend;
-    std::unique_ptr<WebSocketService> m_webSocket;
-    std::unique_ptr<NoNetwork> m_connectivity;
-    std::unique_ptr<ThreatStreamService> m_stream;
-    std::unique_ptr<ConnectionManager> m_manager;
+    // No WebSocket server and no network: the stream stays closed. Each test starts the client itself.
+    RealtimeBackendFixture m_env{RealtimeBackendFixture::deferred};
     std::unique_ptr<SettingsProvider> m_settings;
     std::unique_ptr<Navigator> m_navigator;
-
-    void serve(const QJsonObject &summary)
-    {
-        m_backend->on("GET", SummaryPath, FakeResponse::json(summary));
-        m_backend->on("GET", StatsPath, FakeResponse::json(sample(QStringLiteral("stats.json"))));
-        m_backend->on("GET", ProtectionPath, FakeResponse::json(sample(QStringLiteral("protection_status.json"))));
-    }
-
-    void startClient(const QString &baseUrl)
-    {
-        KavandorApiClient::resetInstance();
-        KavandorApiClient::instance().setRetrySleep([](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
-        await(KavandorApiClient::instance().init(baseUrl));
-    }
 
     // The screen as the first page of a navigator, shown; waits until its provider has loaded.
     SecurityCenterScreen *open(SecurityCenterScreen::Destinations destinations = {})
@@ -140,22 +96,10 @@ private Q_SLOTS:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_prefs = std::make_unique<PreferenceStore>(m_dir->filePath(QStringLiteral("prefs.json")));
-        PreferenceStore::setInstance(m_prefs.get());
-        m_prefs->setString(QStringLiteral("kavandor_device_id"), QStringLiteral("dev-1"));
-        m_secure = std::make_unique<InMemorySecureStorage>();
-        SecureStorage::setInstance(m_secure.get());
-        m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 1, 1), QTime(12, 0)));
-        Clock::setInstance(m_clock.get());
-        m_backend = std::make_unique<FakeBackend>();
-        QVERIFY(m_backend->isListening());
-        ApiConfig::baseUrl = QStringLiteral("http://127.0.0.1:1");
-        m_webSocket = std::make_unique<WebSocketService>();
-        m_connectivity = std::make_unique<NoNetwork>();
-        m_stream = std::make_unique<ThreatStreamService>(*m_webSocket);
-        m_manager = std::make_unique<ConnectionManager>(*m_stream, *m_connectivity);
-        ConnectionManager::setInstance(m_manager.get());
+        kav::test::RealtimeBackendOptions options;
+        options.webSocketServer = false;
+        options.startClient = false;
+        m_env.setUp(std::move(options));
         m_settings = std::make_unique<SettingsProvider>();
         m_navigator = std::make_unique<Navigator>();
         m_navigator->resize(420, 860);
@@ -166,28 +110,13 @@ private Q_SLOTS:
         m_navigator.reset();
         m_settings.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ConnectionManager::setInstance(nullptr);
-        m_manager.reset();
-        m_stream.reset();
-        m_connectivity.reset();
-        m_webSocket.reset();
-        KavandorApiClient::resetInstance();
-        m_backend.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ApiConfig::reset();
-        Clock::setInstance(nullptr);
-        m_clock.reset();
-        SecureStorage::setInstance(nullptr);
-        m_secure.reset();
-        PreferenceStore::setInstance(nullptr);
-        m_prefs.reset();
-        m_dir.reset();
+        m_env.tearDown();
     }
 
     void withBackend()
     {
-        serve(sample(QStringLiteral("dashboard_summary.json")));
-        startClient(m_backend->baseUrl().toString());
+        m_env.serveDashboardSamples();
+        m_env.startClient(m_env.backend().baseUrl().toString());
         SecurityCenterScreen *screen = open();
         QCOMPARE(screen->securityScore(), 88); // 87.5, half away from zero
         QCOMPARE(screen->scoreText(), QStringLiteral("88"));
@@ -240,8 +169,8 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QFETCH(QString, status);
         QFETCH(bool, strip);
-        serve(summaryWithScore(score));
-        startClient(m_backend->baseUrl().toString());
+        m_env.serveDashboardSamples(summaryWithScore(score));
+        m_env.startClient(m_env.backend().baseUrl().toString());
         int settingsPages = 0;
         SecurityCenterScreen::Destinations destinations;
         destinations.settings = [&settingsPages] {
@@ -263,7 +192,7 @@ private Q_SLOTS:
 
     void noBackend()
     {
-        startClient(QStringLiteral("http://127.0.0.1:1")); // nothing listens there
+        m_env.startClient(QStringLiteral("http://127.0.0.1:1")); // nothing listens there
         auto *screen = new SecurityCenterScreen(*m_settings);
         m_navigator->setHome(screen);
         m_navigator->show();
@@ -289,7 +218,7 @@ private Q_SLOTS:
 
     void onlyTheFirstThreeAlerts()
     {
-        QJsonObject summary = sample(QStringLiteral("dashboard_summary.json"));
+        QJsonObject summary = summarySample();
         QJsonArray alerts;
         for (int i = 0; i < 5; ++i) {
             alerts.append(QJsonObject{{"id", QStringLiteral("a%1").arg(i)},
@@ -300,8 +229,8 @@ private Q_SLOTS:
                                       {"created_at", "2026-01-01T10:00:00"}});
         }
         summary.insert(QStringLiteral("recent_alerts"), alerts);
-        serve(summary);
-        startClient(m_backend->baseUrl().toString());
+        m_env.serveDashboardSamples(summary);
+        m_env.startClient(m_env.backend().baseUrl().toString());
         SecurityCenterScreen *screen = open();
         QStringList titles;
         for (auto *title : screen->findChildren<ElidedText *>(QStringLiteral("recentAlertTitle")))
@@ -336,7 +265,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, row);
         QFETCH(QString, key);
-        startClient(QStringLiteral("http://127.0.0.1:1"));
+        m_env.startClient(QStringLiteral("http://127.0.0.1:1"));
         SecurityCenterScreen *screen = open();
         // The screen loaded the settings once after its first frame, and nothing keeps reloading them.
         QTRY_VERIFY(m_settings->isLoaded());
@@ -349,7 +278,7 @@ private Q_SLOTS:
         QVERIFY(toggle);
         QVERIFY(toggle->isChecked());
         click(toggle);
-        QTRY_COMPARE(m_prefs->boolOr(key, true), false);
+        QTRY_COMPARE(m_env.prefs().boolOr(key, true), false);
         QVERIFY(!toggle->isChecked());
         // Only that switch changed.
         const ProtectionSettings after = m_settings->protectionSettings();
@@ -357,7 +286,7 @@ private Q_SLOTS:
                                "prot_realtime", "prot_autoblock"};
         for (const QString &other : keys) {
             if (other != key)
-                QCOMPARE(m_prefs->boolOr(other, other != QStringLiteral("prot_autoblock")),
+                QCOMPARE(m_env.prefs().boolOr(other, other != QStringLiteral("prot_autoblock")),
                          other != QStringLiteral("prot_autoblock"));
         }
         QVERIFY(!(after == before));
@@ -369,7 +298,7 @@ private Q_SLOTS:
 
     void shortcutsOpenTheirPages()
     {
-        startClient(QStringLiteral("http://127.0.0.1:1"));
+        m_env.startClient(QStringLiteral("http://127.0.0.1:1"));
         QStringList opened;
         auto page = [&opened](const QString &name) -> ScreenFactory {
             return [&opened, name] {
@@ -403,8 +332,8 @@ private Q_SLOTS:
     void renders()
     {
         QFETCH(Brightness, brightness);
-        serve(summaryWithScore(49.4));
-        startClient(m_backend->baseUrl().toString());
+        m_env.serveDashboardSamples(summaryWithScore(49.4));
+        m_env.startClient(m_env.backend().baseUrl().toString());
         auto make = [this]() -> QWidget * { return new SecurityCenterScreen(*m_settings); };
         auto scrolledTo = [](int eighths) {
             return [eighths](QWidget *w) {
@@ -418,20 +347,20 @@ private Q_SLOTS:
         kav::test::renderScreenShots(QStringLiteral("security-center"), brightness, make, scrolledTo(0));
         kav::test::renderScreenShots(QStringLiteral("security-center-middle"), brightness, make, scrolledTo(4));
         kav::test::renderScreenShots(QStringLiteral("security-center-bottom"), brightness, make, scrolledTo(8));
-        startClient(QStringLiteral("http://127.0.0.1:1"));
+        m_env.startClient(QStringLiteral("http://127.0.0.1:1"));
         kav::test::renderScreenShots(QStringLiteral("security-center-offline"), brightness, make, scrolledTo(0));
         kav::test::renderScreenShots(QStringLiteral("security-center-offline-bottom"), brightness, make, scrolledTo(8));
     }
 
     void refreshKeepsTheScreensOwnProvider()
     {
-        serve(sample(QStringLiteral("dashboard_summary.json")));
-        startClient(m_backend->baseUrl().toString());
+        m_env.serveDashboardSamples();
+        m_env.startClient(m_env.backend().baseUrl().toString());
         SecurityCenterScreen *screen = open();
-        const int before = m_backend->count("GET", StatsPath);
+        const int before = m_env.backend().count("GET", DashboardStatsPath);
         // The screen's provider runs its own quiet refresh, which fetches fresh answers.
-        m_clock->advance(std::chrono::seconds(300));
-        QTRY_COMPARE(m_backend->count("GET", StatsPath), before + 1);
+        m_env.clock().advance(std::chrono::seconds(300));
+        QTRY_COMPARE(m_env.backend().count("GET", DashboardStatsPath), before + 1);
         QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
         QSignalSpy changed(&screen->provider(), &DashboardProvider::changed);
         await(screen->refreshNow());
