@@ -79,7 +79,8 @@ bool LocalIntelligenceCache::needsUpdate() const
     const auto last = getLastUpdateTime();
     if (!last)
         return true;
-    return last->secsTo(Clock::instance().now()) > MaxAgeSeconds;
+    // Strictly more than a day, to the millisecond (whole seconds would let up to a second more pass).
+    return last->msecsTo(Clock::instance().now()) > MaxAgeSeconds * 1000;
 }
 
 } // namespace kav::app

@@ -226,6 +226,10 @@ QCoro::Task<ApiResponse> ApiHttpClient::send(const ApiRequest &request)
     QNetworkRequest networkRequest(request.url);
     for (const auto &[name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
+    // A redirect keeps every header, the bearer token included: follow it only within the
+    // backend's origin. A redirect elsewhere ends the request with its 3xx answer as a failure.
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                QNetworkRequest::SameOriginRedirectPolicy);
 
     QNetworkReply *raw =
         request.body ? m_network->sendCustomRequest(networkRequest, request.method, encodeJson(*request.body))

@@ -152,10 +152,12 @@ AuthInterceptor::AuthInterceptor(ApiHttpClient &client) : m_client(client) {}
 
 QCoro::Task<> AuthInterceptor::init()
 {
+    // The device id first: a keyring that cannot be read must not make a registered device look
+    // unregistered (and register again at every start).
+    m_deviceId = PreferenceStore::instance().getString(DeviceIdKey);
     SecureStorage &storage = SecureStorage::instance();
     m_accessToken = co_await storage.read(AccessTokenKey);
     m_refreshToken = co_await storage.read(RefreshTokenKey);
-    m_deviceId = PreferenceStore::instance().getString(DeviceIdKey);
 }
 
 QCoro::Task<> AuthInterceptor::saveTokens(const QString &accessToken, std::optional<QString> refreshToken)

@@ -35,7 +35,8 @@ public:
 
     explicit AuthInterceptor(ApiHttpClient &client);
 
-    // Loads the tokens from the secure storage and the device id from the preference store.
+    // Loads the device id from the preference store, then the tokens from the secure storage; a
+    // failing secure storage throws with the device id already held.
     QCoro::Task<> init();
     // Stores the tokens, then holds them; a missing refresh token leaves the stored one in place.
     // Throws when the storage fails (the tokens held stay as they were).

@@ -362,7 +362,8 @@ void WebSocketService::handleTextMessage(const QString &message)
                     : filters.toVariant().toString();
             qCDebug(lcWebSocket).noquote() << "Subscription confirmed: " + text;
         } else {
-            qCDebug(lcWebSocket).noquote() << "Unknown message type: " + kind;
+            qCDebug(lcWebSocket).noquote()
+                << "Unknown message type: " + (type.isString() ? kind : QStringLiteral("null"));
         }
     } catch (const std::exception &error) {
         qCDebug(lcWebSocket).noquote() << "Error parsing message: " + QString::fromUtf8(error.what());

@@ -165,6 +165,7 @@ private Q_SLOTS:
         QTest::newRow("23 hours ago") << "" << 23.0 << false;
         QTest::newRow("exactly a day ago") << "" << 24.0 << false;
         QTest::newRow("a day and a second ago") << "" << 24.0 + 1.0 / 3600 << true;
+        QTest::newRow("a day and half a second ago") << "" << 24.0 + 0.5 / 3600 << true;
         QTest::newRow("25 hours ago") << "" << 25.0 << true;
         QTest::newRow("unreadable stamp") << "last Tuesday" << 0.0 << true;
     }

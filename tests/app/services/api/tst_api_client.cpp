@@ -40,6 +40,20 @@ QJsonObject parseObject(const QByteArray &json)
 
 using kav::test::await;
 
+// A keyring that is locked: every access fails.
+class LockedSecureStorage final : public SecureStorage {
+public:
+    QCoro::Task<std::optional<QString>> read(const QString &) override { throw locked(); }
+    QCoro::Task<> write(const QString &, const QString &) override { throw locked(); }
+    QCoro::Task<> remove(const QString &) override { throw locked(); }
+    QCoro::Task<bool> containsKey(const QString &) override { throw locked(); }
+    QCoro::Task<QMap<QString, QString>> readAll() override { throw locked(); }
+    QCoro::Task<> deleteAll() override { throw locked(); }
+
+private:
+    static std::runtime_error locked() { return std::runtime_error("the keyring is locked"); }
+};
+
 // The ApiError a task ended with, or nullopt when it succeeded.
 template<typename T> std::optional<ApiError> apiErrorOf(QCoro::Task<T> &task)
 {
@@ -258,6 +272,22 @@ private slots:
         QCOMPARE(m_backend->count("POST", QStringLiteral("/api/v1/auth/device")), 1);
     }
 
+    void lockedKeyringKeepsTheRegisteredDevice()
+    {
+        // The tokens cannot be read, but the stored device id still counts: no second registration.
+        LockedSecureStorage locked;
+        SecureStorage::setInstance(&locked);
+        m_prefs->setString(QStringLiteral("kavandor_device_id"), QStringLiteral("dev-1"));
+        await(client().init(m_backend->baseUrl().toString()));
+
+        QVERIFY(client().isInitialized());
+        QCOMPARE(m_backend->count("POST", QStringLiteral("/api/v1/auth/device")), 0);
+        QCOMPARE(client().requiredDeviceId(), QStringLiteral("dev-1"));
+        await(client().get(QStringLiteral("/api/v1/stats")));
+        QCOMPARE(m_backend->requests().last().header("X-Device-ID"), QByteArray("dev-1"));
+        QVERIFY(m_backend->requests().last().header("Authorization").isEmpty());
+    }
+
     void insecureBaseUrlFallsBackToBuiltIn()
     {
         m_prefs->setString(QStringLiteral("kavandor_device_id"), QStringLiteral("dev-1"));
@@ -450,6 +480,43 @@ private slots:
             QVERIFY(m_backend->waitForRequests(attempt + 1));
         }
         QCOMPARE(await(task).statusCode, 200);
+    }
+
+    void redirectsStayWithinTheBackend_data()
+    {
+        QTest::addColumn<bool>("sameOrigin");
+        QTest::newRow("same origin is followed") << true;
+        QTest::newRow("another origin is refused") << false;
+    }
+
+    void redirectsStayWithinTheBackend()
+    {
+        QFETCH(bool, sameOrigin);
+        FakeBackend elsewhere;
+        QVERIFY(elsewhere.isListening());
+        elsewhere.setFallback([](const RecordedRequest &) { return FakeResponse::json(QJsonObject{}); });
+        // "localhost" is another origin than the backend's "127.0.0.1".
+        const QString target = sameOrigin ? m_backend->baseUrl().toString() + QStringLiteral("/api/v1/moved")
+                                          : QStringLiteral("http://localhost:%1/api/v1/moved")
+                                                .arg(elsewhere.baseUrl().port());
+        FakeResponse redirect = FakeResponse::empty(302);
+        redirect.headers.append({"Location", target.toUtf8()});
+        m_backend->on("GET", QStringLiteral("/api/v1/old"), redirect);
+        m_backend->on("GET", QStringLiteral("/api/v1/moved"),
+                      FakeResponse::json(QJsonObject{{"moved", true}}));
+        start();
+
+        auto task = client().call(ApiRequest::get(QStringLiteral("/api/v1/old")));
+        const auto error = apiErrorOf(task);
+        QCOMPARE(error.has_value(), !sameOrigin);
+        if (sameOrigin) {
+            QCOMPARE(m_backend->requests().last().path, QStringLiteral("/api/v1/moved"));
+            QCOMPARE(m_backend->requests().last().header("Authorization"), QByteArray("Bearer tok-A"));
+        } else {
+            QTest::qWait(50);
+            QCOMPARE(elsewhere.requests().size(), 0); // the token never left the backend
+            QVERIFY(m_sleeps.isEmpty());              // and the refusal is not retried
+        }
     }
 
     void failuresReachCallersAsApiError()

@@ -168,6 +168,7 @@ private Q_SLOTS:
                                     << R"(Subscription confirmed: {"severities":["high"]})";
         QTest::newRow("unknown type")
             << R"({"type":"bulletin"})" << false << "Unknown message type: bulletin";
+        QTest::newRow("no type") << R"({"value":"x"})" << false << "Unknown message type: null";
     }
     void incomingFrames()
     {
