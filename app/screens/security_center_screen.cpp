@@ -179,13 +179,45 @@ QWidget *transparentWidget()
     return widget;
 }
 
-GlassCard *card(QWidget *inner, const QMargins &padding, std::function<void()> onTap = {})
+// A column on `box` that runs to its edges.
+QVBoxLayout *columnOf(QWidget *box, int spacing)
+{
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
+}
+
+BrandTextLabel *sectionTitle(const QString &text)
+{
+    return styledLabel(text, [] { return BrandText::heading(18, currentInk()); });
+}
+
+// A card's title line: its icon and heading; the caller may add more to the right.
+QHBoxLayout *cardHeader(const QString &iconName, std::function<QColor()> iconColor, const QString &title)
+{
+    auto *header = new QHBoxLayout;
+    header->setSpacing(10);
+    header->addWidget(icon(iconName, 22, std::move(iconColor)));
+    header->addWidget(oneLine(title, [] { return BrandText::heading(18, currentInk()); }), 1);
+    return header;
+}
+
+GlassCard *card(QWidget *inner, const QMargins &padding, const QString &name, std::function<void()> onTap = {})
 {
     GlassCard::Params params;
     params.padding = padding;
     params.margin = QMargins();
     params.onTap = std::move(onTap);
-    return new GlassCard(inner, params);
+    auto *result = new GlassCard(inner, params);
+    result->setObjectName(name);
+    return result;
+}
+
+// The tinted icon badge of a tappable tile: `colour` at alpha 40 behind the icon in `colour`.
+ColorBox *tileBadge(const QString &name, int side, qreal radius, qreal iconSize, const std::function<QColor()> &colour)
+{
+    return iconBadge(name, side, radius, iconSize, [colour] { return AppColors::withAlpha(colour(), 40); }, colour);
 }
 
 // Two columns of cards, each as wide as 1.2 times its height, 12 apart across and down.
@@ -301,9 +333,7 @@ SecurityCenterScreen::SecurityCenterScreen(SettingsProvider &settings, Destinati
     setAttribute(Qt::WA_TranslucentBackground);
 
     auto *content = transparentWidget();
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = columnOf(content, 0);
     column->addWidget(styledLabel(QStringLiteral("Security Center"), [] { return BrandText::heading(28, currentInk()); }));
     column->addSpacing(16);
     column->addWidget(buildScoreCard());
@@ -321,15 +351,7 @@ SecurityCenterScreen::SecurityCenterScreen(SettingsProvider &settings, Destinati
     column->addStretch(1);
 
     QScrollArea *scroll = makePageScroll(new PageColumn(content, 760), QMargins(16, 90, 16, 88));
-    // The outermost cards cast their shadows on the whole scrolling page, so that no shadow is cut at
-    // the edges of its own row.
-    for (GlassContainer *glass : content->findChildren<GlassContainer *>()) {
-        bool nested = false;
-        for (QWidget *up = glass->parentWidget(); up && up != content; up = up->parentWidget())
-            nested = nested || qobject_cast<GlassContainer *>(up);
-        if (!nested)
-            glass->setShadowHost(scroll->widget());
-    }
+    hostCardShadows(content, scroll->widget());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
@@ -416,9 +438,7 @@ void SecurityCenterScreen::navigateTo(const ScreenFactory &factory)
 QWidget *SecurityCenterScreen::buildScoreCard()
 {
     auto *inner = transparentWidget();
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = columnOf(inner, 0);
 
     auto *top = new QHBoxLayout;
     top->setContentsMargins(-security_center::ScoreCircle::kGlowRoom, 0, 0, 0);
@@ -483,18 +503,14 @@ QWidget *SecurityCenterScreen::buildScoreCard()
     column->addWidget(stripBox);
     m_alertStripBox = stripBox;
 
-    auto *result = card(inner, GlassCard::defaultPadding);
-    result->setObjectName(QStringLiteral("securityScoreCard"));
-    return result;
+    return card(inner, GlassCard::defaultPadding, QStringLiteral("securityScoreCard"));
 }
 
 QWidget *SecurityCenterScreen::buildQuickActions()
 {
     auto *section = transparentWidget();
-    auto *column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    column->addWidget(styledLabel(QStringLiteral("Quick Actions"), [] { return BrandText::heading(18, currentInk()); }));
+    auto *column = columnOf(section, 12);
+    column->addWidget(sectionTitle(QStringLiteral("Quick Actions")));
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
     struct Action {
@@ -516,23 +532,18 @@ QWidget *SecurityCenterScreen::buildQuickActions()
     };
     for (const Action &action : actions) {
         auto *inner = transparentWidget();
-        auto *cardColumn = new QVBoxLayout(inner);
-        cardColumn->setContentsMargins(0, 0, 0, 0);
-        cardColumn->setSpacing(8);
-        const auto colour = action.color;
-        cardColumn->addWidget(iconBadge(action.icon, 48, -1, 24, [colour] { return AppColors::withAlpha(colour(), 40); },
-                                        colour),
-                              0, Qt::AlignHCenter);
+        auto *cardColumn = columnOf(inner, 8);
+        cardColumn->addWidget(tileBadge(action.icon, 48, -1, 24, action.color), 0, Qt::AlignHCenter);
         auto *label = oneLine(action.label, [] { return BrandText::body(11, currentMutedInk(), 600); });
         label->setAlignment(Qt::AlignCenter);
         cardColumn->addWidget(label);
         const auto target = action.target;
-        auto *tile = card(inner, QMargins(8, 14, 8, 14), [this, target] {
-            Haptics::lightImpact();
-            navigateTo(m_destinations.*target);
-        });
-        tile->setObjectName(action.name);
-        row->addWidget(tile, 1);
+        row->addWidget(card(inner, QMargins(8, 14, 8, 14), action.name,
+                            [this, target] {
+                                Haptics::lightImpact();
+                                navigateTo(m_destinations.*target);
+                            }),
+                       1);
     }
     column->addLayout(row);
     return section;
@@ -541,14 +552,10 @@ QWidget *SecurityCenterScreen::buildQuickActions()
 QWidget *SecurityCenterScreen::buildIntelCard()
 {
     auto *inner = transparentWidget();
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = columnOf(inner, 0);
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(10);
-    header->addWidget(icon(QStringLiteral("radar"), 22, [] { return AppColors::secondaryInk(); }));
-    header->addWidget(oneLine(QStringLiteral("Threat Intelligence"), [] { return BrandText::heading(18, currentInk()); }), 1);
+    auto *header = cardHeader(QStringLiteral("radar"), [] { return AppColors::secondaryInk(); },
+                              QStringLiteral("Threat Intelligence"));
     auto *viewAll = new TapArea([this] { navigateTo(m_destinations.intelligenceCore); });
     viewAll->setObjectName(QStringLiteral("intelViewAll"));
     auto *viewAllLayout = new QHBoxLayout(viewAll);
@@ -562,9 +569,7 @@ QWidget *SecurityCenterScreen::buildIntelCard()
     tiles->setSpacing(8);
     auto tile = [tiles](const QString &iconName, std::function<QColor()> colour, const QString &label, const QString &name) {
         auto *box = transparentWidget();
-        auto *tileColumn = new QVBoxLayout(box);
-        tileColumn->setContentsMargins(0, 0, 0, 0);
-        tileColumn->setSpacing(0);
+        auto *tileColumn = columnOf(box, 0);
         tileColumn->addWidget(icon(iconName, 24, std::move(colour)), 0, Qt::AlignHCenter);
         tileColumn->addSpacing(8);
         auto *value = styledLabel(QStringLiteral("0"), [] { return BrandText::heading(22, currentInk()); });
@@ -612,22 +617,15 @@ QWidget *SecurityCenterScreen::buildIntelCard()
     }
     column->addWidget(m_severityLabels);
 
-    auto *result = card(inner, QMargins(20, 20, 20, 20));
-    result->setObjectName(QStringLiteral("threatIntelCard"));
-    return result;
+    return card(inner, QMargins(20, 20, 20, 20), QStringLiteral("threatIntelCard"));
 }
 
 QWidget *SecurityCenterScreen::buildProtectionsCard()
 {
     auto *inner = transparentWidget();
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *header = new QHBoxLayout;
-    header->setSpacing(10);
-    header->addWidget(icon(QStringLiteral("shield_check"), 22, [] { return AppColors::accentInk(); }));
-    header->addWidget(oneLine(QStringLiteral("Active Protections"), [] { return BrandText::heading(18, currentInk()); }), 1);
-    column->addLayout(header);
+    auto *column = columnOf(inner, 0);
+    column->addLayout(cardHeader(QStringLiteral("shield_check"), [] { return AppColors::accentInk(); },
+                                 QStringLiteral("Active Protections")));
     column->addSpacing(16);
 
     const QList<ProtectionRow> &rows = protectionRows();
@@ -676,22 +674,15 @@ QWidget *SecurityCenterScreen::buildProtectionsCard()
         column->addWidget(line);
     }
 
-    auto *result = card(inner, QMargins(20, 20, 20, 20));
-    result->setObjectName(QStringLiteral("activeProtectionsCard"));
-    return result;
+    return card(inner, QMargins(20, 20, 20, 20), QStringLiteral("activeProtectionsCard"));
 }
 
 QWidget *SecurityCenterScreen::buildActivityCard()
 {
     auto *inner = transparentWidget();
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *header = new QHBoxLayout;
-    header->setSpacing(10);
-    header->addWidget(icon(QStringLiteral("history"), 22, [] { return AppColors::secondaryInk(); }));
-    header->addWidget(oneLine(QStringLiteral("Recent Activity"), [] { return BrandText::heading(18, currentInk()); }), 1);
-    column->addLayout(header);
+    auto *column = columnOf(inner, 0);
+    column->addLayout(cardHeader(QStringLiteral("history"), [] { return AppColors::secondaryInk(); },
+                                 QStringLiteral("Recent Activity")));
     column->addSpacing(16);
     auto *list = transparentWidget();
     list->setObjectName(QStringLiteral("recentAlerts"));
@@ -700,18 +691,14 @@ QWidget *SecurityCenterScreen::buildActivityCard()
     m_alertsLayout->setSpacing(0);
     column->addWidget(list);
 
-    auto *result = card(inner, QMargins(20, 20, 20, 20));
-    result->setObjectName(QStringLiteral("recentActivityCard"));
-    return result;
+    return card(inner, QMargins(20, 20, 20, 20), QStringLiteral("recentActivityCard"));
 }
 
 QWidget *SecurityCenterScreen::buildFeatureGrid()
 {
     auto *section = transparentWidget();
-    auto *column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    column->addWidget(styledLabel(QStringLiteral("Security Features"), [] { return BrandText::heading(18, currentInk()); }));
+    auto *column = columnOf(section, 12);
+    column->addWidget(sectionTitle(QStringLiteral("Security Features")));
     auto *grid = new FeatureGrid;
     grid->setObjectName(QStringLiteral("securityFeatures"));
     struct Feature {
@@ -734,23 +721,17 @@ QWidget *SecurityCenterScreen::buildFeatureGrid()
     };
     for (const Feature &feature : features) {
         auto *inner = transparentWidget();
-        auto *cardColumn = new QVBoxLayout(inner);
-        cardColumn->setContentsMargins(0, 0, 0, 0);
-        cardColumn->setSpacing(0);
-        const auto colour = feature.color;
-        cardColumn->addWidget(iconBadge(feature.icon, 44, 12, 24, [colour] { return AppColors::withAlpha(colour(), 40); }, colour),
-                              0, Qt::AlignLeft);
+        auto *cardColumn = columnOf(inner, 0);
+        cardColumn->addWidget(tileBadge(feature.icon, 44, 12, 24, feature.color), 0, Qt::AlignLeft);
         cardColumn->addStretch(1);
         cardColumn->addWidget(oneLine(feature.title, [] { return BrandText::body(14, currentInk(), 700); }));
         cardColumn->addSpacing(2);
         cardColumn->addWidget(oneLine(feature.subtitle, [] { return BrandText::body(11, currentMutedInk()); }));
         const auto target = feature.target;
-        auto *tile = card(inner, GlassCard::defaultPadding, [this, target] {
+        grid->add(card(inner, GlassCard::defaultPadding, feature.name, [this, target] {
             Haptics::lightImpact();
             navigateTo(m_destinations.*target);
-        });
-        tile->setObjectName(feature.name);
-        grid->add(tile);
+        }));
     }
     column->addWidget(grid);
     return section;

@@ -25,66 +25,90 @@ QJsonArray toArray(const QStringList &list)
 {
     return QJsonArray::fromStringList(list);
 }
+
+// The wire name of one member of an enumeration.
+template<typename E> struct WireName {
+    E value;
+    QStringView text;
+};
+
+// The member named `text`; `fallback` for a name not listed.
+template<typename E, std::size_t N> E fromWireName(QStringView text, const WireName<E> (&names)[N], E fallback)
+{
+    for (const WireName<E> &name : names) {
+        if (name.text == text)
+            return name.value;
+    }
+    return fallback;
+}
+
+// The name of `value`; "unknown" for a member not listed.
+template<typename E, std::size_t N> QString toWireName(E value, const WireName<E> (&names)[N])
+{
+    for (const WireName<E> &name : names) {
+        if (name.value == value)
+            return name.text.toString();
+    }
+    return kUnknown;
+}
+
+constexpr WireName<ActorType> kActorTypes[] = {
+    {ActorType::nationState, u"nation_state"},
+    {ActorType::criminalGroup, u"criminal_group"},
+    {ActorType::hacktivist, u"hacktivist"},
+    {ActorType::insider, u"insider"},
+};
+
+constexpr WireName<ActorMotivation> kActorMotivations[] = {
+    {ActorMotivation::financial, u"financial"},
+    {ActorMotivation::espionage, u"espionage"},
+    {ActorMotivation::sabotage, u"sabotage"},
+    {ActorMotivation::hacktivism, u"hacktivism"},
+};
+
+// When campaigns and actors were seen, whether they are active and what they target: the same
+// fields under the same keys in both.
+template<typename T> void readActivity(T &into, const QJsonObject &json)
+{
+    into.firstSeen = wire::dateOrNone(json, QStringLiteral("first_seen"));
+    into.lastSeen = wire::dateOrNone(json, QStringLiteral("last_seen"));
+    into.isActive = json::boolean(json, QStringLiteral("is_active"));
+    into.targetedPlatforms = json::stringList(json, QStringLiteral("targeted_platforms"));
+    into.targetedCountries = json::stringList(json, QStringLiteral("targeted_countries"));
+    into.targetedIndustries = json::stringList(json, QStringLiteral("targeted_industries"));
+    into.mitreTechniques = json::stringList(json, QStringLiteral("mitre_techniques"));
+}
+
+template<typename T> void writeActivity(const T &from, QJsonObject &json)
+{
+    json.insert(QStringLiteral("first_seen"), wire::dateToJson(from.firstSeen));
+    json.insert(QStringLiteral("last_seen"), wire::dateToJson(from.lastSeen));
+    json.insert(QStringLiteral("is_active"), from.isActive);
+    json.insert(QStringLiteral("targeted_platforms"), toArray(from.targetedPlatforms));
+    json.insert(QStringLiteral("targeted_countries"), toArray(from.targetedCountries));
+    json.insert(QStringLiteral("targeted_industries"), toArray(from.targetedIndustries));
+    json.insert(QStringLiteral("mitre_techniques"), toArray(from.mitreTechniques));
+}
 } // namespace
 
 ActorType actorTypeFromString(QStringView text)
 {
-    if (text == u"nation_state")
-        return ActorType::nationState;
-    if (text == u"criminal_group")
-        return ActorType::criminalGroup;
-    if (text == u"hacktivist")
-        return ActorType::hacktivist;
-    if (text == u"insider")
-        return ActorType::insider;
-    return ActorType::unknown;
+    return fromWireName(text, kActorTypes, ActorType::unknown);
 }
 
 QString wireString(ActorType type)
 {
-    switch (type) {
-    case ActorType::nationState:
-        return QStringLiteral("nation_state");
-    case ActorType::criminalGroup:
-        return QStringLiteral("criminal_group");
-    case ActorType::hacktivist:
-        return QStringLiteral("hacktivist");
-    case ActorType::insider:
-        return QStringLiteral("insider");
-    case ActorType::unknown:
-        break;
-    }
-    return kUnknown;
+    return toWireName(type, kActorTypes);
 }
 
 ActorMotivation actorMotivationFromString(QStringView text)
 {
-    if (text == u"financial")
-        return ActorMotivation::financial;
-    if (text == u"espionage")
-        return ActorMotivation::espionage;
-    if (text == u"sabotage")
-        return ActorMotivation::sabotage;
-    if (text == u"hacktivism")
-        return ActorMotivation::hacktivism;
-    return ActorMotivation::unknown;
+    return fromWireName(text, kActorMotivations, ActorMotivation::unknown);
 }
 
 QString wireString(ActorMotivation motivation)
 {
-    switch (motivation) {
-    case ActorMotivation::financial:
-        return QStringLiteral("financial");
-    case ActorMotivation::espionage:
-        return QStringLiteral("espionage");
-    case ActorMotivation::sabotage:
-        return QStringLiteral("sabotage");
-    case ActorMotivation::hacktivism:
-        return QStringLiteral("hacktivism");
-    case ActorMotivation::unknown:
-        break;
-    }
-    return kUnknown;
+    return toWireName(motivation, kActorMotivations);
 }
 
 // ---- ThreatIndicator
@@ -173,13 +197,7 @@ Campaign Campaign::fromJson(const QJsonObject &json)
     campaign.description = json::optString(json, QStringLiteral("description"));
     campaign.objective = json::optString(json, QStringLiteral("objective"));
     campaign.aliases = json::stringList(json, QStringLiteral("aliases"));
-    campaign.firstSeen = wire::dateOrNone(json, QStringLiteral("first_seen"));
-    campaign.lastSeen = wire::dateOrNone(json, QStringLiteral("last_seen"));
-    campaign.isActive = json::boolean(json, QStringLiteral("is_active"));
-    campaign.targetedPlatforms = json::stringList(json, QStringLiteral("targeted_platforms"));
-    campaign.targetedCountries = json::stringList(json, QStringLiteral("targeted_countries"));
-    campaign.targetedIndustries = json::stringList(json, QStringLiteral("targeted_industries"));
-    campaign.mitreTechniques = json::stringList(json, QStringLiteral("mitre_techniques"));
+    readActivity(campaign, json);
     campaign.associatedActors = json::stringList(json, QStringLiteral("associated_actors"));
     campaign.indicatorCount = wire::truncatedInt(json, QStringLiteral("indicator_count"));
     campaign.severity =
@@ -192,19 +210,12 @@ Campaign Campaign::fromJson(const QJsonObject &json)
 
 QJsonObject Campaign::toJson() const
 {
-    return QJsonObject{
+    QJsonObject json{
         {QStringLiteral("id"), id},
         {QStringLiteral("name"), name},
         {QStringLiteral("description"), wire::stringToJson(description)},
         {QStringLiteral("objective"), wire::stringToJson(objective)},
         {QStringLiteral("aliases"), toArray(aliases)},
-        {QStringLiteral("first_seen"), wire::dateToJson(firstSeen)},
-        {QStringLiteral("last_seen"), wire::dateToJson(lastSeen)},
-        {QStringLiteral("is_active"), isActive},
-        {QStringLiteral("targeted_platforms"), toArray(targetedPlatforms)},
-        {QStringLiteral("targeted_countries"), toArray(targetedCountries)},
-        {QStringLiteral("targeted_industries"), toArray(targetedIndustries)},
-        {QStringLiteral("mitre_techniques"), toArray(mitreTechniques)},
         {QStringLiteral("associated_actors"), toArray(associatedActors)},
         {QStringLiteral("indicator_count"), indicatorCount},
         {QStringLiteral("severity"), wireString(severity)},
@@ -212,6 +223,8 @@ QJsonObject Campaign::toJson() const
         {QStringLiteral("updated_at"), wire::dateToJson(updatedAt)},
         {QStringLiteral("metadata"), blobToJson(metadata)},
     };
+    writeActivity(*this, json);
+    return json;
 }
 
 // ---- ThreatActor
@@ -227,13 +240,7 @@ ThreatActor ThreatActor::fromJson(const QJsonObject &json)
     actor.motivations =
         wire::enumerationList(json, QStringLiteral("motivations"), &actorMotivationFromString);
     actor.country = json::optString(json, QStringLiteral("country"));
-    actor.firstSeen = wire::dateOrNone(json, QStringLiteral("first_seen"));
-    actor.lastSeen = wire::dateOrNone(json, QStringLiteral("last_seen"));
-    actor.isActive = json::boolean(json, QStringLiteral("is_active"));
-    actor.targetedPlatforms = json::stringList(json, QStringLiteral("targeted_platforms"));
-    actor.targetedCountries = json::stringList(json, QStringLiteral("targeted_countries"));
-    actor.targetedIndustries = json::stringList(json, QStringLiteral("targeted_industries"));
-    actor.mitreTechniques = json::stringList(json, QStringLiteral("mitre_techniques"));
+    readActivity(actor, json);
     actor.associatedCampaigns = json::stringList(json, QStringLiteral("associated_campaigns"));
     actor.tools = json::stringList(json, QStringLiteral("tools"));
     actor.indicatorCount = wire::truncatedInt(json, QStringLiteral("indicator_count"));
@@ -250,7 +257,7 @@ QJsonObject ThreatActor::toJson() const
     QJsonArray motivationArray;
     for (ActorMotivation motivation : motivations)
         motivationArray.append(wireString(motivation));
-    return QJsonObject{
+    QJsonObject json{
         {QStringLiteral("id"), id},
         {QStringLiteral("name"), name},
         {QStringLiteral("description"), wire::stringToJson(description)},
@@ -258,13 +265,6 @@ QJsonObject ThreatActor::toJson() const
         {QStringLiteral("aliases"), toArray(aliases)},
         {QStringLiteral("motivations"), motivationArray},
         {QStringLiteral("country"), wire::stringToJson(country)},
-        {QStringLiteral("first_seen"), wire::dateToJson(firstSeen)},
-        {QStringLiteral("last_seen"), wire::dateToJson(lastSeen)},
-        {QStringLiteral("is_active"), isActive},
-        {QStringLiteral("targeted_platforms"), toArray(targetedPlatforms)},
-        {QStringLiteral("targeted_countries"), toArray(targetedCountries)},
-        {QStringLiteral("targeted_industries"), toArray(targetedIndustries)},
-        {QStringLiteral("mitre_techniques"), toArray(mitreTechniques)},
         {QStringLiteral("associated_campaigns"), toArray(associatedCampaigns)},
         {QStringLiteral("tools"), toArray(tools)},
         {QStringLiteral("indicator_count"), indicatorCount},
@@ -273,6 +273,8 @@ QJsonObject ThreatActor::toJson() const
         {QStringLiteral("created_at"), wire::dateToJson(createdAt)},
         {QStringLiteral("updated_at"), wire::dateToJson(updatedAt)},
     };
+    writeActivity(*this, json);
+    return json;
 }
 
 // ---- MITRE

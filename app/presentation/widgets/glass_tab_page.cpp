@@ -45,6 +45,23 @@ QColor inkAlpha(const QWidget *widget, int alpha)
     return AppColors::withAlpha(AppTheme::onSurface(widget), alpha);
 }
 
+// A tap: the left button pressed on a widget and released inside it. notePress() on the press,
+// isTapRelease() on the release; both accept the event.
+void notePress(QMouseEvent *event, bool &pressed)
+{
+    pressed = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+bool isTapRelease(const QWidget *widget, QMouseEvent *event, bool &pressed)
+{
+    const bool tap =
+        pressed && event->button() == Qt::LeftButton && widget->rect().contains(event->position().toPoint());
+    pressed = false;
+    event->accept();
+    return tap;
+}
+
 // A small tappable icon (the close icon of the search field).
 class IconTap : public QWidget {
 public:
@@ -63,18 +80,10 @@ protected:
         QPainter p(this);
         paintIcon(p, this, m_icon, m_size, m_color(), QRectF(rect()).center());
     }
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        m_pressed = event->button() == Qt::LeftButton;
-        event->accept();
-    }
+    void mousePressEvent(QMouseEvent *event) override { notePress(event, m_pressed); }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        const bool tap =
-            m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-        m_pressed = false;
-        event->accept();
-        if (tap && m_onTap)
+        if (isTapRelease(this, event, m_pressed) && m_onTap)
             m_onTap();
     }
 
@@ -139,11 +148,24 @@ struct ShadowShape {
 
 // A glass part of the bar whose outer shadow is cast by a ShadowProxy in the tab body: the bar is
 // only as tall as its parts, so a shadow painted by the bar itself would be cut off at its edges.
+// The glass face and the shadow are made anew when the brightness, the size or the palette changes.
 class ShadowedPart : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit ShadowedPart(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { refresh(); });
+    }
+
     virtual ShadowShape shadowShape() const = 0;
     std::function<void()> onShadowChanged;
+
+    void refresh()
+    {
+        m_surface.invalidate();
+        emitShadowChanged();
+        update();
+    }
 
 protected:
     void emitShadowChanged()
@@ -151,6 +173,19 @@ protected:
         if (onShadowChanged)
             onShadowChanged();
     }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        refresh();
+    }
+    void changeEvent(QEvent *event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange)
+            refresh();
+    }
+
+    GlassSurface m_surface;
 };
 
 // Mouse-transparent stand-in laid over a bar part, child of the tab body, casting the part's shadow
@@ -215,19 +250,7 @@ private:
 // A glass pill (radius 30): glass fill, border, the glass shadow, the blurred page behind it.
 class GlassTabPage::GlassPill : public ShadowedPart {
 public:
-    explicit GlassPill(QWidget *parent) : ShadowedPart(parent)
-    {
-        setAttribute(Qt::WA_TranslucentBackground);
-        setFixedHeight(kBarHeight);
-        connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { refresh(); });
-    }
-
-    void refresh()
-    {
-        m_surface.invalidate();
-        emitShadowChanged();
-        update();
-    }
+    explicit GlassPill(QWidget *parent) : ShadowedPart(parent) { setFixedHeight(kBarHeight); }
 
     ShadowShape shadowShape() const
     {
@@ -248,20 +271,6 @@ protected:
         spec.backdrop = GlassTheme::blurFilter();
         m_surface.paint(p, this, QRectF(rect()), spec);
     }
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        refresh();
-    }
-    void changeEvent(QEvent *event) override
-    {
-        QWidget::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange)
-            refresh();
-    }
-
-private:
-    GlassSurface m_surface;
 };
 
 // ------------------------------------------------------------------------------------ GlassCircleButton
@@ -274,17 +283,8 @@ public:
         : ShadowedPart(parent), m_iconSize(iconSize), m_icon(std::move(icon)), m_color(std::move(color)),
           m_onTap(std::move(onTap))
     {
-        setAttribute(Qt::WA_TranslucentBackground);
         setFixedSize(kBarHeight, kBarHeight);
         setCursor(Qt::PointingHandCursor);
-        connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { refresh(); });
-    }
-
-    void refresh()
-    {
-        m_surface.invalidate();
-        emitShadowChanged();
-        update();
     }
 
     ShadowShape shadowShape() const
@@ -308,29 +308,10 @@ protected:
         m_surface.paint(p, this, QRectF(rect()), spec);
         paintIcon(p, this, m_icon(), m_iconSize, m_color(), QRectF(rect()).center());
     }
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        refresh();
-    }
-    void changeEvent(QEvent *event) override
-    {
-        QWidget::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange)
-            refresh();
-    }
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        m_pressed = event->button() == Qt::LeftButton;
-        event->accept();
-    }
+    void mousePressEvent(QMouseEvent *event) override { notePress(event, m_pressed); }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        const bool tap =
-            m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-        m_pressed = false;
-        event->accept();
-        if (tap && m_onTap)
+        if (isTapRelease(this, event, m_pressed) && m_onTap)
             m_onTap();
     }
 
@@ -339,7 +320,6 @@ private:
     std::function<QString()> m_icon;
     std::function<QColor()> m_color;
     std::function<void()> m_onTap;
-    GlassSurface m_surface;
     bool m_pressed = false;
 };
 
@@ -553,17 +533,12 @@ void GlassTabItem::paintEvent(QPaintEvent *)
 
 void GlassTabItem::mousePressEvent(QMouseEvent *event)
 {
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
+    notePress(event, m_pressed);
 }
 
 void GlassTabItem::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool tap =
-        m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    event->accept();
-    if (tap)
+    if (isTapRelease(this, event, m_pressed))
         Q_EMIT tapped(m_index);
 }
 

@@ -89,48 +89,58 @@ private:
     ThemeModeSelector *m_theme = nullptr;
 };
 
-// The protection features on and off.
-class ProtectionSettingsScreen : public QWidget {
+// A settings sub-screen whose switches each show one flag of a settings record. It shows the
+// provider's values again whenever the provider notifies.
+class SettingsSwitchScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit ProtectionSettingsScreen(SettingsProvider &settings, QWidget *parent = nullptr);
-
     QList<SettingsSwitchTile *> switches() const { return m_switches; }
 
-private:
-    void refresh();
+protected:
+    SettingsSwitchScreen(SettingsProvider &settings, QWidget *parent);
+
+    // Shows the provider's current values.
+    virtual void refresh() = 0;
+    // Shows the values now and after every change; the last step of a subclass's constructor.
+    void followSettings();
 
     SettingsProvider &m_settings;
     QList<SettingsSwitchTile *> m_switches;
 };
 
+// The protection features on and off.
+class ProtectionSettingsScreen : public SettingsSwitchScreen {
+    Q_OBJECT
+public:
+    explicit ProtectionSettingsScreen(SettingsProvider &settings, QWidget *parent = nullptr);
+
+private:
+    void refresh() override;
+};
+
 // The automatic device scan, its frequency and the deep-scan flag.
-class ScanSettingsScreen : public QWidget {
+class ScanSettingsScreen : public SettingsSwitchScreen {
     Q_OBJECT
 public:
     explicit ScanSettingsScreen(SettingsProvider &settings, QWidget *parent = nullptr);
 
-    QList<SettingsSwitchTile *> switches() const { return m_switches; }
     QWidget *frequencyCard() const { return m_frequencyCard; }
     QComboBox *frequencyBox() const { return m_frequency; }
 
 private:
-    void refresh();
+    void refresh() override;
 
-    SettingsProvider &m_settings;
-    QList<SettingsSwitchTile *> m_switches;
     QWidget *m_frequencyCard = nullptr;
     QWidget *m_frequencyGap = nullptr;
     QComboBox *m_frequency = nullptr;
 };
 
 // The notification switches and the quiet hours.
-class NotificationSettingsScreen : public QWidget {
+class NotificationSettingsScreen : public SettingsSwitchScreen {
     Q_OBJECT
 public:
     explicit NotificationSettingsScreen(SettingsProvider &settings, QWidget *parent = nullptr);
 
-    QList<SettingsSwitchTile *> switches() const { return m_switches; }
     QWidget *quietHoursCard() const { return m_quietCard; }
     HourSelector *startSelector() const { return m_start; }
     HourSelector *endSelector() const { return m_end; }
@@ -139,10 +149,8 @@ public:
     QCoro::Task<> pickHour(bool start);
 
 private:
-    void refresh();
+    void refresh() override;
 
-    SettingsProvider &m_settings;
-    QList<SettingsSwitchTile *> m_switches;
     QWidget *m_quietCard = nullptr;
     QWidget *m_quietGap = nullptr;
     HourSelector *m_start = nullptr;
@@ -150,22 +158,19 @@ private:
 };
 
 // The privacy switches and the deletion of all locally stored data.
-class PrivacySettingsScreen : public QWidget {
+class PrivacySettingsScreen : public SettingsSwitchScreen {
     Q_OBJECT
 public:
     explicit PrivacySettingsScreen(SettingsProvider &settings, QWidget *parent = nullptr);
 
-    QList<SettingsSwitchTile *> switches() const { return m_switches; }
     SettingsLinkTile *exportTile() const { return m_export; }
     SettingsLinkTile *deleteTile() const { return m_delete; }
 
     QCoro::Task<> confirmDeleteAll();
 
 private:
-    void refresh();
+    void refresh() override;
 
-    SettingsProvider &m_settings;
-    QList<SettingsSwitchTile *> m_switches;
     SettingsLinkTile *m_export = nullptr;
     SettingsLinkTile *m_delete = nullptr;
 };

@@ -27,6 +27,112 @@ template<typename Record> struct SwitchRow {
     bool warning = false;
 };
 
+// How the provider hands out one kind of settings record and stores a changed copy, and what a
+// failed store is reported as.
+template<typename Record> struct RecordAccess {
+    const Record &(SettingsProvider::*current)() const;
+    QCoro::Task<> (SettingsProvider::*update)(Record);
+    const char *saving;
+};
+
+using Protection = ProtectionSettings;
+const RecordAccess<Protection> kProtection{&SettingsProvider::protectionSettings,
+                                           &SettingsProvider::updateProtection, "saving the protection settings"};
+const SwitchRow<Protection> kProtectionRows[] = {
+    {"SMS Protection", "Analyze SMS messages for threats", "chat_dots", &Protection::smsProtectionEnabled,
+     &Protection::withSmsProtectionEnabled},
+    {"URL Protection", "Check URLs for malicious content", "link_round", &Protection::urlProtectionEnabled,
+     &Protection::withUrlProtectionEnabled},
+    {"QR Code Protection", "Scan QR codes for threats", "qr_code", &Protection::qrProtectionEnabled,
+     &Protection::withQrProtectionEnabled},
+    {"App Security", "Monitor installed apps for risks", "smartphone", &Protection::appSecurityEnabled,
+     &Protection::withAppSecurityEnabled},
+    {"Network Protection", "Monitor WiFi and network security", "wi_fi_router", &Protection::networkProtectionEnabled,
+     &Protection::withNetworkProtectionEnabled},
+    {"Dark Web Monitoring", "Check for credential breaches", "incognito", &Protection::darkWebMonitoringEnabled,
+     &Protection::withDarkWebMonitoringEnabled},
+    {"Real-time Alerts", "Get instant threat notifications", "bell_bing", &Protection::realTimeAlertsEnabled,
+     &Protection::withRealTimeAlertsEnabled},
+    {"Auto-block Threats", "Automatically block detected threats", "forbidden", &Protection::autoBlockThreats,
+     &Protection::withAutoBlockThreats, true},
+};
+
+using Scan = ScanSettings;
+const RecordAccess<Scan> kScan{&SettingsProvider::scanSettings, &SettingsProvider::updateScan,
+                               "saving the scan settings"};
+const SwitchRow<Scan> kScanRows[] = {
+    {"Auto Scan", "Automatically scan for threats", "", &Scan::autoScanEnabled, &Scan::withAutoScanEnabled},
+    {"Scan on WiFi Only", "Only auto-scan when connected to WiFi", "", &Scan::scanOnWifiOnly,
+     &Scan::withScanOnWifiOnly},
+    {"Deep Scan", "More thorough scanning (uses more battery)", "", &Scan::deepScanEnabled,
+     &Scan::withDeepScanEnabled},
+};
+
+using Notifications = NotificationSettings;
+const RecordAccess<Notifications> kNotifications{&SettingsProvider::notificationSettings,
+                                                 &SettingsProvider::updateNotifications,
+                                                 "saving the notification settings"};
+const SwitchRow<Notifications> kNotificationRows[] = {
+    {"Push Notifications", "Enable all push notifications", "", &Notifications::pushNotificationsEnabled,
+     &Notifications::withPushNotificationsEnabled},
+    {"Threat Alerts", "Notify when threats are detected", "", &Notifications::threatAlertsEnabled,
+     &Notifications::withThreatAlertsEnabled},
+    {"Breach Alerts", "Notify about data breaches", "", &Notifications::breachAlertsEnabled,
+     &Notifications::withBreachAlertsEnabled},
+    {"Scan Completed", "Notify when scans finish", "", &Notifications::scanCompletedAlerts,
+     &Notifications::withScanCompletedAlerts},
+    {"Sound", "Play sound for notifications", "", &Notifications::soundEnabled, &Notifications::withSoundEnabled},
+    {"Vibration", "Vibrate for notifications", "", &Notifications::vibrationEnabled,
+     &Notifications::withVibrationEnabled},
+    {"Enable Quiet Hours", "Silence notifications during set hours", "", &Notifications::quietHoursEnabled,
+     &Notifications::withQuietHoursEnabled},
+};
+
+using Privacy = PrivacySettings;
+const RecordAccess<Privacy> kPrivacy{&SettingsProvider::privacySettings, &SettingsProvider::updatePrivacy,
+                                     "saving the privacy settings"};
+const SwitchRow<Privacy> kPrivacyRows[] = {
+    {"Biometric Lock", "Require fingerprint or face to open app", "", &Privacy::biometricLockEnabled,
+     &Privacy::withBiometricLockEnabled},
+    {"Hide Notification Content", "Don't show details in notifications", "", &Privacy::hideNotificationContent,
+     &Privacy::withHideNotificationContent},
+    {"Analytics", "Help improve the app with usage data", "", &Privacy::analyticsEnabled,
+     &Privacy::withAnalyticsEnabled},
+    {"Crash Reporting", "Send crash reports to improve stability", "", &Privacy::crashReportingEnabled,
+     &Privacy::withCrashReportingEnabled},
+    {"Share Anonymous Data", "Contribute to threat intelligence network", "", &Privacy::shareAnonymousData,
+     &Privacy::withShareAnonymousData},
+    {"Local Data Only", "Don't sync data to cloud (reduces features)", "", &Privacy::localDataOnly,
+     &Privacy::withLocalDataOnly},
+};
+
+// The switch for `row`, added to `switches`, on its surface: a toggle stores a copy of the
+// provider's record as it is then, with the row's flag changed.
+template<typename Record>
+QWidget *switchCard(SettingsProvider &settings, QList<SettingsSwitchTile *> &switches,
+                    const RecordAccess<Record> &access, const SwitchRow<Record> &row)
+{
+    SettingsSwitchTile::Args args{.title = QString::fromUtf8(row.title),
+                                  .subtitle = QString::fromUtf8(row.subtitle),
+                                  .icon = QString::fromUtf8(row.icon)};
+    if (row.warning)
+        args.warningThumb = argb(Palette::pink);
+    SettingsProvider *provider = &settings;
+    auto *tile = new SettingsSwitchTile(args, [provider, access, with = row.with](bool on) {
+        startDetached((provider->*access.update)(((provider->*access.current)().*with)(on)), access.saving);
+    });
+    switches << tile;
+    return surfaceSwitch(tile);
+}
+
+// Each switch shows its row's flag of `record`.
+template<typename Record, std::size_t N>
+void showFlags(const QList<SettingsSwitchTile *> &switches, const SwitchRow<Record> (&rows)[N], const Record &record)
+{
+    for (qsizetype i = 0; i < switches.size() && i < qsizetype(N); ++i)
+        switches[i]->setValue((record.*rows[i].get)());
+}
+
 void selectData(QComboBox *box, int value)
 {
     const int index = box->findData(value);
@@ -36,32 +142,25 @@ void selectData(QComboBox *box, int value)
 
 } // namespace
 
+// ---- SettingsSwitchScreen --------------------------------------------------------------------------
+
+SettingsSwitchScreen::SettingsSwitchScreen(SettingsProvider &settings, QWidget *parent)
+    : QWidget(parent), m_settings(settings)
+{
+}
+
+void SettingsSwitchScreen::followSettings()
+{
+    refresh();
+    connect(&m_settings, &SettingsProvider::changed, this, [this] { refresh(); });
+}
+
 // ---- ProtectionSettingsScreen ----------------------------------------------------------------------
 
 ProtectionSettingsScreen::ProtectionSettingsScreen(SettingsProvider &settings, QWidget *parent)
-    : QWidget(parent), m_settings(settings)
+    : SettingsSwitchScreen(settings, parent)
 {
     setObjectName(QStringLiteral("protectionSettingsScreen"));
-    using R = ProtectionSettings;
-    static const SwitchRow<R> rows[] = {
-        {"SMS Protection", "Analyze SMS messages for threats", "chat_dots", &R::smsProtectionEnabled,
-         &R::withSmsProtectionEnabled},
-        {"URL Protection", "Check URLs for malicious content", "link_round", &R::urlProtectionEnabled,
-         &R::withUrlProtectionEnabled},
-        {"QR Code Protection", "Scan QR codes for threats", "qr_code", &R::qrProtectionEnabled,
-         &R::withQrProtectionEnabled},
-        {"App Security", "Monitor installed apps for risks", "smartphone", &R::appSecurityEnabled,
-         &R::withAppSecurityEnabled},
-        {"Network Protection", "Monitor WiFi and network security", "wi_fi_router", &R::networkProtectionEnabled,
-         &R::withNetworkProtectionEnabled},
-        {"Dark Web Monitoring", "Check for credential breaches", "incognito", &R::darkWebMonitoringEnabled,
-         &R::withDarkWebMonitoringEnabled},
-        {"Real-time Alerts", "Get instant threat notifications", "bell_bing", &R::realTimeAlertsEnabled,
-         &R::withRealTimeAlertsEnabled},
-        {"Auto-block Threats", "Automatically block detected threats", "forbidden", &R::autoBlockThreats,
-         &R::withAutoBlockThreats, true},
-    };
-
     auto [content, column] = makeSettingsColumn();
 
     // Info card.
@@ -84,67 +183,35 @@ ProtectionSettingsScreen::ProtectionSettingsScreen(SettingsProvider &settings, Q
     column->addWidget(infoCard);
     column->addSpacing(24);
 
-    SettingsProvider *provider = &m_settings;
     int index = 0;
-    for (const SwitchRow<R> &row : rows) {
+    for (const SwitchRow<Protection> &row : kProtectionRows) {
         if (index == 6)
             column->addWidget(new SettingsDivider(32));
-        SettingsSwitchTile::Args args{.title = QString::fromUtf8(row.title),
-                                      .subtitle = QString::fromUtf8(row.subtitle),
-                                      .icon = QString::fromUtf8(row.icon)};
-        if (row.warning)
-            args.warningThumb = argb(Palette::pink);
-        auto *tile = new SettingsSwitchTile(args, [provider, with = row.with](bool on) {
-            startDetached(provider->updateProtection((provider->protectionSettings().*with)(on)),
-                          "saving the protection settings");
-        });
-        m_switches << tile;
-        column->addWidget(surfaceSwitch(tile));
+        column->addWidget(switchCard(m_settings, m_switches, kProtection, row));
         column->addSpacing(12);
         ++index;
     }
 
     placeSettingsPage(this, QStringLiteral("Protection Features"), content);
-    refresh();
-    connect(&m_settings, &SettingsProvider::changed, this, [this] { refresh(); });
+    followSettings();
 }
 
 void ProtectionSettingsScreen::refresh()
 {
-    const ProtectionSettings &s = m_settings.protectionSettings();
-    const bool values[] = {s.smsProtectionEnabled(),     s.urlProtectionEnabled(), s.qrProtectionEnabled(),
-                           s.appSecurityEnabled(),       s.networkProtectionEnabled(),
-                           s.darkWebMonitoringEnabled(), s.realTimeAlertsEnabled(), s.autoBlockThreats()};
-    for (int i = 0; i < m_switches.size(); ++i)
-        m_switches[i]->setValue(values[i]);
+    showFlags(m_switches, kProtectionRows, m_settings.protectionSettings());
 }
 
 // ---- ScanSettingsScreen ----------------------------------------------------------------------------
 
 ScanSettingsScreen::ScanSettingsScreen(SettingsProvider &settings, QWidget *parent)
-    : QWidget(parent), m_settings(settings)
+    : SettingsSwitchScreen(settings, parent)
 {
     setObjectName(QStringLiteral("scanSettingsScreen"));
-    using R = ScanSettings;
-    static const SwitchRow<R> rows[] = {
-        {"Auto Scan", "Automatically scan for threats", "", &R::autoScanEnabled, &R::withAutoScanEnabled},
-        {"Scan on WiFi Only", "Only auto-scan when connected to WiFi", "", &R::scanOnWifiOnly,
-         &R::withScanOnWifiOnly},
-        {"Deep Scan", "More thorough scanning (uses more battery)", "", &R::deepScanEnabled, &R::withDeepScanEnabled},
-    };
     SettingsProvider *provider = &m_settings;
-    auto makeSwitch = [&](const SwitchRow<R> &row) {
-        auto *tile = new SettingsSwitchTile(
-            {.title = QString::fromUtf8(row.title), .subtitle = QString::fromUtf8(row.subtitle)},
-            [provider, with = row.with](bool on) {
-                startDetached(provider->updateScan((provider->scanSettings().*with)(on)), "saving the scan settings");
-            });
-        m_switches << tile;
-        return surfaceSwitch(tile);
-    };
+    auto makeSwitch = [this](const SwitchRow<Scan> &row) { return switchCard(m_settings, m_switches, kScan, row); };
 
     auto [content, column] = makeSettingsColumn();
-    column->addWidget(makeSwitch(rows[0]));
+    column->addWidget(makeSwitch(kScanRows[0]));
     column->addSpacing(8);
 
     m_frequency = new SettingsDropDown;
@@ -164,22 +231,19 @@ ScanSettingsScreen::ScanSettingsScreen(SettingsProvider &settings, QWidget *pare
     m_frequencyCard = makeCaptionedCard(QStringLiteral("Scan Frequency"), m_frequency);
     column->addWidget(m_frequencyCard);
     column->addSpacing(24);
-    column->addWidget(makeSwitch(rows[1]));
+    column->addWidget(makeSwitch(kScanRows[1]));
     column->addSpacing(8);
-    column->addWidget(makeSwitch(rows[2]));
+    column->addWidget(makeSwitch(kScanRows[2]));
     column->addSpacing(8);
 
     placeSettingsPage(this, QStringLiteral("Scan Settings"), content);
-    refresh();
-    connect(&m_settings, &SettingsProvider::changed, this, [this] { refresh(); });
+    followSettings();
 }
 
 void ScanSettingsScreen::refresh()
 {
     const ScanSettings &s = m_settings.scanSettings();
-    m_switches[0]->setValue(s.autoScanEnabled());
-    m_switches[1]->setValue(s.scanOnWifiOnly());
-    m_switches[2]->setValue(s.deepScanEnabled());
+    showFlags(m_switches, kScanRows, s);
     m_frequencyGap->setVisible(s.autoScanEnabled());
     m_frequencyCard->setVisible(s.autoScanEnabled());
     selectData(m_frequency, s.scanFrequencyHours());
@@ -188,34 +252,12 @@ void ScanSettingsScreen::refresh()
 // ---- NotificationSettingsScreen --------------------------------------------------------------------
 
 NotificationSettingsScreen::NotificationSettingsScreen(SettingsProvider &settings, QWidget *parent)
-    : QWidget(parent), m_settings(settings)
+    : SettingsSwitchScreen(settings, parent)
 {
     setObjectName(QStringLiteral("notificationSettingsScreen"));
-    using R = NotificationSettings;
-    static const SwitchRow<R> rows[] = {
-        {"Push Notifications", "Enable all push notifications", "", &R::pushNotificationsEnabled,
-         &R::withPushNotificationsEnabled},
-        {"Threat Alerts", "Notify when threats are detected", "", &R::threatAlertsEnabled,
-         &R::withThreatAlertsEnabled},
-        {"Breach Alerts", "Notify about data breaches", "", &R::breachAlertsEnabled, &R::withBreachAlertsEnabled},
-        {"Scan Completed", "Notify when scans finish", "", &R::scanCompletedAlerts, &R::withScanCompletedAlerts},
-        {"Sound", "Play sound for notifications", "", &R::soundEnabled, &R::withSoundEnabled},
-        {"Vibration", "Vibrate for notifications", "", &R::vibrationEnabled, &R::withVibrationEnabled},
-        {"Enable Quiet Hours", "Silence notifications during set hours", "", &R::quietHoursEnabled,
-         &R::withQuietHoursEnabled},
-    };
-    SettingsProvider *provider = &m_settings;
     auto [content, column] = makeSettingsColumn();
     auto addSwitch = [&](int i) {
-        const SwitchRow<R> &row = rows[i];
-        auto *tile = new SettingsSwitchTile(
-            {.title = QString::fromUtf8(row.title), .subtitle = QString::fromUtf8(row.subtitle)},
-            [provider, with = row.with](bool on) {
-                startDetached(provider->updateNotifications((provider->notificationSettings().*with)(on)),
-                              "saving the notification settings");
-            });
-        m_switches << tile;
-        column->addWidget(surfaceSwitch(tile));
+        column->addWidget(switchCard(m_settings, m_switches, kNotifications, kNotificationRows[i]));
         column->addSpacing(8);
     };
 
@@ -260,18 +302,13 @@ NotificationSettingsScreen::NotificationSettingsScreen(SettingsProvider &setting
     column->addWidget(m_quietCard);
 
     placeSettingsPage(this, QStringLiteral("Notification Settings"), content);
-    refresh();
-    connect(&m_settings, &SettingsProvider::changed, this, [this] { refresh(); });
+    followSettings();
 }
 
 void NotificationSettingsScreen::refresh()
 {
     const NotificationSettings &s = m_settings.notificationSettings();
-    const bool values[] = {s.pushNotificationsEnabled(), s.threatAlertsEnabled(), s.breachAlertsEnabled(),
-                           s.scanCompletedAlerts(),      s.soundEnabled(),        s.vibrationEnabled(),
-                           s.quietHoursEnabled()};
-    for (int i = 0; i < m_switches.size(); ++i)
-        m_switches[i]->setValue(values[i]);
+    showFlags(m_switches, kNotificationRows, s);
     m_quietGap->setVisible(s.quietHoursEnabled());
     m_quietCard->setVisible(s.quietHoursEnabled());
     m_start->setHour(s.quietHoursStart());
@@ -296,35 +333,12 @@ QCoro::Task<> NotificationSettingsScreen::pickHour(bool start)
 // ---- PrivacySettingsScreen -------------------------------------------------------------------------
 
 PrivacySettingsScreen::PrivacySettingsScreen(SettingsProvider &settings, QWidget *parent)
-    : QWidget(parent), m_settings(settings)
+    : SettingsSwitchScreen(settings, parent)
 {
     setObjectName(QStringLiteral("privacySettingsScreen"));
-    using R = PrivacySettings;
-    static const SwitchRow<R> rows[] = {
-        {"Biometric Lock", "Require fingerprint or face to open app", "", &R::biometricLockEnabled,
-         &R::withBiometricLockEnabled},
-        {"Hide Notification Content", "Don't show details in notifications", "", &R::hideNotificationContent,
-         &R::withHideNotificationContent},
-        {"Analytics", "Help improve the app with usage data", "", &R::analyticsEnabled, &R::withAnalyticsEnabled},
-        {"Crash Reporting", "Send crash reports to improve stability", "", &R::crashReportingEnabled,
-         &R::withCrashReportingEnabled},
-        {"Share Anonymous Data", "Contribute to threat intelligence network", "", &R::shareAnonymousData,
-         &R::withShareAnonymousData},
-        {"Local Data Only", "Don't sync data to cloud (reduces features)", "", &R::localDataOnly,
-         &R::withLocalDataOnly},
-    };
-    SettingsProvider *provider = &m_settings;
     auto [content, column] = makeSettingsColumn();
     auto addSwitch = [&](int i) {
-        const SwitchRow<R> &row = rows[i];
-        auto *tile = new SettingsSwitchTile(
-            {.title = QString::fromUtf8(row.title), .subtitle = QString::fromUtf8(row.subtitle)},
-            [provider, with = row.with](bool on) {
-                startDetached(provider->updatePrivacy((provider->privacySettings().*with)(on)),
-                              "saving the privacy settings");
-            });
-        m_switches << tile;
-        column->addWidget(surfaceSwitch(tile));
+        column->addWidget(switchCard(m_settings, m_switches, kPrivacy, kPrivacyRows[i]));
         column->addSpacing(8);
     };
 
@@ -357,17 +371,12 @@ PrivacySettingsScreen::PrivacySettingsScreen(SettingsProvider &settings, QWidget
     column->addWidget(new GlassCard(data, GlassCard::Params{.padding = {}}));
 
     placeSettingsPage(this, QStringLiteral("Privacy Settings"), content);
-    refresh();
-    connect(&m_settings, &SettingsProvider::changed, this, [this] { refresh(); });
+    followSettings();
 }
 
 void PrivacySettingsScreen::refresh()
 {
-    const PrivacySettings &s = m_settings.privacySettings();
-    const bool values[] = {s.biometricLockEnabled(),  s.hideNotificationContent(), s.analyticsEnabled(),
-                           s.crashReportingEnabled(), s.shareAnonymousData(),      s.localDataOnly()};
-    for (int i = 0; i < m_switches.size(); ++i)
-        m_switches[i]->setValue(values[i]);
+    showFlags(m_switches, kPrivacyRows, m_settings.privacySettings());
 }
 
 QCoro::Task<> PrivacySettingsScreen::confirmDeleteAll()

@@ -5,14 +5,11 @@
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_card.h"
-#include "presentation/widgets/glass_page.h"
 #include "screens/trust/trust_widgets.h"
 #include "widgets/current_inks.h"
-#include "widgets/page_scroll.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kav::app {
@@ -139,11 +136,7 @@ DeviceCapabilitiesScreen::DeviceCapabilitiesScreen(QWidget *parent) : QWidget(pa
     column->setSpacing(0);
 
     auto label = [this](const QString &text, std::function<TextStyle()> style, bool wrap = true) {
-        auto *l = new BrandTextLabel;
-        l->setWordWrap(wrap);
-        l->setPlainText(text);
-        m_restyle << [l, style] { l->setStyle(style()); };
-        return l;
+        return trustLabel(m_restyle, text, std::move(style), wrap);
     };
 
     column->addSpacing(4);
@@ -251,19 +244,7 @@ DeviceCapabilitiesScreen::DeviceCapabilitiesScreen(QWidget *parent) : QWidget(pa
     footer->setObjectName(QStringLiteral("honestyFooter"));
     column->addWidget(footer);
 
-    QScrollArea *scroll = makePageScroll(content, QMargins(16, 8, 16, 28));
-    hostCardShadows(content, scroll->widget());
-    auto *page = new GlassPage(QStringLiteral("What Kavandor can do"), scroll);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page);
-
-    for (const auto &restyle : m_restyle)
-        restyle();
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] {
-        for (const auto &restyle : m_restyle)
-            restyle();
-    });
+    placeTrustPage(this, QStringLiteral("What Kavandor can do"), content, m_restyle);
 }
 
 } // namespace kav::app

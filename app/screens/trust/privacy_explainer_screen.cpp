@@ -6,15 +6,12 @@
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_card.h"
-#include "presentation/widgets/glass_page.h"
 #include "presentation/widgets/on_device_trust_badge.h"
 #include "screens/trust/trust_widgets.h"
 #include "widgets/current_inks.h"
-#include "widgets/page_scroll.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kav::app {
@@ -95,11 +92,7 @@ PrivacyExplainerScreen::PrivacyExplainerScreen(QWidget *parent) : QWidget(parent
     column->setSpacing(0);
 
     auto label = [this](const QString &text, std::function<TextStyle()> style) {
-        auto *l = new BrandTextLabel;
-        l->setWordWrap(true);
-        l->setPlainText(text);
-        m_restyle << [l, style] { l->setStyle(style()); };
-        return l;
+        return trustLabel(m_restyle, text, std::move(style));
     };
 
     column->addSpacing(4);
@@ -134,19 +127,7 @@ PrivacyExplainerScreen::PrivacyExplainerScreen(QWidget *parent) : QWidget(parent
         column->addWidget(glass);
     }
 
-    QScrollArea *scroll = makePageScroll(content, QMargins(16, 8, 16, 28));
-    hostCardShadows(content, scroll->widget());
-    auto *page = new GlassPage(QStringLiteral("Your privacy"), scroll);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page);
-
-    for (const auto &restyle : m_restyle)
-        restyle();
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] {
-        for (const auto &restyle : m_restyle)
-            restyle();
-    });
+    placeTrustPage(this, QStringLiteral("Your privacy"), content, m_restyle);
 }
 
 } // namespace kav::app

@@ -1,11 +1,42 @@
 #include "screens/trust/trust_widgets.h"
 
 #include "presentation/theme/app_colors.h"
+#include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/duotone_icon.h"
+#include "presentation/widgets/glass_page.h"
+#include "widgets/page_scroll.h"
 
 #include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace kav::app {
+
+BrandTextLabel *trustLabel(TrustRestyles &restyles, const QString &text, std::function<TextStyle()> style, bool wrap)
+{
+    auto *label = new BrandTextLabel;
+    label->setWordWrap(wrap);
+    label->setPlainText(text);
+    restyles << [label, style = std::move(style)] { label->setStyle(style()); };
+    return label;
+}
+
+void placeTrustPage(QWidget *screen, const QString &title, QWidget *content, const TrustRestyles &restyles)
+{
+    QScrollArea *scroll = makePageScroll(content, QMargins(16, 8, 16, 28));
+    hostCardShadows(content, scroll->widget());
+    auto *page = new GlassPage(title, scroll);
+    auto *layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+
+    for (const auto &restyle : restyles)
+        restyle();
+    QObject::connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, screen, [restyles] {
+        for (const auto &restyle : restyles)
+            restyle();
+    });
+}
 
 TrustIconTile::TrustIconTile(const QString &icon, std::function<QColor()> color, qreal radius, QWidget *parent)
     : QWidget(parent), m_color(std::move(color)), m_radius(radius)

@@ -289,14 +289,63 @@ void DashSpinner::paintEvent(QPaintEvent *)
     painter.drawArc(box, int(-m_angle * 16), int(-span * 16));
 }
 
-// --- DashTapRow
+// --- DashPressable
 
-DashTapRow::DashTapRow(std::function<void()> onTap, bool bottomHairline, QWidget *parent)
-    : QWidget(parent), m_onTap(std::move(onTap)), m_hairline(bottomHairline)
+DashPressable::DashPressable(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
+}
+
+void DashPressable::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void DashPressable::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    m_pressed = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void DashPressable::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        update();
+    }
+    event->accept();
+}
+
+void DashPressable::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool wasPressed = m_pressed;
+    m_pressed = false;
+    update();
+    event->accept();
+    if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        activate();
+}
+
+void DashPressable::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        activate();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// --- DashTapRow
+
+DashTapRow::DashTapRow(std::function<void()> onTap, bool bottomHairline, QWidget *parent)
+    : DashPressable(parent), m_onTap(std::move(onTap)), m_hairline(bottomHairline)
+{
     setFocusPolicy(Qt::TabFocus);
 }
 
@@ -323,58 +372,12 @@ void DashTapRow::paintEvent(QPaintEvent *)
     }
 }
 
-void DashTapRow::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void DashTapRow::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    m_pressed = false;
-    update();
-    QWidget::leaveEvent(event);
-}
-
-void DashTapRow::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        update();
-    }
-    event->accept();
-}
-
-void DashTapRow::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool wasPressed = m_pressed;
-    m_pressed = false;
-    update();
-    event->accept();
-    if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        tap();
-}
-
-void DashTapRow::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        tap();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 // --- DashButton
 
 DashButton::DashButton(const QString &label, const QString &icon, const Look &look, std::function<void()> onTap,
                        QWidget *parent)
-    : QWidget(parent), m_label(label), m_icon(icon), m_look(look), m_onTap(std::move(onTap))
+    : DashPressable(parent), m_label(label), m_icon(icon), m_look(look), m_onTap(std::move(onTap))
 {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_Hover);
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -441,49 +444,6 @@ void DashButton::paintEvent(QPaintEvent *)
     painter.setFont(font);
     painter.setPen(m_look.foreground);
     painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, text);
-}
-
-void DashButton::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void DashButton::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    m_pressed = false;
-    update();
-    QWidget::leaveEvent(event);
-}
-
-void DashButton::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        update();
-    }
-    event->accept();
-}
-
-void DashButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool wasPressed = m_pressed;
-    m_pressed = false;
-    update();
-    event->accept();
-    if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        click();
-}
-
-void DashButton::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 // --- helpers

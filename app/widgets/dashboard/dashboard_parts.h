@@ -1,6 +1,6 @@
 #pragma once
 // Small building blocks shared by the dashboard's cards: the severity and connection-state colours,
-// a text line in a brand style, a decorated box, a progress spinner and a tappable row.
+// a text line in a brand style, a decorated box, a progress spinner, a tappable row and a button.
 #include "models/api/severity_level.h"
 #include "presentation/theme/brand.h"
 #include "presentation/theme/decoration.h"
@@ -122,9 +122,29 @@ private:
     int m_angle = 0;
 };
 
+// The pointer and key handling of the dashboard's tappable parts: hovered and pressed states for
+// their painting (repainted on each change), and activate() for a left click released inside or for
+// Space/Enter when focused.
+class DashPressable : public QWidget {
+    Q_OBJECT
+protected:
+    explicit DashPressable(QWidget *parent = nullptr);
+
+    virtual void activate() = 0;
+
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+    bool m_hovered = false;
+    bool m_pressed = false;
+};
+
 // A row that runs onTap on a click (or Space/Enter when focused), with a faint hover and press tint
 // in corner radius 8 and, optionally, a hairline in Brand.border along its bottom.
-class DashTapRow : public QWidget {
+class DashTapRow : public DashPressable {
     Q_OBJECT
 public:
     explicit DashTapRow(std::function<void()> onTap, bool bottomHairline = true, QWidget *parent = nullptr);
@@ -136,23 +156,17 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void activate() override { tap(); }
 
 private:
     std::function<void()> m_onTap;
     bool m_hairline;
-    bool m_hovered = false;
-    bool m_pressed = false;
 };
 
 // The dashboard's full-width buttons: height 48, corner radius 12, an icon of size 18-20 before the
 // label. Filled (fill colour, foreground for text and icon) or outlined (a 1-pixel outline in the
 // foreground colour). A disabled button is drawn at half opacity and ignores taps.
-class DashButton : public QWidget {
+class DashButton : public DashPressable {
     Q_OBJECT
 public:
     struct Look {
@@ -178,19 +192,13 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void activate() override { click(); }
 
 private:
     QString m_label;
     QString m_icon;
     Look m_look;
     std::function<void()> m_onTap;
-    bool m_hovered = false;
-    bool m_pressed = false;
 };
 
 // A centred column of a spinner with `padding` of room around it, shown in a card's body while the
