@@ -8,6 +8,7 @@
 #include "providers/settings_provider.h"
 #include "services/notifications/notification_service.h"
 #include "services/telemetry/telemetry_service.h"
+#include "support/secure_storage_fakes.h"
 
 #include <kavengine/codec.h>
 
@@ -24,39 +25,6 @@ using kav::test::failureOf;
 using kav::test::messageOf;
 
 namespace {
-
-// Secure storage whose reads take a second of the installed clock, so a test can act while the
-// settings are loading.
-class SlowSecureStorage final : public SecureStorage {
-public:
-    QCoro::Task<std::optional<QString>> read(const QString &key) override
-    {
-        co_await Clock::instance().sleep(1s);
-        std::optional<QString> value = co_await inner.read(key);
-        co_return value;
-    }
-    QCoro::Task<> write(const QString &key, const QString &value) override { return inner.write(key, value); }
-    QCoro::Task<> remove(const QString &key) override { return inner.remove(key); }
-    QCoro::Task<bool> containsKey(const QString &key) override { return inner.containsKey(key); }
-    QCoro::Task<QMap<QString, QString>> readAll() override { return inner.readAll(); }
-    QCoro::Task<> deleteAll() override { return inner.deleteAll(); }
-    InMemorySecureStorage inner;
-};
-
-// Secure storage that refuses to remove anything.
-class StuckSecureStorage final : public SecureStorage {
-public:
-    QCoro::Task<std::optional<QString>> read(const QString &) override { co_return std::nullopt; }
-    QCoro::Task<> write(const QString &, const QString &) override { co_return; }
-    QCoro::Task<> remove(const QString &) override
-    {
-        throw kav::engine::PlatformException(QStringLiteral("locked"), QStringLiteral("keyring is locked"));
-        co_return;
-    }
-    QCoro::Task<bool> containsKey(const QString &) override { co_return false; }
-    QCoro::Task<QMap<QString, QString>> readAll() override { co_return {}; }
-    QCoro::Task<> deleteAll() override { co_return; }
-};
 
 // Everything the settings store touches, installed for one test.
 struct Environment {
@@ -218,7 +186,7 @@ private Q_SLOTS:
         Environment env;
         ManualClock clock;
         ScopedClock scoped(clock);
-        SlowSecureStorage slow;
+        kav::test::SlowSecureStorage slow;
         SecureStorage::setInstance(&slow);
         SettingsProvider settings;
         QSignalSpy changed(&settings, &SettingsProvider::changed);
@@ -287,7 +255,7 @@ private Q_SLOTS:
         Environment env;
         ManualClock clock;
         ScopedClock scoped(clock);
-        SlowSecureStorage slow;
+        kav::test::SlowSecureStorage slow;
         slow.inner.values.insert(QStringLiteral("api_key"), QStringLiteral("stored-key"));
         SecureStorage::setInstance(&slow);
         env.store.setString(QStringLiteral("api_url"), QStringLiteral("https://old.example"));
@@ -494,7 +462,7 @@ private Q_SLOTS:
         Environment env;
         ManualClock clock;
         ScopedClock scoped(clock);
-        SlowSecureStorage slow;
+        kav::test::SlowSecureStorage slow;
         slow.inner.values.insert(QStringLiteral("api_key"), QStringLiteral("key"));
         SecureStorage::setInstance(&slow);
         env.store.setBool(QStringLiteral("api_custom"), true);
@@ -522,7 +490,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         Environment env;
         PreferenceStore broken(unwritablePath(env.dir));
-        StuckSecureStorage stuck;
+        kav::test::UndeletableSecureStorage stuck;
         if (storeFails)
             PreferenceStore::setInstance(&broken);
         else

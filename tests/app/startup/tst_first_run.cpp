@@ -21,6 +21,7 @@
 #include "services/notifications/notification_service.h"
 #include "services/telemetry/telemetry_service.h"
 #include "widgets/text_link_button.h"
+#include "support/secure_storage_fakes.h"
 
 #include <QElapsedTimer>
 #include <QScreen>
@@ -35,24 +36,6 @@ using FirstScreen = AntiSpywareApp::FirstScreen;
 Q_DECLARE_METATYPE(kav::app::AntiSpywareApp::FirstScreen)
 
 namespace {
-
-// Secure storage whose reads take a second of the installed clock, so the settings stay loading
-// until the test moves the clock on.
-class SlowSecureStorage final : public SecureStorage {
-public:
-    QCoro::Task<std::optional<QString>> read(const QString &key) override
-    {
-        co_await Clock::instance().sleep(1s);
-        std::optional<QString> value = co_await inner.read(key);
-        co_return value;
-    }
-    QCoro::Task<> write(const QString &key, const QString &value) override { return inner.write(key, value); }
-    QCoro::Task<> remove(const QString &key) override { return inner.remove(key); }
-    QCoro::Task<bool> containsKey(const QString &key) override { return inner.containsKey(key); }
-    QCoro::Task<QMap<QString, QString>> readAll() override { return inner.readAll(); }
-    QCoro::Task<> deleteAll() override { return inner.deleteAll(); }
-    InMemorySecureStorage inner;
-};
 
 struct Environment {
     Environment()
@@ -91,7 +74,7 @@ struct Environment {
     ScopedClock scopedClock;
     QTemporaryDir dir;
     PreferenceStore store;
-    SlowSecureStorage secure;
+    kav::test::SlowSecureStorage secure;
     NotificationService notifications;
     kav::test::FakeTelemetryBackend *backend = nullptr;
     TelemetryService telemetry;

@@ -18,6 +18,7 @@
 #include "services/api/kavandor_api_client.h"
 #include "services/notifications/notification_policy.h"
 #include "widgets/settings/settings_widgets.h"
+#include "support/secure_storage_fakes.h"
 
 #include <kavengine/codec.h>
 
@@ -66,21 +67,6 @@ void click(QWidget *widget)
 {
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
-
-// Secure storage that refuses to delete anything, so a reset fails at its last step.
-class LockedSecureStorage final : public SecureStorage {
-public:
-    QCoro::Task<std::optional<QString>> read(const QString &) override { co_return std::nullopt; }
-    QCoro::Task<> write(const QString &, const QString &) override { co_return; }
-    QCoro::Task<> remove(const QString &) override
-    {
-        throw kav::engine::PlatformException(QStringLiteral("locked"), QStringLiteral("keyring is locked"));
-        co_return;
-    }
-    QCoro::Task<bool> containsKey(const QString &) override { co_return false; }
-    QCoro::Task<QMap<QString, QString>> readAll() override { co_return {}; }
-    QCoro::Task<> deleteAll() override { co_return; }
-};
 
 ConfirmSheet *waitForSheet(SettingsFixture &env)
 {
@@ -351,7 +337,7 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         QFETCH(QString, expectedSnack);
         SettingsFixture env;
-        LockedSecureStorage locked;
+        kav::test::UndeletableSecureStorage locked;
         if (answer == u"fail")
             SecureStorage::setInstance(&locked);
         kav::test::await(env.settings->updateProtection(env.settings->protectionSettings().withSmsProtectionEnabled(false)));
