@@ -8,6 +8,7 @@
 #include "screens/onboarding/permission_priming_screen.h"
 #include "screens/trust/device_capabilities_screen.h"
 #include "screens/trust/privacy_explainer_screen.h"
+#include "support/screen_shots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -48,49 +49,13 @@ private:
     void render(const QString &name, Brightness brightness, const std::function<QWidget *()> &make,
                 const std::function<void(QWidget *)> &prepare = {})
     {
-        AppTheme::apply(qApp, brightness);
-        for (const QSize size : {QSize(420, 860), QSize(1280, 720)}) {
-            auto *screen = make();
-            GlassGradientBackground background(brightness == Brightness::Dark, screen);
-            background.resize(size);
-            background.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&background));
-            if (prepare)
-                prepare(screen);
-            QTest::qWait(400); // let page slides and fades settle
-            const QImage image = background.grab().toImage();
-            QVERIFY(!image.isNull());
-            // The screen drew its content: a fair share of the picture differs from the bare background.
-            GlassGradientBackground bare(brightness == Brightness::Dark, nullptr);
-            bare.resize(size);
-            const QImage empty = bare.grab().toImage();
-            QCOMPARE(empty.size(), image.size());
-            qsizetype changed = 0;
-            for (int y = 0; y < image.height(); y += 4) {
-                for (int x = 0; x < image.width(); x += 4) {
-                    if (image.pixel(x, y) != empty.pixel(x, y))
-                        ++changed;
-                }
-            }
-            const qsizetype sampled = qsizetype(image.width() / 4) * (image.height() / 4);
-            QVERIFY2(changed * 50 > sampled, qPrintable(name));
-            const QString out = qEnvironmentVariable("KAV_SCREENSHOT_DIR");
-            if (!out.isEmpty()) {
-                QDir().mkpath(out);
-                image.save(QDir(out).filePath(QStringLiteral("%1-%2-%3x%4.png")
-                                                  .arg(name, brightness == Brightness::Dark ? "dark" : "light")
-                                                  .arg(size.width())
-                                                  .arg(size.height())));
-            }
-        }
+        kav::test::renderScreenShots(name, brightness, make, prepare, 400); // let slides and fades settle
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString assets = qEnvironmentVariable("KAV_BIN_DIR") + QStringLiteral("/data/kavandor_assets");
-        IconSet::setAssetsPath(assets);
-        FontLoader::loadFrom(assets + QStringLiteral("/fonts"));
+        kav::test::loadAppAssets();
         m_store = std::make_unique<PreferenceStore>(m_dir.filePath(QStringLiteral("prefs.json")));
         PreferenceStore::setInstance(m_store.get());
         g_previousHandler = qInstallMessageHandler(recordMissingIcons);
