@@ -33,9 +33,8 @@ public:
         setWidgetResizable(true);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         setAutoFillBackground(false);
-        setStyleSheet(
-            QStringLiteral("QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport > QWidget "
-                                  "{ background: transparent; }"));
+        restyle();
+        connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { restyle(); });
         if (content) {
             setWidget(content);
             // setWidget() turns the content's background on; the panel's surface shows through instead.
@@ -53,6 +52,26 @@ public:
         return widget()->sizeHint().expandedTo(widget()->minimumSizeHint());
     }
     QSize minimumSizeHint() const override { return {0, 0}; }
+
+private:
+    // Transparent behind the body, and the slim bar without arrows of the page scroll areas, in the
+    // muted ink of the brightness in force.
+    void restyle()
+    {
+        const ColorScheme &scheme = AppTheme::of(AppColors::uiBrightness()).scheme;
+        const QColor ink = scheme.onSurfaceVariant.isValid() ? scheme.onSurfaceVariant : scheme.onSurface;
+        setStyleSheet(
+            QStringLiteral("QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport > QWidget"
+                           " { background: transparent; }"
+                           " QScrollBar:vertical { background: transparent; width: 10px; margin: 4px 2px 4px 0; }"
+                           " QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 36px; }"
+                           " QScrollBar::handle:vertical:hover { background: %2; }"
+                           " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
+                           " { height: 0; border: none; background: none; }"
+                           " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+                .arg(AppColors::withAlpha(ink, 60).name(QColor::HexArgb),
+                     AppColors::withAlpha(ink, 110).name(QColor::HexArgb)));
+    }
 };
 
 QPainterPath topRoundedPath(const QRectF &box, double radius)

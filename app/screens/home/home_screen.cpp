@@ -182,9 +182,15 @@ void HomeScreen::rebuild()
     }
     m_navBar->setCurrentIndex(static_cast<int>(ids.indexOf(shown)));
 
-    // The Home tab's content differs by mode, so a mode switch renews it as well.
-    if (modeChanged || tabChanged) {
-        delete m_content;
+    // Only the Home tab's content differs by mode: a mode switch renews it, while the other tabs keep
+    // their page and its scroll position (the Settings tab, where the switch is made, among them).
+    if (tabChanged || (modeChanged && shown == HomeTabId::home)) {
+        // The old page may be the one whose tap led here (the Intel page's home button, the mode
+        // switch of the Settings tab): it goes once that tap has been handled.
+        if (m_content) {
+            m_content->hide();
+            m_content->deleteLater();
+        }
         m_content = makeTabContent(shown);
         m_content->setParent(this);
         m_content->lower();

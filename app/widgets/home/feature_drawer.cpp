@@ -1,6 +1,7 @@
 #include "widgets/home/feature_drawer.h"
 
 #include "presentation/icons/icon_set.h"
+#include "presentation/navigation/motion.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
@@ -18,8 +19,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kav::app {
 
@@ -337,10 +342,25 @@ void FeatureDrawer::close()
 
 void FeatureDrawer::animateTo(qreal target)
 {
+    // The slide continues from where the drawer stands, taking the share of the full duration that
+    // is left. A stopped animation reports a new value as soon as its end points change, so those
+    // reports are held back while it is set up: the drawer stays where it is until the slide starts.
+    const qreal from = m_progress;
+    const int duration =
+        static_cast<int>(std::lround(animationMs(kSlideDuration) * std::abs(target - from)));
     m_animation->stop();
-    m_animation->setStartValue(m_progress);
-    m_animation->setEndValue(target);
-    m_animation->setDuration(static_cast<int>(kSlideDuration.count() * std::abs(target - m_progress)));
+    {
+        const QSignalBlocker quiet(m_animation);
+        m_animation->setStartValue(from);
+        m_animation->setEndValue(target);
+        m_animation->setDuration(std::max(duration, 1));
+    }
+    if (duration <= 0) {
+        setProgress(target);
+        if (!m_open)
+            hide();
+        return;
+    }
     m_animation->start();
 }
 
@@ -362,6 +382,9 @@ void FeatureDrawer::placePanel()
 
 void FeatureDrawer::onEntryTapped(const DrawerEntry &entry)
 {
+    // A drawer on its way out takes no further entry (a second click while it slides away).
+    if (!m_open)
+        return;
     close();
     if (m_openScreen && entry.screen) {
         if (QWidget *screen = entry.screen())

@@ -15,13 +15,20 @@
 #include "presentation/widgets/victim_safety_notice.h"
 #include "providers/settings_provider.h"
 #include "support/await.h"
+#include "widgets/page_scroll.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <memory>
 
 using namespace kav::app;
 
@@ -170,6 +177,40 @@ private slots:
             } else {
                 QCOMPARE(panel.primaryButton()->width(), inner);
             }
+        }
+    }
+
+    // A body taller than the sheet scrolls behind the slim bar of the page scroll areas, in both
+    // themes: no arrow buttons, no wide native trough.
+    void sheetBodyScrollsBehindASlimBar()
+    {
+        std::unique_ptr<QScrollArea> pageScroll(makePageScroll(new QWidget));
+        const int slim = pageScroll->verticalScrollBar()->sizeHint().width();
+        for (const Brightness brightness : {Brightness::Dark, Brightness::Light}) {
+            AppColors::setUiBrightness(brightness);
+            Shell shell;
+            SheetPanelArgs args;
+            args.title = QStringLiteral("About");
+            args.body = bodyText(QStringLiteral("A long line of text.\n").repeated(80));
+            args.primaryLabel = QStringLiteral("Close");
+            auto *panel = new SheetPanel(args);
+            auto task = showAppSheet(shell.home(), panel, 0.3);
+            QTRY_VERIFY(panel->isVisible());
+            QScrollBar *bar = panel->scrollArea()->verticalScrollBar();
+            QTRY_VERIFY(bar->isVisible());
+            QVERIFY(bar->maximum() > 0);
+            QCOMPARE(bar->width(), slim);
+            QStyleOptionSlider option;
+            option.initFrom(bar);
+            option.orientation = Qt::Vertical;
+            option.minimum = bar->minimum();
+            option.maximum = bar->maximum();
+            option.sliderPosition = bar->value();
+            option.pageStep = bar->pageStep();
+            for (const auto arrow : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine})
+                QVERIFY(bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, arrow, bar).height() <= 0);
+            shell.navigator.pop();
+            QVERIFY(!kav::test::await(task).has_value());
         }
     }
 

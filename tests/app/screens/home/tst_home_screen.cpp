@@ -2,12 +2,16 @@
 
 #include "core/platform_messenger.h"
 #include "core/preference_store.h"
+#include "presentation/navigation/modal_routes.h"
+#include "presentation/navigation/motion.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/snack_bar.h"
 #include "presentation/theme/app_colors.h"
+#include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/glass_bottom_nav_bar.h"
 #include "presentation/widgets/glass_page.h"
+#include "presentation/widgets/sheet_panel.h"
 #include "providers/provider_registry.h"
 #include "providers/settings_provider.h"
 #include "screens/home/home_screen.h"
@@ -20,6 +24,7 @@
 #include <kavengine/channels.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -293,6 +298,79 @@ private Q_SLOTS:
         QCOMPARE(home->tabContent()->objectName(), QStringLiteral("emptyTab_home"));
     }
 
+    // Only the Home tab shows another screen in the other mode; a tab both modes offer keeps its page
+    // across the switch.
+    void modeSwitchRenewsOnlyTheHomeTab_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("renewed");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("home") << HomeTabId::home << true << "securityCenter";
+        QTest::newRow("scan") << HomeTabId::scan << false << "desktopSecurity";
+        QTest::newRow("settings") << HomeTabId::settings << false << "settingsTab";
+    }
+    void modeSwitchRenewsOnlyTheHomeTab()
+    {
+        QFETCH(int, tab);
+        QFETCH(bool, renewed);
+        QFETCH(QString, after);
+
+        auto named = [](const char *name) {
+            return [name](HomeScreen &) -> QWidget * {
+                auto *page = new QWidget;
+                page->setObjectName(QString::fromLatin1(name));
+                return page;
+            };
+        };
+        Fixture f;
+        HomeHooks hooks;
+        hooks.guardHomePanel = named("guardHomePanel");
+        hooks.securityCenter = named("securityCenter");
+        hooks.desktopSecurity = named("desktopSecurity");
+        hooks.settingsTab = named("settingsTab");
+        HomeScreen *home = f.makeHome(hooks);
+        home->selectTab(tab);
+        QPointer<QWidget> before = home->tabContent();
+
+        f.setMode(AppMode::pro);
+        QCOMPARE(home->shownTab(), tab);
+        QCOMPARE(home->navBar()->currentIndex(), homeTabIds(AppMode::pro).indexOf(tab));
+        QCOMPARE(home->tabContent() != before.data(), renewed);
+        QCOMPARE(home->tabContent()->objectName(), after);
+        QVERIFY(home->tabContent()->isVisible());
+        if (renewed) {
+            QVERIFY(before && !before->isVisible()); // gone once the event loop turns
+            QTRY_VERIFY(!before);
+        }
+    }
+
+    // The Expert mode switch lies on the Settings tab: switching modes there leaves the page (and the
+    // switch that was tapped) in place.
+    void expertSwitchOnTheSettingsTab()
+    {
+        Fixture f;
+        HomeHooks hooks;
+        hooks.settingsTab = HomeHooks::standard(f.registry).settingsTab;
+        HomeScreen *home = f.makeHome(hooks);
+        f.tapNav(3);
+        QCOMPARE(home->shownTab(), HomeTabId::settings);
+        QPointer<QWidget> page = home->tabContent();
+        QPointer<QWidget> expert = page->findChild<QWidget *>(QStringLiteral("expertModeSwitch"));
+        QVERIFY(expert);
+
+        QTest::mouseClick(expert, Qt::LeftButton, {}, expert->rect().center());
+        QCOMPARE(f.settings().appMode(), AppMode::pro);
+        QCOMPARE(f.navLabels(), (QStringList{"Home", "Scan", "Intel", "Settings"}));
+        QCOMPARE(home->navBar()->currentIndex(), 3);
+        QCOMPARE(home->tabContent(), page.data());
+        QTest::qWait(10);
+        QVERIFY(expert && expert->isVisible());
+
+        QTest::mouseClick(expert, Qt::LeftButton, {}, expert->rect().center());
+        QCOMPARE(f.settings().appMode(), AppMode::guard);
+        QCOMPARE(home->tabContent(), page.data());
+    }
+
     void drawerSectionsByMode_data()
     {
         QTest::addColumn<AppMode>("mode");
@@ -339,6 +417,56 @@ private Q_SLOTS:
         QVERIFY(f.navigator->pop());
         QTRY_COMPARE(f.navigator->routeCount(), 1);
         QVERIFY(!home->drawer()->isOpen());
+
+        // A second click while the drawer slides away opens nothing more.
+        home->openDrawer();
+        QTRY_COMPARE(home->drawer()->progress(), 1.0);
+        DrawerItem *settings = panel->items().last();
+        QTest::mouseClick(settings, Qt::LeftButton, {}, settings->rect().center());
+        QVERIFY(settings->isVisible());
+        QTest::mouseClick(settings, Qt::LeftButton, {}, settings->rect().center());
+        QCOMPARE(f.navigator->routeCount(), 2);
+        QCOMPARE(f.navigator->topRouteName(), QStringLiteral("Settings"));
+    }
+
+    // The drawer slides in and out every time, from wherever it stands, and at once when animations
+    // are off.
+    void drawerSlides()
+    {
+        Fixture f;
+        HomeScreen *home = f.makeHome();
+        FeatureDrawer *drawer = home->drawer();
+        for (int round = 0; round < 2; ++round) {
+            drawer->open();
+            QVERIFY(drawer->isVisible());
+            QVERIFY(drawer->progress() < 1.0);
+            QTRY_COMPARE(drawer->progress(), 1.0);
+            QCOMPARE(drawer->panel()->x(), 0);
+
+            drawer->close();
+            QVERIFY(drawer->isVisible());
+            QVERIFY(drawer->progress() > 0.0);
+            QTRY_VERIFY(!drawer->isVisible());
+            QCOMPARE(drawer->progress(), 0.0);
+            QVERIFY(drawer->panel()->geometry().right() < 0);
+        }
+
+        // Turned back on its way: it returns from where it stands.
+        drawer->open();
+        QTRY_VERIFY(drawer->progress() > 0.0);
+        const qreal turned = drawer->progress();
+        drawer->close();
+        QCOMPARE(drawer->progress(), turned);
+        QVERIFY(drawer->isVisible());
+        QTRY_VERIFY(!drawer->isVisible());
+
+        setAnimationsEnabled(false);
+        drawer->open();
+        QCOMPARE(drawer->progress(), 1.0);
+        drawer->close();
+        QCOMPARE(drawer->progress(), 0.0);
+        QVERIFY(!drawer->isVisible());
+        setAnimationsEnabled(true);
     }
 
     void drawerLeavesOutScreensNotBuilt()
@@ -431,13 +559,19 @@ private Q_SLOTS:
         QCOMPARE(codes, QStringList{"start-code"});
         QTRY_COMPARE(f.navigator->snackBars()->currentText(), QStringLiteral("Signed in"));
 
-        // Not sign-in links: other scheme, no login, no code.
+        // A sign-in returns to the first page. Not sign-in links: other scheme, no login, no code.
+        f.navigator->push(new QWidget, QStringLiteral("detail"));
+        QCOMPARE(f.navigator->routeCount(), 2);
         f.platform.linkSink->success(QStringLiteral("https://login?code=web"));
         f.platform.linkSink->success(QStringLiteral("kavandor://settings?code=other"));
         f.platform.linkSink->success(QStringLiteral("kavandor://login?token=nope"));
         f.platform.linkSink->success(QStringLiteral("kavandor://login?code=%20s3cr%2Bt+x%20"));
         QTRY_COMPARE(codes.size(), 2);
         QCOMPARE(codes.last(), QStringLiteral("s3cr+t x"));
+        QTRY_COMPARE(f.navigator->routeCount(), 1);
+
+        // A refused code leaves the pages as they are.
+        f.navigator->push(new QWidget, QStringLiteral("detail"));
 
         f.navigator->hideCurrentSnackBar();
         f.platform.linkSink->success(QStringLiteral("kavandor://login?code=bad"));
@@ -445,6 +579,7 @@ private Q_SLOTS:
         QTRY_VERIFY(f.navigator->snackBars()->currentText() ==
                         QStringLiteral("That sign-in link is invalid or expired") ||
                     f.navigator->snackBars()->pendingCount() > 0);
+        QCOMPARE(f.navigator->routeCount(), 2);
 
         // Signed in: codes are ignored.
         signedIn = true;
@@ -560,6 +695,7 @@ private Q_SLOTS:
         QTest::newRow("unknown guard") << false << "unknown" << false << HomeTabId::protect << false;
         QTest::newRow("run check") << true << "run_check" << true << HomeTabId::home << false;
         QTest::newRow("resolve threats") << true << "resolve_threats" << true << HomeTabId::home << false;
+        QTest::newRow("review apps") << true << "review_apps" << true << HomeTabId::home << false;
         QTest::newRow("enable alerts") << true << "enable_alerts" << false << HomeTabId::home << true;
         QTest::newRow("other factor") << true << "secure_wifi" << false << HomeTabId::protect << false;
     }
@@ -609,6 +745,16 @@ private Q_SLOTS:
         QVERIFY(text->plainText().startsWith("Kavandor - Advanced Spyware Defense\n\nFinds and removes"));
         QVERIFY(text->plainText().endsWith("\n\nYour privacy and security are our priority."));
         QVERIFY(about->findChild<ProductIcon *>());
+        auto *route = qobject_cast<SheetRoute *>(f.navigator->topRouteWidget());
+        QVERIFY(route && route->heightFactor());
+        QCOMPARE(*route->heightFactor(), 0.7);
+        auto *panel = qobject_cast<SheetPanel *>(about);
+        QVERIFY(panel && !panel->secondaryButton());
+        auto *close = qobject_cast<BrandButton *>(panel->primaryButton());
+        QVERIFY(close);
+        QCOMPARE(close->label(), QStringLiteral("Close"));
+        QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+        QTRY_COMPARE(f.navigator->routeCount(), 1);
     }
 };
 
