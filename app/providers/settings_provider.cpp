@@ -9,7 +9,9 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 
 namespace kav::app {
 
@@ -41,7 +43,9 @@ QString describe(std::exception_ptr error)
 
 int intOr(const PreferenceStore &store, const char *name, int fallback)
 {
-    return int(store.intOr(key(name), fallback));
+    // Held within int's range: a larger stored number must not wrap round to an unrelated value.
+    return int(std::clamp<qint64>(store.intOr(key(name), fallback), std::numeric_limits<int>::min(),
+                                  std::numeric_limits<int>::max()));
 }
 
 ProtectionSettings readProtection(const PreferenceStore &s)

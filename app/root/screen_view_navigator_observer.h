@@ -1,6 +1,6 @@
 #pragma once
 // Hands the navigator's route changes to telemetry as screen views: the new route after a push or
-// a replace, the uncovered route after a pop or a removal.
+// a replace, the uncovered route after a pop; a removal reports nothing.
 #include "presentation/navigation/navigator_observer.h"
 
 namespace kav::app {

@@ -84,6 +84,21 @@ QCoro::Task<> DBusNotificationFacility::show(LocalNotificationRequest request)
         throw engine::PlatformException(
             kUnavailable, QStringLiteral("no session bus: %1").arg(m_connection.lastError().message()));
 
+    // A server that renders markup in the body would turn text from outside (a network name, an
+    // owner's message) into links or images: such text is escaped so that it shows as written.
+    const QDBusMessage capabilities = co_await awaitReply(m_connection.asyncCall(
+        QDBusMessage::createMethodCall(QString::fromLatin1(Service), QString::fromLatin1(Path),
+                                       QString::fromLatin1(Interface), QStringLiteral("GetCapabilities"))));
+    if (capabilities.type() == QDBusMessage::ErrorMessage && meansNoServer(QDBusError(capabilities).type()))
+        throw replyError(capabilities);
+    // Without an answer the server is taken to render markup: escaped text still reads correctly.
+    const bool bodyIsMarkup =
+        capabilities.type() != QDBusMessage::ReplyMessage ||
+        capabilities.arguments().value(0).toStringList().contains(QStringLiteral("body-markup"));
+    QString body = request.hideContent ? QString() : request.body;
+    if (bodyIsMarkup)
+        body = body.toHtmlEscaped();
+
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(urgencyFor(request.channel)));
     if (!request.sound)
@@ -96,7 +111,7 @@ QCoro::Task<> DBusNotificationFacility::show(LocalNotificationRequest request)
          << uint(0)                                          // replaces_id: always a new notification
          << QString()                                        // app_icon
          << request.title                                    // summary
-         << (request.hideContent ? QString() : request.body) // body
+         << body                                             // body
          << QStringList()                                    // actions
          << hints                                            // hints
          << int(-1);                                         // expire_timeout: the server's default

@@ -40,7 +40,8 @@ public:
 
 // Posts through the desktop notification server with the Notify method. The channel becomes the
 // urgency hint (kavandor_high critical, kavandor_medium and no channel normal); with sound off the
-// "suppress-sound" hint is set; with hidden content the body is left out. A missing bus or server
+// "suppress-sound" hint is set; with hidden content the body is left out; a server that renders body
+// markup gets the body escaped, so it shows as written. A missing bus or server
 // fails the post with engine::PlatformException code "unavailable".
 class DBusNotificationFacility final : public LocalNotificationFacility {
 public:

@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace kav::app {
@@ -47,6 +49,13 @@ QList<SeverityLevel> decodeSeverities(const QString &text)
             levels.append(level);
     }
     return levels;
+}
+
+// A stored number as int, held within int's range rather than wrapped round.
+int intOr(const PreferenceStore &store, const char *name, int fallback)
+{
+    return int(std::clamp<qint64>(store.intOr(key(name), fallback), std::numeric_limits<int>::min(),
+                                  std::numeric_limits<int>::max()));
 }
 
 QString encodeSeverities(const QList<SeverityLevel> &levels)
@@ -97,10 +106,10 @@ QCoro::Task<> NotificationService::loadSettings()
     m_soundEnabled = store.boolOr(key(SoundKey), true);
     m_vibrationEnabled = store.boolOr(key(VibrationKey), true);
     m_criticalEnabled = store.boolOr(key(CriticalKey), true);
-    m_idCounter = int(store.intOr(key(IdCounterKey), 0));
+    m_idCounter = intOr(store, IdCounterKey, 0);
     m_quietHoursEnabled = store.boolOr(key(k::notifQuiet), false);
-    m_quietHoursStart = int(store.intOr(key(k::notifQuietStart), 22));
-    m_quietHoursEnd = int(store.intOr(key(k::notifQuietEnd), 7));
+    m_quietHoursStart = intOr(store, k::notifQuietStart, 22);
+    m_quietHoursEnd = intOr(store, k::notifQuietEnd, 7);
     m_hideContent = store.boolOr(key(k::privHideNotif), false);
     m_threatAlertsEnabled = store.boolOr(key(k::notifThreats), true);
     m_breachAlertsEnabled = store.boolOr(key(k::notifBreaches), true);
@@ -146,7 +155,8 @@ bool NotificationService::isSuppressed() const
 
 int NotificationService::nextNotificationId()
 {
-    ++m_idCounter;
+    // After the largest id the count starts over at 1 rather than overflowing.
+    m_idCounter = m_idCounter == std::numeric_limits<int>::max() ? 1 : m_idCounter + 1;
     // Not awaited and not checked: the id in memory moves on even when the write fails.
     PreferenceStore::instance().setInt(key(IdCounterKey), m_idCounter);
     return m_idCounter;

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -150,6 +151,9 @@ private Q_SLOTS:
         env.store.setInt(QStringLiteral("priv_lock_timeout"), 5);
         env.store.setInt(QStringLiteral("scan_freq"), 0);
         env.store.setString(QStringLiteral("api_url"), QString()); // an empty text stays empty
+        // Beyond int: held at the largest value, not wrapped round to 30 or to 7.
+        env.store.setInt(QStringLiteral("api_timeout"), (qint64(1) << 32) + 30);
+        env.store.setInt(QStringLiteral("notif_quiet_end"), (qint64(1) << 32) + 7);
         env.store.setBool(QStringLiteral("onboarding_complete"), true);
         SettingsProvider settings;
         QCOMPARE(failureOf(settings.init()), nullptr);
@@ -159,6 +163,8 @@ private Q_SLOTS:
         QCOMPARE(settings.privacySettings().lockTimeoutMinutes(), 5);
         QCOMPARE(settings.scanSettings().scanFrequencyHours(), 0);
         QCOMPARE(settings.apiSettings().serverUrl(), QString());
+        QCOMPARE(settings.apiSettings().connectionTimeout(), std::numeric_limits<int>::max());
+        QCOMPARE(settings.notificationSettings().quietHoursEnd(), std::numeric_limits<int>::max());
         QVERIFY(settings.onboardingComplete());
         // The notification service received the stored switches.
         QVERIFY(env.notifications.scanCompleteAlertsEnabled());

@@ -43,6 +43,7 @@ public:
         int expireTimeout = 0;
     };
     QList<Call> calls;
+    QStringList capabilities{QStringLiteral("body")};
 
 public Q_SLOTS:
     uint Notify(const QString &appName, uint replacesId, const QString &appIcon, const QString &summary,
@@ -51,7 +52,7 @@ public Q_SLOTS:
         calls.append({appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout});
         return uint(calls.size());
     }
-    QStringList GetCapabilities() { return {QStringLiteral("body")}; }
+    QStringList GetCapabilities() { return capabilities; }
 };
 
 } // namespace
@@ -110,6 +111,7 @@ private Q_SLOTS:
         PreferenceStore::setInstance(m_store.get());
         Clock::setInstance(&m_clock); // noon: never quiet
         m_server.calls.clear();
+        m_server.capabilities = QStringList{QStringLiteral("body")};
     }
 
     void cleanup()
@@ -159,6 +161,33 @@ private Q_SLOTS:
         QCOMPARE(urgencyHint.toInt(), urgency);
         QCOMPARE(call.hints.contains(QStringLiteral("suppress-sound")), !sound);
         QCOMPARE(service.notificationIdCounter(), 1);
+    }
+
+    // Text from outside (here a network name) must not become a link on a server that renders markup.
+    void bodyShowsAsWritten_data()
+    {
+        QTest::addColumn<QStringList>("capabilities");
+        QTest::addColumn<QString>("sentBody");
+        const QString body = QStringLiteral("<a href=\"https://x.example\">Free & fast</a> imitates a network");
+        QTest::newRow("plain-text server") << QStringList{QStringLiteral("body")} << body;
+        QTest::newRow("server renders markup")
+            << QStringList{QStringLiteral("body"), QStringLiteral("body-markup")}
+            << QStringLiteral("&lt;a href=&quot;https://x.example&quot;&gt;Free &amp; fast&lt;/a&gt; imitates a network");
+    }
+    void bodyShowsAsWritten()
+    {
+        QFETCH(QStringList, capabilities);
+        QFETCH(QString, sentBody);
+        registerServer();
+        m_server.capabilities = capabilities;
+        NotificationService service(std::make_unique<DBusNotificationFacility>(QDBusConnection(kClient)));
+        QCOMPARE(failureOf(service.showNotification(
+                     QStringLiteral("Rogue access point detected"),
+                     QStringLiteral("<a href=\"https://x.example\">Free & fast</a> imitates a network"),
+                     NotificationChannel::high())),
+                 nullptr);
+        QCOMPARE(m_server.calls.size(), 1);
+        QCOMPARE(m_server.calls.first().body, sentBody);
     }
 
     void scanCompleteReachesTheServer()

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
 #include <memory>
 
 using namespace kav::app;
@@ -104,11 +105,20 @@ private Q_SLOTS:
         QVERIFY(env.facility->attempts.isEmpty());
     }
 
+    void postCarriesIdChannelAndSwitches_data()
+    {
+        QTest::addColumn<qint64>("storedCounter");
+        QTest::addColumn<int>("expectedId");
+        QTest::newRow("continues the stored counter") << qint64(41) << 42;
+        QTest::newRow("starts over after the largest id") << qint64(std::numeric_limits<int>::max()) << 1;
+    }
     void postCarriesIdChannelAndSwitches()
     {
+        QFETCH(qint64, storedCounter);
+        QFETCH(int, expectedId);
         Environment env;
         env.at(12, 0);
-        env.store.setInt(QStringLiteral("notification_id_counter"), 41);
+        env.store.setInt(QStringLiteral("notification_id_counter"), storedCounter);
         auto service = env.makeService();
         QCOMPARE(failureOf(service->setSoundEnabled(false)), nullptr);
         QCOMPARE(failureOf(service->showNotification(QStringLiteral("Rogue access point"),
@@ -116,12 +126,12 @@ private Q_SLOTS:
                  nullptr);
         QCOMPARE(env.facility->shown.size(), 1);
         const LocalNotificationRequest &sent = env.facility->shown.first();
-        QCOMPARE(sent.id, 42); // continues the stored counter
+        QCOMPARE(sent.id, expectedId);
         QCOMPARE(sent.title, QStringLiteral("Rogue access point"));
         QCOMPARE(sent.body, QStringLiteral("Evil"));
         QCOMPARE(sent.channel->id, QStringLiteral("kavandor_high"));
         QVERIFY(!sent.sound);
-        QCOMPARE(env.store.getInt(QStringLiteral("notification_id_counter")), std::optional<qint64>(42));
+        QCOMPARE(env.store.getInt(QStringLiteral("notification_id_counter")), std::optional<qint64>(expectedId));
     }
 
     void facilityFailureReachesTheCallerAfterTheIdIsTaken()
@@ -189,15 +199,30 @@ private Q_SLOTS:
         QCOMPARE(service->notificationIdCounter(), 0);
     }
 
+    void scanCompleteRespectsQuietHoursAfterLoadingThem_data()
+    {
+        QTest::addColumn<QTime>("now");
+        QTest::addColumn<qint64>("storedEnd"); // 0: absent (7)
+        QTest::addColumn<bool>("posted");
+        QTest::newRow("22-7 at 23:00") << QTime(23, 0) << qint64(0) << false;
+        QTest::newRow("22-7 at 12:00") << QTime(12, 0) << qint64(0) << true;
+        // An end beyond int is held at the largest value, not wrapped round to 7.
+        QTest::newRow("end beyond int at 03:00") << QTime(3, 0) << (qint64(1) << 32) + 7 << true;
+    }
     void scanCompleteRespectsQuietHoursAfterLoadingThem()
     {
+        QFETCH(QTime, now);
+        QFETCH(qint64, storedEnd);
+        QFETCH(bool, posted);
         Environment env;
-        env.at(23, 0);
+        env.at(now.hour(), now.minute());
         env.store.setBool(QStringLiteral("notif_scan"), true);
         env.store.setBool(QStringLiteral("notif_quiet"), true);
+        if (storedEnd)
+            env.store.setInt(QStringLiteral("notif_quiet_end"), storedEnd);
         auto service = env.makeService();
         QCOMPARE(failureOf(service->showScanCompleteNotification(10, 1)), nullptr);
-        QVERIFY(env.facility->attempts.isEmpty());
+        QCOMPARE(env.facility->attempts.size(), posted ? 1 : 0);
     }
 
     void storedSeverities_data()
@@ -304,6 +329,8 @@ private Q_SLOTS:
         QTest::newRow("sunday") << QVariant(7) << 7;
         QTest::newRow("zero kept") << QVariant(0) << 0;
         QTest::newRow("nine kept") << QVariant(9) << 9;
+        QTest::newRow("beyond int held, not wrapped to 1")
+            << QVariant((qint64(1) << 32) + 1) << std::numeric_limits<int>::max();
     }
     void policyLoadsDefaultsAndStoredValues()
     {
@@ -311,7 +338,7 @@ private Q_SLOTS:
         QFETCH(int, expected);
         Environment env;
         if (weekday.isValid())
-            env.store.setInt(QStringLiteral("notif_summary_weekday"), weekday.toInt());
+            env.store.setInt(QStringLiteral("notif_summary_weekday"), weekday.toLongLong());
         NotificationPolicy policy;
         QCOMPARE(failureOf(policy.load()), nullptr);
         QVERIFY(policy.criticalOnly());
