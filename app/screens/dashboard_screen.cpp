@@ -17,6 +17,7 @@
 #include "widgets/dashboard/connection_indicator.h"
 #include "widgets/dashboard/dashboard_parts.h"
 #include "widgets/dashboard/protection_status_card.h"
+#include "widgets/dashboard/pull_to_refresh.h"
 #include "widgets/dashboard/recent_alerts_widget.h"
 #include "widgets/dashboard/threat_stats_card.h"
 #include "widgets/page_scroll.h"
@@ -52,9 +53,6 @@ DashboardScreen::PageFactory &scanFactory()
     return factory;
 }
 
-// Wheel travel (in eighths of a degree) and drag distance past the top that start a refresh.
-constexpr double kWheelPullThreshold = 240;
-constexpr double kDragPullThreshold = 80;
 constexpr int kCardGap = 24;
 
 // A header action: the icon at size 22 in the muted text colour, tappable.
@@ -235,20 +233,7 @@ DashboardScreen::DashboardScreen(QWidget *parent)
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(kCardGap);
     m_scroll = makePageScroll(m_content, QMargins(16, 8, 16, 28));
-    m_scroll->viewport()->installEventFilter(this);
     m_stack->addWidget(m_scroll);
-
-    m_refreshIndicator = new DashSpinner(28, 2.5, AppColors::accentInk(), m_scroll);
-    m_refreshIndicator->setObjectName(QStringLiteral("pullRefreshIndicator"));
-    m_refreshIndicator->hide();
-    m_pullReset = new QTimer(this);
-    m_pullReset->setSingleShot(true);
-    m_pullReset->setInterval(400);
-    connect(m_pullReset, &QTimer::timeout, this, [this] {
-        m_pull = 0;
-        if (!m_pullRefreshing)
-            m_refreshIndicator->hide();
-    });
 
     GlassPage::Params params;
     params.actions = {
@@ -261,19 +246,14 @@ DashboardScreen::DashboardScreen(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_page);
 
-    for (const QKeySequence &keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
-        auto *shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] {
-            if (m_initialized)
-                startPullRefresh();
-        });
-    }
+    // Pulling the list down past its top, F5 or Ctrl+R: a visible refresh, once the page is up.
+    m_pullRefresh = new PullToRefresh(
+        m_scroll, this, [this] { return m_provider->refresh(); }, 12, this);
+    m_pullRefresh->setEnabled(false);
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &DashboardScreen::onApplicationStateChanged);
     connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this, waitingSpinner] {
         waitingSpinner->setColor(AppColors::accentInk());
-        m_refreshIndicator->setColor(AppColors::accentInk());
         for (QWidget *action : m_page->findChildren<DashTapRow *>(QRegularExpression(QStringLiteral("Action$")))) {
             for (DuotoneIcon *icon : action->findChildren<DuotoneIcon *>())
                 icon->setColor(currentMutedInk());
@@ -301,6 +281,7 @@ QCoro::Task<> DashboardScreen::initDashboard()
     if (!self)
         co_return;
     m_initialized = true;
+    m_pullRefresh->setEnabled(true);
     connect(provider, &DashboardProvider::changed, this, &DashboardScreen::onProviderChanged);
     rebuild();
     m_stack->setCurrentWidget(m_scroll);
@@ -446,91 +427,13 @@ QCoro::Task<> DashboardScreen::navigateToScan()
 
 QCoro::Task<> DashboardScreen::pullToRefresh()
 {
-    QPointer<DashboardScreen> self(this);
-    m_pullRefreshing = true;
-    placeRefreshIndicator();
-    m_refreshIndicator->show();
-    m_refreshIndicator->raise();
-    DashboardProvider *provider = m_provider.get();
-    co_await provider->refresh();
-    if (!self)
-        co_return;
-    m_pullRefreshing = false;
-    m_refreshIndicator->hide();
+    auto run = m_pullRefresh->run();
+    co_await run;
 }
 
-void DashboardScreen::startPullRefresh()
+bool DashboardScreen::isPullRefreshing() const
 {
-    m_pull = 0;
-    m_dragStartY.reset();
-    if (m_pullRefreshing)
-        return;
-    startDetached(pullToRefresh(), "Dashboard refresh");
-}
-
-void DashboardScreen::placeRefreshIndicator()
-{
-    if (!m_refreshIndicator)
-        return;
-    m_refreshIndicator->move((m_scroll->width() - m_refreshIndicator->width()) / 2, 12);
-}
-
-bool DashboardScreen::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched != m_scroll->viewport() || !m_initialized)
-        return QWidget::eventFilter(watched, event);
-    const bool atTop = m_scroll->verticalScrollBar()->value() <= m_scroll->verticalScrollBar()->minimum();
-    switch (event->type()) {
-    case QEvent::Wheel: {
-        // Scrolling up past the top pulls the list down; far enough starts a refresh.
-        const auto *wheel = static_cast<QWheelEvent *>(event);
-        const int dy = wheel->angleDelta().y();
-        if (atTop && dy > 0 && !m_pullRefreshing) {
-            m_pull += dy;
-            m_pullReset->start();
-            placeRefreshIndicator();
-            m_refreshIndicator->show();
-            m_refreshIndicator->raise();
-            if (m_pull >= kWheelPullThreshold)
-                startPullRefresh();
-            return true;
-        }
-        break;
-    }
-    case QEvent::MouseButtonPress: {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (atTop && mouse->button() == Qt::LeftButton)
-            m_dragStartY = mouse->position().y();
-        break;
-    }
-    case QEvent::MouseMove: {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (m_dragStartY && !m_pullRefreshing && mouse->position().y() - *m_dragStartY > kDragPullThreshold / 2) {
-            placeRefreshIndicator();
-            m_refreshIndicator->show();
-            m_refreshIndicator->raise();
-        }
-        break;
-    }
-    case QEvent::MouseButtonRelease: {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (m_dragStartY) {
-            const double pulled = mouse->position().y() - *m_dragStartY;
-            m_dragStartY.reset();
-            if (pulled >= kDragPullThreshold)
-                startPullRefresh();
-            else if (!m_pullRefreshing)
-                m_refreshIndicator->hide();
-        }
-        break;
-    }
-    case QEvent::Resize:
-        placeRefreshIndicator();
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
+    return m_pullRefresh->isRefreshing();
 }
 
 } // namespace kav::app

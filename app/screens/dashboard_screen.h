@@ -26,9 +26,9 @@ class QVBoxLayout;
 
 namespace kav::app {
 
-class DashSpinner;
 class DashboardProvider;
 class GlassPage;
+class PullToRefresh;
 
 // What the banner shows for a realtime link that is not connected.
 struct ConnectionBannerLook {
@@ -96,7 +96,7 @@ public:
     // The banner shown now, or nullptr.
     ConnectionBanner *banner() const { return m_banner; }
     // Whether a pull-to-refresh is running.
-    bool isPullRefreshing() const { return m_pullRefreshing; }
+    bool isPullRefreshing() const;
 
     // This page's own destinations (they start as the factories set above).
     void setAnalyticsPage(PageFactory factory) { m_analyticsPage = std::move(factory); }
@@ -111,16 +111,11 @@ public:
     QCoro::Task<> navigateToScan();
     void openAnalytics();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QCoro::Task<> initDashboard();
     void onProviderChanged();
     void onApplicationStateChanged(Qt::ApplicationState state);
     void rebuild();
-    void startPullRefresh();
-    void placeRefreshIndicator();
 
     std::unique_ptr<DashboardProvider> m_provider;
     bool m_initialized = false;
@@ -132,11 +127,7 @@ private:
     QWidget *m_content = nullptr;
     QVBoxLayout *m_column = nullptr;
     QPointer<ConnectionBanner> m_banner;
-    DashSpinner *m_refreshIndicator = nullptr;
-    QTimer *m_pullReset = nullptr;
-    double m_pull = 0;
-    std::optional<double> m_dragStartY;
-    bool m_pullRefreshing = false;
+    PullToRefresh *m_pullRefresh = nullptr;
     Qt::ApplicationState m_appState;
 };
 

@@ -20,6 +20,7 @@
 #include "utils/number_format.h"
 #include "utils/relative_time.h"
 #include "widgets/current_inks.h"
+#include "widgets/dashboard/pull_to_refresh.h"
 #include "widgets/home/home_card_parts.h"
 #include "widgets/page_scroll.h"
 #include "widgets/settings/settings_widgets.h"
@@ -28,7 +29,6 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -356,9 +356,9 @@ SecurityCenterScreen::SecurityCenterScreen(SettingsProvider &settings, Destinati
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
 
-    auto *refreshKey = new QShortcut(QKeySequence::Refresh, this);
-    refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(refreshKey, &QShortcut::activated, this, [this] { startDetached(refreshNow(), "SecurityCenterScreen refresh"); });
+    // Pulling the page down past its top, F5 or Ctrl+R: a visible refresh of the screen's own provider.
+    m_pullRefresh = new PullToRefresh(
+        scroll, this, [this] { return m_provider->refresh(); }, 74, this);
 
     connect(&settings, &SettingsProvider::changed, this, &SecurityCenterScreen::renderProtections);
     connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, &SecurityCenterScreen::render);
@@ -395,11 +395,13 @@ QCoro::Task<> SecurityCenterScreen::initProvider()
 
 QCoro::Task<> SecurityCenterScreen::refreshNow()
 {
-    QPointer<DashboardProvider> provider(m_provider);
-    if (!provider)
-        co_return;
-    auto refresh = provider->refresh();
-    co_await refresh;
+    auto run = m_pullRefresh->run();
+    co_await run;
+}
+
+bool SecurityCenterScreen::isPullRefreshing() const
+{
+    return m_pullRefresh->isRefreshing();
 }
 
 int SecurityCenterScreen::securityScore() const

@@ -7,8 +7,8 @@
 // is created and deletes it with itself. The protection switches read and write the application-wide
 // SettingsProvider, so a change made anywhere shows here at once.
 //
-// Refreshing: pull-to-refresh has no desktop gesture; F5 (or refreshNow()) runs the same visible
-// refresh.
+// Refreshing: pulling the page down past its top (mouse wheel, drag) or pressing F5 / Ctrl+R runs a
+// visible refresh, with a spinner near the top until it has finished.
 #include "screens/home/feature_drawer_entries.h"
 
 #include <QCoro/QCoroTask>
@@ -23,6 +23,7 @@ namespace kav::app {
 class BrandTextLabel;
 class DashboardProvider;
 class ElidedText;
+class PullToRefresh;
 class SegmentBar;
 class SettingsProvider;
 class SettingsSwitch;
@@ -59,8 +60,10 @@ public:
     // -1 without a summary or when its protection section is missing; else the score rounded to a
     // whole number, halves away from zero.
     int securityScore() const;
-    // The visible refresh of pull-to-refresh; completes when the refresh has finished.
+    // The visible refresh of pull-to-refresh; completes when the refresh has finished (at once when one
+    // is already running).
     QCoro::Task<> refreshNow();
+    bool isPullRefreshing() const;
 
     // What is shown now (tests).
     QString scoreText() const;
@@ -90,6 +93,7 @@ private:
     Destinations m_destinations;
     DashboardProvider *m_provider;
     bool m_initialized = false;
+    PullToRefresh *m_pullRefresh = nullptr;
 
     security_center::ScoreCircle *m_circle = nullptr;
     BrandTextLabel *m_status = nullptr;

@@ -4,6 +4,7 @@
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/duotone_icon.h"
 #include "widgets/current_inks.h"
+#include "widgets/dashboard/dashboard_parts.h"
 #include "widgets/home/home_card_parts.h"
 
 #include <QHBoxLayout>
@@ -27,11 +28,9 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 6, 0, 6);
         row->setSpacing(10);
-        auto *label = new BrandTextLabel;
+        // At most two lines; a longer label is cut with an ellipsis.
+        auto *label = new DashLabel(factor.label, BrandText::body(13.5, currentInk()), 2);
         label->setObjectName(QStringLiteral("factorLabel"));
-        label->setWordWrap(true);
-        label->setMaximumHeight(44); // two lines of 13.5 px text
-        label->setPlainText(factor.label);
         row->addWidget(label, 1);
         auto *pill = new ColorBox([] { return AppColors::accentPill(); });
         auto *pillLayout = new QHBoxLayout(pill);

@@ -24,6 +24,7 @@
 #include "services/habit/protection_streak_controller.h"
 #include "services/home/guard_status_controller.h"
 #include "services/home/last_scan_verdict_controller.h"
+#include "widgets/dashboard/dashboard_parts.h"
 #include "widgets/home/guard_grid.h"
 #include "widgets/home/home_card_parts.h"
 #include "widgets/home/privacy_score_card.h"
@@ -369,6 +370,25 @@ private Q_SLOTS:
         QVERIFY(card->findChild<TapArea *>(QStringLiteral("factorRow_check_breaches")));
         click(card->findChild<TapArea *>(QStringLiteral("privacyFactorsToggle")));
         QVERIFY(!card->isExpanded());
+    }
+
+    void longFactorLabelIsCutAfterTwoLines()
+    {
+        const QString longLabel = QStringLiteral("Turn on alerts so threats reach you instantly, wherever you are "
+                                                 "and whatever you happen to be doing at the time");
+        PrivacyScoreCard card(PrivacyScore{200, QStringLiteral("Needs work"), {{"enable_alerts", longLabel, 50}}}, {});
+        card.resize(260, 600);
+        card.show();
+        click(card.findChild<TapArea *>(QStringLiteral("privacyFactorsToggle")));
+        QApplication::processEvents();
+        auto *row = card.findChild<TapArea *>(QStringLiteral("factorRow_enable_alerts"));
+        QVERIFY(row);
+        auto *label = row->findChild<DashLabel *>(QStringLiteral("factorLabel"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), longLabel);
+        const QStringList lines = label->shownLines();
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.last().endsWith(QChar(0x2026)), qPrintable(lines.last()));
     }
 
     void cardTexts()

@@ -27,6 +27,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <functional>
 #include <memory>
@@ -350,6 +351,39 @@ private Q_SLOTS:
         m_env.startClient(QStringLiteral("http://127.0.0.1:1"));
         kav::test::renderScreenShots(QStringLiteral("security-center-offline"), brightness, make, scrolledTo(0));
         kav::test::renderScreenShots(QStringLiteral("security-center-offline-bottom"), brightness, make, scrolledTo(8));
+    }
+
+    void pullingTheTopOrTheKeysRefreshVisibly()
+    {
+        m_env.serveDashboardSamples();
+        m_env.startClient(m_env.backend().baseUrl().toString());
+        SecurityCenterScreen *screen = open();
+        m_navigator->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_navigator.get()));
+        QList<DashboardLoadState> states;
+        connect(&screen->provider(), &DashboardProvider::changed, this,
+                [&] { states.append(screen->provider().loadState()); });
+        auto *spinner = screen->findChild<QWidget *>(QStringLiteral("pullRefreshIndicator"));
+        QVERIFY(spinner);
+        QCOMPARE(spinner->y(), 74);
+
+        // The wheel turned up twice at the top of the page.
+        QWidget *viewport = screen->findChild<QScrollArea *>()->viewport();
+        for (int i = 0; i < 2; ++i) {
+            QWheelEvent wheel(QPointF(100, 100), viewport->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(viewport, &wheel);
+        }
+        QTRY_VERIFY(!screen->isPullRefreshing());
+        QCOMPARE(states, (QList<DashboardLoadState>{DashboardLoadState::loading, DashboardLoadState::loaded}));
+        QVERIFY(!spinner->isVisible());
+
+        // Ctrl+R does the same.
+        states.clear();
+        QTest::qWait(500); // the wheel pull starts over
+        screen->findChild<QScrollArea *>()->setFocus();
+        QTest::keyClick(screen->findChild<QScrollArea *>(), Qt::Key_R, Qt::ControlModifier);
+        QTRY_COMPARE(states, (QList<DashboardLoadState>{DashboardLoadState::loading, DashboardLoadState::loaded}));
     }
 
     void refreshKeepsTheScreensOwnProvider()
