@@ -64,10 +64,10 @@ void Win32Window::Close()
         m_system.destroyWindow(window);
     }
     m_content = 0; // a child window goes with its parent
-    if (s_liveWindows == 0 && s_classRegistered) {
-        m_system.unregisterWindowClass(WindowClassName());
+    // The system refuses while a window of the class still exists (a Close nested in the window's
+    // own kDestroy); the flag stays set then, so the outer Close unregisters once the window is gone.
+    if (s_liveWindows == 0 && s_classRegistered && m_system.unregisterWindowClass(WindowClassName()))
         s_classRegistered = false;
-    }
 }
 
 void Win32Window::SetContentWindow(win::NativeWindow content)

@@ -218,6 +218,7 @@ public:
     void endOfStream() override;
 
     void deactivate() { m_active = false; }
+    bool isActive() const { return m_active; }
 
 private:
     void post(const QByteArray &bytes)
@@ -333,7 +334,9 @@ void EventChannel::setStreamHandler(std::optional<StreamHandler> handler) const
                         return;
                     }
                 }
-                stream->listeners.insert(id, {sink, arguments});
+                // A stream that ended inside onListen has no listener left to cancel.
+                if (sink->isActive())
+                    stream->listeners.insert(id, {sink, arguments});
                 reply(StandardMethodCodec::encodeSuccessEnvelope({}));
                 return;
             }

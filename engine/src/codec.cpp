@@ -37,6 +37,9 @@ enum EnvelopeTag : quint8 { kSuccessEnvelope = 0x00, kErrorEnvelope = 0x01 };
 // stack overflow.
 constexpr int kMaxNestingDepth = 512;
 
+// Items reserved ahead for a list of values before they have been read.
+constexpr qsizetype kMaxListReservation = 64;
+
 // ---------------------------------------------------------------------------------------------
 // Writing
 
@@ -356,7 +359,10 @@ QVariant Reader::value(int depth)
         enterContainer(depth);
         const qsizetype n = boundedSize(1); // every element takes at least its tag byte
         QVariantList list;
-        list.reserve(n);
+        // A QVariant is many times the size of its smallest encoding, and every level of a nested
+        // list may claim the whole rest of the input: reserving the claimed count up front would let
+        // a small message ask for gigabytes. Reserve a little and let the list grow with what is read.
+        list.reserve(qMin(n, kMaxListReservation));
         for (qsizetype i = 0; i < n; ++i)
             list.append(value(depth + 1));
         return QVariant(list);

@@ -97,6 +97,7 @@ private Q_SLOTS:
 
     void eventStreamDeliversEventsErrorsAndEnd();
     void destroyingSubscriptionCancelsOnPlatformSide();
+    void streamEndedWhileListeningIsNotCancelled();
     void contextDestroyedCancels();
     void missingStreamHandler();
     void refusedSubscription();
@@ -361,6 +362,32 @@ void ChannelsTest::destroyingSubscriptionCancelsOnPlatformSide()
     sink->success(1); // no listener any more: nothing to deliver, no crash
     settle();
     QCOMPARE(cancelArguments.size(), 1);
+}
+
+void ChannelsTest::streamEndedWhileListeningIsNotCancelled()
+{
+    BinaryMessenger messenger;
+    EventChannel channel(&messenger, kChannel);
+    int listens = 0;
+    int cancels = 0;
+    channel.setStreamHandler(StreamHandler{
+        [&](const QVariant &, std::shared_ptr<EventSink> sink) -> std::optional<PlatformException> {
+            ++listens;
+            sink->success(1);
+            sink->endOfStream(); // a one-shot stream, finished before listen is answered
+            return std::nullopt;
+        },
+        [&](const QVariant &) -> std::optional<PlatformException> {
+            ++cancels;
+            return std::nullopt;
+        }});
+
+    // Dropped before the end arrives, so the module side still sends cancel.
+    auto subscription = channel.listen();
+    subscription.reset();
+    settle();
+    QCOMPARE(listens, 1);
+    QCOMPARE(cancels, 0); // the platform side does not cancel a stream that already ended
 }
 
 void ChannelsTest::contextDestroyedCancels()

@@ -4,12 +4,16 @@
 #include <kavengine/codec.h>
 
 #include <QDateTime>
+#include <QFile>
 #include <QPoint>
 #include <QRandomGenerator>
 #include <QTest>
 
 #include <cmath>
 #include <limits>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace kav::engine;
 
@@ -44,6 +48,53 @@ QByteArray nestedMapBytes(int depth)
         bytes += hex("0d01070161");
     return bytes + hex("00");
 }
+
+// Every level claims as many items as there are bytes left, which the size check lets through; the
+// innermost list holds `tail` nulls and the outer ones then run out of input.
+QByteArray nestedGreedyListBytes(int depth, int tail)
+{
+    QByteArray bytes;
+    for (int level = 0; level < depth; ++level) {
+        const quint32 rest = quint32((depth - level - 1) * 6 + tail);
+        bytes += char(0x0c);
+        bytes += char(0xff);
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes += char((rest >> shift) & 0xff);
+    }
+    return bytes + QByteArray(tail, '\0');
+}
+
+// Caps the process's address space at what it uses now plus `headroom` while it lives, so a decode
+// that asks for a huge allocation fails instead of quietly reserving it.
+class AddressSpaceCap {
+public:
+    explicit AddressSpaceCap(rlim_t headroom)
+    {
+        m_active = ::getrlimit(RLIMIT_AS, &m_saved) == 0;
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (!m_active || !statm.open(QIODevice::ReadOnly)) {
+            m_active = false;
+            return;
+        }
+        const rlim_t used = rlim_t(statm.readAll().split(' ').value(0).toULongLong()) * rlim_t(::sysconf(_SC_PAGESIZE));
+        rlimit capped = m_saved;
+        capped.rlim_cur = used + headroom;
+        if (m_saved.rlim_max != RLIM_INFINITY && capped.rlim_cur > m_saved.rlim_max)
+            capped.rlim_cur = m_saved.rlim_max;
+        m_active = ::setrlimit(RLIMIT_AS, &capped) == 0;
+    }
+    ~AddressSpaceCap()
+    {
+        if (m_active)
+            ::setrlimit(RLIMIT_AS, &m_saved);
+    }
+    AddressSpaceCap(const AddressSpaceCap &) = delete;
+    AddressSpaceCap &operator=(const AddressSpaceCap &) = delete;
+
+private:
+    rlimit m_saved{};
+    bool m_active = false;
+};
 
 } // namespace
 
@@ -247,11 +298,14 @@ void CodecTest::malformedRejected_data()
     QTest::newRow("513 nested lists") << nestedBytes(513);
     QTest::newRow("100000 nested lists") << nestedBytes(100000);
     QTest::newRow("5000 nested maps") << nestedMapBytes(5000);
+    QTest::newRow("512 nested lists each claiming the rest") << nestedGreedyListBytes(512, 64 * 1024);
 }
 
 void CodecTest::malformedRejected()
 {
     QFETCH(QByteArray, bytes);
+    // Refused without a large allocation on the way: the input is at most a few hundred kilobytes.
+    AddressSpaceCap cap(256u << 20);
     QVERIFY_THROWS_EXCEPTION(CodecError, StandardMessageCodec::decode(bytes));
 }
 

@@ -81,6 +81,11 @@ public:
     bool unregisterWindowClass(const QString &className) override
     {
         calls << QStringLiteral("unregisterWindowClass %1").arg(className);
+        // Like the real system: refused while a window of the class exists.
+        for (const auto &[handle, window] : windows) {
+            if (window.className == className)
+                return false;
+        }
         return classes.remove(className) > 0;
     }
     win::NativeWindow createWindow(const QString &className, const QString &title, win::Point origin,

@@ -248,6 +248,15 @@ void HostWindowTest::windowClassLivesWithLastWindow()
              QStringList{QStringLiteral("unregisterWindowClass %1").arg(kClass)});
     QVERIFY(fake.classes.isEmpty());
     QVERIFY(fake.windows.empty());
+
+    // The last object goes while its window is still open: the Close nested in kDestroy cannot
+    // unregister yet (the window exists), the outer one must.
+    {
+        RecordingWindow open(fake);
+        QVERIFY(open.Open(QStringLiteral("open"), {10, 10}, {100, 100}));
+    }
+    QVERIFY(fake.windows.empty());
+    QVERIFY(fake.classes.isEmpty());
 }
 
 void HostWindowTest::reopeningReplacesWindow()
