@@ -40,13 +40,15 @@ double volumeOf(const QVariant &value)
 } // namespace
 
 struct AudioPlaybackPlugin::Player {
-    std::unique_ptr<QMediaPlayer> player;
-    std::unique_ptr<QAudioOutput> output;
+    // Declared so that the player goes first: it still points at its output and its source device.
     std::unique_ptr<QBuffer> buffer;
+    std::unique_ptr<QAudioOutput> output;
+    std::unique_ptr<QMediaPlayer> player;
     ~Player()
     {
         if (player)
             player->stop();
+        player.reset();
     }
 };
 

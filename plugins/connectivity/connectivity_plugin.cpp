@@ -104,14 +104,11 @@ ConnectivityPlugin::ConnectivityPlugin(engine::BinaryMessenger *messenger, Conne
         -> std::optional<engine::PlatformException> {
         if (!m_source->isAvailable())
             return engine::PlatformException(kUnavailableCode, kUnavailableMessage);
-        m_sink = std::move(sink);
-        m_lastDelivered = current(); // changes are counted from the state at subscription
+        m_listeners.append({sink, current()}); // changes are counted from the state at subscription
         return std::nullopt;
     };
-    handler.onCancel = [this](const QVariant &) -> std::optional<engine::PlatformException> {
-        m_sink.reset();
-        return std::nullopt;
-    };
+    // The arguments do not say which listener went; its entry expires with its sink.
+    handler.onCancel = [](const QVariant &) -> std::optional<engine::PlatformException> { return std::nullopt; };
     m_events.setStreamHandler(handler);
 }
 
@@ -137,16 +134,24 @@ void ConnectivityPlugin::scheduleEvaluation()
 void ConnectivityPlugin::evaluate()
 {
     m_evaluationPending = false;
-    if (!m_sink)
+    if (m_listeners.isEmpty())
         return;
     const auto now = current();
-    if (now == m_lastDelivered)
-        return;
-    m_lastDelivered = now;
-    if (now)
-        m_sink->success(*now);
-    else
-        m_sink->error(kUnknownCode, kUnknownMessage);
+    for (auto it = m_listeners.begin(); it != m_listeners.end();) {
+        const auto sink = it->sink.lock();
+        if (!sink) {
+            it = m_listeners.erase(it);
+            continue;
+        }
+        if (now != it->lastDelivered) {
+            it->lastDelivered = now;
+            if (now)
+                sink->success(*now);
+            else
+                sink->error(kUnknownCode, kUnknownMessage);
+        }
+        ++it;
+    }
 }
 
 } // namespace kav::plugins

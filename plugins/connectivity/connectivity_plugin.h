@@ -63,8 +63,13 @@ private:
     engine::MethodChannel m_channel;
     engine::EventChannel m_events;
     std::unique_ptr<ConnectivitySource> m_source;
-    std::shared_ptr<engine::EventSink> m_sink;
-    std::optional<QStringList> m_lastDelivered;
+    // One entry per listener, with the state it last heard of (changes count from its subscription).
+    // The engine holds the only strong reference to a sink, so a cancelled listener's entry expires.
+    struct Listener {
+        std::weak_ptr<engine::EventSink> sink;
+        std::optional<QStringList> lastDelivered;
+    };
+    QList<Listener> m_listeners;
     bool m_evaluationPending = false;
 };
 

@@ -7,6 +7,7 @@
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
 
@@ -47,7 +48,8 @@ bool peerIsSameUser(const QLocalSocket *socket)
 
 bool isApplicationLink(const QString &link)
 {
-    if (link.size() > kMaxLinkBytes)
+    // The limit is the hand-off protocol's, in UTF-8 bytes, so every accepted link can be handed over.
+    if (link.size() > kMaxLinkBytes || link.toUtf8().size() > kMaxLinkBytes)
         return false;
     const QUrl url(link, QUrl::StrictMode);
     return url.isValid() && url.scheme().compare(u"kavandor", Qt::CaseInsensitive) == 0;
@@ -121,16 +123,15 @@ DeepLinksPlugin::DeepLinksPlugin(engine::BinaryMessenger *messenger, const QStri
     engine::StreamHandler handler;
     handler.onListen = [this](const QVariant &, std::shared_ptr<engine::EventSink> sink)
         -> std::optional<engine::PlatformException> {
-        m_sink = std::move(sink);
+        m_sinks.append(sink);
         const QStringList pending = std::exchange(m_pending, {});
         for (const QString &link : pending)
-            m_sink->success(link);
+            sink->success(link);
         return std::nullopt;
     };
-    handler.onCancel = [this](const QVariant &) -> std::optional<engine::PlatformException> {
-        m_sink.reset();
-        return std::nullopt;
-    };
+    // A cancelled listener's sink expires when the engine drops it; nothing else to do here (the
+    // arguments do not say which listener went, and the others must keep their links).
+    handler.onCancel = [](const QVariant &) -> std::optional<engine::PlatformException> { return std::nullopt; };
     m_events.setStreamHandler(handler);
 
     startServer();
@@ -182,37 +183,62 @@ void DeepLinksPlugin::onNewConnection()
             socket->deleteLater();
             continue;
         }
-        QTimer::singleShot(kPeerTimeoutMs, socket, [socket] { socket->abort(); });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > kMaxLinkBytes)
-                    socket->abort();
-                return;
-            }
-            const QByteArray line = socket->readLine(kMaxLinkBytes + 1).trimmed();
-            const QString link = QString::fromUtf8(line);
-            if (isApplicationLink(link)) {
-                socket->write(kAccepted);
-                socket->flush();
-                socket->disconnectFromServer();
-                deliver(link);
-            } else {
-                qCInfo(lcDeepLinks) << "refused a handed-over link that is not an application link";
-                socket->write(kRefused);
-                socket->flush();
-                socket->disconnectFromServer();
-            }
+        // A peer that never finishes its line is dropped, whatever state its socket is in.
+        QTimer::singleShot(kPeerTimeoutMs, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
         });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readLink(socket); });
+        // Data may have arrived before the connection was taken.
+        if (socket->bytesAvailable() > 0)
+            readLink(socket);
     }
+}
+
+void DeepLinksPlugin::readLink(QLocalSocket *socket)
+{
+    if (socket->property("kavAnswered").toBool())
+        return;
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > kMaxLinkBytes)
+            socket->abort();
+        return;
+    }
+    socket->setProperty("kavAnswered", true);
+    QByteArray line = socket->readLine();
+    // One line of UTF-8 of at most kMaxLinkBytes: a longer line is refused whole, never cut.
+    bool ok = line.endsWith('\n') && line.size() - 1 <= kMaxLinkBytes;
+    QString link;
+    if (ok) {
+        const QByteArray bytes = line.trimmed();
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        link = utf8.decode(bytes);
+        ok = !utf8.hasError() && isApplicationLink(link);
+    }
+    if (!ok)
+        qCInfo(lcDeepLinks) << "refused a handed-over link that is not an application link";
+    socket->write(ok ? kAccepted : kRefused);
+    socket->flush();
+    socket->disconnectFromServer();
+    if (ok)
+        deliver(link);
 }
 
 void DeepLinksPlugin::deliver(const QString &link)
 {
     Q_EMIT linkReceived(link);
-    if (m_sink) {
-        m_sink->success(link);
-        return;
+    bool delivered = false;
+    for (auto it = m_sinks.begin(); it != m_sinks.end();) {
+        if (auto sink = it->lock()) {
+            sink->success(link);
+            delivered = true;
+            ++it;
+        } else {
+            it = m_sinks.erase(it);
+        }
     }
+    if (delivered)
+        return;
     if (m_pending.size() >= kMaxPendingLinks)
         m_pending.removeFirst();
     m_pending.append(link);

@@ -7,6 +7,7 @@
 #include <kavengine/module.h>
 
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QObject>
 #include <QStringList>
 
@@ -48,12 +49,14 @@ private:
     void startServer();
     void onNewConnection();
     void deliver(const QString &link);
+    void readLink(QLocalSocket *socket);
 
     engine::MethodChannel m_channel;
     engine::EventChannel m_events;
     std::optional<QString> m_initialLink;
     std::unique_ptr<QLocalServer> m_server;
-    std::shared_ptr<engine::EventSink> m_sink;
+    // Every listener's sink; the engine holds the only strong reference, so a cancelled one expires.
+    QList<std::weak_ptr<engine::EventSink>> m_sinks;
     QStringList m_pending; // links that arrived while nobody listened
 };
 

@@ -13,8 +13,12 @@ public:
                                                     const QByteArray &clientDataHash) = 0;
     virtual webauthn::Assertion getAssertion(const webauthn::AssertionRequest &request,
                                              const QByteArray &clientDataHash) = 0;
-    // Ends an open ceremony (its call then fails with "CANCELLED"); callable from any thread.
+    // Ends an open ceremony (its call then fails with "CANCELLED"); callable from any thread. A
+    // cancel that comes before the ceremony's call has reached the key still ends it.
     virtual void cancel() = 0;
+    // Called on the plug-in's thread before a ceremony's call is handed to its worker: cancels asked
+    // for until now belonged to earlier ceremonies.
+    virtual void beginCeremony() {}
 };
 
 } // namespace kav::plugins

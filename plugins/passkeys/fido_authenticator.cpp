@@ -96,6 +96,10 @@ struct FidoAuthenticator::OpenDevice {
     fido_dev_t *dev = nullptr;
     OpenDevice(FidoAuthenticator *o, const std::optional<qint64> &timeout) : owner(o)
     {
+        {
+            std::lock_guard lock(owner->m_mutex);
+            owner->throwIfCancelled();
+        }
         const std::string path = firstDevicePath();
         dev = fido_dev_new();
         if (!dev)
@@ -107,6 +111,11 @@ struct FidoAuthenticator::OpenDevice {
         }
         fido_dev_set_timeout(dev, timeoutMs(timeout));
         std::lock_guard lock(owner->m_mutex);
+        if (owner->m_cancelled) { // cancelled while the key was being opened
+            fido_dev_close(dev);
+            fido_dev_free(&dev);
+            owner->throwIfCancelled();
+        }
         owner->m_openDevice = dev;
     }
     ~OpenDevice()
@@ -135,8 +144,21 @@ bool FidoAuthenticator::isAvailable()
 void FidoAuthenticator::cancel()
 {
     std::lock_guard lock(m_mutex);
+    m_cancelled = true;
     if (m_openDevice)
         fido_dev_cancel(static_cast<fido_dev_t *>(m_openDevice));
+}
+
+void FidoAuthenticator::beginCeremony()
+{
+    std::lock_guard lock(m_mutex);
+    m_cancelled = false;
+}
+
+void FidoAuthenticator::throwIfCancelled()
+{
+    if (m_cancelled)
+        fail(QStringLiteral("CANCELLED"), QStringLiteral("The passkey request was cancelled."));
 }
 
 webauthn::MadeCredential FidoAuthenticator::makeCredential(const webauthn::CreationRequest &request,

@@ -15,11 +15,14 @@ public:
     webauthn::Assertion getAssertion(const webauthn::AssertionRequest &request,
                                      const QByteArray &clientDataHash) override;
     void cancel() override;
+    void beginCeremony() override;
 
 private:
     struct OpenDevice;
     std::mutex m_mutex;
     void *m_openDevice = nullptr; // fido_dev_t of the ceremony in progress
+    bool m_cancelled = false;     // the current ceremony was cancelled (perhaps before its key was open)
+    void throwIfCancelled();      // with m_mutex held
 };
 
 } // namespace kav::plugins

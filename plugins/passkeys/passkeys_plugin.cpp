@@ -30,7 +30,7 @@ PasskeysPlugin::PasskeysPlugin(engine::BinaryMessenger *messenger, std::shared_p
 PasskeysPlugin::~PasskeysPlugin()
 {
     m_channel.setMethodCallHandler({});
-    m_nextCeremony = nullptr;
+    refuseWaiting();
     m_authenticator->cancel();
     for (const auto &worker : std::as_const(m_workers)) {
         if (worker)
@@ -45,7 +45,7 @@ void PasskeysPlugin::handle(const engine::MethodCall &call, const engine::Method
         if (call.method == u"isAvailable") {
             run([](Authenticator &a) { return QVariant(a.isAvailable()); }, result, false);
         } else if (call.method == u"cancel") {
-            m_nextCeremony = nullptr;
+            refuseWaiting();
             m_authenticator->cancel();
             result.success();
         } else if (call.method == u"register") {
@@ -87,23 +87,25 @@ void PasskeysPlugin::startCeremony(Work work, const engine::MethodResult &result
     // One ceremony at a time on the key: cancel the open one and start when it has ended. A request
     // that was itself waiting is replaced (and told so).
     m_authenticator->cancel();
-    if (m_nextCeremony)
-        m_nextCeremony();
-    m_nextCeremony = [this, work = std::move(work), result]() mutable {
-        m_nextCeremony = nullptr;
-        if (m_openCeremony == 0)
-            run(std::move(work), result, true);
-        else
-            result.error(QStringLiteral("CANCELLED"), QStringLiteral("The passkey request was cancelled."));
-    };
+    refuseWaiting();
+    m_nextCeremony = Waiting{std::move(work), result};
+}
+
+void PasskeysPlugin::refuseWaiting()
+{
+    // Taken out of the member first: answering must not run inside the object being replaced.
+    if (auto waiting = std::exchange(m_nextCeremony, std::nullopt))
+        waiting->result.error(QStringLiteral("CANCELLED"), QStringLiteral("The passkey request was cancelled."));
 }
 
 void PasskeysPlugin::run(Work work, const engine::MethodResult &result, bool ceremony)
 {
     const quint64 id = m_nextId++;
     m_waiting.emplace(id, result);
-    if (ceremony)
+    if (ceremony) {
         m_openCeremony = id;
+        m_authenticator->beginCeremony();
+    }
     std::shared_ptr<Authenticator> authenticator = m_authenticator;
     QThread *worker = QThread::create([this, id, authenticator, work = std::move(work)] {
         QVariantMap outcome;
@@ -137,8 +139,8 @@ void PasskeysPlugin::onWorkFinished(quint64 id, const QVariantMap &outcome)
     }
     if (id == m_openCeremony) {
         m_openCeremony = 0;
-        if (m_nextCeremony)
-            m_nextCeremony();
+        if (auto next = std::exchange(m_nextCeremony, std::nullopt))
+            run(std::move(next->work), next->result, true);
     }
 }
 

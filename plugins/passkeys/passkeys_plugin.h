@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace kav::plugins {
 
@@ -48,7 +49,13 @@ private:
     QList<QPointer<QThread>> m_workers;
     quint64 m_nextId = 1;
     quint64 m_openCeremony = 0; // id of the ceremony in progress, 0 when none
-    std::function<void()> m_nextCeremony; // started once the cancelled one has ended
+    // The ceremony that starts once the cancelled one has ended (at most one waits).
+    struct Waiting {
+        Work work;
+        engine::MethodResult result;
+    };
+    std::optional<Waiting> m_nextCeremony;
+    void refuseWaiting();
 };
 
 } // namespace kav::plugins

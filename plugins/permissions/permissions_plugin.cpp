@@ -24,15 +24,27 @@ PermissionsPlugin::PermissionsPlugin(engine::BinaryMessenger *messenger)
         auto unknown = [&result](const QString &name) {
             result.error(QStringLiteral("INVALID_ARGUMENT"), QStringLiteral("unknown permission: %1").arg(name));
         };
+        auto invalid = [&result](const QString &message) {
+            result.error(QStringLiteral("INVALID_ARGUMENT"), message);
+        };
         if (call.method == u"checkPermissionStatus") {
-            const QString name = args.value(QStringLiteral("permission")).toString();
+            const QVariant value = args.value(QStringLiteral("permission"));
+            if (value.typeId() != QMetaType::QString)
+                return invalid(QStringLiteral("the permission must be given by name"));
+            const QString name = value.toString();
             const auto status = desktopPermissionStatus(name);
             return status ? result.success(*status) : unknown(name);
         }
         if (call.method == u"requestPermissions") {
+            // Nothing asked is not "everything granted": the list must be there and hold names only.
+            const QVariant list = args.value(QStringLiteral("permissions"));
+            if (list.typeId() != QMetaType::QVariantList)
+                return invalid(QStringLiteral("the permissions must be a list of names"));
             QVariantMap statuses;
-            const QVariantList names = args.value(QStringLiteral("permissions")).toList();
+            const QVariantList names = list.toList();
             for (const QVariant &value : names) {
+                if (value.typeId() != QMetaType::QString)
+                    return invalid(QStringLiteral("the permissions must be a list of names"));
                 const QString name = value.toString();
                 const auto status = desktopPermissionStatus(name);
                 if (!status)

@@ -62,9 +62,12 @@ void throwIfClosed(const std::shared_ptr<bool> &alive)
         throw engine::PlatformException(QStringLiteral("CLOSED"), QStringLiteral("secure storage was closed"));
 }
 
+// The key, or empty (refused) when it is missing or not text: a number or a byte array is not
+// silently turned into some other key.
 QString keyArgument(const QVariant &arguments)
 {
-    return arguments.toMap().value(QStringLiteral("key")).toString();
+    const QVariant key = arguments.toMap().value(QStringLiteral("key"));
+    return key.typeId() == QMetaType::QString ? key.toString() : QString();
 }
 } // namespace
 
@@ -88,7 +91,7 @@ void SecureStoragePlugin::handle(const engine::MethodCall &call, const engine::M
     const bool needsKey = call.method == u"read" || call.method == u"write" || call.method == u"delete"
                        || call.method == u"containsKey";
     if (needsKey && key.isEmpty()) {
-        result.error(QStringLiteral("INVALID_ARGUMENT"), QStringLiteral("a non-empty key is required"));
+        result.error(QStringLiteral("INVALID_ARGUMENT"), QStringLiteral("a non-empty text key is required"));
         return;
     }
     if (call.method == u"read") {

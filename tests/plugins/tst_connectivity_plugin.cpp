@@ -129,6 +129,43 @@ private Q_SLOTS:
                  app::ConnectivityResults{app::ConnectivityType::none});
     }
 
+    void everyListenerHearsEveryChange()
+    {
+        engine::BinaryMessenger messenger;
+        app::setPlatformMessenger(&messenger);
+        auto *fake = new FakeSource;
+        fake->reachability_ = R::Disconnected;
+        fake->medium = M::Unknown;
+        plugins::ConnectivityPlugin plugin(&messenger, fake);
+        app::PlatformConnectivity first;
+        app::PlatformConnectivity second;
+        QSignalSpy firstChanges(&first, &app::ConnectivitySource::connectivityChanged);
+        QSignalSpy secondChanges(&second, &app::ConnectivitySource::connectivityChanged);
+        QTest::qWait(50);
+
+        fake->set(R::Online, M::WiFi);
+        QVERIFY(secondChanges.count() == 1 || secondChanges.wait(2000));
+        QVERIFY(firstChanges.count() == 1 || firstChanges.wait(2000));
+
+        // The first listener leaving does not silence the second.
+        first.cancel();
+        QTest::qWait(50);
+        fake->set(R::Online, M::Ethernet);
+        QVERIFY(secondChanges.count() == 2 || secondChanges.wait(2000));
+        QCOMPARE(secondChanges.at(1).at(0).value<app::ConnectivityResults>(),
+                 app::ConnectivityResults{app::ConnectivityType::ethernet});
+
+        // A listener that joins later counts changes from its own subscription, without costing the
+        // earlier one a change that was still being settled.
+        app::PlatformConnectivity third;
+        QSignalSpy thirdChanges(&third, &app::ConnectivitySource::connectivityChanged);
+        fake->set(R::Disconnected, M::Ethernet);
+        QVERIFY(secondChanges.count() == 3 || secondChanges.wait(2000));
+        QTest::qWait(100);
+        QCOMPARE(secondChanges.count(), 3);
+        QCOMPARE(firstChanges.count(), 1);
+    }
+
     void missingPluginIsNotAPlatformError()
     {
         engine::BinaryMessenger messenger;

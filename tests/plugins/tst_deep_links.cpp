@@ -3,6 +3,7 @@
 #include "deep_links/deep_links_plugin.h"
 #include "platform/deep_link_source.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
@@ -26,6 +27,28 @@ private:
         if (!finished.wait(10000))
             return -1;
         return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+    }
+
+    // Sends `parts` to the running instance's socket one write at a time and returns its answer.
+    static QByteArray sendToRunningInstance(const QList<QByteArray> &parts)
+    {
+        QLocalSocket socket;
+        socket.connectToServer(plugins::deepLinkSocketPath());
+        if (!socket.waitForConnected(2000))
+            return "not connected";
+        for (const QByteArray &part : parts) {
+            socket.write(part);
+            socket.flush();
+            QTest::qWait(20);
+        }
+        QByteArray answer;
+        QDeadlineTimer deadline(3000);
+        while (!answer.endsWith('\n') && !deadline.hasExpired()
+               && socket.state() == QLocalSocket::ConnectedState) {
+            QTest::qWait(10);
+            answer += socket.readAll();
+        }
+        return answer + socket.readAll();
     }
 
 private Q_SLOTS:
@@ -106,6 +129,63 @@ private Q_SLOTS:
         QVERIFY(answered.wait(3000));
         QCOMPARE(socket.readAll(), QByteArray("REFUSED\n"));
         QCOMPARE(received.count(), 0);
+    }
+
+    void handedOverLinesAreCheckedWhole_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("parts");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("delivered");
+        const QByteArray longCode(8192 - int(qstrlen("kavandor://login?code=")), 'a');
+        QTest::newRow("written in pieces")
+            << QList<QByteArray>{"kavandor://lo", "gin?code=pie", "ces\n"} << QByteArray("OK\n")
+            << "kavandor://login?code=pieces";
+        QTest::newRow("exactly the limit") << QList<QByteArray>{"kavandor://login?code=" + longCode + "\n"}
+                                           << QByteArray("OK\n") << QString::fromLatin1("kavandor://login?code=" + longCode);
+        QTest::newRow("longer than the limit, one write")
+            << QList<QByteArray>{"kavandor://login?code=" + longCode + "bbbb\n"} << QByteArray("REFUSED\n") << QString();
+        QTest::newRow("not UTF-8") << QList<QByteArray>{"kavandor://login?code=\xff\xfe\n"} << QByteArray("REFUSED\n")
+                                   << QString();
+        QTest::newRow("not UTF-8 in the path") << QList<QByteArray>{"kavandor://login/\xc3(?code=a\n"}
+                                               << QByteArray("REFUSED\n") << QString();
+    }
+    void handedOverLinesAreCheckedWhole()
+    {
+        QFETCH(QList<QByteArray>, parts);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, delivered);
+        engine::BinaryMessenger messenger;
+        plugins::DeepLinksPlugin plugin(&messenger, {QStringLiteral("kavandor")});
+        QVERIFY(plugin.isListening());
+        QSignalSpy received(&plugin, &plugins::DeepLinksPlugin::linkReceived);
+        QCOMPARE(sendToRunningInstance(parts), answer);
+        QCOMPARE(received.count(), delivered.isEmpty() ? 0 : 1);
+        if (!delivered.isEmpty())
+            QCOMPARE(received.at(0).at(0).toString(), delivered);
+    }
+
+    void linkTooLongForTheHandOffIsNoApplicationLink()
+    {
+        // 3000 characters of 3 UTF-8 bytes each: short in characters, too long on the wire.
+        const QString link = QStringLiteral("kavandor://login?code=") + QString(3000, QChar(0x20AC));
+        QVERIFY(!plugins::isApplicationLink(link));
+    }
+
+    void cancellingOneListenerKeepsTheOthersServed()
+    {
+        engine::BinaryMessenger messenger;
+        app::setPlatformMessenger(&messenger);
+        plugins::DeepLinksPlugin plugin(&messenger, {QStringLiteral("kavandor")});
+        app::DeepLinkSource first;
+        app::DeepLinkSource second;
+        QSignalSpy secondLinks(&second, &app::DeepLinkSource::linkReceived);
+        first.listen();
+        second.listen();
+        first.cancel();
+        QTest::qWait(50); // the subscriptions and the cancellation reach the plug-in
+        QCOMPARE(sendToRunningInstance({"kavandor://login?code=both\n"}), QByteArray("OK\n"));
+        QVERIFY(secondLinks.count() == 1 || secondLinks.wait(2000));
+        QCOMPARE(secondLinks.at(0).at(0).toUrl().toString(), QStringLiteral("kavandor://login?code=both"));
     }
 
     void linksArrivingBeforeAnyListenerAreKept()

@@ -170,6 +170,33 @@ private Q_SLOTS:
         QCOMPARE(platformError(player.playBytes(bytes, false, volume)).first, QStringLiteral("INVALID_ARGUMENT"));
     }
 
+    void permissionsRefuseMalformedArguments_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QVariant>("arguments");
+        QTest::newRow("status, no arguments") << "checkPermissionStatus" << QVariant();
+        QTest::newRow("status, unknown name") << "checkPermissionStatus" << QVariant(QVariantMap{{"permission", "bogus"}});
+        QTest::newRow("status, name not text") << "checkPermissionStatus" << QVariant(QVariantMap{{"permission", 3}});
+        QTest::newRow("request, no list") << "requestPermissions" << QVariant(QVariantMap{});
+        QTest::newRow("request, name instead of list")
+            << "requestPermissions" << QVariant(QVariantMap{{"permissions", QStringLiteral("camera")}});
+        QTest::newRow("request, number in the list")
+            << "requestPermissions" << QVariant(QVariantMap{{"permissions", QVariantList{QStringLiteral("camera"), 1}}});
+        QTest::newRow("request, unknown name")
+            << "requestPermissions" << QVariant(QVariantMap{{"permissions", QVariantList{QStringLiteral("bogus")}}});
+    }
+    void permissionsRefuseMalformedArguments()
+    {
+        QFETCH(QString, method);
+        QFETCH(QVariant, arguments);
+        plugins::PermissionsPlugin plugin(&m_messenger);
+        engine::MethodChannel channel(&m_messenger, QStringLiteral("kavandor/permissions"));
+        QCOMPARE(platformError(channel.invokeMethod(method, arguments)).first, QStringLiteral("INVALID_ARGUMENT"));
+        // An empty list asks nothing and is answered with nothing.
+        const QVariantMap none{{QStringLiteral("permissions"), QVariantList{}}};
+        QCOMPARE(wait(channel.invokeMethod(QStringLiteral("requestPermissions"), none)), QVariant(QVariantMap{}));
+    }
+
     void missingPluginsSurfaceAsMissingPluginException()
     {
         engine::BinaryMessenger empty;

@@ -11,6 +11,10 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
 using namespace kav;
 namespace wa = kav::plugins::webauthn;
 
@@ -45,6 +49,49 @@ public:
     }
     void cancel() override {}
 };
+
+// A security key whose first ceremony waits for the user until it is cancelled; later ones answer at once.
+class BlockingAuthenticator final : public plugins::Authenticator {
+public:
+    std::atomic<int> entered{0};
+    bool isAvailable() override { return true; }
+    wa::MadeCredential makeCredential(const wa::CreationRequest &, const QByteArray &) override
+    {
+        throw engine::PlatformException(QStringLiteral("NOT_SUPPORTED"), QStringLiteral("not in this test"));
+    }
+    wa::Assertion getAssertion(const wa::AssertionRequest &, const QByteArray &) override
+    {
+        if (entered++ == 0) {
+            std::unique_lock lock(m_mutex);
+            m_cv.wait(lock, [this] { return m_cancelled; });
+            throw engine::PlatformException(QStringLiteral("CANCELLED"), QStringLiteral("The passkey request was cancelled."));
+        }
+        return {QByteArray("\x01", 1), QByteArray("AD"), QByteArray("SIG"), {}};
+    }
+    void cancel() override
+    {
+        std::lock_guard lock(m_mutex);
+        m_cancelled = true;
+        m_cv.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_cancelled = false;
+};
+
+QString failureCode(QCoro::Task<QJsonObject> &&task)
+{
+    try {
+        kav::test::await(task);
+    } catch (const engine::PlatformException &e) {
+        return e.code();
+    } catch (const engine::MissingPluginException &) {
+        return QStringLiteral("missing plug-in");
+    }
+    return QStringLiteral("succeeded");
+}
 
 QJsonObject json(const char *text)
 {
@@ -193,6 +240,43 @@ private Q_SLOTS:
             QCOMPARE(response.value(QStringLiteral("userHandle")).toString(), QStringLiteral("dWlk"));
     }
 
+    void newCeremonyCancelsTheOpenOneAndReplacesAWaitingOne()
+    {
+        engine::BinaryMessenger messenger;
+        app::setPlatformMessenger(&messenger);
+        auto fake = std::make_shared<BlockingAuthenticator>();
+        plugins::PasskeysPlugin plugin(&messenger, fake);
+        const QJsonObject request = json(R"({"challenge":"AQID","rpId":"nexwal.example"})");
+
+        auto first = app::PasskeyAuthenticator::authenticate(request);
+        QTRY_COMPARE(fake->entered.load(), 1); // the key waits for a touch
+        auto second = app::PasskeyAuthenticator::authenticate(request); // cancels the first, then waits
+        auto third = app::PasskeyAuthenticator::authenticate(request);  // replaces the second
+        QCOMPARE(failureCode(std::move(first)), QStringLiteral("CANCELLED"));
+        QCOMPARE(failureCode(std::move(second)), QStringLiteral("CANCELLED"));
+        const QJsonObject answer = kav::test::await(std::move(third));
+        QCOMPARE(answer.value(QStringLiteral("id")).toString(), QStringLiteral("AQ"));
+        QCOMPARE(fake->entered.load(), 2); // the replaced request never reached the key
+    }
+
+    void cancelAnswersTheWaitingCeremonyAsCancelled()
+    {
+        engine::BinaryMessenger messenger;
+        app::setPlatformMessenger(&messenger);
+        auto fake = std::make_shared<BlockingAuthenticator>();
+        plugins::PasskeysPlugin plugin(&messenger, fake);
+        const QJsonObject request = json(R"({"challenge":"AQID","rpId":"nexwal.example"})");
+
+        auto first = app::PasskeyAuthenticator::authenticate(request);
+        QTRY_COMPARE(fake->entered.load(), 1);
+        auto second = app::PasskeyAuthenticator::authenticate(request);
+        auto cancel = app::PasskeyAuthenticator::cancel();
+        kav::test::await(std::move(cancel));
+        QCOMPARE(failureCode(std::move(second)), QStringLiteral("CANCELLED"));
+        QCOMPARE(failureCode(std::move(first)), QStringLiteral("CANCELLED"));
+        QCOMPARE(fake->entered.load(), 1);
+    }
+
     void cborByteStringUnwrapping()
     {
         QCOMPARE(wa::cborByteString(QByteArray::fromHex("43010203")), std::optional<QByteArray>(QByteArray::fromHex("010203")));
@@ -200,6 +284,33 @@ private Q_SLOTS:
         QCOMPARE(wa::cborByteString(longer), std::optional<QByteArray>(QByteArray(37, 'a')));
         QCOMPARE(wa::cborByteString(QByteArray::fromHex("4301")), std::nullopt); // truncated
         QCOMPARE(wa::cborByteString(QByteArray::fromHex("6161")), std::nullopt); // text, not bytes
+    }
+
+    void realAuthenticatorHonoursACancelThatCameBeforeTheKeyWasOpened()
+    {
+        plugins::FidoAuthenticator fido;
+        fido.beginCeremony();
+        fido.cancel(); // the plug-in cancelled while the worker was still starting
+        try {
+            fido.getAssertion(wa::parseAssertionRequest({{QStringLiteral("challenge"), QStringLiteral("AQID")},
+                                                         {QStringLiteral("rpId"), QStringLiteral("x.example")}}),
+                              QByteArray(32, 'h'));
+            QFAIL("the ceremony went on");
+        } catch (const engine::PlatformException &e) {
+            QCOMPARE(e.code(), QStringLiteral("CANCELLED"));
+        }
+        // The next ceremony starts afresh (and here finds no key, or a connected key's own answer).
+        fido.beginCeremony();
+        if (fido.isAvailable())
+            return;
+        try {
+            fido.getAssertion(wa::parseAssertionRequest({{QStringLiteral("challenge"), QStringLiteral("AQID")},
+                                                         {QStringLiteral("rpId"), QStringLiteral("x.example")}}),
+                              QByteArray(32, 'h'));
+            QFAIL("succeeded without a key");
+        } catch (const engine::PlatformException &e) {
+            QCOMPARE(e.code(), QStringLiteral("NO_AUTHENTICATOR"));
+        }
     }
 
     void withoutSecurityKeyTheRealAuthenticatorSaysSo()

@@ -35,6 +35,34 @@ private Q_SLOTS:
                                  test::await(storage.read(QStringLiteral("auth_token"))));
         QVERIFY_THROWS_EXCEPTION(engine::PlatformException, test::await(storage.readAll()));
     }
+
+    // Refused as arguments, before any keyring is asked (which here would fail differently).
+    void malformedArgumentsAreRefusedFirst_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QVariant>("arguments");
+        QTest::newRow("read, no arguments") << "read" << QVariant();
+        QTest::newRow("read, empty key") << "read" << QVariant(QVariantMap{{"key", QString()}});
+        QTest::newRow("read, numeric key") << "read" << QVariant(QVariantMap{{"key", 5}});
+        QTest::newRow("containsKey, byte key") << "containsKey" << QVariant(QVariantMap{{"key", QByteArray("k")}});
+        QTest::newRow("delete, list as arguments") << "delete" << QVariant(QVariantList{QStringLiteral("k")});
+        QTest::newRow("write, numeric value") << "write" << QVariant(QVariantMap{{"key", QStringLiteral("k")}, {"value", 1}});
+        QTest::newRow("write, no value") << "write" << QVariant(QVariantMap{{"key", QStringLiteral("k")}});
+    }
+    void malformedArgumentsAreRefusedFirst()
+    {
+        QFETCH(QString, method);
+        QFETCH(QVariant, arguments);
+        engine::BinaryMessenger messenger;
+        plugins::SecureStoragePlugin plugin(&messenger, QStringLiteral("kavandor-test-unavailable"));
+        engine::MethodChannel channel(&messenger, QStringLiteral("kavandor/secure_storage"));
+        try {
+            test::await(channel.invokeMethod(method, arguments));
+            QFAIL("accepted");
+        } catch (const engine::PlatformException &e) {
+            QCOMPARE(e.code(), QStringLiteral("INVALID_ARGUMENT"));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TstSecureStorageNoKeyring)
