@@ -107,7 +107,9 @@ void GlassContainer::refresh()
     spec.shadowUnderGlass = GlassTheme::shadow(isDark);
     if (m_blur) {
         spec.backdrop = GlassTheme::blurFilter();
-        spec.edge = GlassTopEdgePainter{r, Brand::topEdge(), Brand::bottomEdge(), false};
+        // Dark glass gets a thin highlight along its top edge only; light glass a full outline that
+        // fades from the top edge colour to the bottom one.
+        spec.edge = GlassTopEdgePainter{r, Brand::topEdge(), Brand::bottomEdge(), isDark};
     }
     m_spec = std::move(spec);
     m_pressTint = AppColors::withOpacity(AppTheme::onSurface(this), 0.06);

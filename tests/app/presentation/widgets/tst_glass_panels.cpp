@@ -22,6 +22,7 @@ using namespace kav::app;
 
 using WidgetFactory = std::function<QWidget *()>;
 Q_DECLARE_METATYPE(WidgetFactory)
+Q_DECLARE_METATYPE(kav::app::Brightness)
 
 namespace {
 
@@ -107,6 +108,33 @@ private slots:
         // The tint goes into the fill.
         GlassContainer tinted(nullptr, GlassContainer::Params{.tintColor = QColor(Qt::red)});
         QVERIFY(tinted.surfaceSpec().decoration.color != frosted.surfaceSpec().decoration.color);
+    }
+
+    // The frosted edge: a top-only highlight on dark glass, a top-to-bottom outline on light glass.
+    void frostedEdgeFollowsBrightness_data()
+    {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::addColumn<bool>("topOnly");
+        QTest::addColumn<uint>("top");
+        QTest::addColumn<uint>("bottom");
+        QTest::newRow("dark") << Brightness::Dark << true << 0x59FFFFFFu << 0x00000000u;
+        QTest::newRow("light") << Brightness::Light << false << 0xE6FFFFFFu << 0x8CFFFFFFu;
+    }
+    void frostedEdgeFollowsBrightness()
+    {
+        QFETCH(Brightness, brightness);
+        QFETCH(bool, topOnly);
+        QFETCH(uint, top);
+        QFETCH(uint, bottom);
+        QWidget root;
+        AppTheme::apply(&root, brightness);
+        auto *box = new GlassContainer(nullptr, GlassContainer::Params{.borderRadius = 18}, &root);
+        const auto edge = box->surfaceSpec().edge;
+        QVERIFY(edge.has_value());
+        QCOMPARE(edge->topOnly, topOnly);
+        QCOMPARE(edge->radius, 18.0);
+        QCOMPARE(edge->topColor.rgba(), QRgb(top));
+        QCOMPARE(edge->bottomColor.rgba(), QRgb(bottom));
     }
 
     // The outer shadow lies outside the box: the parent paints it, for both variants, and stops
