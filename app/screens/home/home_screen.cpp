@@ -503,24 +503,12 @@ GuardStatusController &HomeScreen::guards()
 
 LastScanVerdictController &HomeScreen::lastScanVerdict()
 {
-    if (m_registry.contains<LastScanVerdictController>())
-        return m_registry.get<LastScanVerdictController>();
-    if (!m_verdict) {
-        m_verdict = new LastScanVerdictController(this);
-        startDetached(m_verdict->load(), "LastScanVerdictController.load");
-    }
-    return *m_verdict;
+    return m_registry.get<LastScanVerdictController>();
 }
 
 ProtectionStreakController &HomeScreen::protectionStreak()
 {
-    if (m_registry.contains<ProtectionStreakController>())
-        return m_registry.get<ProtectionStreakController>();
-    if (!m_streak) {
-        m_streak = new ProtectionStreakController(this);
-        startDetached(m_streak->load(), "ProtectionStreakController.load");
-    }
-    return *m_streak;
+    return m_registry.get<ProtectionStreakController>();
 }
 
 void HomeScreen::refreshGuards()

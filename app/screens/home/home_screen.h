@@ -67,9 +67,8 @@ public:
     MagicLinkDeepLinkHandler *magicLinkHandler() const { return m_magicLink; }
     // The probes of the Guard home panel's tiles (created on first use).
     GuardStatusController &guards();
-    // The last-scan verdict and the checkup streak that the Guard home panel shows and the device
-    // check records: the application's own when the registry holds them, else ones kept by the shell
-    // (created on first use, their loading started).
+    // The application's last-scan verdict and checkup streak (from the registry), which the Guard
+    // home panel shows and the device check records.
     LastScanVerdictController &lastScanVerdict();
     ProtectionStreakController &protectionStreak();
 
@@ -152,8 +151,6 @@ private:
     DeepLinkSource *m_deepLinks = nullptr;
     MagicLinkDeepLinkHandler *m_magicLink = nullptr;
     GuardStatusController *m_guards = nullptr;
-    LastScanVerdictController *m_verdict = nullptr;
-    ProtectionStreakController *m_streak = nullptr;
 };
 
 } // namespace kav::app

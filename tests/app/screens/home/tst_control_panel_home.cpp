@@ -460,6 +460,10 @@ private Q_SLOTS:
         {
             ProviderRegistry registry;
             registry.add<SettingsProvider>(ProviderRegistry::construct<SettingsProvider>());
+            registry.add<ProtectionStreakController>(ProviderRegistry::constructThenStart<ProtectionStreakController>(
+                &ProtectionStreakController::load, "ProtectionStreakController.load"));
+            registry.add<LastScanVerdictController>(ProviderRegistry::constructThenStart<LastScanVerdictController>(
+                &LastScanVerdictController::load, "LastScanVerdictController.load"));
             Navigator navigator;
             navigator.resize(420, 860);
             auto *home = new HomeScreen(registry, HomeHooks::standard(registry));
