@@ -35,10 +35,10 @@ void logFailure(const char *prefix, std::exception_ptr error)
 
 // Each fetch catches its own failure, logs it and yields nothing, so one card's failure never empties
 // the others.
-QCoro::Task<std::optional<DashboardSummary>> fetchSummary(bool bypassCache)
+QCoro::Task<std::optional<DashboardSummary>> fetchSummary(bool forceRefresh)
 {
     try {
-        DashboardSummary summary = co_await KavandorApiClient::instance().getDashboardSummary(bypassCache);
+        DashboardSummary summary = co_await KavandorApiClient::instance().getDashboardSummary(forceRefresh);
         co_return summary;
     } catch (...) {
         logFailure("Failed to fetch dashboard summary: ", std::current_exception());
@@ -46,10 +46,10 @@ QCoro::Task<std::optional<DashboardSummary>> fetchSummary(bool bypassCache)
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<ThreatStats>> fetchStats(bool bypassCache)
+QCoro::Task<std::optional<ThreatStats>> fetchStats(bool forceRefresh)
 {
     try {
-        ThreatStats stats = co_await KavandorApiClient::instance().getStats(bypassCache);
+        ThreatStats stats = co_await KavandorApiClient::instance().getStats(forceRefresh);
         co_return stats;
     } catch (...) {
         logFailure("Failed to fetch threat stats: ", std::current_exception());
@@ -57,10 +57,10 @@ QCoro::Task<std::optional<ThreatStats>> fetchStats(bool bypassCache)
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<ProtectionStatus>> fetchProtectionStatus(bool bypassCache)
+QCoro::Task<std::optional<ProtectionStatus>> fetchProtectionStatus(bool forceRefresh)
 {
     try {
-        ProtectionStatus status = co_await KavandorApiClient::instance().getProtectionStatus(bypassCache);
+        ProtectionStatus status = co_await KavandorApiClient::instance().getProtectionStatus(forceRefresh);
         co_return status;
     } catch (...) {
         logFailure("Failed to fetch protection status: ", std::current_exception());
@@ -68,10 +68,10 @@ QCoro::Task<std::optional<ProtectionStatus>> fetchProtectionStatus(bool bypassCa
     co_return std::nullopt;
 }
 
-QCoro::Task<QList<RecentAlert>> fetchRecentAlerts(bool bypassCache)
+QCoro::Task<QList<RecentAlert>> fetchRecentAlerts(bool forceRefresh)
 {
     try {
-        DashboardSummary summary = co_await KavandorApiClient::instance().getDashboardSummary(bypassCache);
+        DashboardSummary summary = co_await KavandorApiClient::instance().getDashboardSummary(forceRefresh);
         co_return summary.recentAlerts;
     } catch (...) {
         logFailure("Failed to fetch recent alerts: ", std::current_exception());

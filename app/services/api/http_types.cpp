@@ -49,6 +49,13 @@ ApiRequest &ApiRequest::withExtra(const QString &key, const QVariant &value)
     return *this;
 }
 
+ApiRequest &ApiRequest::withForceRefresh(bool on)
+{
+    if (on)
+        extra.insert(QString::fromLatin1(RequestExtra::ForceRefresh), true);
+    return *this;
+}
+
 namespace {
 ApiRequest makeRequest(const char *method, const QString &path, std::optional<QJsonValue> body)
 {

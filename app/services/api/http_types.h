@@ -50,6 +50,8 @@ struct ApiRequest {
     ApiRequest &withQuery(QueryParams params);
     ApiRequest &withCacheTtl(int seconds);
     ApiRequest &withExtra(const QString &key, const QVariant &value);
+    // With `on`, the cached answer is skipped (the fresh one is cached as usual).
+    ApiRequest &withForceRefresh(bool on = true);
 
     static ApiRequest get(const QString &path, QueryParams query = {});
     static ApiRequest post(const QString &path, std::optional<QJsonValue> body = std::nullopt);

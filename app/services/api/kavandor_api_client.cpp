@@ -184,7 +184,7 @@ QCoro::Task<bool> KavandorApiClient::testConnection()
     ApiRequest request = ApiRequest::get(ApiEndpoints::health);
     request.sendTimeout = std::chrono::milliseconds(5000);
     request.receiveTimeout = std::chrono::milliseconds(5000);
-    request.extra.insert(QString::fromLatin1(RequestExtra::ForceRefresh), true);
+    request.withForceRefresh();
     bool ok = false;
     try {
         const ApiResponse response = co_await m_http->fetch(std::move(request));

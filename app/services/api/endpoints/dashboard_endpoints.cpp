@@ -6,12 +6,11 @@ namespace kav::app {
 
 namespace {
 
-// A statistics GET, cached 300 s; with bypassCache the cached answer is skipped (the new one is kept).
-ApiRequest statsRequest(const QString &path, bool bypassCache)
+// A statistics GET, cached 300 s; with forceRefresh the cached answer is skipped (the new one is kept).
+ApiRequest statsRequest(const QString &path, bool forceRefresh)
 {
     ApiRequest request = ApiRequest::get(path).withCacheTtl(300);
-    if (bypassCache)
-        request.withExtra(QString::fromLatin1(RequestExtra::ForceRefresh), true);
+    request.withForceRefresh(forceRefresh);
     return request;
 }
 
@@ -22,24 +21,24 @@ KavandorApiClient &DashboardEndpoints::client()
     return static_cast<KavandorApiClient &>(*this);
 }
 
-QCoro::Task<DashboardSummary> DashboardEndpoints::getDashboardSummary(bool bypassCache)
+QCoro::Task<DashboardSummary> DashboardEndpoints::getDashboardSummary(bool forceRefresh)
 {
     const auto body =
-        co_await client().call(statsRequest(QStringLiteral("/api/v1/stats/dashboard"), bypassCache));
+        co_await client().call(statsRequest(QStringLiteral("/api/v1/stats/dashboard"), forceRefresh));
     co_return DashboardSummary::fromJson(KavandorApiClient::readObject(body));
 }
 
-QCoro::Task<ProtectionStatus> DashboardEndpoints::getProtectionStatus(bool bypassCache)
+QCoro::Task<ProtectionStatus> DashboardEndpoints::getProtectionStatus(bool forceRefresh)
 {
     const auto body =
-        co_await client().call(statsRequest(QStringLiteral("/api/v1/stats/protection"), bypassCache));
+        co_await client().call(statsRequest(QStringLiteral("/api/v1/stats/protection"), forceRefresh));
     co_return ProtectionStatus::fromJson(KavandorApiClient::readObject(body));
 }
 
-QCoro::Task<ThreatStats> DashboardEndpoints::getStats(bool bypassCache)
+QCoro::Task<ThreatStats> DashboardEndpoints::getStats(bool forceRefresh)
 {
     const auto body =
-        co_await client().call(statsRequest(QStringLiteral("/api/v1/stats"), bypassCache));
+        co_await client().call(statsRequest(QStringLiteral("/api/v1/stats"), forceRefresh));
     co_return ThreatStats::fromJson(KavandorApiClient::readObject(body));
 }
 

@@ -14,12 +14,12 @@ class KavandorApiClient;
 class DashboardEndpoints {
 public:
     // GET /api/v1/stats/dashboard (cached 300 s).
-    // With bypassCache the answer is always fetched from the backend (and then cached as usual).
-    QCoro::Task<DashboardSummary> getDashboardSummary(bool bypassCache = false);
+    // With forceRefresh the answer is always fetched from the backend (and then cached as usual).
+    QCoro::Task<DashboardSummary> getDashboardSummary(bool forceRefresh = false);
     // GET /api/v1/stats/protection (cached 300 s).
-    QCoro::Task<ProtectionStatus> getProtectionStatus(bool bypassCache = false);
+    QCoro::Task<ProtectionStatus> getProtectionStatus(bool forceRefresh = false);
     // GET /api/v1/stats (cached 300 s).
-    QCoro::Task<ThreatStats> getStats(bool bypassCache = false);
+    QCoro::Task<ThreatStats> getStats(bool forceRefresh = false);
     // POST /api/v1/alerts/{alertId}/read without a body; the answer is ignored.
     QCoro::Task<> markAlertAsRead(QString alertId);
 

@@ -6,17 +6,6 @@
 
 namespace kav::app {
 
-namespace {
-
-ApiRequest refreshed(ApiRequest request, bool forceRefresh)
-{
-    if (forceRefresh)
-        request.withExtra(QString::fromLatin1(RequestExtra::ForceRefresh), true);
-    return request;
-}
-
-} // namespace
-
 KavandorApiClient &DeviceEndpoints::client()
 {
     return static_cast<KavandorApiClient &>(*this);
@@ -61,7 +50,7 @@ QCoro::Task<bool> DeviceEndpoints::registerPushToken(QString token)
 QCoro::Task<QJsonObject> DeviceEndpoints::getAntiTheftSettings(bool forceRefresh)
 {
     const QString path = ApiEndpoints::deviceAntiTheft(client().requiredDeviceId());
-    const auto answer = co_await client().call(refreshed(ApiRequest::get(path), forceRefresh));
+    const auto answer = co_await client().call(ApiRequest::get(path).withForceRefresh(forceRefresh));
     co_return KavandorApiClient::readObjectOrEmpty(answer);
 }
 
@@ -79,7 +68,7 @@ QCoro::Task<bool> DeviceEndpoints::updateAntiTheftSettings(QJsonObject settings)
 QCoro::Task<QJsonObject> DeviceEndpoints::getDeviceSecurityStatus(bool forceRefresh)
 {
     const QString path = ApiEndpoints::deviceSecurity(client().requiredDeviceId());
-    const auto answer = co_await client().call(refreshed(ApiRequest::get(path), forceRefresh));
+    const auto answer = co_await client().call(ApiRequest::get(path).withForceRefresh(forceRefresh));
     co_return KavandorApiClient::readObjectOrEmpty(answer);
 }
 
@@ -93,7 +82,7 @@ QCoro::Task<QJsonObject> DeviceEndpoints::auditOSVulnerabilities()
 QCoro::Task<QJsonArray> DeviceEndpoints::getLocationHistory(bool forceRefresh)
 {
     const QString path = ApiEndpoints::deviceLocationHistory(client().requiredDeviceId());
-    const auto answer = co_await client().call(refreshed(ApiRequest::get(path), forceRefresh));
+    const auto answer = co_await client().call(ApiRequest::get(path).withForceRefresh(forceRefresh));
     co_return KavandorApiClient::readRequiredList(
         answer, QStringLiteral("locations"),
         QStringLiteral("Unexpected location history response: missing \"locations\" list"));
@@ -102,7 +91,7 @@ QCoro::Task<QJsonArray> DeviceEndpoints::getLocationHistory(bool forceRefresh)
 QCoro::Task<QJsonArray> DeviceEndpoints::getSIMHistory(bool forceRefresh)
 {
     const QString path = ApiEndpoints::deviceSimHistory(client().requiredDeviceId());
-    const auto answer = co_await client().call(refreshed(ApiRequest::get(path), forceRefresh));
+    const auto answer = co_await client().call(ApiRequest::get(path).withForceRefresh(forceRefresh));
     co_return KavandorApiClient::readRequiredList(
         answer, QStringLiteral("events"),
         QStringLiteral("Unexpected SIM history response: missing \"events\" list"));
