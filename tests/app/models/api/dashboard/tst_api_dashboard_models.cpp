@@ -3,6 +3,7 @@
 #include "models/api/dashboard_models.h"
 #include "models/api/json_reader.h"
 #include "support/json_samples.h"
+#include "support/parse_outcome.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,12 +25,7 @@ QJsonObject sample(const QString &name)
 
 template<typename F> QString outcome(F &&parseIt)
 {
-    try {
-        parseIt();
-    } catch (const JsonTypeError &) {
-        return QStringLiteral("type");
-    }
-    return QStringLiteral("ok");
+    return kav::test::parseOutcome(std::forward<F>(parseIt));
 }
 
 QString featureFlags(const ProtectionOverview &p)

@@ -3,6 +3,7 @@
 #include "models/api/exposure_models.h"
 #include "models/api/json_reader.h"
 #include "support/json_samples.h"
+#include "support/parse_outcome.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -24,14 +25,7 @@ QJsonObject sample(const QString &name)
 
 template<typename T> QString outcome(const QJsonObject &json)
 {
-    try {
-        T::fromJson(json);
-    } catch (const JsonFormatError &error) {
-        return QStringLiteral("format: ") + error.message();
-    } catch (const JsonTypeError &) {
-        return QStringLiteral("type");
-    }
-    return QStringLiteral("ok");
+    return kav::test::parseOutcome<T>(json);
 }
 
 QDateTime utc(int y, int m, int d, int h = 0)

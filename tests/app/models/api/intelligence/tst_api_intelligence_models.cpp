@@ -6,6 +6,7 @@
 #include "models/api/json_blob.h"
 #include "models/api/paginated_response.h"
 #include "support/json_samples.h"
+#include "support/parse_outcome.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,14 +35,7 @@ QDateTime utc(int y, int m, int d, int h = 0, int min = 0)
 // "ok", "type" (JsonTypeError) or "format: <message>" (JsonFormatError) for a parse.
 template<typename F> QString outcome(F &&parseIt)
 {
-    try {
-        parseIt();
-    } catch (const JsonTypeError &) {
-        return QStringLiteral("type");
-    } catch (const JsonFormatError &error) {
-        return QStringLiteral("format: ") + error.message();
-    }
-    return QStringLiteral("ok");
+    return kav::test::parseOutcome(std::forward<F>(parseIt));
 }
 
 struct Item {

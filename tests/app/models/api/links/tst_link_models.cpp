@@ -4,6 +4,7 @@
 #include "models/api/json_reader.h"
 #include "models/api/link_models.h"
 #include "support/json_samples.h"
+#include "support/parse_outcome.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -38,14 +39,7 @@ QJsonObject overlaid(QJsonObject json, const QByteArray &extra)
 // "format: <message>", "type", or "ok".
 template<typename T> QString outcome(const QJsonObject &json)
 {
-    try {
-        T::fromJson(json);
-    } catch (const JsonFormatError &error) {
-        return QStringLiteral("format: ") + error.message();
-    } catch (const JsonTypeError &) {
-        return QStringLiteral("type");
-    }
-    return QStringLiteral("ok");
+    return kav::test::parseOutcome<T>(json);
 }
 
 const QByteArray kMinimalUrl =

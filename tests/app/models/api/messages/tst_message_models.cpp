@@ -3,6 +3,7 @@
 #include "models/api/json_reader.h"
 #include "models/api/message_models.h"
 #include "support/json_samples.h"
+#include "support/parse_outcome.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -40,17 +41,9 @@ QJsonObject verdict(const QByteArray &extra)
     return json;
 }
 
-// "format: <message>", "type", or "ok".
 QString outcome(const QJsonObject &json)
 {
-    try {
-        SmsAnalysisResult::fromJson(json);
-    } catch (const JsonFormatError &error) {
-        return QStringLiteral("format: ") + error.message();
-    } catch (const JsonTypeError &) {
-        return QStringLiteral("type");
-    }
-    return QStringLiteral("ok");
+    return kav::test::parseOutcome<SmsAnalysisResult>(json);
 }
 
 } // namespace

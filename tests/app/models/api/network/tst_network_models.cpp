@@ -2,6 +2,7 @@
 #include "models/api/json_reader.h"
 #include "models/api/network_models.h"
 #include "support/json_samples.h"
+#include "support/parse_outcome.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -22,14 +23,7 @@ QJsonObject sample(const QString &name)
 
 QString outcome(const QJsonObject &json)
 {
-    try {
-        WifiAuditResult::fromJson(json);
-    } catch (const JsonFormatError &error) {
-        return QStringLiteral("format: ") + error.message();
-    } catch (const JsonTypeError &) {
-        return QStringLiteral("type");
-    }
-    return QStringLiteral("ok");
+    return kav::test::parseOutcome<WifiAuditResult>(json);
 }
 
 } // namespace
