@@ -1,8 +1,8 @@
 #include "intelligence/local_intelligence_cache.h"
 
 #include "core/clock.h"
-#include "core/preference_store.h"
 #include "core/iso_date_time.h"
+#include "core/preference_store.h"
 
 #include <QDebug>
 #include <QDir>

@@ -10,15 +10,15 @@ constexpr const char *kChannel = "kavandor/audio_playback";
 
 QCoro::Task<> AudioPlayer::playBytes(QByteArray wav, bool loop, double volume)
 {
-    const QVariantMap args{{QStringLiteral("bytes"), wav}, {QStringLiteral("loop"), loop},
-                           {QStringLiteral("volume"), volume}};
+    const QVariantMap args{
+        {QStringLiteral("bytes"), wav}, {QStringLiteral("loop"), loop}, {QStringLiteral("volume"), volume}};
     co_await play(args);
 }
 
 QCoro::Task<> AudioPlayer::playFile(QString path, bool loop, double volume)
 {
-    const QVariantMap args{{QStringLiteral("path"), path}, {QStringLiteral("loop"), loop},
-                           {QStringLiteral("volume"), volume}};
+    const QVariantMap args{
+        {QStringLiteral("path"), path}, {QStringLiteral("loop"), loop}, {QStringLiteral("volume"), volume}};
     co_await play(args);
 }
 

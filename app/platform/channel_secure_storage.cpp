@@ -36,13 +36,15 @@ QCoro::Task<> ChannelSecureStorage::remove(const QString &key)
 QCoro::Task<bool> ChannelSecureStorage::containsKey(const QString &key)
 {
     const QString method = QStringLiteral("containsKey");
-    co_return platform::expectBool(co_await platform::channel(kChannel).invokeMethod(method, keyArgs(key)), method);
+    co_return platform::expectBool(co_await platform::channel(kChannel).invokeMethod(method, keyArgs(key)),
+                                   method);
 }
 
 QCoro::Task<QMap<QString, QString>> ChannelSecureStorage::readAll()
 {
     const QString method = QStringLiteral("readAll");
-    const QVariantMap all = platform::expectMap(co_await platform::channel(kChannel).invokeMethod(method), method);
+    const QVariantMap all =
+        platform::expectMap(co_await platform::channel(kChannel).invokeMethod(method), method);
     QMap<QString, QString> values;
     for (auto it = all.cbegin(); it != all.cend(); ++it)
         values.insert(it.key(), platform::expectString(it.value(), method));

@@ -11,7 +11,8 @@ constexpr const char *kChannel = "kavandor/cloud_core";
 QCoro::Task<QStringList> CloudCore::apps()
 {
     const QString method = QStringLiteral("apps");
-    const QVariantList list = platform::expectList(co_await platform::channel(kChannel).invokeMethod(method), method);
+    const QVariantList list =
+        platform::expectList(co_await platform::channel(kChannel).invokeMethod(method), method);
     QStringList names;
     for (const QVariant &name : list)
         names << name.toString();

@@ -21,8 +21,9 @@ ConnectivityResults typesFrom(const QVariantList &names)
 
 ConnectivityType connectivityTypeFromName(const QString &name)
 {
-    for (auto t : {ConnectivityType::wifi, ConnectivityType::mobile, ConnectivityType::ethernet, ConnectivityType::vpn,
-                   ConnectivityType::bluetooth, ConnectivityType::satellite, ConnectivityType::none}) {
+    for (auto t :
+         {ConnectivityType::wifi, ConnectivityType::mobile, ConnectivityType::ethernet, ConnectivityType::vpn,
+          ConnectivityType::bluetooth, ConnectivityType::satellite, ConnectivityType::none}) {
         if (connectivityTypeName(t) == name)
             return t;
     }
@@ -48,7 +49,8 @@ void PlatformConnectivity::listen()
         if (event.typeId() == QMetaType::QVariantList)
             Q_EMIT connectivityChanged(typesFrom(event.toList()));
         else
-            Q_EMIT streamError(QStringLiteral("malformed-event"), QStringLiteral("a connectivity event that is not a list"));
+            Q_EMIT streamError(QStringLiteral("malformed-event"),
+                               QStringLiteral("a connectivity event that is not a list"));
     });
     connect(m_subscription.get(), &engine::EventSubscription::error, this,
             [this](const QString &code, const QString &message, const QVariant &) {

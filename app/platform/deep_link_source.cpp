@@ -30,7 +30,8 @@ void DeepLinkSource::listen()
         if (event.typeId() == QMetaType::QString)
             Q_EMIT linkReceived(QUrl(event.toString()));
         else
-            Q_EMIT streamError(QStringLiteral("malformed-event"), QStringLiteral("a link event that is not text"));
+            Q_EMIT streamError(QStringLiteral("malformed-event"),
+                               QStringLiteral("a link event that is not text"));
     });
     connect(m_subscription.get(), &engine::EventSubscription::error, this,
             [this](const QString &code, const QString &message, const QVariant &) {

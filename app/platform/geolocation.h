@@ -27,7 +27,8 @@ public:
     static QCoro::Task<bool> isLocationServiceEnabled();
     static QCoro::Task<LocationPermission> checkPermission();
     static QCoro::Task<LocationPermission> requestPermission();
-    static QCoro::Task<Position> getCurrentPosition(std::chrono::milliseconds timeLimit = std::chrono::seconds(30));
+    static QCoro::Task<Position>
+    getCurrentPosition(std::chrono::milliseconds timeLimit = std::chrono::seconds(30));
     static QCoro::Task<std::optional<Position>> getLastKnownPosition();
 };
 

@@ -10,8 +10,9 @@ constexpr const char *kChannel = "kavandor/permissions";
 PermissionStatus statusFrom(const QVariant &value, const QString &method)
 {
     const QString name = platform::expectString(value, method);
-    for (auto s : {PermissionStatus::denied, PermissionStatus::granted, PermissionStatus::restricted,
-                   PermissionStatus::limited, PermissionStatus::permanentlyDenied, PermissionStatus::provisional}) {
+    for (auto s :
+         {PermissionStatus::denied, PermissionStatus::granted, PermissionStatus::restricted,
+          PermissionStatus::limited, PermissionStatus::permanentlyDenied, PermissionStatus::provisional}) {
         if (permissionStatusName(s) == name)
             return s;
     }
@@ -22,16 +23,26 @@ PermissionStatus statusFrom(const QVariant &value, const QString &method)
 QString permissionName(Permission permission)
 {
     switch (permission) {
-    case Permission::phone: return QStringLiteral("phone");
-    case Permission::sms: return QStringLiteral("sms");
-    case Permission::location: return QStringLiteral("location");
-    case Permission::locationWhenInUse: return QStringLiteral("locationWhenInUse");
-    case Permission::locationAlways: return QStringLiteral("locationAlways");
-    case Permission::notification: return QStringLiteral("notification");
-    case Permission::camera: return QStringLiteral("camera");
-    case Permission::microphone: return QStringLiteral("microphone");
-    case Permission::storage: return QStringLiteral("storage");
-    case Permission::contacts: return QStringLiteral("contacts");
+    case Permission::phone:
+        return QStringLiteral("phone");
+    case Permission::sms:
+        return QStringLiteral("sms");
+    case Permission::location:
+        return QStringLiteral("location");
+    case Permission::locationWhenInUse:
+        return QStringLiteral("locationWhenInUse");
+    case Permission::locationAlways:
+        return QStringLiteral("locationAlways");
+    case Permission::notification:
+        return QStringLiteral("notification");
+    case Permission::camera:
+        return QStringLiteral("camera");
+    case Permission::microphone:
+        return QStringLiteral("microphone");
+    case Permission::storage:
+        return QStringLiteral("storage");
+    case Permission::contacts:
+        return QStringLiteral("contacts");
     }
     return {};
 }
@@ -39,12 +50,18 @@ QString permissionName(Permission permission)
 QString permissionStatusName(PermissionStatus status)
 {
     switch (status) {
-    case PermissionStatus::denied: return QStringLiteral("denied");
-    case PermissionStatus::granted: return QStringLiteral("granted");
-    case PermissionStatus::restricted: return QStringLiteral("restricted");
-    case PermissionStatus::limited: return QStringLiteral("limited");
-    case PermissionStatus::permanentlyDenied: return QStringLiteral("permanentlyDenied");
-    case PermissionStatus::provisional: return QStringLiteral("provisional");
+    case PermissionStatus::denied:
+        return QStringLiteral("denied");
+    case PermissionStatus::granted:
+        return QStringLiteral("granted");
+    case PermissionStatus::restricted:
+        return QStringLiteral("restricted");
+    case PermissionStatus::limited:
+        return QStringLiteral("limited");
+    case PermissionStatus::permanentlyDenied:
+        return QStringLiteral("permanentlyDenied");
+    case PermissionStatus::provisional:
+        return QStringLiteral("provisional");
     }
     return {};
 }
@@ -71,7 +88,8 @@ QCoro::Task<QMap<Permission, PermissionStatus>> Permissions::request(QList<Permi
     for (Permission p : permissions)
         names << permissionName(p);
     const QVariantMap args{{QStringLiteral("permissions"), names}};
-    const QVariantMap reply = platform::expectMap(co_await platform::channel(kChannel).invokeMethod(method, args), method);
+    const QVariantMap reply =
+        platform::expectMap(co_await platform::channel(kChannel).invokeMethod(method, args), method);
     QMap<Permission, PermissionStatus> statuses;
     for (Permission p : permissions) {
         const QString name = permissionName(p);

@@ -8,8 +8,18 @@
 
 namespace kav::app {
 
-enum class Permission { phone, sms, location, locationWhenInUse, locationAlways, notification, camera, microphone,
-                        storage, contacts };
+enum class Permission {
+    phone,
+    sms,
+    location,
+    locationWhenInUse,
+    locationAlways,
+    notification,
+    camera,
+    microphone,
+    storage,
+    contacts
+};
 enum class PermissionStatus { denied, granted, restricted, limited, permanentlyDenied, provisional };
 
 QString permissionName(Permission permission);

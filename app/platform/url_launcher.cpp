@@ -21,7 +21,8 @@ QCoro::Task<bool> UrlLauncher::launch(QUrl url, LaunchMode mode)
     const QString method = QStringLiteral("launch");
     const QString modeName = mode == LaunchMode::externalApplication ? QStringLiteral("externalApplication")
                                                                      : QStringLiteral("platformDefault");
-    const QVariantMap args{{QStringLiteral("url"), url.toString(QUrl::FullyEncoded)}, {QStringLiteral("mode"), modeName}};
+    const QVariantMap args{{QStringLiteral("url"), url.toString(QUrl::FullyEncoded)},
+                           {QStringLiteral("mode"), modeName}};
     const QVariant reply = co_await platform::channel(kChannel).invokeMethod(method, args);
     co_return platform::expectBool(reply, method);
 }

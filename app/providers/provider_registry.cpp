@@ -31,7 +31,8 @@ void ProviderRegistry::addEntry(const std::type_info &type, std::function<std::u
 {
     if (indexOf(type) >= 0)
         throw std::logic_error(std::string("ProviderRegistry: a second entry for ") + typeName);
-    m_entries.push_back(Entry{type, std::move(create), eager, QString::fromLatin1(typeName), nullptr, -1, false});
+    m_entries.push_back(
+        Entry{type, std::move(create), eager, QString::fromLatin1(typeName), nullptr, -1, false});
 }
 
 int ProviderRegistry::indexOf(const std::type_index &type) const
@@ -77,8 +78,8 @@ QObject *ProviderRegistry::createAt(int index)
     Entry &created = m_entries[index];
     created.creating = false;
     if (!holder)
-        throw std::logic_error("ProviderRegistry: the creation function of " + created.typeName.toStdString() +
-                               " made nothing");
+        throw std::logic_error("ProviderRegistry: the creation function of " +
+                               created.typeName.toStdString() + " made nothing");
     QObject *raw = holder.get();
     created.holder = std::move(holder);
     created.creationIndex = m_created++;

@@ -42,8 +42,9 @@ public:
     template<typename T> void add(Factory<T> create, bool eager = false)
     {
         static_assert(std::is_base_of_v<QObject, T>, "providers are QObjects");
-        addEntry(typeid(T), [create = std::move(create)]() -> std::unique_ptr<QObject> { return create(); },
-                 eager, T::staticMetaObject.className());
+        addEntry(
+            typeid(T), [create = std::move(create)]() -> std::unique_ptr<QObject> { return create(); }, eager,
+            T::staticMetaObject.className());
     }
 
     // A creation function that constructs T with no arguments.

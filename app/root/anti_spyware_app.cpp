@@ -20,8 +20,8 @@
 
 #include <QApplication>
 #include <QPainter>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace kav::app {
 

@@ -14,11 +14,12 @@ void registerAppProviders(ProviderRegistry &registry)
     // Order matters: holders are created in it (eager ones at start) and destroyed in reverse. The
     // holders of features that are not part of this build have no entry yet; they take their place
     // in this order as they join.
-    registry.add<SettingsProvider>(R::constructThenStart<SettingsProvider>(&SettingsProvider::init, "SettingsProvider.init"));
-    registry.add<ProtectionStreakController>(
-        R::constructThenStart<ProtectionStreakController>(&ProtectionStreakController::load, "ProtectionStreakController.load"));
-    registry.add<LastScanVerdictController>(
-        R::constructThenStart<LastScanVerdictController>(&LastScanVerdictController::load, "LastScanVerdictController.load"));
+    registry.add<SettingsProvider>(
+        R::constructThenStart<SettingsProvider>(&SettingsProvider::init, "SettingsProvider.init"));
+    registry.add<ProtectionStreakController>(R::constructThenStart<ProtectionStreakController>(
+        &ProtectionStreakController::load, "ProtectionStreakController.load"));
+    registry.add<LastScanVerdictController>(R::constructThenStart<LastScanVerdictController>(
+        &LastScanVerdictController::load, "LastScanVerdictController.load"));
     // Never initialised here: the page that shows the dashboard keeps its own instance.
     registry.add<DashboardProvider>(R::construct<DashboardProvider>());
 }

@@ -103,7 +103,8 @@ ConnectionBannerLook connectionBannerLook(bool hasNetwork, WebSocketState state)
 
 // --- ConnectionBanner
 
-ConnectionBanner::ConnectionBanner(const ConnectionBannerLook &look, std::function<void()> onTap, QWidget *parent)
+ConnectionBanner::ConnectionBanner(const ConnectionBannerLook &look, std::function<void()> onTap,
+                                   QWidget *parent)
     : QWidget(parent), m_look(look), m_onTap(std::move(onTap))
 {
     setObjectName(QStringLiteral("connectionBanner"));
@@ -239,7 +240,8 @@ DashboardScreen::DashboardScreen(QWidget *parent)
     params.actions = {
         headerAction(QStringLiteral("connectionAction"), QStringLiteral("wi_fi_router"),
                      [this] { startDetached(showConnectionSheet(), "Dashboard connection sheet"); }),
-        headerAction(QStringLiteral("settingsAction"), QStringLiteral("settings"), [this] { openSettings(); }),
+        headerAction(QStringLiteral("settingsAction"), QStringLiteral("settings"),
+                     [this] { openSettings(); }),
     };
     m_page = new GlassPage(QStringLiteral("Dashboard"), body, params);
     auto *layout = new QVBoxLayout(this);
@@ -251,10 +253,12 @@ DashboardScreen::DashboardScreen(QWidget *parent)
         m_scroll, this, [this] { return m_provider->refresh(); }, 12, this);
     m_pullRefresh->setEnabled(false);
 
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, &DashboardScreen::onApplicationStateChanged);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            &DashboardScreen::onApplicationStateChanged);
     connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this, waitingSpinner] {
         waitingSpinner->setColor(AppColors::accentInk());
-        for (QWidget *action : m_page->findChildren<DashTapRow *>(QRegularExpression(QStringLiteral("Action$")))) {
+        for (QWidget *action :
+             m_page->findChildren<DashTapRow *>(QRegularExpression(QStringLiteral("Action$")))) {
             for (DuotoneIcon *icon : action->findChildren<DuotoneIcon *>())
                 icon->setColor(currentMutedInk());
         }
@@ -330,8 +334,8 @@ void DashboardScreen::rebuild()
     }
 
     m_column->addWidget(new ProtectionStatusCard(
-        summary ? std::optional<ProtectionOverview>(summary->protection) : std::nullopt, p.protectionStatus(), busy,
-        [self] {
+        summary ? std::optional<ProtectionOverview>(summary->protection) : std::nullopt, p.protectionStatus(),
+        busy, [self] {
             if (self)
                 startDetached(self->navigateToScan(), "Dashboard scan");
         }));
@@ -344,16 +348,16 @@ void DashboardScreen::rebuild()
         if (self)
             startDetached(self->m_provider->markAlertAsRead(id), "Dashboard mark alert read");
     }));
-    m_column->addWidget(new RealtimeEventsWidget(p.realtimeEvents(), p.connectionState() == WebSocketState::connected,
-                                                 [self] {
-                                                     if (self)
-                                                         startDetached(self->m_provider->connectRealtime(),
-                                                                       "Dashboard connect");
-                                                 }));
+    m_column->addWidget(new RealtimeEventsWidget(
+        p.realtimeEvents(), p.connectionState() == WebSocketState::connected, [self] {
+            if (self)
+                startDetached(self->m_provider->connectRealtime(), "Dashboard connect");
+        }));
     m_column->addWidget(new DeviceHealthCard(summary ? summary->deviceHealth : std::nullopt, busy));
 
     if (const std::optional<QString> since = p.timeSinceRefresh()) {
-        auto *updated = new DashLabel(QStringLiteral("Updated ") + *since, BrandText::body(12, currentMutedInk()));
+        auto *updated =
+            new DashLabel(QStringLiteral("Updated ") + *since, BrandText::body(12, currentMutedInk()));
         updated->setObjectName(QStringLiteral("updatedLine"));
         updated->setAlignment(Qt::AlignCenter);
         m_column->addWidget(updated);

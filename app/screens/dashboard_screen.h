@@ -47,7 +47,8 @@ ConnectionBannerLook connectionBannerLook(bool hasNetwork, WebSocketState state)
 class ConnectionBanner : public QWidget {
     Q_OBJECT
 public:
-    ConnectionBanner(const ConnectionBannerLook &look, std::function<void()> onTap, QWidget *parent = nullptr);
+    ConnectionBanner(const ConnectionBannerLook &look, std::function<void()> onTap,
+                     QWidget *parent = nullptr);
 
     const ConnectionBannerLook &look() const { return m_look; }
     void tap();

@@ -106,11 +106,13 @@ protected:
         const double top = circle.center().y() - total / 2;
         painter.setFont(number.font());
         painter.setPen(number.color);
-        painter.drawText(QRectF(circle.left(), top, circle.width(), numberMetrics.height()), Qt::AlignCenter, text());
+        painter.drawText(QRectF(circle.left(), top, circle.width(), numberMetrics.height()), Qt::AlignCenter,
+                         text());
         painter.setFont(caption.font());
         painter.setPen(caption.color);
-        painter.drawText(QRectF(circle.left(), top + numberMetrics.height(), circle.width(), captionMetrics.height()),
-                         Qt::AlignCenter, QStringLiteral("Score"));
+        painter.drawText(
+            QRectF(circle.left(), top + numberMetrics.height(), circle.width(), captionMetrics.height()),
+            Qt::AlignCenter, QStringLiteral("Score"));
     }
 
 private:
@@ -203,7 +205,8 @@ QHBoxLayout *cardHeader(const QString &iconName, std::function<QColor()> iconCol
     return header;
 }
 
-GlassCard *card(QWidget *inner, const QMargins &padding, const QString &name, std::function<void()> onTap = {})
+GlassCard *card(QWidget *inner, const QMargins &padding, const QString &name,
+                std::function<void()> onTap = {})
 {
     GlassCard::Params params;
     params.padding = padding;
@@ -215,9 +218,11 @@ GlassCard *card(QWidget *inner, const QMargins &padding, const QString &name, st
 }
 
 // The tinted icon badge of a tappable tile: `colour` at alpha 40 behind the icon in `colour`.
-ColorBox *tileBadge(const QString &name, int side, qreal radius, qreal iconSize, const std::function<QColor()> &colour)
+ColorBox *tileBadge(const QString &name, int side, qreal radius, qreal iconSize,
+                    const std::function<QColor()> &colour)
 {
-    return iconBadge(name, side, radius, iconSize, [colour] { return AppColors::withAlpha(colour(), 40); }, colour);
+    return iconBadge(
+        name, side, radius, iconSize, [colour] { return AppColors::withAlpha(colour(), 40); }, colour);
 }
 
 // Two columns of cards, each as wide as 1.2 times its height, 12 apart across and down.
@@ -278,12 +283,12 @@ struct ProtectionRow {
 const QList<ProtectionRow> &protectionRows()
 {
     static const QList<ProtectionRow> rows{
-        {QStringLiteral("SMS Protection"), QStringLiteral("Scans messages for phishing"), QStringLiteral("chat_dots"),
-         &ProtectionSettings::smsProtectionEnabled, &ProtectionSettings::withSmsProtectionEnabled,
-         QStringLiteral("sms")},
-        {QStringLiteral("URL Protection"), QStringLiteral("Blocks malicious links"), QStringLiteral("link_round"),
-         &ProtectionSettings::urlProtectionEnabled, &ProtectionSettings::withUrlProtectionEnabled,
-         QStringLiteral("url")},
+        {QStringLiteral("SMS Protection"), QStringLiteral("Scans messages for phishing"),
+         QStringLiteral("chat_dots"), &ProtectionSettings::smsProtectionEnabled,
+         &ProtectionSettings::withSmsProtectionEnabled, QStringLiteral("sms")},
+        {QStringLiteral("URL Protection"), QStringLiteral("Blocks malicious links"),
+         QStringLiteral("link_round"), &ProtectionSettings::urlProtectionEnabled,
+         &ProtectionSettings::withUrlProtectionEnabled, QStringLiteral("url")},
         {QStringLiteral("QR Code Protection"), QStringLiteral("Scans QR codes before opening"),
          QStringLiteral("qr_code"), &ProtectionSettings::qrProtectionEnabled,
          &ProtectionSettings::withQrProtectionEnabled, QStringLiteral("qr")},
@@ -297,9 +302,9 @@ const QList<ProtectionRow> &protectionRows()
 const QList<QPair<SeverityLevel, QRgb>> &severityColours()
 {
     static const QList<QPair<SeverityLevel, QRgb>> colours{{SeverityLevel::critical, 0xFFE0354A},
-                                                            {SeverityLevel::high, 0xFFFF5C6C},
-                                                            {SeverityLevel::medium, 0xFFFF3DA6},
-                                                            {SeverityLevel::low, 0xFFFFB800}};
+                                                           {SeverityLevel::high, 0xFFFF5C6C},
+                                                           {SeverityLevel::medium, 0xFFFF3DA6},
+                                                           {SeverityLevel::low, 0xFFFFB800}};
     return colours;
 }
 
@@ -325,7 +330,8 @@ QString SecurityCenterScreen::categoryIcon(const QString &category)
     return QStringLiteral("shield");
 }
 
-SecurityCenterScreen::SecurityCenterScreen(SettingsProvider &settings, Destinations destinations, QWidget *parent)
+SecurityCenterScreen::SecurityCenterScreen(SettingsProvider &settings, Destinations destinations,
+                                           QWidget *parent)
     : QWidget(parent), m_settings(&settings), m_destinations(std::move(destinations)),
       m_provider(new DashboardProvider(this))
 {
@@ -334,7 +340,8 @@ SecurityCenterScreen::SecurityCenterScreen(SettingsProvider &settings, Destinati
 
     auto *content = transparentWidget();
     auto *column = columnOf(content, 0);
-    column->addWidget(styledLabel(QStringLiteral("Security Center"), [] { return BrandText::heading(28, currentInk()); }));
+    column->addWidget(
+        styledLabel(QStringLiteral("Security Center"), [] { return BrandText::heading(28, currentInk()); }));
     column->addSpacing(16);
     column->addWidget(buildScoreCard());
     column->addSpacing(24);
@@ -361,7 +368,8 @@ SecurityCenterScreen::SecurityCenterScreen(SettingsProvider &settings, Destinati
         scroll, this, [this] { return m_provider->refresh(); }, 74, this);
 
     connect(&settings, &SettingsProvider::changed, this, &SecurityCenterScreen::renderProtections);
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, &SecurityCenterScreen::render);
+    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this,
+            &SecurityCenterScreen::render);
     render();
 
     // After the first frame: make sure the settings are loaded (a no-op once they are).
@@ -451,7 +459,8 @@ QWidget *SecurityCenterScreen::buildScoreCard()
     auto *right = new QVBoxLayout;
     right->setSpacing(0);
     right->addStretch(1);
-    right->addWidget(oneLine(QStringLiteral("Security Status"), [] { return BrandText::heading(20, currentInk()); }));
+    right->addWidget(
+        oneLine(QStringLiteral("Security Status"), [] { return BrandText::heading(20, currentInk()); }));
     right->addSpacing(4);
     m_status = new BrandTextLabel;
     m_status->setObjectName(QStringLiteral("securityStatusText"));
@@ -467,16 +476,20 @@ QWidget *SecurityCenterScreen::buildScoreCard()
         row->setSpacing(0);
         row->addWidget(icon(iconName, 18, [] { return AppColors::accentInk(); }), 0, Qt::AlignVCenter);
         row->addSpacing(6);
-        auto *value = styledLabel(QStringLiteral("0"), [] { return BrandText::body(16, AppColors::accentInk(), 700); });
+        auto *value =
+            styledLabel(QStringLiteral("0"), [] { return BrandText::body(16, AppColors::accentInk(), 700); });
         value->setObjectName(name);
         row->addWidget(value, 0, Qt::AlignVCenter);
         row->addSpacing(4);
-        row->addWidget(styledLabel(label, [] { return BrandText::body(12, currentMutedInk()); }), 0, Qt::AlignVCenter);
+        row->addWidget(styledLabel(label, [] { return BrandText::body(12, currentMutedInk()); }), 0,
+                       Qt::AlignVCenter);
         stats->addWidget(box);
         return value;
     };
-    m_blockedToday = miniStat(QStringLiteral("shield_check"), QStringLiteral("Blocked"), QStringLiteral("blockedToday"));
-    m_pastWeek = miniStat(QStringLiteral("history"), QStringLiteral("Past 7 days"), QStringLiteral("pastSevenDays"));
+    m_blockedToday =
+        miniStat(QStringLiteral("shield_check"), QStringLiteral("Blocked"), QStringLiteral("blockedToday"));
+    m_pastWeek =
+        miniStat(QStringLiteral("history"), QStringLiteral("Past 7 days"), QStringLiteral("pastSevenDays"));
     right->addWidget(stats);
     right->addStretch(1);
     top->addLayout(right, 1);
@@ -556,20 +569,23 @@ QWidget *SecurityCenterScreen::buildIntelCard()
     auto *inner = transparentWidget();
     auto *column = columnOf(inner, 0);
 
-    auto *header = cardHeader(QStringLiteral("radar"), [] { return AppColors::secondaryInk(); },
-                              QStringLiteral("Threat Intelligence"));
+    auto *header = cardHeader(
+        QStringLiteral("radar"), [] { return AppColors::secondaryInk(); },
+        QStringLiteral("Threat Intelligence"));
     auto *viewAll = new TapArea([this] { navigateTo(m_destinations.intelligenceCore); });
     viewAll->setObjectName(QStringLiteral("intelViewAll"));
     auto *viewAllLayout = new QHBoxLayout(viewAll);
     viewAllLayout->setContentsMargins(4, 2, 0, 2);
-    viewAllLayout->addWidget(styledLabel(QStringLiteral("View All"), [] { return BrandText::body(13, AppColors::accentInk(), 600); }));
+    viewAllLayout->addWidget(styledLabel(QStringLiteral("View All"),
+                                         [] { return BrandText::body(13, AppColors::accentInk(), 600); }));
     header->addWidget(viewAll);
     column->addLayout(header);
     column->addSpacing(20);
 
     auto *tiles = new QHBoxLayout;
     tiles->setSpacing(8);
-    auto tile = [tiles](const QString &iconName, std::function<QColor()> colour, const QString &label, const QString &name) {
+    auto tile = [tiles](const QString &iconName, std::function<QColor()> colour, const QString &label,
+                        const QString &name) {
         auto *box = transparentWidget();
         auto *tileColumn = columnOf(box, 0);
         tileColumn->addWidget(icon(iconName, 24, std::move(colour)), 0, Qt::AlignHCenter);
@@ -584,15 +600,19 @@ QWidget *SecurityCenterScreen::buildIntelCard()
         tiles->addWidget(box, 1);
         return value;
     };
-    m_knownThreats = tile(QStringLiteral("fingerprint"), [] { return AppColors::secondaryInk(); },
-                          QStringLiteral("Known Threats"), QStringLiteral("intelKnownThreats"));
-    m_last24h = tile(QStringLiteral("clock_circle"), [] { return AppColors::accentInk(); }, QStringLiteral("Last 24h"),
-                     QStringLiteral("intelLast24h"));
-    m_last7d = tile(QStringLiteral("calendar"), [] { return AppColors::amberInk(); }, QStringLiteral("Last 7d"),
-                    QStringLiteral("intelLast7d"));
+    m_knownThreats = tile(
+        QStringLiteral("fingerprint"), [] { return AppColors::secondaryInk(); },
+        QStringLiteral("Known Threats"), QStringLiteral("intelKnownThreats"));
+    m_last24h = tile(
+        QStringLiteral("clock_circle"), [] { return AppColors::accentInk(); }, QStringLiteral("Last 24h"),
+        QStringLiteral("intelLast24h"));
+    m_last7d = tile(
+        QStringLiteral("calendar"), [] { return AppColors::amberInk(); }, QStringLiteral("Last 7d"),
+        QStringLiteral("intelLast7d"));
     column->addLayout(tiles);
     column->addSpacing(20);
-    column->addWidget(styledLabel(QStringLiteral("By Severity"), [] { return BrandText::body(12, currentMutedInk()); }));
+    column->addWidget(
+        styledLabel(QStringLiteral("By Severity"), [] { return BrandText::body(12, currentMutedInk()); }));
     column->addSpacing(8);
     m_severityBar = new SegmentBar(8);
     m_severityBar->setObjectName(QStringLiteral("severityBar"));
@@ -611,7 +631,8 @@ QWidget *SecurityCenterScreen::buildIntelCard()
         dot->setFixedSize(8, 8);
         labels->addWidget(dot, 0, Qt::AlignVCenter);
         labels->addSpacing(4);
-        auto *count = styledLabel(QStringLiteral("0"), [] { return BrandText::body(11, currentMutedInk(), 700); });
+        auto *count =
+            styledLabel(QStringLiteral("0"), [] { return BrandText::body(11, currentMutedInk(), 700); });
         count->setObjectName(QStringLiteral("severityCount"));
         m_severityCounts << count;
         labels->addWidget(count, 0, Qt::AlignVCenter);
@@ -626,15 +647,17 @@ QWidget *SecurityCenterScreen::buildProtectionsCard()
 {
     auto *inner = transparentWidget();
     auto *column = columnOf(inner, 0);
-    column->addLayout(cardHeader(QStringLiteral("shield_check"), [] { return AppColors::accentInk(); },
-                                 QStringLiteral("Active Protections")));
+    column->addLayout(cardHeader(
+        QStringLiteral("shield_check"), [] { return AppColors::accentInk(); },
+        QStringLiteral("Active Protections")));
     column->addSpacing(16);
 
     const QList<ProtectionRow> &rows = protectionRows();
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const ProtectionRow row = rows.at(i);
         if (i > 0) {
-            auto *divider = new ColorBox([] { return AppTheme::of(AppColors::uiBrightness()).scheme.outline; }, 0);
+            auto *divider =
+                new ColorBox([] { return AppTheme::of(AppColors::uiBrightness()).scheme.outline; }, 0);
             divider->setFixedHeight(1);
             column->addWidget(divider);
         }
@@ -648,13 +671,17 @@ QWidget *SecurityCenterScreen::buildProtectionsCard()
         DuotoneIcon *glyph = nullptr;
         auto *badge = iconBadge(
             row.icon, 40, -1, 20,
-            [isOn] { return isOn() ? AppColors::withAlpha(QColor::fromRgba(kLime), 40) : AppColors::withAlpha(currentMutedInk(), 40); },
+            [isOn] {
+                return isOn() ? AppColors::withAlpha(QColor::fromRgba(kLime), 40)
+                              : AppColors::withAlpha(currentMutedInk(), 40);
+            },
             [isOn] { return isOn() ? AppColors::accentInk() : currentMutedInk(); }, &glyph);
         layout->addWidget(badge, 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(oneLine(row.title, [] { return BrandText::body(14, currentInk(), 600); }));
-        auto *subtitle = styledLabel(row.subtitle, [] { return BrandText::body(12, currentMutedInk()); }, true);
+        auto *subtitle = styledLabel(
+            row.subtitle, [] { return BrandText::body(12, currentMutedInk()); }, true);
         subtitle->setMaximumHeight(40);
         texts->addWidget(subtitle);
         layout->addLayout(texts, 1);
@@ -683,8 +710,9 @@ QWidget *SecurityCenterScreen::buildActivityCard()
 {
     auto *inner = transparentWidget();
     auto *column = columnOf(inner, 0);
-    column->addLayout(cardHeader(QStringLiteral("history"), [] { return AppColors::secondaryInk(); },
-                                 QStringLiteral("Recent Activity")));
+    column->addLayout(cardHeader(
+        QStringLiteral("history"), [] { return AppColors::secondaryInk(); },
+        QStringLiteral("Recent Activity")));
     column->addSpacing(16);
     auto *list = transparentWidget();
     list->setObjectName(QStringLiteral("recentAlerts"));
@@ -712,14 +740,18 @@ QWidget *SecurityCenterScreen::buildFeatureGrid()
         QString name;
     };
     const QList<Feature> features{
-        {QStringLiteral("Spyware Check"), QStringLiteral("Detect Pegasus & stalkerware"), QStringLiteral("bug"),
-         [] { return AppColors::errorInk(); }, &Destinations::threatHunting, QStringLiteral("feature_spyware")},
-        {QStringLiteral("Dark Web Monitor"), QStringLiteral("Check data breaches"), QStringLiteral("incognito"),
-         [] { return QColor::fromRgba(kOrchid); }, &Destinations::darkWeb, QStringLiteral("feature_darkweb")},
-        {QStringLiteral("Digital Footprint"), QStringLiteral("Your online exposure"), QStringLiteral("map_point_wave"),
-         [] { return AppColors::secondaryInk(); }, &Destinations::digitalFootprint, QStringLiteral("feature_footprint")},
+        {QStringLiteral("Spyware Check"), QStringLiteral("Detect Pegasus & stalkerware"),
+         QStringLiteral("bug"), [] { return AppColors::errorInk(); }, &Destinations::threatHunting,
+         QStringLiteral("feature_spyware")},
+        {QStringLiteral("Dark Web Monitor"), QStringLiteral("Check data breaches"),
+         QStringLiteral("incognito"), [] { return QColor::fromRgba(kOrchid); }, &Destinations::darkWeb,
+         QStringLiteral("feature_darkweb")},
+        {QStringLiteral("Digital Footprint"), QStringLiteral("Your online exposure"),
+         QStringLiteral("map_point_wave"), [] { return AppColors::secondaryInk(); },
+         &Destinations::digitalFootprint, QStringLiteral("feature_footprint")},
         {QStringLiteral("Threat Feed"), QStringLiteral("Live threat intelligence"), QStringLiteral("radar"),
-         [] { return QColor::fromRgba(kTeal); }, &Destinations::intelligenceCore, QStringLiteral("feature_feed")},
+         [] { return QColor::fromRgba(kTeal); }, &Destinations::intelligenceCore,
+         QStringLiteral("feature_feed")},
     };
     for (const Feature &feature : features) {
         auto *inner = transparentWidget();
@@ -728,7 +760,8 @@ QWidget *SecurityCenterScreen::buildFeatureGrid()
         cardColumn->addStretch(1);
         cardColumn->addWidget(oneLine(feature.title, [] { return BrandText::body(14, currentInk(), 700); }));
         cardColumn->addSpacing(2);
-        cardColumn->addWidget(oneLine(feature.subtitle, [] { return BrandText::body(11, currentMutedInk()); }));
+        cardColumn->addWidget(
+            oneLine(feature.subtitle, [] { return BrandText::body(11, currentMutedInk()); }));
         const auto target = feature.target;
         grid->add(card(inner, GlassCard::defaultPadding, feature.name, [this, target] {
             Haptics::lightImpact();
@@ -748,7 +781,8 @@ void SecurityCenterScreen::render()
     m_circle->setState(m_initialized, score);
     m_status->setPlainText(verdict.label());
     m_status->setStyle(BrandText::body(16, verdict.ink(), 600));
-    m_status->setMaximumHeight(int(std::ceil(QFontMetricsF(m_status->textStyle().font()).lineSpacing() * 2)) + 2);
+    m_status->setMaximumHeight(int(std::ceil(QFontMetricsF(m_status->textStyle().font()).lineSpacing() * 2)) +
+                               2);
     m_blockedToday->setPlainText(QString::number(m_provider->threatsBlockedToday()));
     m_pastWeek->setPlainText(QString::number(m_provider->threatsBlockedWeek()));
     const bool strip = score >= 0 && score <= 49;
@@ -807,13 +841,16 @@ void SecurityCenterScreen::renderAlerts()
         auto *column = new QVBoxLayout(empty);
         column->setContentsMargins(20, 20, 20, 20);
         column->setSpacing(0);
-        column->addWidget(icon(QStringLiteral("check_circle"), 48, [] { return mutedAt(0.7); }), 0, Qt::AlignHCenter);
+        column->addWidget(icon(QStringLiteral("check_circle"), 48, [] { return mutedAt(0.7); }), 0,
+                          Qt::AlignHCenter);
         column->addSpacing(12);
-        auto *title = styledLabel(QStringLiteral("No recent security activity"), [] { return BrandText::body(14, currentMutedInk()); });
+        auto *title = styledLabel(QStringLiteral("No recent security activity"),
+                                  [] { return BrandText::body(14, currentMutedInk()); });
         title->setAlignment(Qt::AlignHCenter);
         column->addWidget(title);
         column->addSpacing(4);
-        auto *hint = styledLabel(QStringLiteral("Your recent scans will appear here"), [] { return BrandText::body(12, mutedAt(0.7)); });
+        auto *hint = styledLabel(QStringLiteral("Your recent scans will appear here"),
+                                 [] { return BrandText::body(12, mutedAt(0.7)); });
         hint->setAlignment(Qt::AlignHCenter);
         column->addWidget(hint);
         m_alertsLayout->addWidget(empty);
@@ -822,25 +859,30 @@ void SecurityCenterScreen::renderAlerts()
     const QDateTime now = Clock::instance().now();
     for (qsizetype i = 0; i < alerts.size() && i < 3; ++i) {
         const RecentAlert &alert = alerts.at(i);
-        const bool severe = alert.severity == SeverityLevel::critical || alert.severity == SeverityLevel::high;
+        const bool severe =
+            alert.severity == SeverityLevel::critical || alert.severity == SeverityLevel::high;
         auto *entry = transparentWidget();
         entry->setObjectName(QStringLiteral("recentAlert"));
         auto *row = new QHBoxLayout(entry);
         row->setContentsMargins(0, 0, 0, 12);
         row->setSpacing(12);
-        row->addWidget(iconBadge(
-                           categoryIcon(alert.category), 40, -1, 20,
-                           [severe] { return AppColors::withAlpha(QColor::fromRgba(severe ? kCoral : kLime), 40); },
-                           [severe] { return severe ? AppColors::errorInk() : AppColors::accentInk(); }),
-                       0, Qt::AlignVCenter);
+        row->addWidget(
+            iconBadge(
+                categoryIcon(alert.category), 40, -1, 20,
+                [severe] { return AppColors::withAlpha(QColor::fromRgba(severe ? kCoral : kLime), 40); },
+                [severe] { return severe ? AppColors::errorInk() : AppColors::accentInk(); }),
+            0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *title = oneLine(alert.title, [severe] { return BrandText::body(14, severe ? AppColors::errorInk() : currentInk(), 600); });
+        auto *title = oneLine(alert.title, [severe] {
+            return BrandText::body(14, severe ? AppColors::errorInk() : currentInk(), 600);
+        });
         title->setObjectName(QStringLiteral("recentAlertTitle"));
         texts->addWidget(title);
         texts->addWidget(oneLine(alert.description, [] { return BrandText::body(12, currentMutedInk()); }));
         row->addLayout(texts, 1);
-        auto *age = styledLabel(alertAge(alert.createdAt, now), [] { return BrandText::body(11, mutedAt(0.7)); });
+        auto *age =
+            styledLabel(alertAge(alert.createdAt, now), [] { return BrandText::body(11, mutedAt(0.7)); });
         age->setObjectName(QStringLiteral("recentAlertAge"));
         row->addWidget(age, 0, Qt::AlignVCenter);
         m_alertsLayout->addWidget(entry);

@@ -54,8 +54,7 @@ struct AudioPlaybackPlugin::Player {
 
 AudioPlaybackPlugin::AudioPlaybackPlugin(engine::BinaryMessenger *messenger,
                                          std::function<bool()> hasAudioOutput, QObject *parent)
-    : QObject(parent),
-      m_channel(messenger, QString::fromLatin1(kAudioPlaybackChannel)),
+    : QObject(parent), m_channel(messenger, QString::fromLatin1(kAudioPlaybackChannel)),
       m_hasAudioOutput(hasAudioOutput ? std::move(hasAudioOutput)
                                       : [] { return !QMediaDevices::audioOutputs().isEmpty(); })
 {
@@ -120,7 +119,8 @@ void AudioPlaybackPlugin::play(const QVariantMap &args, const engine::MethodResu
     const bool loop = args.value(QStringLiteral("loop")).toBool();
 
     if (!m_hasAudioOutput()) {
-        result.error(QStringLiteral("NO_AUDIO_OUTPUT"), QStringLiteral("No audio output device is available."));
+        result.error(QStringLiteral("NO_AUDIO_OUTPUT"),
+                     QStringLiteral("No audio output device is available."));
         return;
     }
 
@@ -172,7 +172,8 @@ void AudioPlaybackPlugin::play(const QVariantMap &args, const engine::MethodResu
 
 } // namespace kav::plugins
 
-extern "C" KAV_EXPORT void KavAudioPlaybackPluginRegisterWithRegistrar(kav::engine::PluginRegistrar *registrar)
+extern "C" KAV_EXPORT void
+KavAudioPlaybackPluginRegisterWithRegistrar(kav::engine::PluginRegistrar *registrar)
 {
     registrar->addPlugin(std::make_unique<kav::plugins::AudioPlaybackPlugin>(registrar->messenger()));
 }

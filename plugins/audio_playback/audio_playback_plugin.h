@@ -38,4 +38,5 @@ private:
 
 } // namespace kav::plugins
 
-extern "C" KAV_EXPORT void KavAudioPlaybackPluginRegisterWithRegistrar(kav::engine::PluginRegistrar *registrar);
+extern "C" KAV_EXPORT void
+KavAudioPlaybackPluginRegisterWithRegistrar(kav::engine::PluginRegistrar *registrar);

@@ -18,9 +18,9 @@ const QString kUnknownMessage = QStringLiteral("The network connectivity state i
 NetworkInformationSource::NetworkInformationSource(QObject *parent) : ConnectivitySource(parent)
 {
     using F = QNetworkInformation::Feature;
-    if (!QNetworkInformation::instance()
-        && !QNetworkInformation::loadBackendByFeatures(F::Reachability | F::TransportMedium)
-        && !QNetworkInformation::loadDefaultBackend()) {
+    if (!QNetworkInformation::instance() &&
+        !QNetworkInformation::loadBackendByFeatures(F::Reachability | F::TransportMedium) &&
+        !QNetworkInformation::loadDefaultBackend()) {
         qCInfo(lcConnectivity) << "no network information backend available";
         return;
     }
@@ -80,8 +80,7 @@ std::optional<QStringList> connectivityTypes(QNetworkInformation::Reachability r
 
 ConnectivityPlugin::ConnectivityPlugin(engine::BinaryMessenger *messenger, ConnectivitySource *source,
                                        QObject *parent)
-    : QObject(parent),
-      m_channel(messenger, QString::fromLatin1(kConnectivityChannel)),
+    : QObject(parent), m_channel(messenger, QString::fromLatin1(kConnectivityChannel)),
       m_events(messenger, QString::fromLatin1(kConnectivityEventChannel)),
       m_source(source ? source : new NetworkInformationSource)
 {
@@ -100,15 +99,18 @@ ConnectivityPlugin::ConnectivityPlugin(engine::BinaryMessenger *messenger, Conne
     });
 
     engine::StreamHandler handler;
-    handler.onListen = [this](const QVariant &, std::shared_ptr<engine::EventSink> sink)
-        -> std::optional<engine::PlatformException> {
+    handler.onListen =
+        [this](const QVariant &,
+               std::shared_ptr<engine::EventSink> sink) -> std::optional<engine::PlatformException> {
         if (!m_source->isAvailable())
             return engine::PlatformException(kUnavailableCode, kUnavailableMessage);
         m_listeners.append({sink, current()}); // changes are counted from the state at subscription
         return std::nullopt;
     };
     // The arguments do not say which listener went; its entry expires with its sink.
-    handler.onCancel = [](const QVariant &) -> std::optional<engine::PlatformException> { return std::nullopt; };
+    handler.onCancel = [](const QVariant &) -> std::optional<engine::PlatformException> {
+        return std::nullopt;
+    };
     m_events.setStreamHandler(handler);
 }
 

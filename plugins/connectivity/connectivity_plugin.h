@@ -75,4 +75,5 @@ private:
 
 } // namespace kav::plugins
 
-extern "C" KAV_EXPORT void KavConnectivityPluginRegisterWithRegistrar(kav::engine::PluginRegistrar *registrar);
+extern "C" KAV_EXPORT void
+KavConnectivityPluginRegisterWithRegistrar(kav::engine::PluginRegistrar *registrar);

@@ -108,8 +108,7 @@ bool handOffLink(const QString &link, int timeoutMs)
 
 DeepLinksPlugin::DeepLinksPlugin(engine::BinaryMessenger *messenger, const QStringList &arguments,
                                  QObject *parent)
-    : QObject(parent),
-      m_channel(messenger, QString::fromLatin1(kDeepLinksChannel)),
+    : QObject(parent), m_channel(messenger, QString::fromLatin1(kDeepLinksChannel)),
       m_events(messenger, QString::fromLatin1(kDeepLinksEventChannel)),
       m_initialLink(applicationLinkFromArguments(arguments))
 {
@@ -121,8 +120,9 @@ DeepLinksPlugin::DeepLinksPlugin(engine::BinaryMessenger *messenger, const QStri
     });
 
     engine::StreamHandler handler;
-    handler.onListen = [this](const QVariant &, std::shared_ptr<engine::EventSink> sink)
-        -> std::optional<engine::PlatformException> {
+    handler.onListen =
+        [this](const QVariant &,
+               std::shared_ptr<engine::EventSink> sink) -> std::optional<engine::PlatformException> {
         m_sinks.append(sink);
         const QStringList pending = std::exchange(m_pending, {});
         for (const QString &link : pending)
@@ -131,7 +131,9 @@ DeepLinksPlugin::DeepLinksPlugin(engine::BinaryMessenger *messenger, const QStri
     };
     // A cancelled listener's sink expires when the engine drops it; nothing else to do here (the
     // arguments do not say which listener went, and the others must keep their links).
-    handler.onCancel = [](const QVariant &) -> std::optional<engine::PlatformException> { return std::nullopt; };
+    handler.onCancel = [](const QVariant &) -> std::optional<engine::PlatformException> {
+        return std::nullopt;
+    };
     m_events.setStreamHandler(handler);
 
     startServer();

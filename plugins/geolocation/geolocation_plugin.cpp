@@ -37,9 +37,9 @@ QVariantMap positionToMap(const QGeoPositionInfo &info)
     };
 }
 
-GeolocationPlugin::GeolocationPlugin(engine::BinaryMessenger *messenger, SourceFactory factory, QObject *parent)
-    : QObject(parent),
-      m_channel(messenger, QString::fromLatin1(kGeolocationChannel)),
+GeolocationPlugin::GeolocationPlugin(engine::BinaryMessenger *messenger, SourceFactory factory,
+                                     QObject *parent)
+    : QObject(parent), m_channel(messenger, QString::fromLatin1(kGeolocationChannel)),
       m_factory(factory ? std::move(factory)
                         : [](QObject *p) { return QGeoPositionInfoSource::createDefaultSource(p); })
 {
@@ -71,27 +71,28 @@ QGeoPositionInfoSource *GeolocationPlugin::source()
         const QVariantMap position = positionToMap(info);
         answerPending([&position](const engine::MethodResult &r) { r.success(position); });
     });
-    connect(created, &QGeoPositionInfoSource::errorOccurred, this, [this](QGeoPositionInfoSource::Error error) {
-        QString code = QStringLiteral("POSITION_UPDATE_FAILED");
-        QString message = QStringLiteral("the position could not be read");
-        switch (error) {
-        case QGeoPositionInfoSource::UpdateTimeoutError:
-            code = QStringLiteral("TIMEOUT");
-            message = QStringLiteral("no position within the time limit");
-            break;
-        case QGeoPositionInfoSource::AccessError:
-            code = QStringLiteral("PERMISSION_DENIED");
-            message = QStringLiteral("the system refused access to the position");
-            break;
-        case QGeoPositionInfoSource::ClosedError:
-            code = kDisabledCode;
-            message = kDisabledMessage;
-            break;
-        default:
-            break;
-        }
-        answerPending([&](const engine::MethodResult &r) { r.error(code, message); });
-    });
+    connect(created, &QGeoPositionInfoSource::errorOccurred, this,
+            [this](QGeoPositionInfoSource::Error error) {
+                QString code = QStringLiteral("POSITION_UPDATE_FAILED");
+                QString message = QStringLiteral("the position could not be read");
+                switch (error) {
+                case QGeoPositionInfoSource::UpdateTimeoutError:
+                    code = QStringLiteral("TIMEOUT");
+                    message = QStringLiteral("no position within the time limit");
+                    break;
+                case QGeoPositionInfoSource::AccessError:
+                    code = QStringLiteral("PERMISSION_DENIED");
+                    message = QStringLiteral("the system refused access to the position");
+                    break;
+                case QGeoPositionInfoSource::ClosedError:
+                    code = kDisabledCode;
+                    message = kDisabledMessage;
+                    break;
+                default:
+                    break;
+                }
+                answerPending([&](const engine::MethodResult &r) { r.error(code, message); });
+            });
     return created;
 }
 

@@ -6,8 +6,8 @@ LocalAuthPlugin::LocalAuthPlugin(engine::BinaryMessenger *messenger)
     : m_channel(messenger, QString::fromLatin1(kLocalAuthChannel))
 {
     m_channel.setMethodCallHandler([](const engine::MethodCall &call, engine::MethodResult result) {
-        if (call.method == u"isDeviceSupported" || call.method == u"canCheckBiometrics"
-            || call.method == u"stopAuthentication")
+        if (call.method == u"isDeviceSupported" || call.method == u"canCheckBiometrics" ||
+            call.method == u"stopAuthentication")
             result.success(false);
         else if (call.method == u"getAvailableBiometrics")
             result.success(QVariantList{});

@@ -24,7 +24,8 @@ constexpr size_t kMaxDevices = 16;
         fail(QStringLiteral("CREDENTIAL_EXCLUDED"),
              QStringLiteral("The security key already holds a credential from the exclude list."));
     case FIDO_ERR_NO_CREDENTIALS:
-        fail(QStringLiteral("NO_CREDENTIALS"), QStringLiteral("The security key holds no passkey for this site."));
+        fail(QStringLiteral("NO_CREDENTIALS"),
+             QStringLiteral("The security key holds no passkey for this site."));
     case FIDO_ERR_ACTION_TIMEOUT:
     case FIDO_ERR_USER_ACTION_TIMEOUT:
     case FIDO_ERR_RX:
@@ -40,10 +41,11 @@ constexpr size_t kMaxDevices = 16;
              QStringLiteral("The security key asks for its PIN, which this application cannot collect."));
     case FIDO_ERR_UNSUPPORTED_ALGORITHM:
     case FIDO_ERR_UNSUPPORTED_OPTION:
-        fail(QStringLiteral("NOT_SUPPORTED"), QStringLiteral("The security key does not support this request."));
+        fail(QStringLiteral("NOT_SUPPORTED"),
+             QStringLiteral("The security key does not support this request."));
     default:
-        fail(QStringLiteral("AUTHENTICATOR_ERROR"), QStringLiteral("Security key error: %1").arg(
-                                                         QString::fromUtf8(fido_strerr(r))));
+        fail(QStringLiteral("AUTHENTICATOR_ERROR"),
+             QStringLiteral("Security key error: %1").arg(QString::fromUtf8(fido_strerr(r))));
     }
 }
 
@@ -72,8 +74,8 @@ struct DevInfoList {
 std::string firstDevicePath()
 {
     DevInfoList devices;
-    if (!devices.list || fido_dev_info_manifest(devices.list, kMaxDevices, &devices.count) != FIDO_OK
-        || devices.count == 0)
+    if (!devices.list || fido_dev_info_manifest(devices.list, kMaxDevices, &devices.count) != FIDO_OK ||
+        devices.count == 0)
         fail(QStringLiteral("NO_AUTHENTICATOR"), QStringLiteral("No security key is connected."));
     return fido_dev_info_path(fido_dev_info_ptr(devices.list, 0));
 }
@@ -137,8 +139,8 @@ FidoAuthenticator::FidoAuthenticator()
 bool FidoAuthenticator::isAvailable()
 {
     DevInfoList devices;
-    return devices.list && fido_dev_info_manifest(devices.list, kMaxDevices, &devices.count) == FIDO_OK
-        && devices.count > 0;
+    return devices.list && fido_dev_info_manifest(devices.list, kMaxDevices, &devices.count) == FIDO_OK &&
+           devices.count > 0;
 }
 
 void FidoAuthenticator::cancel()
@@ -165,7 +167,8 @@ webauthn::MadeCredential FidoAuthenticator::makeCredential(const webauthn::Creat
                                                            const QByteArray &clientDataHash)
 {
     if (request.authenticatorAttachment == u"platform")
-        fail(QStringLiteral("NOT_SUPPORTED"), QStringLiteral("This device has no built-in passkey authenticator."));
+        fail(QStringLiteral("NOT_SUPPORTED"),
+             QStringLiteral("This device has no built-in passkey authenticator."));
 
     int algorithm = COSE_ES256;
     if (!request.algorithms.isEmpty()) {
@@ -173,13 +176,13 @@ webauthn::MadeCredential FidoAuthenticator::makeCredential(const webauthn::Creat
         auto it = std::find_if(request.algorithms.cbegin(), request.algorithms.cend(),
                                [&](int alg) { return supported.contains(alg); });
         if (it == request.algorithms.cend())
-            fail(QStringLiteral("NOT_SUPPORTED"), QStringLiteral("None of the requested key algorithms is supported."));
+            fail(QStringLiteral("NOT_SUPPORTED"),
+                 QStringLiteral("None of the requested key algorithms is supported."));
         algorithm = *it;
     }
 
-    std::unique_ptr<fido_cred_t, void (*)(fido_cred_t *)> cred(fido_cred_new(), [](fido_cred_t *c) {
-        fido_cred_free(&c);
-    });
+    std::unique_ptr<fido_cred_t, void (*)(fido_cred_t *)> cred(fido_cred_new(),
+                                                               [](fido_cred_t *c) { fido_cred_free(&c); });
     const QByteArray rpId = request.rpId.toUtf8();
     const QByteArray rpName = request.rpName.toUtf8();
     const QByteArray userName = request.userName.toUtf8();
@@ -187,8 +190,8 @@ webauthn::MadeCredential FidoAuthenticator::makeCredential(const webauthn::Creat
     check(fido_cred_set_type(cred.get(), algorithm));
     check(fido_cred_set_clientdata_hash(cred.get(), data(clientDataHash), size_t(clientDataHash.size())));
     check(fido_cred_set_rp(cred.get(), rpId.constData(), rpName.constData()));
-    check(fido_cred_set_user(cred.get(), data(request.userId), size_t(request.userId.size()), userName.constData(),
-                             displayName.constData(), nullptr));
+    check(fido_cred_set_user(cred.get(), data(request.userId), size_t(request.userId.size()),
+                             userName.constData(), displayName.constData(), nullptr));
     for (const auto &d : request.excludeCredentials)
         check(fido_cred_exclude(cred.get(), data(d.id), size_t(d.id.size())));
     const bool residentKey = request.requireResidentKey || request.residentKey == u"required";
@@ -205,18 +208,19 @@ webauthn::MadeCredential FidoAuthenticator::makeCredential(const webauthn::Creat
     made.authData = bytes(fido_cred_authdata_raw_ptr(cred.get()), fido_cred_authdata_raw_len(cred.get()));
     made.transports = {QStringLiteral("usb")}; // the only way this build reaches a key
     if (made.credentialId.isEmpty() || made.authData.isEmpty())
-        fail(QStringLiteral("AUTHENTICATOR_ERROR"), QStringLiteral("The security key gave an incomplete answer."));
+        fail(QStringLiteral("AUTHENTICATOR_ERROR"),
+             QStringLiteral("The security key gave an incomplete answer."));
     return made;
 }
 
 webauthn::Assertion FidoAuthenticator::getAssertion(const webauthn::AssertionRequest &request,
                                                     const QByteArray &clientDataHash)
 {
-    std::unique_ptr<fido_assert_t, void (*)(fido_assert_t *)> assertion(fido_assert_new(), [](fido_assert_t *a) {
-        fido_assert_free(&a);
-    });
+    std::unique_ptr<fido_assert_t, void (*)(fido_assert_t *)> assertion(
+        fido_assert_new(), [](fido_assert_t *a) { fido_assert_free(&a); });
     const QByteArray rpId = request.rpId.toUtf8();
-    check(fido_assert_set_clientdata_hash(assertion.get(), data(clientDataHash), size_t(clientDataHash.size())));
+    check(fido_assert_set_clientdata_hash(assertion.get(), data(clientDataHash),
+                                          size_t(clientDataHash.size())));
     check(fido_assert_set_rp(assertion.get(), rpId.constData()));
     for (const auto &d : request.allowCredentials)
         check(fido_assert_allow_cred(assertion.get(), data(d.id), size_t(d.id.size())));
@@ -236,9 +240,11 @@ webauthn::Assertion FidoAuthenticator::getAssertion(const webauthn::AssertionReq
         bytes(fido_assert_authdata_ptr(assertion.get(), 0), fido_assert_authdata_len(assertion.get(), 0)));
     out.authenticatorData = authData.value_or(QByteArray());
     out.signature = bytes(fido_assert_sig_ptr(assertion.get(), 0), fido_assert_sig_len(assertion.get(), 0));
-    out.userHandle = bytes(fido_assert_user_id_ptr(assertion.get(), 0), fido_assert_user_id_len(assertion.get(), 0));
+    out.userHandle =
+        bytes(fido_assert_user_id_ptr(assertion.get(), 0), fido_assert_user_id_len(assertion.get(), 0));
     if (out.credentialId.isEmpty() || out.authenticatorData.isEmpty() || out.signature.isEmpty())
-        fail(QStringLiteral("AUTHENTICATOR_ERROR"), QStringLiteral("The security key gave an incomplete answer."));
+        fail(QStringLiteral("AUTHENTICATOR_ERROR"),
+             QStringLiteral("The security key gave an incomplete answer."));
     return out;
 }
 

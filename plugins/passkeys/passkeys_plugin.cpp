@@ -12,14 +12,14 @@ namespace kav::plugins {
 namespace {
 QVariantMap errorOutcome(const QString &code, const QString &message)
 {
-    return {{QStringLiteral("ok"), false}, {QStringLiteral("code"), code}, {QStringLiteral("message"), message}};
+    return {
+        {QStringLiteral("ok"), false}, {QStringLiteral("code"), code}, {QStringLiteral("message"), message}};
 }
 } // namespace
 
-PasskeysPlugin::PasskeysPlugin(engine::BinaryMessenger *messenger, std::shared_ptr<Authenticator> authenticator,
-                               QObject *parent)
-    : QObject(parent),
-      m_channel(messenger, QString::fromLatin1(kPasskeysChannel)),
+PasskeysPlugin::PasskeysPlugin(engine::BinaryMessenger *messenger,
+                               std::shared_ptr<Authenticator> authenticator, QObject *parent)
+    : QObject(parent), m_channel(messenger, QString::fromLatin1(kPasskeysChannel)),
       m_authenticator(authenticator ? std::move(authenticator) : std::make_shared<FidoAuthenticator>())
 {
     connect(this, &PasskeysPlugin::workFinished, this, &PasskeysPlugin::onWorkFinished, Qt::QueuedConnection);
@@ -50,8 +50,9 @@ void PasskeysPlugin::handle(const engine::MethodCall &call, const engine::Method
             result.success();
         } else if (call.method == u"register") {
             const auto request = webauthn::parseCreationRequest(args);
-            const QByteArray clientData = webauthn::clientDataJson(
-                QStringLiteral("webauthn.create"), request.challenge, webauthn::originForRelyingParty(request.rpId));
+            const QByteArray clientData =
+                webauthn::clientDataJson(QStringLiteral("webauthn.create"), request.challenge,
+                                         webauthn::originForRelyingParty(request.rpId));
             startCeremony(
                 [request, clientData](Authenticator &a) {
                     const auto made = a.makeCredential(
@@ -61,8 +62,9 @@ void PasskeysPlugin::handle(const engine::MethodCall &call, const engine::Method
                 result);
         } else if (call.method == u"authenticate") {
             const auto request = webauthn::parseAssertionRequest(args);
-            const QByteArray clientData = webauthn::clientDataJson(
-                QStringLiteral("webauthn.get"), request.challenge, webauthn::originForRelyingParty(request.rpId));
+            const QByteArray clientData =
+                webauthn::clientDataJson(QStringLiteral("webauthn.get"), request.challenge,
+                                         webauthn::originForRelyingParty(request.rpId));
             startCeremony(
                 [request, clientData](Authenticator &a) {
                     const auto assertion = a.getAssertion(
@@ -95,7 +97,8 @@ void PasskeysPlugin::refuseWaiting()
 {
     // Taken out of the member first: answering must not run inside the object being replaced.
     if (auto waiting = std::exchange(m_nextCeremony, std::nullopt))
-        waiting->result.error(QStringLiteral("CANCELLED"), QStringLiteral("The passkey request was cancelled."));
+        waiting->result.error(QStringLiteral("CANCELLED"),
+                              QStringLiteral("The passkey request was cancelled."));
 }
 
 void PasskeysPlugin::run(Work work, const engine::MethodResult &result, bool ceremony)
@@ -135,7 +138,8 @@ void PasskeysPlugin::onWorkFinished(quint64 id, const QVariantMap &outcome)
         result.success(outcome.value(QStringLiteral("value")));
     } else {
         qCInfo(lcPasskeys) << "passkey request failed:" << outcome.value(QStringLiteral("code")).toString();
-        result.error(outcome.value(QStringLiteral("code")).toString(), outcome.value(QStringLiteral("message")).toString());
+        result.error(outcome.value(QStringLiteral("code")).toString(),
+                     outcome.value(QStringLiteral("message")).toString());
     }
     if (id == m_openCeremony) {
         m_openCeremony = 0;

@@ -29,7 +29,8 @@ class PasskeysPlugin final : public QObject, public engine::Plugin {
 public:
     // Null `authenticator` means the libfido2 one.
     explicit PasskeysPlugin(engine::BinaryMessenger *messenger,
-                            std::shared_ptr<Authenticator> authenticator = nullptr, QObject *parent = nullptr);
+                            std::shared_ptr<Authenticator> authenticator = nullptr,
+                            QObject *parent = nullptr);
     ~PasskeysPlugin() override;
 
 Q_SIGNALS:

@@ -33,7 +33,8 @@ bool isInteger(const QVariant &v)
 }
 
 // Optional text member: absent/null gives `fallback`, another type is refused.
-QString optionalText(const QVariantMap &map, const QString &key, const QString &fallback, const QString &where)
+QString optionalText(const QVariantMap &map, const QString &key, const QString &fallback,
+                     const QString &where)
 {
     const QVariant v = map.value(key);
     if (!v.isValid() || v.isNull())
@@ -137,9 +138,9 @@ std::optional<QByteArray> decodeBase64Url(const QString &text, bool allowPadding
         return std::nullopt;
     if (text.size() != body.size() && text.size() % 4 != 0)
         return std::nullopt; // padding that does not complete a quantum
-    auto decoded = QByteArray::fromBase64Encoding(body.toLatin1(),
-                                                  QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals
-                                                      | QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded = QByteArray::fromBase64Encoding(
+        body.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals |
+                             QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty())
         return std::nullopt;
     return decoded.decoded;
@@ -147,7 +148,8 @@ std::optional<QByteArray> decodeBase64Url(const QString &text, bool allowPadding
 
 QString encodeBase64Url(const QByteArray &bytes)
 {
-    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(
+        bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 CreationRequest parseCreationRequest(const QVariantMap &json)
@@ -170,13 +172,13 @@ CreationRequest parseCreationRequest(const QVariantMap &json)
     const QVariantList params = json.value(QStringLiteral("pubKeyCredParams")).toList();
     for (const QVariant &p : params) {
         const QVariantMap m = p.toMap();
-        if (p.typeId() == QMetaType::QVariantMap && isInteger(m.value(QStringLiteral("alg")))
-            && optionalText(m, QStringLiteral("type"), QStringLiteral("public-key"), QStringLiteral("pubKeyCredParams"))
-                   == u"public-key")
+        if (p.typeId() == QMetaType::QVariantMap && isInteger(m.value(QStringLiteral("alg"))) &&
+            optionalText(m, QStringLiteral("type"), QStringLiteral("public-key"),
+                         QStringLiteral("pubKeyCredParams")) == u"public-key")
             r.algorithms << m.value(QStringLiteral("alg")).toInt();
     }
-    r.excludeCredentials = descriptors(json.value(QStringLiteral("excludeCredentials")),
-                                       QStringLiteral("excludeCredentials"));
+    r.excludeCredentials =
+        descriptors(json.value(QStringLiteral("excludeCredentials")), QStringLiteral("excludeCredentials"));
 
     const QVariantMap sel = optionalObject(json, QStringLiteral("authenticatorSelection"));
     const QString attachment = optionalText(sel, QStringLiteral("authenticatorAttachment"), {},
@@ -194,7 +196,8 @@ CreationRequest parseCreationRequest(const QVariantMap &json)
     r.userVerification = optionalText(sel, QStringLiteral("userVerification"), r.userVerification,
                                       QStringLiteral("authenticatorSelection"));
     r.timeoutMs = optionalTimeout(json);
-    r.attestation = optionalText(json, QStringLiteral("attestation"), r.attestation, QStringLiteral("options"));
+    r.attestation =
+        optionalText(json, QStringLiteral("attestation"), r.attestation, QStringLiteral("options"));
     return r;
 }
 
@@ -206,9 +209,10 @@ AssertionRequest parseAssertionRequest(const QVariantMap &json)
     r.rpId = optionalText(json, QStringLiteral("rpId"), {}, QStringLiteral("options"));
     if (r.rpId.isEmpty())
         invalid(QStringLiteral("rpId is required by a security key"));
-    r.allowCredentials = descriptors(json.value(QStringLiteral("allowCredentials")), QStringLiteral("allowCredentials"));
-    r.userVerification = optionalText(json, QStringLiteral("userVerification"), r.userVerification,
-                                      QStringLiteral("options"));
+    r.allowCredentials =
+        descriptors(json.value(QStringLiteral("allowCredentials")), QStringLiteral("allowCredentials"));
+    r.userVerification =
+        optionalText(json, QStringLiteral("userVerification"), r.userVerification, QStringLiteral("options"));
     r.timeoutMs = optionalTimeout(json);
     return r;
 }
@@ -217,11 +221,20 @@ QByteArray clientDataJson(const QString &type, const QString &challenge, const Q
 {
     // Members in the order the WebAuthn client data is usually serialised.
     QByteArray out = "{\"type\":";
-    out += QJsonDocument(QJsonObject{{QStringLiteral("v"), type}}).toJson(QJsonDocument::Compact).mid(5).chopped(1);
+    out += QJsonDocument(QJsonObject{{QStringLiteral("v"), type}})
+               .toJson(QJsonDocument::Compact)
+               .mid(5)
+               .chopped(1);
     out += ",\"challenge\":";
-    out += QJsonDocument(QJsonObject{{QStringLiteral("v"), challenge}}).toJson(QJsonDocument::Compact).mid(5).chopped(1);
+    out += QJsonDocument(QJsonObject{{QStringLiteral("v"), challenge}})
+               .toJson(QJsonDocument::Compact)
+               .mid(5)
+               .chopped(1);
     out += ",\"origin\":";
-    out += QJsonDocument(QJsonObject{{QStringLiteral("v"), origin}}).toJson(QJsonDocument::Compact).mid(5).chopped(1);
+    out += QJsonDocument(QJsonObject{{QStringLiteral("v"), origin}})
+               .toJson(QJsonDocument::Compact)
+               .mid(5)
+               .chopped(1);
     out += ",\"crossOrigin\":false}";
     return out;
 }
@@ -273,11 +286,12 @@ QVariantMap registrationResponse(const MadeCredential &credential, const QByteAr
                                  const QString &attestationPreference)
 {
     // Without a request for attestation the authenticator's statement is not passed on.
-    const bool keepAttestation = attestationPreference == u"direct" || attestationPreference == u"enterprise"
-                              || attestationPreference == u"indirect";
-    const QByteArray object = keepAttestation
-                                ? attestationObject(credential.fmt, credential.attStmtCbor, credential.authData)
-                                : attestationObject(QStringLiteral("none"), {}, credential.authData);
+    const bool keepAttestation = attestationPreference == u"direct" ||
+                                 attestationPreference == u"enterprise" ||
+                                 attestationPreference == u"indirect";
+    const QByteArray object =
+        keepAttestation ? attestationObject(credential.fmt, credential.attStmtCbor, credential.authData)
+                        : attestationObject(QStringLiteral("none"), {}, credential.authData);
     QVariantMap response{
         {QStringLiteral("clientDataJSON"), encodeBase64Url(clientData)},
         {QStringLiteral("attestationObject"), encodeBase64Url(object)},

@@ -6,10 +6,11 @@ std::optional<QString> desktopPermissionStatus(const QString &permission)
 {
     // Nothing here is gated per application on this desktop.
     static const QStringList kUngated = {
-        QStringLiteral("phone"),     QStringLiteral("sms"),          QStringLiteral("location"),
-        QStringLiteral("locationWhenInUse"), QStringLiteral("locationAlways"), QStringLiteral("notification"),
-        QStringLiteral("camera"),    QStringLiteral("microphone"),   QStringLiteral("storage"),
-        QStringLiteral("contacts"),
+        QStringLiteral("phone"),          QStringLiteral("sms"),
+        QStringLiteral("location"),       QStringLiteral("locationWhenInUse"),
+        QStringLiteral("locationAlways"), QStringLiteral("notification"),
+        QStringLiteral("camera"),         QStringLiteral("microphone"),
+        QStringLiteral("storage"),        QStringLiteral("contacts"),
     };
     if (kUngated.contains(permission))
         return QStringLiteral("granted");
@@ -22,7 +23,8 @@ PermissionsPlugin::PermissionsPlugin(engine::BinaryMessenger *messenger)
     m_channel.setMethodCallHandler([](const engine::MethodCall &call, engine::MethodResult result) {
         const QVariantMap args = call.arguments.toMap();
         auto unknown = [&result](const QString &name) {
-            result.error(QStringLiteral("INVALID_ARGUMENT"), QStringLiteral("unknown permission: %1").arg(name));
+            result.error(QStringLiteral("INVALID_ARGUMENT"),
+                         QStringLiteral("unknown permission: %1").arg(name));
         };
         auto invalid = [&result](const QString &message) {
             result.error(QStringLiteral("INVALID_ARGUMENT"), message);

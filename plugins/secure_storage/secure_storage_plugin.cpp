@@ -24,11 +24,9 @@ QString valueEntry(const QString &key)
 struct DeleteLater {
     void operator()(QObject *object) const { object->deleteLater(); }
 };
-template<typename T>
-using JobPtr = std::unique_ptr<T, DeleteLater>;
+template<typename T> using JobPtr = std::unique_ptr<T, DeleteLater>;
 
-template<typename T>
-JobPtr<T> makeJob(const QString &service, const QString &name)
+template<typename T> JobPtr<T> makeJob(const QString &service, const QString &name)
 {
     JobPtr<T> job(new T(service));
     job->setAutoDelete(false);
@@ -49,17 +47,19 @@ QCoro::Task<> runJob(QKeychain::Job *job)
 
 [[noreturn]] void throwKeychainError(const QKeychain::Job &job)
 {
-    const QString code = job.error() == QKeychain::NoBackendAvailable ? QStringLiteral("UNAVAILABLE")
-                       : job.error() == QKeychain::AccessDeniedByUser || job.error() == QKeychain::AccessDenied
-                           ? QStringLiteral("ACCESS_DENIED")
-                           : QStringLiteral("KEYCHAIN_ERROR");
+    const QString code =
+        job.error() == QKeychain::NoBackendAvailable ? QStringLiteral("UNAVAILABLE")
+        : job.error() == QKeychain::AccessDeniedByUser || job.error() == QKeychain::AccessDenied
+            ? QStringLiteral("ACCESS_DENIED")
+            : QStringLiteral("KEYCHAIN_ERROR");
     throw engine::PlatformException(code, job.errorString());
 }
 
 void throwIfClosed(const std::shared_ptr<bool> &alive)
 {
     if (!*alive)
-        throw engine::PlatformException(QStringLiteral("CLOSED"), QStringLiteral("secure storage was closed"));
+        throw engine::PlatformException(QStringLiteral("CLOSED"),
+                                        QStringLiteral("secure storage was closed"));
 }
 
 // The key, or empty (refused) when it is missing or not text: a number or a byte array is not
@@ -72,7 +72,8 @@ QString keyArgument(const QVariant &arguments)
 } // namespace
 
 SecureStoragePlugin::SecureStoragePlugin(engine::BinaryMessenger *messenger, QString service, QObject *parent)
-    : QObject(parent), m_channel(messenger, QString::fromLatin1(kSecureStorageChannel)), m_service(std::move(service))
+    : QObject(parent), m_channel(messenger, QString::fromLatin1(kSecureStorageChannel)),
+      m_service(std::move(service))
 {
     m_channel.setMethodCallHandler(
         [this](const engine::MethodCall &call, engine::MethodResult result) { handle(call, result); });
@@ -88,8 +89,8 @@ void SecureStoragePlugin::handle(const engine::MethodCall &call, const engine::M
 {
     const QVariantMap args = call.arguments.toMap();
     const QString key = keyArgument(call.arguments);
-    const bool needsKey = call.method == u"read" || call.method == u"write" || call.method == u"delete"
-                       || call.method == u"containsKey";
+    const bool needsKey = call.method == u"read" || call.method == u"write" || call.method == u"delete" ||
+                          call.method == u"containsKey";
     if (needsKey && key.isEmpty()) {
         result.error(QStringLiteral("INVALID_ARGUMENT"), QStringLiteral("a non-empty text key is required"));
         return;
@@ -188,8 +189,9 @@ QCoro::Task<QStringList> SecureStoragePlugin::readIndex()
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isArray())
-        throw engine::PlatformException(QStringLiteral("KEYCHAIN_ERROR"),
-                                        QStringLiteral("the list of stored keys in the keyring is unreadable"));
+        throw engine::PlatformException(
+            QStringLiteral("KEYCHAIN_ERROR"),
+            QStringLiteral("the list of stored keys in the keyring is unreadable"));
     QStringList keys;
     for (const QJsonValue &value : doc.array()) {
         if (value.isString() && !keys.contains(value.toString()))
@@ -204,8 +206,9 @@ QCoro::Task<> SecureStoragePlugin::writeIndex(const QStringList &keys)
         co_await deleteEntry(kIndexEntry);
         co_return;
     }
-    co_await writeEntry(kIndexEntry,
-                        QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(keys)).toJson(QJsonDocument::Compact)));
+    co_await writeEntry(
+        kIndexEntry,
+        QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(keys)).toJson(QJsonDocument::Compact)));
 }
 
 QCoro::Task<QVariant> SecureStoragePlugin::read(QString key)
@@ -268,7 +271,8 @@ QCoro::Task<QVariant> SecureStoragePlugin::deleteAll()
 
 } // namespace kav::plugins
 
-extern "C" KAV_EXPORT void KavSecureStoragePluginRegisterWithRegistrar(kav::engine::PluginRegistrar *registrar)
+extern "C" KAV_EXPORT void
+KavSecureStoragePluginRegisterWithRegistrar(kav::engine::PluginRegistrar *registrar)
 {
     registrar->addPlugin(std::make_unique<kav::plugins::SecureStoragePlugin>(registrar->messenger()));
 }

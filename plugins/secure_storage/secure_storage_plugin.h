@@ -59,4 +59,5 @@ private:
 
 } // namespace kav::plugins
 
-extern "C" KAV_EXPORT void KavSecureStoragePluginRegisterWithRegistrar(kav::engine::PluginRegistrar *registrar);
+extern "C" KAV_EXPORT void
+KavSecureStoragePluginRegisterWithRegistrar(kav::engine::PluginRegistrar *registrar);

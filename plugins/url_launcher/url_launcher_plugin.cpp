@@ -45,7 +45,8 @@ void UrlLauncherPlugin::handle(const engine::MethodCall &call, const engine::Met
     const QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (text.size() > kMaxUrlLength || !url.isValid() || !isValidScheme(scheme)) {
-        result.error(QStringLiteral("ARGUMENT_ERROR"), QStringLiteral("not a valid URL: %1").arg(text.left(200)));
+        result.error(QStringLiteral("ARGUMENT_ERROR"),
+                     QStringLiteral("not a valid URL: %1").arg(text.left(200)));
         return;
     }
     const bool launch = call.method == u"launch";

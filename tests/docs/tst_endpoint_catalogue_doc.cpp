@@ -31,7 +31,8 @@ struct DocRow {
 // (both "-" for a method that sends nothing).
 QList<DocRow> documentedRows()
 {
-    static const QRegularExpression row(QStringLiteral("^\\|\\s*`([A-Za-z0-9_]+)\\(.*?\\|\\s*([A-Z]+|-)\\s*\\|\\s*(?:`([^`]+)`|-)"));
+    static const QRegularExpression row(
+        QStringLiteral("^\\|\\s*`([A-Za-z0-9_]+)\\(.*?\\|\\s*([A-Z]+|-)\\s*\\|\\s*(?:`([^`]+)`|-)"));
     QList<DocRow> rows;
     const QStringList lines = readText(sourceDir() + QStringLiteral("/docs/ENDPOINTS.md")).split(u'\n');
     for (const QString &line : lines) {
@@ -46,7 +47,8 @@ QStringList familyFiles(const QString &suffix)
 {
     const QDir dir(sourceDir() + QStringLiteral("/app/services/api/endpoints"));
     QStringList files;
-    for (const QString &name : dir.entryList({QStringLiteral("*_endpoints") + suffix}, QDir::Files, QDir::Name))
+    for (const QString &name :
+         dir.entryList({QStringLiteral("*_endpoints") + suffix}, QDir::Files, QDir::Name))
         files << dir.filePath(name);
     return files;
 }
@@ -59,8 +61,9 @@ QSet<QString> declaredMethods()
     QSet<QString> names;
     for (const QString &header : familyFiles(QStringLiteral(".h"))) {
         QString text = readText(header);
-        text = text.left(text.indexOf(QStringLiteral("private:")) < 0 ? text.size()
-                                                                     : text.indexOf(QStringLiteral("private:")));
+        text = text.left(text.indexOf(QStringLiteral("private:")) < 0
+                             ? text.size()
+                             : text.indexOf(QStringLiteral("private:")));
         auto it = declaration.globalMatch(text);
         while (it.hasNext())
             names.insert(it.next().captured(1));
@@ -81,7 +84,7 @@ QString allSendingCode()
 
 } // namespace
 
-class EndpointCatalogueDocTest : public QObject {
+class TestEndpointCatalogueDoc : public QObject {
     Q_OBJECT
 
 private slots:
@@ -99,8 +102,10 @@ private slots:
         QStringList unknown = QSet<QString>(documented).subtract(declared).values();
         undocumented.sort();
         unknown.sort();
-        QVERIFY2(undocumented.isEmpty(), qPrintable(QStringLiteral("not in docs/ENDPOINTS.md: ") + undocumented.join(u' ')));
-        QVERIFY2(unknown.isEmpty(), qPrintable(QStringLiteral("listed but not declared: ") + unknown.join(u' ')));
+        QVERIFY2(undocumented.isEmpty(),
+                 qPrintable(QStringLiteral("not in docs/ENDPOINTS.md: ") + undocumented.join(u' ')));
+        QVERIFY2(unknown.isEmpty(),
+                 qPrintable(QStringLiteral("listed but not declared: ") + unknown.join(u' ')));
     }
 
     void everyFixedPathIsSentByTheCode()
@@ -124,16 +129,17 @@ private slots:
                 const bool isLast = i == pieces.size() - 1 && !row.path.endsWith(u'}');
                 const QString quoted = u'"' + piece + (isLast ? QStringLiteral("\"") : QString());
                 const QString unprefixed = u'"' + piece.mid(7) + (isLast ? QStringLiteral("\"") : QString());
-                if (!code.contains(quoted) && !(i == 0 && piece.startsWith(QStringLiteral("/api/v1/")) &&
-                                                code.contains(unprefixed)))
+                if (!code.contains(quoted) &&
+                    !(i == 0 && piece.startsWith(QStringLiteral("/api/v1/")) && code.contains(unprefixed)))
                     found = false;
             }
             if (!found)
                 missing << row.method + QStringLiteral(" ") + row.path;
         }
-        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("paths not found in the code: ") + missing.join(QStringLiteral(", "))));
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("paths not found in the code: ") +
+                                               missing.join(QStringLiteral(", "))));
     }
 };
 
-QTEST_GUILESS_MAIN(EndpointCatalogueDocTest)
+QTEST_GUILESS_MAIN(TestEndpointCatalogueDoc)
 #include "tst_endpoint_catalogue_doc.moc"

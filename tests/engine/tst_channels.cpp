@@ -80,7 +80,7 @@ struct RecordedStream {
 
 } // namespace
 
-class ChannelsTest : public QObject {
+class TestChannels : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -104,7 +104,7 @@ private Q_SLOTS:
     void subscriptionsAreIndependent();
 };
 
-void ChannelsTest::messengerDeliversOnLaterTurns()
+void TestChannels::messengerDeliversOnLaterTurns()
 {
     BinaryMessenger messenger;
     bool handled = false;
@@ -128,7 +128,7 @@ void ChannelsTest::messengerDeliversOnLaterTurns()
     QCOMPARE(answer, QByteArray("pong"));
 }
 
-void ChannelsTest::messengerWithoutHandlerRepliesNull()
+void TestChannels::messengerWithoutHandlerRepliesNull()
 {
     BinaryMessenger messenger;
     messenger.setMessageHandler(kChannel, [](const QByteArray &, BinaryReply reply) { reply("x"); });
@@ -145,7 +145,7 @@ void ChannelsTest::messengerWithoutHandlerRepliesNull()
     QVERIFY(answer.isNull());
 }
 
-void ChannelsTest::messengerRepliesExactlyOnce()
+void TestChannels::messengerRepliesExactlyOnce()
 {
     BinaryMessenger messenger;
     messenger.setMessageHandler(kChannel, [](const QByteArray &, BinaryReply reply) {
@@ -159,7 +159,7 @@ void ChannelsTest::messengerRepliesExactlyOnce()
     QCOMPARE(answers, QByteArrayList{"first"});
 }
 
-void ChannelsTest::messengerDestroyedAnswersPendingWithNull()
+void TestChannels::messengerDestroyedAnswersPendingWithNull()
 {
     auto messenger = std::make_unique<BinaryMessenger>();
     BinaryReply kept;
@@ -181,7 +181,7 @@ namespace {
 enum class Behaviour { Success, Error, NotImplemented, DropResult, Throws, NoHandler, MalformedReply };
 }
 
-void ChannelsTest::methodCallOutcomes_data()
+void TestChannels::methodCallOutcomes_data()
 {
     QTest::addColumn<int>("behaviour");
     QTest::addColumn<int>("kind");
@@ -198,7 +198,7 @@ void ChannelsTest::methodCallOutcomes_data()
     QTest::newRow("malformed reply") << int(Behaviour::MalformedReply) << int(Outcome::Codec) << QString();
 }
 
-void ChannelsTest::methodCallOutcomes()
+void TestChannels::methodCallOutcomes()
 {
     QFETCH(int, behaviour);
     QFETCH(int, kind);
@@ -244,7 +244,7 @@ void ChannelsTest::methodCallOutcomes()
                  qPrintable(outcome.message));
 }
 
-void ChannelsTest::methodCallCarriesMethodAndArguments()
+void TestChannels::methodCallCarriesMethodAndArguments()
 {
     BinaryMessenger messenger;
     MethodChannel channel(&messenger, kChannel);
@@ -262,7 +262,7 @@ void ChannelsTest::methodCallCarriesMethodAndArguments()
     QCOMPARE(outcome.value.toMap().value(QStringLiteral("small")).metaType().id(), int(QMetaType::Int));
 }
 
-void ChannelsTest::methodResultFirstAnswerWins()
+void TestChannels::methodResultFirstAnswerWins()
 {
     BinaryMessenger messenger;
     MethodChannel channel(&messenger, kChannel);
@@ -281,7 +281,7 @@ void ChannelsTest::methodResultFirstAnswerWins()
     settle();
 }
 
-void ChannelsTest::unencodableArgumentsThrowCodecError()
+void TestChannels::unencodableArgumentsThrowCodecError()
 {
     BinaryMessenger messenger;
     MethodChannel channel(&messenger, kChannel);
@@ -296,7 +296,7 @@ void ChannelsTest::unencodableArgumentsThrowCodecError()
     QVERIFY(!called);
 }
 
-void ChannelsTest::eventStreamDeliversEventsErrorsAndEnd()
+void TestChannels::eventStreamDeliversEventsErrorsAndEnd()
 {
     BinaryMessenger messenger;
     EventChannel channel(&messenger, kChannel);
@@ -338,7 +338,7 @@ void ChannelsTest::eventStreamDeliversEventsErrorsAndEnd()
     QCOMPARE(cancels, 0); // an ended stream is not cancelled again
 }
 
-void ChannelsTest::destroyingSubscriptionCancelsOnPlatformSide()
+void TestChannels::destroyingSubscriptionCancelsOnPlatformSide()
 {
     BinaryMessenger messenger;
     EventChannel channel(&messenger, kChannel);
@@ -364,7 +364,7 @@ void ChannelsTest::destroyingSubscriptionCancelsOnPlatformSide()
     QCOMPARE(cancelArguments.size(), 1);
 }
 
-void ChannelsTest::streamEndedWhileListeningIsNotCancelled()
+void TestChannels::streamEndedWhileListeningIsNotCancelled()
 {
     BinaryMessenger messenger;
     EventChannel channel(&messenger, kChannel);
@@ -390,7 +390,7 @@ void ChannelsTest::streamEndedWhileListeningIsNotCancelled()
     QCOMPARE(cancels, 0); // the platform side does not cancel a stream that already ended
 }
 
-void ChannelsTest::contextDestroyedCancels()
+void TestChannels::contextDestroyedCancels()
 {
     BinaryMessenger messenger;
     EventChannel channel(&messenger, kChannel);
@@ -420,7 +420,7 @@ void ChannelsTest::contextDestroyedCancels()
     subscription.reset(); // still owned here after its context went: no double delete
 }
 
-void ChannelsTest::missingStreamHandler()
+void TestChannels::missingStreamHandler()
 {
     BinaryMessenger messenger;
     EventChannel channel(&messenger, kChannel);
@@ -441,7 +441,7 @@ void ChannelsTest::missingStreamHandler()
     QCOMPARE(orphanStream.errors, QStringList{QStringLiteral("MissingPluginException")});
 }
 
-void ChannelsTest::refusedSubscription()
+void TestChannels::refusedSubscription()
 {
     BinaryMessenger messenger;
     EventChannel channel(&messenger, kChannel);
@@ -464,7 +464,7 @@ void ChannelsTest::refusedSubscription()
     QCOMPARE(cancels, 0);
 }
 
-void ChannelsTest::subscriptionsAreIndependent()
+void TestChannels::subscriptionsAreIndependent()
 {
     BinaryMessenger messenger;
     EventChannel channel(&messenger, kChannel);
@@ -500,5 +500,5 @@ void ChannelsTest::subscriptionsAreIndependent()
     QVERIFY(spin([&] { return secondStream.events.size() == 2; }));
 }
 
-QTEST_GUILESS_MAIN(ChannelsTest)
+QTEST_GUILESS_MAIN(TestChannels)
 #include "tst_channels.moc"

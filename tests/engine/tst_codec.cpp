@@ -76,7 +76,8 @@ public:
             m_active = false;
             return;
         }
-        const rlim_t used = rlim_t(statm.readAll().split(' ').value(0).toULongLong()) * rlim_t(::sysconf(_SC_PAGESIZE));
+        const rlim_t used =
+            rlim_t(statm.readAll().split(' ').value(0).toULongLong()) * rlim_t(::sysconf(_SC_PAGESIZE));
         rlimit capped = m_saved;
         capped.rlim_cur = used + headroom;
         if (m_saved.rlim_max != RLIM_INFINITY && capped.rlim_cur > m_saved.rlim_max)
@@ -98,7 +99,7 @@ private:
 
 } // namespace
 
-class CodecTest : public QObject {
+class TestCodec : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -119,7 +120,7 @@ private Q_SLOTS:
     void malformedEnvelopesRejected();
 };
 
-void CodecTest::roundTrip_data()
+void TestCodec::roundTrip_data()
 {
     QTest::addColumn<QVariant>("value");
 
@@ -168,7 +169,7 @@ void CodecTest::roundTrip_data()
     QTest::newRow("512 nested lists") << nested(512);
 }
 
-void CodecTest::roundTrip()
+void TestCodec::roundTrip()
 {
     QFETCH(QVariant, value);
     const QVariant decoded = StandardMessageCodec::decode(StandardMessageCodec::encode(value));
@@ -179,7 +180,7 @@ void CodecTest::roundTrip()
 }
 
 // Types carried by conversion decode as the codec's canonical type.
-void CodecTest::normalisedTypes_data()
+void TestCodec::normalisedTypes_data()
 {
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QVariant>("expected");
@@ -196,7 +197,7 @@ void CodecTest::normalisedTypes_data()
                                  << QVariant(QVariantMap{{QStringLiteral("a"), 1}, {QStringLiteral("b"), 2}});
 }
 
-void CodecTest::normalisedTypes()
+void TestCodec::normalisedTypes()
 {
     QFETCH(QVariant, value);
     QFETCH(QVariant, expected);
@@ -205,7 +206,7 @@ void CodecTest::normalisedTypes()
     QCOMPARE(decoded, expected);
 }
 
-void CodecTest::unsupportedValuesRefused_data()
+void TestCodec::unsupportedValuesRefused_data()
 {
     QTest::addColumn<QVariant>("value");
     QTest::newRow("point") << QVariant(QPoint(1, 2));
@@ -216,14 +217,14 @@ void CodecTest::unsupportedValuesRefused_data()
     QTest::newRow("513 nested lists") << nested(513);
 }
 
-void CodecTest::unsupportedValuesRefused()
+void TestCodec::unsupportedValuesRefused()
 {
     QFETCH(QVariant, value);
     QVERIFY_THROWS_EXCEPTION(CodecError, StandardMessageCodec::encode(value));
 }
 
 // The documented byte layout; a change here breaks every peer.
-void CodecTest::wireFormat_data()
+void TestCodec::wireFormat_data()
 {
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QByteArray>("bytes");
@@ -249,14 +250,14 @@ void CodecTest::wireFormat_data()
         << QVariant(QByteArray(65536, 'x')) << hex("08ff00000100") + QByteArray(65536, 'x');
 }
 
-void CodecTest::wireFormat()
+void TestCodec::wireFormat()
 {
     QFETCH(QVariant, value);
     QFETCH(QByteArray, bytes);
     QCOMPARE(StandardMessageCodec::encode(value).toHex(), bytes.toHex());
 }
 
-void CodecTest::malformedRejected_data()
+void TestCodec::malformedRejected_data()
 {
     QTest::addColumn<QByteArray>("bytes");
 
@@ -301,7 +302,7 @@ void CodecTest::malformedRejected_data()
     QTest::newRow("512 nested lists each claiming the rest") << nestedGreedyListBytes(512, 64 * 1024);
 }
 
-void CodecTest::malformedRejected()
+void TestCodec::malformedRejected()
 {
     QFETCH(QByteArray, bytes);
     // Refused without a large allocation on the way: the input is at most a few hundred kilobytes.
@@ -309,7 +310,7 @@ void CodecTest::malformedRejected()
     QVERIFY_THROWS_EXCEPTION(CodecError, StandardMessageCodec::decode(bytes));
 }
 
-void CodecTest::everyTruncationRejected()
+void TestCodec::everyTruncationRejected()
 {
     const QByteArray full = StandardMessageCodec::encode(QVariantMap{
         {QStringLiteral("name"), QStringLiteral("Kavandor ✓")},
@@ -326,7 +327,7 @@ void CodecTest::everyTruncationRejected()
     }
 }
 
-void CodecTest::corruptedInputNeverCrashes()
+void TestCodec::corruptedInputNeverCrashes()
 {
     const QByteArray valid = StandardMessageCodec::encode(
         QVariantList{QVariantMap{{QStringLiteral("k"), QVariantList{1, qlonglong(2), 3.0}}},
@@ -347,7 +348,7 @@ void CodecTest::corruptedInputNeverCrashes()
     QVERIFY(refused > 0);
 }
 
-void CodecTest::methodCallsAndEnvelopes()
+void TestCodec::methodCallsAndEnvelopes()
 {
     const MethodCall call{QStringLiteral("getStatus"), QVariantMap{{QStringLiteral("id"), qlonglong(7)}}};
     const QByteArray callBytes = StandardMethodCodec::encodeMethodCall(call);
@@ -383,7 +384,7 @@ void CodecTest::methodCallsAndEnvelopes()
     }
 }
 
-void CodecTest::malformedEnvelopesRejected_data()
+void TestCodec::malformedEnvelopesRejected_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("isMethodCall");
@@ -417,7 +418,7 @@ void CodecTest::malformedEnvelopesRejected_data()
                                          << true;
 }
 
-void CodecTest::malformedEnvelopesRejected()
+void TestCodec::malformedEnvelopesRejected()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, isMethodCall);
@@ -427,5 +428,5 @@ void CodecTest::malformedEnvelopesRejected()
         QVERIFY_THROWS_EXCEPTION(CodecError, StandardMethodCodec::decodeEnvelope(bytes));
 }
 
-QTEST_GUILESS_MAIN(CodecTest)
+QTEST_GUILESS_MAIN(TestCodec)
 #include "tst_codec.moc"

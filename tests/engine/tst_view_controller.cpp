@@ -59,7 +59,7 @@ struct ProbePlugin : Plugin {
 
 } // namespace
 
-class ViewControllerTest : public QObject {
+class TestViewController : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -74,7 +74,7 @@ private Q_SLOTS:
     void releasingControllerRemovesViewFromHostWindow();
 };
 
-void ViewControllerTest::goodModuleStarts()
+void TestViewController::goodModuleStarts()
 {
     EngineProject project;
     const QStringList arguments{QStringLiteral("--flag"), QStringLiteral("ünïcode"), QString()};
@@ -110,7 +110,7 @@ void ViewControllerTest::goodModuleStarts()
     QCOMPARE(echoed, QByteArray("hello"));
 }
 
-void ViewControllerTest::brokenModulesRefused_data()
+void TestViewController::brokenModulesRefused_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("expectedError");
@@ -121,7 +121,7 @@ void ViewControllerTest::brokenModulesRefused_data()
     QTest::newRow("entry returns 1") << QStringLiteral("failing") << QStringLiteral("returned 1");
 }
 
-void ViewControllerTest::brokenModulesRefused()
+void TestViewController::brokenModulesRefused()
 {
     QFETCH(QString, kind);
     QFETCH(QString, expectedError);
@@ -156,7 +156,7 @@ void ViewControllerTest::brokenModulesRefused()
     }
 }
 
-void ViewControllerTest::moduleInWorkingDirectoryNotLoaded()
+void TestViewController::moduleInWorkingDirectoryNotLoaded()
 {
     // A complete, loadable module planted in the working directory ...
     QTemporaryDir temp;
@@ -183,7 +183,7 @@ void ViewControllerTest::moduleInWorkingDirectoryNotLoaded()
     QVERIFY(!relativeBase.errorMessage().contains(temp.path()));
 }
 
-void ViewControllerTest::nextFrameCallbackFiresOnceWhileHidden()
+void TestViewController::nextFrameCallbackFiresOnceWhileHidden()
 {
     ViewController controller(400, 300, EngineProject(), kGoodDir);
     Engine *engine = controller.engine();
@@ -211,7 +211,7 @@ void ViewControllerTest::nextFrameCallbackFiresOnceWhileHidden()
     QVERIFY(!controller.view()->isVisible());
 }
 
-void ViewControllerTest::reloadSystemFontsRefreshesTheView()
+void TestViewController::reloadSystemFontsRefreshesTheView()
 {
     ViewController controller(400, 300, EngineProject(), kGoodDir);
     Engine *engine = controller.engine();
@@ -237,7 +237,7 @@ void ViewControllerTest::reloadSystemFontsRefreshesTheView()
     QVERIFY(frames.wait(3000)); // and the view is drawn again
 }
 
-void ViewControllerTest::registrarsPerNameAndShutdownOrder()
+void TestViewController::registrarsPerNameAndShutdownOrder()
 {
     QStringList log;
     const int shutdownsBefore = appCounter("kavShutdownCalls");
@@ -272,7 +272,7 @@ void ViewControllerTest::registrarsPerNameAndShutdownOrder()
     QVERIFY(!findWidget(QStringLiteral("goodModuleRoot")));
 }
 
-void ViewControllerTest::topLevelWindowMessageHook()
+void TestViewController::topLevelWindowMessageHook()
 {
     ViewController controller(400, 300, EngineProject(), kGoodDir);
     Engine *engine = controller.engine();
@@ -306,7 +306,7 @@ void ViewControllerTest::topLevelWindowMessageHook()
     QCOMPARE(seenBySecond, (QList<quint32>{kav::win::kDpiChanged, kav::win::kFontChange}));
 }
 
-void ViewControllerTest::releasingControllerRemovesViewFromHostWindow()
+void TestViewController::releasingControllerRemovesViewFromHostWindow()
 {
     QWidget window;
     QPointer<EngineView> view;
@@ -320,5 +320,5 @@ void ViewControllerTest::releasingControllerRemovesViewFromHostWindow()
     QVERIFY(window.findChildren<QWidget *>().isEmpty());
 }
 
-QTEST_MAIN(ViewControllerTest)
+QTEST_MAIN(TestViewController)
 #include "tst_view_controller.moc"

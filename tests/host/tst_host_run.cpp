@@ -70,7 +70,7 @@ kav::host::HostOptions Options(const char *moduleDir)
 
 } // namespace
 
-class HostRunTest : public QObject {
+class TestHostRun : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -79,7 +79,7 @@ private Q_SLOTS:
     void geometryOnX11();
 };
 
-void HostRunTest::showsOnFirstFrameAndClosesWithZero()
+void TestHostRun::showsOnFirstFrameAndClosesWithZero()
 {
     QtWindowSystem system(std::vector<QByteArray>{"kavandor", "--flag"});
     WindowWatcher watcher(system);
@@ -101,7 +101,7 @@ void HostRunTest::showsOnFirstFrameAndClosesWithZero()
     QTRY_VERIFY(watcher.window.isNull()); // the window is gone after the close
 }
 
-void HostRunTest::brokenModuleEndsWithOneAndNoWindow()
+void TestHostRun::brokenModuleEndsWithOneAndNoWindow()
 {
     QtWindowSystem system(std::vector<QByteArray>{"kavandor"});
     WindowWatcher watcher(system);
@@ -113,7 +113,7 @@ void HostRunTest::brokenModuleEndsWithOneAndNoWindow()
         QVERIFY(!widget->isVisible());
 }
 
-void HostRunTest::geometryOnX11()
+void TestHostRun::geometryOnX11()
 {
     if (!qEnvironmentVariableIsSet("KAV_TEST_X11") || QGuiApplication::platformName() != QLatin1String("xcb"))
         QSKIP("needs a real X server (run through host_run_test_x11)");
@@ -147,5 +147,5 @@ void HostRunTest::geometryOnX11()
     QVERIFY(info.contains(QLatin1String("Map State: IsViewable")));
 }
 
-QTEST_MAIN(HostRunTest)
+QTEST_MAIN(TestHostRun)
 #include "tst_host_run.moc"

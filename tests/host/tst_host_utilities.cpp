@@ -15,7 +15,7 @@ Q_DECLARE_METATYPE(std::string)
 Q_DECLARE_METATYPE(std::optional<Utf16List>)
 Q_DECLARE_METATYPE(Utf8List)
 
-class HostUtilitiesTest : public QObject {
+class TestHostUtilities : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -28,7 +28,7 @@ private Q_SLOTS:
     void decodeArgumentBytes();
 };
 
-void HostUtilitiesTest::toUtf8_data()
+void TestHostUtilities::toUtf8_data()
 {
     QTest::addColumn<std::u16string>("input");
     QTest::addColumn<std::string>("expected");
@@ -51,19 +51,19 @@ void HostUtilitiesTest::toUtf8_data()
     QTest::newRow("pair reversed") << std::u16string(u"\xDE00\xD83D") << std::string();
 }
 
-void HostUtilitiesTest::toUtf8()
+void TestHostUtilities::toUtf8()
 {
     QFETCH(std::u16string, input);
     QFETCH(std::string, expected);
     QCOMPARE(ToUtf8(input.c_str()), expected);
 }
 
-void HostUtilitiesTest::toUtf8Null()
+void TestHostUtilities::toUtf8Null()
 {
     QCOMPARE(ToUtf8(nullptr), std::string());
 }
 
-void HostUtilitiesTest::collectArguments_data()
+void TestHostUtilities::collectArguments_data()
 {
     QTest::addColumn<std::optional<Utf16List>>("commandLine");
     QTest::addColumn<Utf8List>("expected");
@@ -79,7 +79,7 @@ void HostUtilitiesTest::collectArguments_data()
         << Utf8List{"left", "", "\xf0\x9f\x98\x80"};
 }
 
-void HostUtilitiesTest::collectArguments()
+void TestHostUtilities::collectArguments()
 {
     QFETCH(std::optional<Utf16List>, commandLine);
     QFETCH(Utf8List, expected);
@@ -89,7 +89,7 @@ void HostUtilitiesTest::collectArguments()
     QCOMPARE(CollectArguments(fake), expected);
 }
 
-void HostUtilitiesTest::decodeArgumentBytes_data()
+void TestHostUtilities::decodeArgumentBytes_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<std::u16string>("expected");
@@ -112,7 +112,7 @@ void HostUtilitiesTest::decodeArgumentBytes_data()
                                                             "a");
 }
 
-void HostUtilitiesTest::decodeArgumentBytes()
+void TestHostUtilities::decodeArgumentBytes()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(std::u16string, expected);
@@ -124,5 +124,5 @@ void HostUtilitiesTest::decodeArgumentBytes()
     QCOMPARE(ToUtf8(decoded.c_str()), valid ? bytes.toStdString() : std::string());
 }
 
-QTEST_GUILESS_MAIN(HostUtilitiesTest)
+QTEST_GUILESS_MAIN(TestHostUtilities)
 #include "tst_host_utilities.moc"

@@ -48,7 +48,7 @@ kav::engine::EngineProject Project()
 Q_DECLARE_METATYPE(std::optional<quint32>)
 Q_DECLARE_METATYPE(std::optional<bool>)
 
-class HostWindowTest : public QObject {
+class TestHostWindow : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -83,7 +83,7 @@ private Q_SLOTS:
     void runHostFailsWhenWindowCannotBeCreated();
 };
 
-void HostWindowTest::scalesToMonitorDpi_data()
+void TestHostWindow::scalesToMonitorDpi_data()
 {
     QTest::addColumn<int>("dpi");
     QTest::addColumn<int>("originX");
@@ -98,7 +98,7 @@ void HostWindowTest::scalesToMonitorDpi_data()
     QTest::newRow("143 negative origin toward zero") << 143 << -10 << "-14,-14 1906x1072";
 }
 
-void HostWindowTest::scalesToMonitorDpi()
+void TestHostWindow::scalesToMonitorDpi()
 {
     QFETCH(int, dpi);
     QFETCH(int, originX);
@@ -116,7 +116,7 @@ void HostWindowTest::scalesToMonitorDpi()
     QCOMPARE(window.opened, 1);
 }
 
-void HostWindowTest::creationFailureReturnsFalse()
+void TestHostWindow::creationFailureReturnsFalse()
 {
     FakeWindowSystem fake;
     fake.failCreate = true;
@@ -128,7 +128,7 @@ void HostWindowTest::creationFailureReturnsFalse()
     QVERIFY(fake.callsNamed(QStringLiteral("setDarkTitleBar")).isEmpty());
 }
 
-void HostWindowTest::ncCreateRecordsWindow()
+void TestHostWindow::ncCreateRecordsWindow()
 {
     FakeWindowSystem fake;
     fake.nonClientDpiScalingAvailable = false; // older systems: the frame is simply not scaled
@@ -150,7 +150,7 @@ void HostWindowTest::ncCreateRecordsWindow()
     fake.setWindowUserData(handle, quintptr(&window));
 }
 
-void HostWindowTest::messageTable_data()
+void TestHostWindow::messageTable_data()
 {
     QTest::addColumn<quint32>("message");
     QTest::addColumn<bool>("withContent");
@@ -172,7 +172,7 @@ void HostWindowTest::messageTable_data()
         << 0x000Fu << true << QStringList{"defaultWindowProcedure 256 0xf"};
 }
 
-void HostWindowTest::messageTable()
+void TestHostWindow::messageTable()
 {
     QFETCH(quint32, message);
     QFETCH(bool, withContent);
@@ -196,14 +196,14 @@ void HostWindowTest::messageTable()
     QCOMPARE(fake.calls, expected);
 }
 
-void HostWindowTest::destroyPostsQuitOnlyWhenAsked_data()
+void TestHostWindow::destroyPostsQuitOnlyWhenAsked_data()
 {
     QTest::addColumn<bool>("quitWhenClosed");
     QTest::newRow("quit when closed") << true;
     QTest::newRow("stay") << false;
 }
 
-void HostWindowTest::destroyPostsQuitOnlyWhenAsked()
+void TestHostWindow::destroyPostsQuitOnlyWhenAsked()
 {
     QFETCH(bool, quitWhenClosed);
 
@@ -223,7 +223,7 @@ void HostWindowTest::destroyPostsQuitOnlyWhenAsked()
     QCOMPARE(fake.callsNamed(QStringLiteral("destroyWindow")).size(), 1);
 }
 
-void HostWindowTest::windowClassLivesWithLastWindow()
+void TestHostWindow::windowClassLivesWithLastWindow()
 {
     FakeWindowSystem fake;
     {
@@ -259,7 +259,7 @@ void HostWindowTest::windowClassLivesWithLastWindow()
     QVERIFY(fake.classes.isEmpty());
 }
 
-void HostWindowTest::reopeningReplacesWindow()
+void TestHostWindow::reopeningReplacesWindow()
 {
     FakeWindowSystem fake;
     RecordingWindow window(fake);
@@ -272,7 +272,7 @@ void HostWindowTest::reopeningReplacesWindow()
     QCOMPARE(fake.callsNamed(QStringLiteral("registerWindowClass")).size(), 1);
 }
 
-void HostWindowTest::appliesSystemTheme_data()
+void TestHostWindow::appliesSystemTheme_data()
 {
     QTest::addColumn<std::optional<quint32>>("lightTheme");
     QTest::addColumn<std::optional<bool>>("dark");
@@ -282,7 +282,7 @@ void HostWindowTest::appliesSystemTheme_data()
     QTest::newRow("other light") << std::optional<quint32>(7) << std::optional<bool>(false);
 }
 
-void HostWindowTest::appliesSystemTheme()
+void TestHostWindow::appliesSystemTheme()
 {
     QFETCH(std::optional<quint32>, lightTheme);
     QFETCH(std::optional<bool>, dark);
@@ -295,7 +295,7 @@ void HostWindowTest::appliesSystemTheme()
     QCOMPARE(fake.callsNamed(QStringLiteral("setDarkTitleBar")).size(), dark ? 1 : 0);
 }
 
-void HostWindowTest::engineWindowShowsOnFirstFrame()
+void TestHostWindow::engineWindowShowsOnFirstFrame()
 {
     FakeWindowSystem fake;
     EngineViewWindow window(fake, Project(), QStringLiteral(KAV_TEST_MODULE_GOOD_DIR));
@@ -328,7 +328,7 @@ void HostWindowTest::engineWindowShowsOnFirstFrame()
     QCOMPARE(fake.callsNamed(QStringLiteral("showNormal")).size(), 1);
 }
 
-void HostWindowTest::engineWindowFailsWithBrokenModule()
+void TestHostWindow::engineWindowFailsWithBrokenModule()
 {
     FakeWindowSystem fake;
     {
@@ -348,7 +348,7 @@ void HostWindowTest::engineWindowFailsWithBrokenModule()
     QVERIFY(fake.windows.empty());
 }
 
-void HostWindowTest::engineWindowMessages()
+void TestHostWindow::engineWindowMessages()
 {
     FakeWindowSystem fake;
     EngineViewWindow window(fake, Project(), QStringLiteral(KAV_TEST_MODULE_GOOD_DIR));
@@ -383,7 +383,7 @@ void HostWindowTest::engineWindowMessages()
     QCOMPARE(offered, (QList<quint32>{win::kActivate, win::kSize}));
 }
 
-void HostWindowTest::engineWindowClosedByUser()
+void TestHostWindow::engineWindowClosedByUser()
 {
     FakeWindowSystem fake;
     EngineViewWindow window(fake, Project(), QStringLiteral(KAV_TEST_MODULE_GOOD_DIR));
@@ -403,7 +403,7 @@ void HostWindowTest::engineWindowClosedByUser()
     QVERIFY(fake.callsNamed(QStringLiteral("showNormal")).isEmpty());
 }
 
-void HostWindowTest::runHostOrder()
+void TestHostWindow::runHostOrder()
 {
     FakeWindowSystem fake;
     fake.consoleAttachable = true;
@@ -441,7 +441,7 @@ void HostWindowTest::runHostOrder()
     QCOMPARE(moduleArguments, (QStringList{"--first", "", "", "last"}));
 }
 
-void HostWindowTest::runHostConsole_data()
+void TestHostWindow::runHostConsole_data()
 {
     QTest::addColumn<bool>("attachable");
     QTest::addColumn<bool>("debugger");
@@ -454,7 +454,7 @@ void HostWindowTest::runHostConsole_data()
                               << QStringList{"attachParentConsole", "isDebuggerPresent", "allocConsole"};
 }
 
-void HostWindowTest::runHostConsole()
+void TestHostWindow::runHostConsole()
 {
     QFETCH(bool, attachable);
     QFETCH(bool, debugger);
@@ -479,7 +479,7 @@ void HostWindowTest::runHostConsole()
     QTest::qWait(20);
 }
 
-void HostWindowTest::runHostFailsWhenWindowCannotBeCreated()
+void TestHostWindow::runHostFailsWhenWindowCannotBeCreated()
 {
     FakeWindowSystem fake;
     fake.failCreate = true;
@@ -489,5 +489,5 @@ void HostWindowTest::runHostFailsWhenWindowCannotBeCreated()
     QVERIFY(!fake.calls.contains(QStringLiteral("runMessageLoop")));
 }
 
-QTEST_MAIN(HostWindowTest)
+QTEST_MAIN(TestHostWindow)
 #include "tst_host_window.moc"

@@ -50,7 +50,7 @@ const QString kClass = QStringLiteral("TEST_CLASS");
 
 } // namespace
 
-class QtWindowSystemTest : public QObject {
+class TestQtWindowSystem : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -69,7 +69,7 @@ private:
     std::unique_ptr<QtWindowSystem> m_system;
 };
 
-void QtWindowSystemTest::init()
+void TestQtWindowSystem::init()
 {
     g_received.clear();
     m_system = std::make_unique<QtWindowSystem>(std::vector<QByteArray>{"kavandor"});
@@ -78,7 +78,7 @@ void QtWindowSystemTest::init()
     QVERIFY(!m_system->registerWindowClass({kClass, &Record, {}, true})); // once only
 }
 
-void QtWindowSystemTest::createsHiddenWindowAtPhysicalGeometry()
+void TestQtWindowSystem::createsHiddenWindowAtPhysicalGeometry()
 {
     QCOMPARE(m_system->dpiForMonitorNearest({10, 10}), 96); // offscreen: ratio 1
     int marker = 0;
@@ -114,7 +114,7 @@ void QtWindowSystemTest::createsHiddenWindowAtPhysicalGeometry()
     QVERIFY(m_system->unregisterWindowClass(kClass));
 }
 
-void QtWindowSystemTest::unknownClassFails()
+void TestQtWindowSystem::unknownClassFails()
 {
     QCOMPARE(m_system->createWindow(QStringLiteral("NOPE"), {}, {0, 0}, {10, 10}, nullptr),
              win::NativeWindow(0));
@@ -122,7 +122,7 @@ void QtWindowSystemTest::unknownClassFails()
     QVERIFY(!m_system->destroyWindow(12345));
 }
 
-void QtWindowSystemTest::closeBecomesDestroy()
+void TestQtWindowSystem::closeBecomesDestroy()
 {
     const win::NativeWindow window = m_system->createWindow(kClass, {}, {10, 10}, {200, 100}, nullptr);
     QPointer<QWidget> widget = m_system->widget(window);
@@ -139,7 +139,7 @@ void QtWindowSystemTest::closeBecomesDestroy()
     QCOMPARE(Messages(window), QList<quint32>{win::kDestroy});
 }
 
-void QtWindowSystemTest::eventsBecomeMessages()
+void TestQtWindowSystem::eventsBecomeMessages()
 {
     const win::NativeWindow window = m_system->createWindow(kClass, {}, {10, 10}, {300, 200}, nullptr);
     QWidget *widget = m_system->widget(window);
@@ -187,7 +187,7 @@ void QtWindowSystemTest::eventsBecomeMessages()
     QVERIFY(m_system->destroyWindow(window));
 }
 
-void QtWindowSystemTest::fontDatabaseChangeReachesEveryWindowOnce()
+void TestQtWindowSystem::fontDatabaseChangeReachesEveryWindowOnce()
 {
     const win::NativeWindow first = m_system->createWindow(kClass, {}, {0, 0}, {100, 100}, nullptr);
     const win::NativeWindow second = m_system->createWindow(kClass, {}, {0, 0}, {100, 100}, nullptr);
@@ -210,7 +210,7 @@ void QtWindowSystemTest::fontDatabaseChangeReachesEveryWindowOnce()
     m_system->destroyWindow(second);
 }
 
-void QtWindowSystemTest::contentWindowFillsParent()
+void TestQtWindowSystem::contentWindowFillsParent()
 {
     const win::NativeWindow window = m_system->createWindow(kClass, {}, {10, 10}, {400, 300}, nullptr);
     auto *content = new QWidget;
@@ -234,7 +234,7 @@ void QtWindowSystemTest::contentWindowFillsParent()
     QVERIFY(!m_system->widget(child));
 }
 
-void QtWindowSystemTest::darkTitleBarIsRecorded()
+void TestQtWindowSystem::darkTitleBarIsRecorded()
 {
     const win::NativeWindow window = m_system->createWindow(kClass, {}, {0, 0}, {100, 100}, nullptr);
     QVERIFY(m_system->setDarkTitleBar(window, true));
@@ -245,7 +245,7 @@ void QtWindowSystemTest::darkTitleBarIsRecorded()
     m_system->destroyWindow(window);
 }
 
-void QtWindowSystemTest::quitPostedBeforeLoopEndsIt()
+void TestQtWindowSystem::quitPostedBeforeLoopEndsIt()
 {
     // A quit posted before the loop runs ends it at once, like a queued quit message.
     m_system->postQuitMessage(0);
@@ -264,7 +264,7 @@ void QtWindowSystemTest::quitPostedBeforeLoopEndsIt()
     QCOMPARE(m_system->runMessageLoop(), 0);
 }
 
-void QtWindowSystemTest::commandLineFromBytes()
+void TestQtWindowSystem::commandLineFromBytes()
 {
     QtWindowSystem system(
         std::vector<QByteArray>{"/usr/bin/kavandor", "ok", "bad\xff", "", "\xc3\xa9t\xc3\xa9"});
@@ -278,5 +278,5 @@ void QtWindowSystemTest::commandLineFromBytes()
     QCOMPARE(QString::fromStdU16String(arguments->front()), QCoreApplication::arguments().constFirst());
 }
 
-QTEST_MAIN(QtWindowSystemTest)
+QTEST_MAIN(TestQtWindowSystem)
 #include "tst_qt_window_system.moc"

@@ -1,7 +1,7 @@
-#include "support/await.h"
 #include "connectivity/connectivity_plugin.h"
 #include "core/platform_messenger.h"
 #include "platform/connectivity.h"
+#include "support/await.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -33,7 +33,7 @@ public:
 };
 } // namespace
 
-class TstConnectivityPlugin : public QObject {
+class TestConnectivityPlugin : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void mapsTheBackendState_data()
@@ -176,5 +176,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstConnectivityPlugin)
+QTEST_GUILESS_MAIN(TestConnectivityPlugin)
 #include "tst_connectivity_plugin.moc"

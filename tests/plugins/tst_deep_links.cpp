@@ -1,7 +1,7 @@
-#include "support/await.h"
 #include "core/platform_messenger.h"
 #include "deep_links/deep_links_plugin.h"
 #include "platform/deep_link_source.h"
+#include "support/await.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -13,7 +13,7 @@
 
 using namespace kav;
 
-class TstDeepLinks : public QObject {
+class TestDeepLinks : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir m_runtime;
@@ -43,8 +43,8 @@ private:
         }
         QByteArray answer;
         QDeadlineTimer deadline(3000);
-        while (!answer.endsWith('\n') && !deadline.hasExpired()
-               && socket.state() == QLocalSocket::ConnectedState) {
+        while (!answer.endsWith('\n') && !deadline.hasExpired() &&
+               socket.state() == QLocalSocket::ConnectedState) {
             QTest::qWait(10);
             answer += socket.readAll();
         }
@@ -91,7 +91,8 @@ private Q_SLOTS:
         QVERIFY(link.has_value());
         QCOMPARE(link->toString(), QStringLiteral("kavandor://login?code=first"));
 
-        plugins::DeepLinksPlugin none(&messenger, {QStringLiteral("kavandor"), QStringLiteral("https://x.example/")});
+        plugins::DeepLinksPlugin none(&messenger,
+                                      {QStringLiteral("kavandor"), QStringLiteral("https://x.example/")});
         QVERIFY(!none.initialLink().has_value());
     }
 
@@ -108,7 +109,8 @@ private Q_SLOTS:
         QCOMPARE(secondStart(QStringLiteral("kavandor://login?code=a%2Bb")), 0);
         QVERIFY(links.count() == 1 || links.wait(5000));
         QCOMPARE(links.count(), 1);
-        QCOMPARE(links.at(0).at(0).toUrl().toString(QUrl::FullyEncoded), QStringLiteral("kavandor://login?code=a%2Bb"));
+        QCOMPARE(links.at(0).at(0).toUrl().toString(QUrl::FullyEncoded),
+                 QStringLiteral("kavandor://login?code=a%2Bb"));
 
         // An https link is neither forwarded nor delivered: the second start carries on by itself.
         QCOMPARE(secondStart(QStringLiteral("https://evil.example/login?code=x")), 3);
@@ -137,17 +139,18 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("delivered");
         const QByteArray longCode(8192 - int(qstrlen("kavandor://login?code=")), 'a');
-        QTest::newRow("written in pieces")
-            << QList<QByteArray>{"kavandor://lo", "gin?code=pie", "ces\n"} << QByteArray("OK\n")
-            << "kavandor://login?code=pieces";
-        QTest::newRow("exactly the limit") << QList<QByteArray>{"kavandor://login?code=" + longCode + "\n"}
-                                           << QByteArray("OK\n") << QString::fromLatin1("kavandor://login?code=" + longCode);
+        QTest::newRow("written in pieces") << QList<QByteArray>{"kavandor://lo", "gin?code=pie", "ces\n"}
+                                           << QByteArray("OK\n") << "kavandor://login?code=pieces";
+        QTest::newRow("exactly the limit")
+            << QList<QByteArray>{"kavandor://login?code=" + longCode + "\n"} << QByteArray("OK\n")
+            << QString::fromLatin1("kavandor://login?code=" + longCode);
         QTest::newRow("longer than the limit, one write")
-            << QList<QByteArray>{"kavandor://login?code=" + longCode + "bbbb\n"} << QByteArray("REFUSED\n") << QString();
-        QTest::newRow("not UTF-8") << QList<QByteArray>{"kavandor://login?code=\xff\xfe\n"} << QByteArray("REFUSED\n")
-                                   << QString();
-        QTest::newRow("not UTF-8 in the path") << QList<QByteArray>{"kavandor://login/\xc3(?code=a\n"}
-                                               << QByteArray("REFUSED\n") << QString();
+            << QList<QByteArray>{"kavandor://login?code=" + longCode + "bbbb\n"} << QByteArray("REFUSED\n")
+            << QString();
+        QTest::newRow("not UTF-8") << QList<QByteArray>{"kavandor://login?code=\xff\xfe\n"}
+                                   << QByteArray("REFUSED\n") << QString();
+        QTest::newRow("not UTF-8 in the path")
+            << QList<QByteArray>{"kavandor://login/\xc3(?code=a\n"} << QByteArray("REFUSED\n") << QString();
     }
     void handedOverLinesAreCheckedWhole()
     {
@@ -218,5 +221,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstDeepLinks)
+QTEST_GUILESS_MAIN(TestDeepLinks)
 #include "tst_deep_links.moc"

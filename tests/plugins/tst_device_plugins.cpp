@@ -1,6 +1,5 @@
 // The small device plug-ins (audio, geolocation, local authentication, permissions, SIM, cloud core),
 // each through its module client.
-#include "support/await.h"
 #include "audio_playback/audio_playback_plugin.h"
 #include "cloud_core/cloud_core_plugin.h"
 #include "core/platform_messenger.h"
@@ -14,6 +13,7 @@
 #include "platform/permissions.h"
 #include "platform/sim_info.h"
 #include "sim_info/sim_info_plugin.h"
+#include "support/await.h"
 
 #include <QTest>
 #include <QTimer>
@@ -21,15 +21,13 @@
 using namespace kav;
 
 namespace {
-template<typename T>
-T wait(QCoro::Task<T> task)
+template<typename T> T wait(QCoro::Task<T> task)
 {
     return kav::test::await(std::move(task));
 }
 
 // Runs `task` and answers the PlatformException's code and message ("" when it did not throw).
-template<typename T>
-QPair<QString, QString> platformError(QCoro::Task<T> task)
+template<typename T> QPair<QString, QString> platformError(QCoro::Task<T> task)
 {
     try {
         kav::test::await(std::move(task));
@@ -64,7 +62,7 @@ public:
 };
 } // namespace
 
-class TstDevicePlugins : public QObject {
+class TestDevicePlugins : public QObject {
     Q_OBJECT
 private:
     engine::BinaryMessenger m_messenger;
@@ -77,7 +75,8 @@ private Q_SLOTS:
         plugins::LocalAuthPlugin plugin(&m_messenger);
         QCOMPARE(wait(app::LocalAuthentication::isDeviceSupported()), false);
         QCOMPARE(wait(app::LocalAuthentication::canCheckBiometrics()), false);
-        QCOMPARE(platformError(app::LocalAuthentication::authenticate(QStringLiteral("Authenticate to unlock Kavandor")))
+        QCOMPARE(platformError(app::LocalAuthentication::authenticate(
+                                   QStringLiteral("Authenticate to unlock Kavandor")))
                      .first,
                  QStringLiteral("NotAvailable"));
     }
@@ -86,9 +85,12 @@ private Q_SLOTS:
     {
         plugins::SimInfoPlugin sim(&m_messenger);
         host::CloudCorePlugin core(&m_messenger);
-        QCOMPARE(platformError(app::SimInfo::getSimCards()).second, QStringLiteral("not supported on this device"));
-        QCOMPARE(platformError(app::CloudCore::initializeApp()).second, QStringLiteral("unavailable on this build"));
-        QCOMPARE(platformError(app::CloudCore::initializeCore()).second, QStringLiteral("unavailable on this build"));
+        QCOMPARE(platformError(app::SimInfo::getSimCards()).second,
+                 QStringLiteral("not supported on this device"));
+        QCOMPARE(platformError(app::CloudCore::initializeApp()).second,
+                 QStringLiteral("unavailable on this build"));
+        QCOMPARE(platformError(app::CloudCore::initializeCore()).second,
+                 QStringLiteral("unavailable on this build"));
         QVERIFY(wait(app::CloudCore::apps()).isEmpty());
     }
 
@@ -113,7 +115,8 @@ private Q_SLOTS:
             plugins::GeolocationPlugin plugin(&m_messenger, [](QObject *) { return nullptr; });
             QCOMPARE(wait(app::Geolocation::isLocationServiceEnabled()), false);
             QCOMPARE(platformError(app::Geolocation::getCurrentPosition()),
-                     qMakePair(QStringLiteral("LOCATION_SERVICES_DISABLED"), QStringLiteral("location services unavailable")));
+                     qMakePair(QStringLiteral("LOCATION_SERVICES_DISABLED"),
+                               QStringLiteral("location services unavailable")));
         }
         FakePositionSource *fake = nullptr;
         plugins::GeolocationPlugin plugin(&m_messenger, [&fake](QObject *parent) {
@@ -122,7 +125,8 @@ private Q_SLOTS:
         });
         QCOMPARE(wait(app::Geolocation::isLocationServiceEnabled()), true);
         QCOMPARE(wait(app::Geolocation::checkPermission()), app::LocationPermission::always);
-        QGeoPositionInfo info(QGeoCoordinate(52.5, 13.4, 34.0), QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC));
+        QGeoPositionInfo info(QGeoCoordinate(52.5, 13.4, 34.0),
+                              QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC));
         info.setAttribute(QGeoPositionInfo::HorizontalAccuracy, 12.5);
         info.setAttribute(QGeoPositionInfo::GroundSpeed, 1.5);
         fake->next = info;
@@ -146,7 +150,8 @@ private Q_SLOTS:
         wav.resize(64);
         app::AudioPlayer player;
         QCOMPARE(platformError(player.playBytes(wav, true, 1.0)),
-                 qMakePair(QStringLiteral("NO_AUDIO_OUTPUT"), QStringLiteral("No audio output device is available.")));
+                 qMakePair(QStringLiteral("NO_AUDIO_OUTPUT"),
+                           QStringLiteral("No audio output device is available.")));
         QVERIFY(!player.hasSound());
         QCOMPARE(plugin.playerCount(), 0);
     }
@@ -167,7 +172,8 @@ private Q_SLOTS:
         QFETCH(double, volume);
         plugins::AudioPlaybackPlugin plugin(&m_messenger, [] { return true; });
         app::AudioPlayer player;
-        QCOMPARE(platformError(player.playBytes(bytes, false, volume)).first, QStringLiteral("INVALID_ARGUMENT"));
+        QCOMPARE(platformError(player.playBytes(bytes, false, volume)).first,
+                 QStringLiteral("INVALID_ARGUMENT"));
     }
 
     void permissionsRefuseMalformedArguments_data()
@@ -175,15 +181,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("method");
         QTest::addColumn<QVariant>("arguments");
         QTest::newRow("status, no arguments") << "checkPermissionStatus" << QVariant();
-        QTest::newRow("status, unknown name") << "checkPermissionStatus" << QVariant(QVariantMap{{"permission", "bogus"}});
-        QTest::newRow("status, name not text") << "checkPermissionStatus" << QVariant(QVariantMap{{"permission", 3}});
+        QTest::newRow("status, unknown name")
+            << "checkPermissionStatus" << QVariant(QVariantMap{{"permission", "bogus"}});
+        QTest::newRow("status, name not text")
+            << "checkPermissionStatus" << QVariant(QVariantMap{{"permission", 3}});
         QTest::newRow("request, no list") << "requestPermissions" << QVariant(QVariantMap{});
         QTest::newRow("request, name instead of list")
             << "requestPermissions" << QVariant(QVariantMap{{"permissions", QStringLiteral("camera")}});
         QTest::newRow("request, number in the list")
-            << "requestPermissions" << QVariant(QVariantMap{{"permissions", QVariantList{QStringLiteral("camera"), 1}}});
+            << "requestPermissions"
+            << QVariant(QVariantMap{{"permissions", QVariantList{QStringLiteral("camera"), 1}}});
         QTest::newRow("request, unknown name")
-            << "requestPermissions" << QVariant(QVariantMap{{"permissions", QVariantList{QStringLiteral("bogus")}}});
+            << "requestPermissions"
+            << QVariant(QVariantMap{{"permissions", QVariantList{QStringLiteral("bogus")}}});
     }
     void permissionsRefuseMalformedArguments()
     {
@@ -191,25 +201,31 @@ private Q_SLOTS:
         QFETCH(QVariant, arguments);
         plugins::PermissionsPlugin plugin(&m_messenger);
         engine::MethodChannel channel(&m_messenger, QStringLiteral("kavandor/permissions"));
-        QCOMPARE(platformError(channel.invokeMethod(method, arguments)).first, QStringLiteral("INVALID_ARGUMENT"));
+        QCOMPARE(platformError(channel.invokeMethod(method, arguments)).first,
+                 QStringLiteral("INVALID_ARGUMENT"));
         // An empty list asks nothing and is answered with nothing.
         const QVariantMap none{{QStringLiteral("permissions"), QVariantList{}}};
-        QCOMPARE(wait(channel.invokeMethod(QStringLiteral("requestPermissions"), none)), QVariant(QVariantMap{}));
+        QCOMPARE(wait(channel.invokeMethod(QStringLiteral("requestPermissions"), none)),
+                 QVariant(QVariantMap{}));
     }
 
     void missingPluginsSurfaceAsMissingPluginException()
     {
         engine::BinaryMessenger empty;
         app::setPlatformMessenger(&empty);
-        QVERIFY_THROWS_EXCEPTION(engine::MissingPluginException, wait(app::LocalAuthentication::isDeviceSupported()));
-        QVERIFY_THROWS_EXCEPTION(engine::MissingPluginException, wait(app::Permissions::status(app::Permission::sms)));
+        QVERIFY_THROWS_EXCEPTION(engine::MissingPluginException,
+                                 wait(app::LocalAuthentication::isDeviceSupported()));
+        QVERIFY_THROWS_EXCEPTION(engine::MissingPluginException,
+                                 wait(app::Permissions::status(app::Permission::sms)));
         QVERIFY_THROWS_EXCEPTION(engine::MissingPluginException, wait(app::SimInfo::getSimCards()));
-        QVERIFY_THROWS_EXCEPTION(engine::MissingPluginException, wait(app::Geolocation::getCurrentPosition()));
+        QVERIFY_THROWS_EXCEPTION(engine::MissingPluginException,
+                                 wait(app::Geolocation::getCurrentPosition()));
         QVERIFY_THROWS_EXCEPTION(engine::MissingPluginException, wait(app::CloudCore::initializeApp()));
         app::AudioPlayer player;
-        QVERIFY_THROWS_EXCEPTION(engine::MissingPluginException, wait(player.playFile(QStringLiteral("/x.wav"), false)));
+        QVERIFY_THROWS_EXCEPTION(engine::MissingPluginException,
+                                 wait(player.playFile(QStringLiteral("/x.wav"), false)));
     }
 };
 
-QTEST_GUILESS_MAIN(TstDevicePlugins)
+QTEST_GUILESS_MAIN(TestDevicePlugins)
 #include "tst_device_plugins.moc"

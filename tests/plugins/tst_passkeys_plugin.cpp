@@ -1,9 +1,9 @@
-#include "support/await.h"
 #include "core/platform_messenger.h"
 #include "passkeys/fido_authenticator.h"
 #include "passkeys/passkeys_plugin.h"
 #include "passkeys/webauthn_mapping.h"
 #include "platform/passkey_authenticator.h"
+#include "support/await.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -35,10 +35,14 @@ public:
         lastCreation = r;
         lastHash = hash;
         if (excluded)
-            throw engine::PlatformException(QStringLiteral("CREDENTIAL_EXCLUDED"),
-                                            QStringLiteral("The security key already holds a credential from the exclude list."));
-        return {QByteArray("\x01\x02\x03", 3), QStringLiteral("packed"), QByteArray(1, char(0xa0)),
-                QByteArray("AUTHDATA"), {}};
+            throw engine::PlatformException(
+                QStringLiteral("CREDENTIAL_EXCLUDED"),
+                QStringLiteral("The security key already holds a credential from the exclude list."));
+        return {QByteArray("\x01\x02\x03", 3),
+                QStringLiteral("packed"),
+                QByteArray(1, char(0xa0)),
+                QByteArray("AUTHDATA"),
+                {}};
     }
     wa::Assertion getAssertion(const wa::AssertionRequest &r, const QByteArray &hash) override
     {
@@ -64,7 +68,8 @@ public:
         if (entered++ == 0) {
             std::unique_lock lock(m_mutex);
             m_cv.wait(lock, [this] { return m_cancelled; });
-            throw engine::PlatformException(QStringLiteral("CANCELLED"), QStringLiteral("The passkey request was cancelled."));
+            throw engine::PlatformException(QStringLiteral("CANCELLED"),
+                                            QStringLiteral("The passkey request was cancelled."));
         }
         return {QByteArray("\x01", 1), QByteArray("AD"), QByteArray("SIG"), {}};
     }
@@ -99,7 +104,7 @@ QJsonObject json(const char *text)
 }
 } // namespace
 
-class TstPasskeysPlugin : public QObject {
+class TestPasskeysPlugin : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void base64UrlValidation_data()
@@ -129,11 +134,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("request");
         QTest::newRow("no challenge") << QByteArray(R"({"rp":{"id":"x.example"},"user":{"id":"AQID"}})");
-        QTest::newRow("challenge not base64url") << QByteArray(R"({"challenge":"a b","rp":{"id":"x.example"},"user":{"id":"AQID"}})");
-        QTest::newRow("no user id") << QByteArray(R"({"challenge":"AQID","rp":{"id":"x.example"},"user":{"name":"n"}})");
-        QTest::newRow("timeout not an integer") << QByteArray(R"({"challenge":"AQID","rp":{"id":"x.example"},"user":{"id":"AQID"},"timeout":"60"})");
-        QTest::newRow("requireResidentKey not a bool") << QByteArray(R"({"challenge":"AQID","rp":{"id":"x.example"},"user":{"id":"AQID"},"authenticatorSelection":{"requireResidentKey":"yes"}})");
-        QTest::newRow("exclude id not base64url") << QByteArray(R"({"challenge":"AQID","rp":{"id":"x.example"},"user":{"id":"AQID"},"excludeCredentials":[{"id":"!!"}]})");
+        QTest::newRow("challenge not base64url")
+            << QByteArray(R"({"challenge":"a b","rp":{"id":"x.example"},"user":{"id":"AQID"}})");
+        QTest::newRow("no user id") << QByteArray(
+            R"({"challenge":"AQID","rp":{"id":"x.example"},"user":{"name":"n"}})");
+        QTest::newRow("timeout not an integer") << QByteArray(
+            R"({"challenge":"AQID","rp":{"id":"x.example"},"user":{"id":"AQID"},"timeout":"60"})");
+        QTest::newRow("requireResidentKey not a bool") << QByteArray(
+            R"({"challenge":"AQID","rp":{"id":"x.example"},"user":{"id":"AQID"},"authenticatorSelection":{"requireResidentKey":"yes"}})");
+        QTest::newRow("exclude id not base64url") << QByteArray(
+            R"({"challenge":"AQID","rp":{"id":"x.example"},"user":{"id":"AQID"},"excludeCredentials":[{"id":"!!"}]})");
     }
     void refusesMalformedRequestsBeforeAnyPrompt()
     {
@@ -143,7 +153,8 @@ private Q_SLOTS:
         auto fake = std::make_shared<FakeAuthenticator>();
         plugins::PasskeysPlugin plugin(&messenger, fake);
         try {
-            auto task = app::PasskeyAuthenticator::registerCredential(QJsonDocument::fromJson(request).object());
+            auto task =
+                app::PasskeyAuthenticator::registerCredential(QJsonDocument::fromJson(request).object());
             kav::test::await(std::move(task));
             QFAIL("accepted");
         } catch (const engine::PlatformException &e) {
@@ -182,7 +193,8 @@ private Q_SLOTS:
         QVERIFY(!answer.contains(QStringLiteral("authenticatorAttachment")));
         const QJsonObject response = answer.value(QStringLiteral("response")).toObject();
         QVERIFY(!response.contains(QStringLiteral("transports"))); // none reported
-        const QByteArray clientData = *wa::decodeBase64Url(response.value(QStringLiteral("clientDataJSON")).toString());
+        const QByteArray clientData =
+            *wa::decodeBase64Url(response.value(QStringLiteral("clientDataJSON")).toString());
         const QJsonObject cd = QJsonDocument::fromJson(clientData).object();
         QCOMPARE(cd.value(QStringLiteral("type")).toString(), QStringLiteral("webauthn.create"));
         QCOMPARE(cd.value(QStringLiteral("challenge")).toString(), QStringLiteral("Y2hhbGxlbmdl"));
@@ -192,7 +204,8 @@ private Q_SLOTS:
         QCOMPARE(*wa::decodeBase64Url(response.value(QStringLiteral("attestationObject")).toString()),
                  wa::attestationObject(QStringLiteral("none"), {}, QByteArray("AUTHDATA")));
         QCOMPARE(wa::attestationObject(QStringLiteral("none"), {}, QByteArray("AUTHDATA")),
-                 QByteArray::fromHex("a363666d74646e6f6e656761747453746d74a068617574684461746148") + QByteArray("AUTHDATA"));
+                 QByteArray::fromHex("a363666d74646e6f6e656761747453746d74a068617574684461746148") +
+                     QByteArray("AUTHDATA"));
     }
 
     void excludedCredentialErrorNamesExclude()
@@ -249,7 +262,7 @@ private Q_SLOTS:
         const QJsonObject request = json(R"({"challenge":"AQID","rpId":"nexwal.example"})");
 
         auto first = app::PasskeyAuthenticator::authenticate(request);
-        QTRY_COMPARE(fake->entered.load(), 1); // the key waits for a touch
+        QTRY_COMPARE(fake->entered.load(), 1);                          // the key waits for a touch
         auto second = app::PasskeyAuthenticator::authenticate(request); // cancels the first, then waits
         auto third = app::PasskeyAuthenticator::authenticate(request);  // replaces the second
         QCOMPARE(failureCode(std::move(first)), QStringLiteral("CANCELLED"));
@@ -279,7 +292,8 @@ private Q_SLOTS:
 
     void cborByteStringUnwrapping()
     {
-        QCOMPARE(wa::cborByteString(QByteArray::fromHex("43010203")), std::optional<QByteArray>(QByteArray::fromHex("010203")));
+        QCOMPARE(wa::cborByteString(QByteArray::fromHex("43010203")),
+                 std::optional<QByteArray>(QByteArray::fromHex("010203")));
         QByteArray longer = QByteArray::fromHex("5825") + QByteArray(37, 'a');
         QCOMPARE(wa::cborByteString(longer), std::optional<QByteArray>(QByteArray(37, 'a')));
         QCOMPARE(wa::cborByteString(QByteArray::fromHex("4301")), std::nullopt); // truncated
@@ -292,9 +306,10 @@ private Q_SLOTS:
         fido.beginCeremony();
         fido.cancel(); // the plug-in cancelled while the worker was still starting
         try {
-            fido.getAssertion(wa::parseAssertionRequest({{QStringLiteral("challenge"), QStringLiteral("AQID")},
-                                                         {QStringLiteral("rpId"), QStringLiteral("x.example")}}),
-                              QByteArray(32, 'h'));
+            fido.getAssertion(
+                wa::parseAssertionRequest({{QStringLiteral("challenge"), QStringLiteral("AQID")},
+                                           {QStringLiteral("rpId"), QStringLiteral("x.example")}}),
+                QByteArray(32, 'h'));
             QFAIL("the ceremony went on");
         } catch (const engine::PlatformException &e) {
             QCOMPARE(e.code(), QStringLiteral("CANCELLED"));
@@ -304,9 +319,10 @@ private Q_SLOTS:
         if (fido.isAvailable())
             return;
         try {
-            fido.getAssertion(wa::parseAssertionRequest({{QStringLiteral("challenge"), QStringLiteral("AQID")},
-                                                         {QStringLiteral("rpId"), QStringLiteral("x.example")}}),
-                              QByteArray(32, 'h'));
+            fido.getAssertion(
+                wa::parseAssertionRequest({{QStringLiteral("challenge"), QStringLiteral("AQID")},
+                                           {QStringLiteral("rpId"), QStringLiteral("x.example")}}),
+                QByteArray(32, 'h'));
             QFAIL("succeeded without a key");
         } catch (const engine::PlatformException &e) {
             QCOMPARE(e.code(), QStringLiteral("NO_AUTHENTICATOR"));
@@ -335,5 +351,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstPasskeysPlugin)
+QTEST_GUILESS_MAIN(TestPasskeysPlugin)
 #include "tst_passkeys_plugin.moc"

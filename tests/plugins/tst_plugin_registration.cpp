@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-class TstPluginRegistration : public QObject {
+class TestPluginRegistration : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void registersTheElevenPluginsInTheirFixedOrder()
@@ -19,5 +19,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstPluginRegistration)
+QTEST_GUILESS_MAIN(TestPluginRegistration)
 #include "tst_plugin_registration.moc"

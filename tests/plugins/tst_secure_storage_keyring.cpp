@@ -1,26 +1,22 @@
 // Against the real keyring (run inside a throw-away D-Bus session with an unlocked gnome-keyring).
-#include "support/await.h"
 #include "core/platform_messenger.h"
 #include "platform/channel_secure_storage.h"
 #include "secure_storage/secure_storage_plugin.h"
+#include "support/await.h"
 
 #include <QTest>
 #include <QUuid>
 
 using namespace kav;
 
-class TstSecureStorageKeyring : public QObject {
+class TestSecureStorageKeyring : public QObject {
     Q_OBJECT
 private:
     engine::BinaryMessenger m_messenger;
     std::unique_ptr<plugins::SecureStoragePlugin> m_plugin;
     app::ChannelSecureStorage m_storage;
 
-    template<typename T>
-    T wait(QCoro::Task<T> task)
-    {
-        return kav::test::await(std::move(task));
-    }
+    template<typename T> T wait(QCoro::Task<T> task) { return kav::test::await(std::move(task)); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -28,7 +24,8 @@ private Q_SLOTS:
         app::setPlatformMessenger(&m_messenger);
         // A service of its own, so a developer's real entries are never touched.
         m_plugin = std::make_unique<plugins::SecureStoragePlugin>(
-            &m_messenger, QStringLiteral("kavandor-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+            &m_messenger,
+            QStringLiteral("kavandor-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
         wait(m_storage.deleteAll());
     }
     void cleanupTestCase() { wait(m_storage.deleteAll()); }
@@ -44,7 +41,8 @@ private Q_SLOTS:
         QCOMPARE(wait(m_storage.read(QStringLiteral("schlüssel ✓"))), std::optional<QString>(big));
 
         wait(m_storage.write(QStringLiteral("auth_token"), QStringLiteral("second")));
-        QCOMPARE(wait(m_storage.read(QStringLiteral("auth_token"))), std::optional<QString>(QStringLiteral("second")));
+        QCOMPARE(wait(m_storage.read(QStringLiteral("auth_token"))),
+                 std::optional<QString>(QStringLiteral("second")));
         QVERIFY(wait(m_storage.containsKey(QStringLiteral("auth_token"))));
 
         wait(m_storage.remove(QStringLiteral("auth_token")));
@@ -81,5 +79,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSecureStorageKeyring)
+QTEST_GUILESS_MAIN(TestSecureStorageKeyring)
 #include "tst_secure_storage_keyring.moc"

@@ -1,15 +1,15 @@
 // Without a reachable Secret Service every operation fails with the keyring's message; nothing is
 // kept anywhere else.
-#include "support/await.h"
 #include "core/platform_messenger.h"
 #include "platform/channel_secure_storage.h"
 #include "secure_storage/secure_storage_plugin.h"
+#include "support/await.h"
 
 #include <QTest>
 
 using namespace kav;
 
-class TstSecureStorageNoKeyring : public QObject {
+class TestSecureStorageNoKeyring : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase()
@@ -44,9 +44,11 @@ private Q_SLOTS:
         QTest::newRow("read, no arguments") << "read" << QVariant();
         QTest::newRow("read, empty key") << "read" << QVariant(QVariantMap{{"key", QString()}});
         QTest::newRow("read, numeric key") << "read" << QVariant(QVariantMap{{"key", 5}});
-        QTest::newRow("containsKey, byte key") << "containsKey" << QVariant(QVariantMap{{"key", QByteArray("k")}});
+        QTest::newRow("containsKey, byte key")
+            << "containsKey" << QVariant(QVariantMap{{"key", QByteArray("k")}});
         QTest::newRow("delete, list as arguments") << "delete" << QVariant(QVariantList{QStringLiteral("k")});
-        QTest::newRow("write, numeric value") << "write" << QVariant(QVariantMap{{"key", QStringLiteral("k")}, {"value", 1}});
+        QTest::newRow("write, numeric value")
+            << "write" << QVariant(QVariantMap{{"key", QStringLiteral("k")}, {"value", 1}});
         QTest::newRow("write, no value") << "write" << QVariant(QVariantMap{{"key", QStringLiteral("k")}});
     }
     void malformedArgumentsAreRefusedFirst()
@@ -65,5 +67,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSecureStorageNoKeyring)
+QTEST_GUILESS_MAIN(TestSecureStorageNoKeyring)
 #include "tst_secure_storage_no_keyring.moc"

@@ -1,6 +1,6 @@
-#include "support/await.h"
 #include "core/platform_messenger.h"
 #include "platform/url_launcher.h"
+#include "support/await.h"
 #include "support/fake_tools.h"
 #include "url_launcher/url_launcher_plugin.h"
 
@@ -19,7 +19,7 @@ public Q_SLOTS:
     void open(const QUrl &url) { opened << url; }
 };
 
-class TstUrlLauncherPlugin : public QObject {
+class TestUrlLauncherPlugin : public QObject {
     Q_OBJECT
 private:
     engine::BinaryMessenger m_messenger;
@@ -38,12 +38,13 @@ private:
     // A fake xdg-mime that knows handlers for http, https, mailto and nexwal.
     static void installXdgMime(test::FakeTools &tools)
     {
-        tools.addByArguments(QStringLiteral("xdg-mime"),
-                             {{QStringLiteral("query default x-scheme-handler/https"), "firefox.desktop\n"},
-                              {QStringLiteral("query default x-scheme-handler/http"), "firefox.desktop\n"},
-                              {QStringLiteral("query default x-scheme-handler/mailto"), "thunderbird.desktop\n"},
-                              {QStringLiteral("query default x-scheme-handler/nexwal"), "nexwal.desktop\n"}},
-                             "");
+        tools.addByArguments(
+            QStringLiteral("xdg-mime"),
+            {{QStringLiteral("query default x-scheme-handler/https"), "firefox.desktop\n"},
+             {QStringLiteral("query default x-scheme-handler/http"), "firefox.desktop\n"},
+             {QStringLiteral("query default x-scheme-handler/mailto"), "thunderbird.desktop\n"},
+             {QStringLiteral("query default x-scheme-handler/nexwal"), "nexwal.desktop\n"}},
+            "");
     }
 
 private Q_SLOTS:
@@ -137,5 +138,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstUrlLauncherPlugin)
+QTEST_MAIN(TestUrlLauncherPlugin)
 #include "tst_url_launcher_plugin.moc"

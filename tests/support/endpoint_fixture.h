@@ -102,7 +102,10 @@ public:
 
     // Sets up the client with `deviceId` stored (none: the start-up registration is answered without
     // an id, so the client holds none).
-    explicit EndpointFixture(std::optional<QString> deviceId = QStringLiteral("dev-1")) { setUp(std::move(deviceId)); }
+    explicit EndpointFixture(std::optional<QString> deviceId = QStringLiteral("dev-1"))
+    {
+        setUp(std::move(deviceId));
+    }
     explicit EndpointFixture(Deferred) {}
     ~EndpointFixture() { tearDown(); }
     EndpointFixture(const EndpointFixture &) = delete;

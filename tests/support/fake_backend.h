@@ -18,14 +18,14 @@
 namespace kav::test {
 
 struct RecordedRequest {
-    QByteArray method;   // "GET", "POST", ...
-    QString path;        // as sent on the wire: percent-encoded, without the query
-    QString query;       // as sent, without '?'; empty when none
+    QByteArray method;                     // "GET", "POST", ...
+    QString path;                          // as sent on the wire: percent-encoded, without the query
+    QString query;                         // as sent, without '?'; empty when none
     QHash<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
 
     QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
-    QJsonValue json() const;                    // the body parsed as JSON (undefined when not JSON)
+    QJsonValue json() const;                     // the body parsed as JSON (undefined when not JSON)
     QString queryItem(const QString &key) const; // decoded value of one query item
     QString pathAndQuery() const { return query.isEmpty() ? path : path + u'?' + query; }
 };

@@ -25,7 +25,8 @@ inline QJsonObject jsonObject(const QByteArray &json)
 // The bytes of tests/data/api/<relativePath>.
 inline QByteArray sampleBytes(const QString &relativePath)
 {
-    QFile file(qEnvironmentVariable("KAV_TEST_SOURCE_DIR") + QStringLiteral("/tests/data/api/") + relativePath);
+    QFile file(qEnvironmentVariable("KAV_TEST_SOURCE_DIR") + QStringLiteral("/tests/data/api/") +
+               relativePath);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("Cannot read sample %s", qPrintable(file.fileName()));
     return file.readAll();

@@ -33,7 +33,8 @@ template<typename E> struct WireName {
 };
 
 // The member named `text`; `fallback` for a name not listed.
-template<typename E, std::size_t N> E fromWireName(QStringView text, const WireName<E> (&names)[N], E fallback)
+template<typename E, std::size_t N>
+E fromWireName(QStringView text, const WireName<E> (&names)[N], E fallback)
 {
     for (const WireName<E> &name : names) {
         if (name.text == text)

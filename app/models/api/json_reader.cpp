@@ -6,18 +6,15 @@
 
 namespace kav::app {
 
-JsonFormatError::JsonFormatError(const QString &message)
-    : std::runtime_error(message.toStdString())
-{
-}
+JsonFormatError::JsonFormatError(const QString &message) : std::runtime_error(message.toStdString()) {}
 
 namespace json {
 
 namespace {
 [[noreturn]] void wrongType(const QString &key, const char *expected, const QJsonValue &value)
 {
-    throw JsonTypeError(QStringLiteral("%1: expected %2, got %3")
-                            .arg(key, QString::fromLatin1(expected), typeName(value)));
+    throw JsonTypeError(
+        QStringLiteral("%1: expected %2, got %3").arg(key, QString::fromLatin1(expected), typeName(value)));
 }
 
 [[noreturn]] void missing(const QString &key)

@@ -75,7 +75,8 @@ QDateTime requiredDateTime(const QJsonObject &object, const QString &key);
 // The element objects of an array under `key`, each turned into a record by `fromJson`; every
 // element must be an object. [] when missing.
 template<typename T>
-QList<T> list(const QJsonObject &object, const QString &key, const std::function<T(const QJsonObject &)> &fromJson)
+QList<T> list(const QJsonObject &object, const QString &key,
+              const std::function<T(const QJsonObject &)> &fromJson)
 {
     QList<T> result;
     const QJsonArray items = array(object, key);
@@ -83,10 +84,8 @@ QList<T> list(const QJsonObject &object, const QString &key, const std::function
     for (qsizetype i = 0; i < items.size(); ++i) {
         const QJsonValue item = items.at(i);
         if (!item.isObject())
-            throw JsonTypeError(QStringLiteral("%1[%2]: expected an object, got %3")
-                                    .arg(key)
-                                    .arg(i)
-                                    .arg(typeName(item)));
+            throw JsonTypeError(
+                QStringLiteral("%1[%2]: expected an object, got %3").arg(key).arg(i).arg(typeName(item)));
         result.append(fromJson(item.toObject()));
     }
     return result;

@@ -39,10 +39,12 @@ template<typename T> struct PaginatedResponse {
     }
 
     // The same with the item type's own reader.
-    static PaginatedResponse fromJson(const QJsonObject &body)
-        requires requires(const QJsonObject &o) {
-            { T::fromJson(o) } -> std::convertible_to<T>;
-        }
+    static PaginatedResponse fromJson(const QJsonObject &body) requires requires(const QJsonObject &o)
+    {
+        {
+            T::fromJson(o)
+            } -> std::convertible_to<T>;
+    }
     {
         return fromJson(body, [](const QJsonObject &item) { return T::fromJson(item); });
     }

@@ -17,8 +17,8 @@
 
 namespace kav::app {
 
-GlassBottomNavBar::GlassBottomNavBar(const QList<NavItem> &items, int currentIndex, std::function<void(int)> onTap,
-                                     QWidget *parent)
+GlassBottomNavBar::GlassBottomNavBar(const QList<NavItem> &items, int currentIndex,
+                                     std::function<void(int)> onTap, QWidget *parent)
     : QWidget(parent), m_currentIndex(currentIndex), m_onTap(std::move(onTap)),
       m_pillAnimation(new QVariantAnimation(this)), m_shadow(new GlassShadowCaster(this))
 {
@@ -101,7 +101,8 @@ void GlassBottomNavBar::refresh()
     spec.shadowUnderGlass = GlassTheme::shadow(isDark);
     spec.backdrop = GlassTheme::blurFilter();
     m_spec = std::move(spec);
-    m_shadow->setShadow(GlassTheme::shadow(isDark), QRectF(barRect()), BoxDecoration::Shape::Rectangle, barRadius);
+    m_shadow->setShadow(GlassTheme::shadow(isDark), QRectF(barRect()), BoxDecoration::Shape::Rectangle,
+                        barRadius);
     rebuildLabels();
 }
 
@@ -190,8 +191,8 @@ void GlassBottomNavBar::paintEvent(QPaintEvent *)
 void GlassBottomNavBar::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_shadow->setShadow(GlassTheme::shadow(AppTheme::isDark(this)), QRectF(barRect()), BoxDecoration::Shape::Rectangle,
-                        barRadius);
+    m_shadow->setShadow(GlassTheme::shadow(AppTheme::isDark(this)), QRectF(barRect()),
+                        BoxDecoration::Shape::Rectangle, barRadius);
 }
 
 void GlassBottomNavBar::changeEvent(QEvent *event)

@@ -223,8 +223,8 @@ GlassCard::GlassCard(QWidget *child, QWidget *parent) : GlassCard(child, Params{
 
 GlassCard::GlassCard(QWidget *child, const Params &params, QWidget *parent)
     : GlassContainer(child,
-                     GlassContainer::Params{defaultBorderRadius, params.padding, params.margin, params.tintColor,
-                                            true, params.onTap},
+                     GlassContainer::Params{defaultBorderRadius, params.padding, params.margin,
+                                            params.tintColor, true, params.onTap},
                      parent)
 {
 }

@@ -69,8 +69,9 @@ double TapFeedbackButton::currentOpacity() const
 void TapFeedbackButton::runController(bool forward)
 {
     // The controller's own (linear) value is recovered from where the press stands now.
-    const double from = m_controller->state() == QAbstractAnimation::Running ? m_controller->currentValue().toDouble()
-                                                                              : (m_progress > 0.5 ? 1.0 : 0.0);
+    const double from = m_controller->state() == QAbstractAnimation::Running
+                            ? m_controller->currentValue().toDouble()
+                            : (m_progress > 0.5 ? 1.0 : 0.0);
     const double to = forward ? 1.0 : 0.0;
     m_controller->stop();
     const int duration = int(std::lround(animationMs(pressDuration) * std::abs(to - from)));
@@ -202,7 +203,8 @@ public:
     {
         // Takes whatever width the actions leave.
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        m_line.set(text, TextStyle{Brand::fontSans(), 17, Brand::weight(600), QColor(), -0.3, std::nullopt}.font());
+        m_line.set(text,
+                   TextStyle{Brand::fontSans(), 17, Brand::weight(600), QColor(), -0.3, std::nullopt}.font());
     }
     void setInk(const QColor &ink)
     {
@@ -273,7 +275,8 @@ void GlassTitlePill::refresh()
     spec.backdrop = GlassTheme::blurFilter();
     m_spec = std::move(spec);
     m_title->setInk(AppTheme::onSurface(this));
-    m_shadow->setShadow(GlassTheme::shadow(isDark), QRectF(rect()), BoxDecoration::Shape::Rectangle, pillRadius);
+    m_shadow->setShadow(GlassTheme::shadow(isDark), QRectF(rect()), BoxDecoration::Shape::Rectangle,
+                        pillRadius);
     update();
 }
 
@@ -286,8 +289,8 @@ void GlassTitlePill::paintEvent(QPaintEvent *)
 void GlassTitlePill::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_shadow->setShadow(GlassTheme::shadow(AppTheme::isDark(this)), QRectF(rect()), BoxDecoration::Shape::Rectangle,
-                        pillRadius);
+    m_shadow->setShadow(GlassTheme::shadow(AppTheme::isDark(this)), QRectF(rect()),
+                        BoxDecoration::Shape::Rectangle, pillRadius);
 }
 
 void GlassTitlePill::changeEvent(QEvent *event)
@@ -332,7 +335,8 @@ GlassPage::GlassPage(const QString &title, QWidget *body, const Params &params, 
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(0);
     if (params.showBack) {
-        m_back = new GlassBackButton(params.backIcon, [this] { goBack(); }, m_header);
+        m_back = new GlassBackButton(
+            params.backIcon, [this] { goBack(); }, m_header);
         row->addWidget(m_back);
         row->addSpacing(12);
     }
@@ -401,8 +405,8 @@ void GlassPage::placeChildren()
     m_column->setGeometry((width() - w) / 2, 0, w, height());
     if (m_fab) {
         const QSize size = m_fab->sizeHint().expandedTo(m_fab->minimumSize()).boundedTo(m_fab->maximumSize());
-        m_fab->setGeometry(width() - fabMargin - size.width(), height() - fabMargin - size.height(), size.width(),
-                           size.height());
+        m_fab->setGeometry(width() - fabMargin - size.width(), height() - fabMargin - size.height(),
+                           size.width(), size.height());
         m_fab->raise();
     }
 }

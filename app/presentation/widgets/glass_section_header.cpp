@@ -15,7 +15,8 @@ namespace {
 // Text of the kit's own widgets takes the theme's family.
 QFont kitFont(double size, int weight, std::optional<double> letterSpacing = std::nullopt)
 {
-    return TextStyle{Brand::fontSans(), size, Brand::weight(weight), QColor(), letterSpacing, std::nullopt}.font();
+    return TextStyle{Brand::fontSans(), size, Brand::weight(weight), QColor(), letterSpacing, std::nullopt}
+        .font();
 }
 
 bool themeEvent(const QEvent *event)

@@ -117,7 +117,8 @@ QColor filteredFlatBackdrop(const QColor &base, const BackdropFilter &filter)
 
 // ---- surface -----------------------------------------------------------------------------------------
 
-void GlassSurface::paint(QPainter &painter, const QWidget *widget, const QRectF &box, const GlassSurfaceSpec &spec)
+void GlassSurface::paint(QPainter &painter, const QWidget *widget, const QRectF &box,
+                         const GlassSurfaceSpec &spec)
 {
     if (box.isEmpty())
         return;
@@ -131,7 +132,8 @@ void GlassSurface::paint(QPainter &painter, const QWidget *widget, const QRectF 
     if (spec.backdrop) {
         backdrop = glassBackdropFor(widget);
         if (backdrop.page) {
-            rectInPage = QRectF(QPointF(widget->mapTo(backdrop.page, QPoint(0, 0))) + box.topLeft(), box.size());
+            rectInPage =
+                QRectF(QPointF(widget->mapTo(backdrop.page, QPoint(0, 0))) + box.topLeft(), box.size());
             key.posInPage = rectInPage.topLeft();
             key.pageSize = backdrop.page->size();
             key.flat = backdrop.flat;
@@ -154,7 +156,8 @@ void GlassSurface::paint(QPainter &painter, const QWidget *widget, const QRectF 
 void GlassSurface::compose(const Key &key, const GlassBackdrop &backdrop, const QRectF &rectInPage)
 {
     ++m_composeCount;
-    const QSize pixels(int(std::ceil(key.size.width() * key.dpr)), int(std::ceil(key.size.height() * key.dpr)));
+    const QSize pixels(int(std::ceil(key.size.width() * key.dpr)),
+                       int(std::ceil(key.size.height() * key.dpr)));
     if (m_image.size() != pixels || m_image.format() != QImage::Format_ARGB32_Premultiplied)
         m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     m_image.setDevicePixelRatio(key.dpr);
@@ -281,7 +284,8 @@ bool GlassShadowCaster::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_caster) {
         // A widget between the caster and its host moved: the shadow moved with it.
-        if (event->type() == QEvent::Move && m_between.contains(QPointer<QWidget>(static_cast<QWidget *>(watched)))) {
+        if (event->type() == QEvent::Move &&
+            m_between.contains(QPointer<QWidget>(static_cast<QWidget *>(watched)))) {
             const auto *move = static_cast<QMoveEvent *>(event);
             const QRect now = rectInParent();
             updateParent(now.translated(move->oldPos() - move->pos()) | now);

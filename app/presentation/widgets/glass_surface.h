@@ -12,8 +12,8 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
-#include <QObject>
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
 
@@ -24,7 +24,7 @@ namespace kav::app {
 // The widget whose background glass panels inside it show blurred, and how it is painted.
 struct GlassBackdrop {
     QWidget *page = nullptr;
-    bool flat = false;   // a flat fill of pageBaseColor(isDark); otherwise paintPageBackground()
+    bool flat = false; // a flat fill of pageBaseColor(isDark); otherwise paintPageBackground()
     bool isDark = true;
 };
 
@@ -36,7 +36,7 @@ void clearGlassBackdropSource(QWidget *page);
 GlassBackdrop glassBackdropFor(const QWidget *widget);
 
 struct GlassSurfaceSpec {
-    BoxDecoration decoration;                // fill, gradient, border, shape, radius; shadows ignored
+    BoxDecoration decoration;                  // fill, gradient, border, shape, radius; shadows ignored
     std::optional<BoxShadow> shadowUnderGlass; // the panel's shadow, showing through its translucent fill
     std::optional<BackdropFilter> backdrop;    // frosted: the filtered page behind the panel
     std::optional<GlassTopEdgePainter> edge;   // edge highlight, drawn last

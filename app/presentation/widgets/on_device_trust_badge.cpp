@@ -52,14 +52,15 @@ void OnDeviceTrustBadge::paintEvent(QPaintEvent *)
     QPainter painter(this);
     paintDecoration(painter, QRectF(rect()), m_decoration);
     const QRectF content = QRectF(rect()).adjusted(kPadH, kPadV, -kPadH, -kPadV);
-    const QPixmap glyph =
-        IconSet::pixmap(QString::fromLatin1(iconName), kIconSize, m_ink, painter.device()->devicePixelRatioF());
+    const QPixmap glyph = IconSet::pixmap(QString::fromLatin1(iconName), kIconSize, m_ink,
+                                          painter.device()->devicePixelRatioF());
     const double iconTop = content.top() + (content.height() - kIconSize) / 2;
     painter.drawPixmap(QPointF(content.left(), iconTop), glyph);
     const QRectF textBox = content.adjusted(kIconSize + kGap, 0, 0, 0);
     painter.setFont(m_line.font());
     painter.setPen(m_ink);
-    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_line.shown(textBox.width()));
+    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     m_line.shown(textBox.width()));
 }
 
 void OnDeviceTrustBadge::changeEvent(QEvent *event)

@@ -61,14 +61,15 @@ private:
         const ColorScheme &scheme = AppTheme::of(AppColors::uiBrightness()).scheme;
         const QColor ink = scheme.onSurfaceVariant.isValid() ? scheme.onSurfaceVariant : scheme.onSurface;
         setStyleSheet(
-            QStringLiteral("QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport > QWidget"
-                           " { background: transparent; }"
-                           " QScrollBar:vertical { background: transparent; width: 10px; margin: 4px 2px 4px 0; }"
-                           " QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 36px; }"
-                           " QScrollBar::handle:vertical:hover { background: %2; }"
-                           " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
-                           " { height: 0; border: none; background: none; }"
-                           " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            QStringLiteral(
+                "QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport > QWidget"
+                " { background: transparent; }"
+                " QScrollBar:vertical { background: transparent; width: 10px; margin: 4px 2px 4px 0; }"
+                " QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 36px; }"
+                " QScrollBar::handle:vertical:hover { background: %2; }"
+                " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
+                " { height: 0; border: none; background: none; }"
+                " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
                 .arg(AppColors::withAlpha(ink, 60).name(QColor::HexArgb),
                      AppColors::withAlpha(ink, 110).name(QColor::HexArgb)));
     }

@@ -53,8 +53,10 @@ QString ControlPanelHomeScreen::statusText(bool isProtected, int streakDays)
            (streakDays == 1 ? QString() : QStringLiteral("s"));
 }
 
-ControlPanelHomeScreen::ControlPanelHomeScreen(LastScanVerdictController &verdict, GuardStatusController &guards,
-                                               ProtectionStreakController &streak, Params params, QWidget *parent)
+ControlPanelHomeScreen::ControlPanelHomeScreen(LastScanVerdictController &verdict,
+                                               GuardStatusController &guards,
+                                               ProtectionStreakController &streak, Params params,
+                                               QWidget *parent)
     : QWidget(parent), m_verdict(&verdict), m_guards(&guards), m_streak(&streak), m_params(std::move(params))
 {
     setObjectName(QStringLiteral("controlPanelHomeScreen"));
@@ -146,7 +148,8 @@ ControlPanelHomeScreen::ControlPanelHomeScreen(LastScanVerdictController &verdic
     connect(&verdict, &LastScanVerdictController::changed, this, &ControlPanelHomeScreen::render);
     connect(&guards, &GuardStatusController::changed, this, &ControlPanelHomeScreen::render);
     connect(&streak, &ProtectionStreakController::changed, this, &ControlPanelHomeScreen::render);
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, &ControlPanelHomeScreen::restyle);
+    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this,
+            &ControlPanelHomeScreen::restyle);
     render();
 }
 

@@ -43,11 +43,8 @@ const QList<DrawerEntry> &featureDrawerEntries()
     // EnterpriseOverviewScreen, SiemIntegrationScreen, ComplianceReportingScreen, StixTaxiiScreen,
     // PlaybooksScreen, WebhooksScreen, IntegrationsScreen; SettingsScreen (not embedded).
     static const QList<DrawerEntry> entries{
-        {S::top,
-         QStringLiteral("Dashboard"),
-         QStringLiteral("Real-time threat overview"),
-         QStringLiteral("widget_5"),
-         [] { return new DashboardScreen; }},
+        {S::top, QStringLiteral("Dashboard"), QStringLiteral("Real-time threat overview"),
+         QStringLiteral("widget_5"), [] { return new DashboardScreen; }},
 
         {S::protection,
          QStringLiteral("SMS Protection"),
@@ -214,11 +211,8 @@ const QList<DrawerEntry> &featureDrawerEntries()
          QStringLiteral("plug_circle"),
          {}},
 
-        {S::bottom,
-         QStringLiteral("Settings"),
-         QStringLiteral("App configuration"),
-         QStringLiteral("settings"),
-         [] { return SettingsScreen::createStandalonePage(); }},
+        {S::bottom, QStringLiteral("Settings"), QStringLiteral("App configuration"),
+         QStringLiteral("settings"), [] { return SettingsScreen::createStandalonePage(); }},
     };
     return entries;
 }

@@ -19,7 +19,8 @@ namespace kav::app {
 
 LegalScreen::LegalScreen(LegalDoc doc, QWidget *parent) : QWidget(parent), m_doc(doc)
 {
-    setObjectName(doc == LegalDoc::terms ? QStringLiteral("legalTermsScreen") : QStringLiteral("legalPrivacyScreen"));
+    setObjectName(doc == LegalDoc::terms ? QStringLiteral("legalTermsScreen")
+                                         : QStringLiteral("legalPrivacyScreen"));
 
     auto *content = new QWidget;
     content->setAttribute(Qt::WA_TranslucentBackground);
@@ -42,10 +43,13 @@ LegalScreen::LegalScreen(LegalDoc doc, QWidget *parent) : QWidget(parent), m_doc
     column->addWidget(m_note);
     column->addSpacing(8);
 
-    m_link = new TextLinkButton(linkLabel(), [] { return BrandText::title({AppColors::accentInk(), 14, 600}); });
+    m_link = new TextLinkButton(linkLabel(), [] {
+        return BrandText::title({AppColors::accentInk(), 14, 600});
+    });
     m_link->setObjectName(QStringLiteral("legalMasterLink"));
     m_link->setInsets(QMargins());
-    connect(m_link, &QAbstractButton::clicked, this, [this] { startDetached(openMaster(), "LegalScreen.openMaster"); });
+    connect(m_link, &QAbstractButton::clicked, this,
+            [this] { startDetached(openMaster(), "LegalScreen.openMaster"); });
     column->addWidget(m_link, 0, Qt::AlignLeft);
 
     auto *page = new GlassPage(title(), makePageScroll(content, QMargins(20, 8, 20, 28)));
@@ -73,12 +77,14 @@ QString LegalScreen::title() const
 
 QString LegalScreen::body() const
 {
-    return legal::reflowForDisplay((m_doc == LegalDoc::terms ? legal::termsText() : legal::privacyText()).trimmed());
+    return legal::reflowForDisplay(
+        (m_doc == LegalDoc::terms ? legal::termsText() : legal::privacyText()).trimmed());
 }
 
 QUrl LegalScreen::masterUrl() const
 {
-    return QUrl(legal::makerPage(m_doc == LegalDoc::terms ? QStringLiteral("/terms") : QStringLiteral("/privacy")));
+    return QUrl(
+        legal::makerPage(m_doc == LegalDoc::terms ? QStringLiteral("/terms") : QStringLiteral("/privacy")));
 }
 
 QString LegalScreen::linkLabel() const

@@ -12,8 +12,8 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -164,7 +164,8 @@ void OnboardingPager::setPosition(qreal position)
 void OnboardingPager::layoutPages()
 {
     for (int i = 0; i < m_pages.size(); ++i)
-        m_pages[i]->setGeometry(static_cast<int>(std::lround((i - m_position) * width())), 0, width(), height());
+        m_pages[i]->setGeometry(static_cast<int>(std::lround((i - m_position) * width())), 0, width(),
+                                height());
 }
 
 void OnboardingPager::resizeEvent(QResizeEvent *event)
@@ -277,14 +278,17 @@ const QList<OnboardingPage> &OnboardingScreen::pages()
 {
     static const QList<OnboardingPage> list{
         {QStringLiteral("eye_closed"), QStringLiteral("Know if you're\nbeing watched."),
-         QStringLiteral("Kavandor checks your phone for the ways someone could be spying on you \u2014 spyware, "
-                        "stalkerware, scam messages, and hidden network tricks.")},
+         QStringLiteral(
+             "Kavandor checks your phone for the ways someone could be spying on you \u2014 spyware, "
+             "stalkerware, scam messages, and hidden network tricks.")},
         {QStringLiteral("magnifer_bug"), QStringLiteral("One tap.\nA clear answer."),
-         QStringLiteral("Run a checkup anytime. Kavandor names every check as it runs, and tells you honestly "
-                        "what it finds \u2014 and what your phone won't let any app see.")},
+         QStringLiteral(
+             "Run a checkup anytime. Kavandor names every check as it runs, and tells you honestly "
+             "what it finds \u2014 and what your phone won't let any app see.")},
         {QStringLiteral("shield_keyhole"), QStringLiteral("Private\nby design."),
-         QStringLiteral("Everything runs on your phone \u2014 we can't see your data. You're always in control "
-                        "of what Kavandor can access.")},
+         QStringLiteral(
+             "Everything runs on your phone \u2014 we can't see your data. You're always in control "
+             "of what Kavandor can access.")},
     };
     return list;
 }
@@ -328,7 +332,8 @@ OnboardingScreen::OnboardingScreen(std::function<void()> onFinished, QWidget *pa
     buttonColumn->setMaximumWidth(kContentWidth);
     auto *buttonLayout = new QVBoxLayout(buttonColumn);
     buttonLayout->setContentsMargins(0, 0, 0, 0);
-    m_primary = new BrandButton(QStringLiteral("Next"), [this] { next(); }, BrandButtonVariant::primary, true);
+    m_primary = new BrandButton(
+        QStringLiteral("Next"), [this] { next(); }, BrandButtonVariant::primary, true);
     m_primary->setObjectName(QStringLiteral("onboardingNext"));
     buttonLayout->addWidget(m_primary);
     buttonRow->addWidget(buttonColumn);

@@ -73,7 +73,8 @@ public:
         row->setContentsMargins(12, 6, 14, 6);
         row->setSpacing(6);
         row->addWidget(new DuotoneIcon(QStringLiteral("check_circle"), 14, AppColors::accentInk()));
-        row->addWidget(new BrandTextLabel(QStringLiteral("On"), BrandText::label(AppColors::accentInk(), 13, 600)));
+        row->addWidget(
+            new BrandTextLabel(QStringLiteral("On"), BrandText::label(AppColors::accentInk(), 13, 600)));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
 
@@ -174,11 +175,13 @@ public:
         switch (state) {
         case PrimingStepState::idle:
         case PrimingStepState::requesting: {
-            auto *allow = new BrandButton(m_step.actionLabel, m_onAllow, BrandButtonVariant::secondary, false);
+            auto *allow =
+                new BrandButton(m_step.actionLabel, m_onAllow, BrandButtonVariant::secondary, false);
             allow->setObjectName(QStringLiteral("primingAllow"));
             allow->setLoading(state == PrimingStepState::requesting);
             area->addWidget(allow);
-            auto *skip = new TextLinkButton(QStringLiteral("Skip"), [] { return BrandText::label(currentMutedInk()); });
+            auto *skip = new TextLinkButton(QStringLiteral("Skip"),
+                                            [] { return BrandText::label(currentMutedInk()); });
             skip->setObjectName(QStringLiteral("primingSkip"));
             skip->setEnabled(state == PrimingStepState::idle);
             QObject::connect(skip, &QAbstractButton::clicked, this, [this] { m_onSkip(); });
@@ -193,9 +196,10 @@ public:
             auto *note = new BrandTextLabel;
             note->setObjectName(QStringLiteral("primingNote"));
             note->setWordWrap(true);
-            note->setPlainText(state == PrimingStepState::skipped
-                                   ? QStringLiteral("Skipped \u2014 you can enable later in Settings")
-                                   : QStringLiteral("Opened system Settings \u2014 finish turning it on there."));
+            note->setPlainText(
+                state == PrimingStepState::skipped
+                    ? QStringLiteral("Skipped \u2014 you can enable later in Settings")
+                    : QStringLiteral("Opened system Settings \u2014 finish turning it on there."));
             m_note = note;
             area->addWidget(note, 1);
             break;
@@ -335,8 +339,8 @@ void PermissionPrimingScreen::build()
     auto *top = new QHBoxLayout;
     top->setContentsMargins(8, 0, 8, 0);
     top->addStretch(1);
-    auto *skipAll =
-        new TextLinkButton(QStringLiteral("Skip for now"), [] { return BrandText::label(currentMutedInk()); });
+    auto *skipAll = new TextLinkButton(QStringLiteral("Skip for now"),
+                                       [] { return BrandText::label(currentMutedInk()); });
     skipAll->setObjectName(QStringLiteral("primingSkipForNow"));
     connect(skipAll, &QAbstractButton::clicked, this, [this] { finish(); });
     top->addWidget(skipAll);
@@ -362,14 +366,16 @@ void PermissionPrimingScreen::build()
     content->addSpacing(10);
     auto *intro = new BrandTextLabel;
     intro->setWordWrap(true);
-    intro->setPlainText(QStringLiteral("Each permission unlocks part of your first checkup. Allow what you're "
-                                       "comfortable with \u2014 skip anything, and change your mind later in "
-                                       "Settings."));
+    intro->setPlainText(
+        QStringLiteral("Each permission unlocks part of your first checkup. Allow what you're "
+                       "comfortable with \u2014 skip anything, and change your mind later in "
+                       "Settings."));
     content->addWidget(intro);
     content->addSpacing(20);
 
     auto addCard = [this, content](const PrimingStep &step) {
-        auto *card = new PrimingStepCard(step, [this, step] { allow(step); }, [this, step] { skip(step); });
+        auto *card = new PrimingStepCard(
+            step, [this, step] { allow(step); }, [this, step] { skip(step); });
         m_cards.insert(step.id, card);
         content->addWidget(card);
     };
@@ -413,8 +419,8 @@ void PermissionPrimingScreen::build()
     footer->setMaximumWidth(kContentWidth);
     auto *footerLayout = new QVBoxLayout(footer);
     footerLayout->setContentsMargins(0, 0, 0, 0);
-    m_runButton = new BrandButton(QStringLiteral("Run my first check"), [this] { finish(); },
-                                  BrandButtonVariant::primary, true);
+    m_runButton = new BrandButton(
+        QStringLiteral("Run my first check"), [this] { finish(); }, BrandButtonVariant::primary, true);
     m_runButton->setObjectName(QStringLiteral("primingRunFirstCheck"));
     footerLayout->addWidget(m_runButton);
     m_progress = new BrandTextLabel;

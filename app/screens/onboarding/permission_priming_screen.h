@@ -21,7 +21,7 @@ class BrandTextLabel;
 class TextLinkButton;
 
 struct PrimingStep {
-    QString id;   // the dispatch key: "notifications", "sms", "location", "usage_access", "accessibility"
+    QString id; // the dispatch key: "notifications", "sms", "location", "usage_access", "accessibility"
     QString icon;
     QString title;
     QString body;
@@ -54,8 +54,8 @@ public:
 
     explicit PermissionPrimingScreen(std::function<void()> onFinished, QWidget *parent = nullptr);
     // With other requests and steps (tests).
-    PermissionPrimingScreen(std::function<void()> onFinished, PrimingRequests requests, QList<PrimingStep> steps,
-                            QWidget *parent = nullptr);
+    PermissionPrimingScreen(std::function<void()> onFinished, PrimingRequests requests,
+                            QList<PrimingStep> steps, QWidget *parent = nullptr);
     ~PermissionPrimingScreen() override;
 
     PrimingStepState stateOf(const QString &stepId) const;

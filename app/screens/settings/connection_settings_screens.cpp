@@ -26,9 +26,10 @@ namespace {
 void styleField(QLineEdit *field)
 {
     auto restyle = [field] {
-        field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: none; border-radius: 8px;"
-                                            " padding: 12px 14px; font-size: 15px; }")
-                                 .arg(settingsRaisedSurface().name(QColor::HexArgb), settingsInk().name()));
+        field->setStyleSheet(
+            QStringLiteral("QLineEdit { background: %1; color: %2; border: none; border-radius: 8px;"
+                           " padding: 12px 14px; font-size: 15px; }")
+                .arg(settingsRaisedSurface().name(QColor::HexArgb), settingsInk().name()));
         QPalette palette = field->palette();
         palette.setColor(QPalette::PlaceholderText, settingsMutedInk());
         field->setPalette(palette);
@@ -87,7 +88,8 @@ ApiSettingsScreen::ApiSettingsScreen(SettingsProvider &settings, KavandorApiClie
     column->addSpacing(24);
 
     m_custom = new SettingsSwitchTile(
-        {.title = QStringLiteral("Use Custom Server"), .subtitle = QStringLiteral("Connect to a custom API server")},
+        {.title = QStringLiteral("Use Custom Server"),
+         .subtitle = QStringLiteral("Connect to a custom API server")},
         [this, provider](bool on) {
             startDetached(provider->updateApi(provider->apiSettings().withUseCustomServer(on)),
                           "saving the API settings");
@@ -123,12 +125,14 @@ ApiSettingsScreen::ApiSettingsScreen(SettingsProvider &settings, KavandorApiClie
     column->addWidget(m_serverCards);
     connect(m_url, &QLineEdit::textEdited, this, &ApiSettingsScreen::urlEdited);
     connect(m_apiKey, &QLineEdit::textEdited, this, [provider](const QString &text) {
-        startDetached(provider->updateApi(provider->apiSettings().withApiKey(text)), "saving the API settings");
+        startDetached(provider->updateApi(provider->apiSettings().withApiKey(text)),
+                      "saving the API settings");
     });
 
     column->addSpacing(16);
     m_webSocket = new SettingsSwitchTile(
-        {.title = QStringLiteral("WebSocket Connection"), .subtitle = QStringLiteral("Enable real-time updates")},
+        {.title = QStringLiteral("WebSocket Connection"),
+         .subtitle = QStringLiteral("Enable real-time updates")},
         [provider](bool on) {
             startDetached(provider->updateApi(provider->apiSettings().withEnableWebSocket(on)),
                           "saving the API settings");
@@ -152,15 +156,16 @@ ApiSettingsScreen::ApiSettingsScreen(SettingsProvider &settings, KavandorApiClie
     m_test = new QPushButton(QStringLiteral("Test Connection"));
     m_test->setObjectName(QStringLiteral("testConnectionButton"));
     m_test->setCursor(Qt::PointingHandCursor);
-    m_test->setIcon(QIcon(IconSet::pixmap(QStringLiteral("wi_fi_router"), 20, argb(Palette::nearBlack),
-                                          devicePixelRatioF())));
+    m_test->setIcon(QIcon(
+        IconSet::pixmap(QStringLiteral("wi_fi_router"), 20, argb(Palette::nearBlack), devicePixelRatioF())));
     m_test->setIconSize(QSize(20, 20));
-    m_test->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
-                                         " padding: 14px 16px; font-size: 15px; font-weight: 600; }"
-                                         "QPushButton:pressed { background: %3; }")
-                              .arg(argb(Palette::lime).name(), argb(Palette::nearBlack).name(),
-                                   Brand::limePressed().name()));
-    connect(m_test, &QPushButton::clicked, this, [this] { startDetached(testConnection(), "testing the connection"); });
+    m_test->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
+                       " padding: 14px 16px; font-size: 15px; font-weight: 600; }"
+                       "QPushButton:pressed { background: %3; }")
+            .arg(argb(Palette::lime).name(), argb(Palette::nearBlack).name(), Brand::limePressed().name()));
+    connect(m_test, &QPushButton::clicked, this,
+            [this] { startDetached(testConnection(), "testing the connection"); });
     column->addWidget(m_test);
 
     placeSettingsPage(this, QStringLiteral("API Configuration"), content);
@@ -208,7 +213,8 @@ void ApiSettingsScreen::urlEdited(const QString &text)
     m_urlProblem->setText(problem);
     m_urlProblem->setVisible(!problem.isEmpty());
     if (problem.isEmpty())
-        startDetached(m_settings.updateApi(m_settings.apiSettings().withServerUrl(text)), "saving the API settings");
+        startDetached(m_settings.updateApi(m_settings.apiSettings().withServerUrl(text)),
+                      "saving the API settings");
 }
 
 QCoro::Task<> ApiSettingsScreen::testConnection()
@@ -228,7 +234,8 @@ QCoro::Task<> ApiSettingsScreen::testConnection()
 // ---- VpnSettingsScreen -----------------------------------------------------------------------------
 
 VpnSettingsScreen::VpnSettingsScreen(QWidget *parent)
-    : VpnSettingsScreen(NexwalHandoffController::defaultLaunch(), NexwalHandoffController::defaultCanLaunch(), parent)
+    : VpnSettingsScreen(NexwalHandoffController::defaultLaunch(), NexwalHandoffController::defaultCanLaunch(),
+                        parent)
 {
 }
 
@@ -244,17 +251,19 @@ VpnSettingsScreen::VpnSettingsScreen(NexwalHandoffController::LaunchFunction lau
     connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, lockIcon,
             [lockIcon] { lockIcon->setColor(settingsInk()); });
     titleRow->addWidget(lockIcon, 0, Qt::AlignVCenter);
-    titleRow->addWidget(
-        new StyledLabel(QStringLiteral("VPN by Nexwal"), [] { return plainTextStyle(16, settingsInk(), 600); }), 1);
+    titleRow->addWidget(new StyledLabel(QStringLiteral("VPN by Nexwal"),
+                                        [] { return plainTextStyle(16, settingsInk(), 600); }),
+                        1);
     column->addLayout(titleRow);
     column->addSpacing(8);
-    column->addWidget(new StyledLabel(QStringLiteral("Kavandor uses the Nexwal app for the VPN tunnel. Open Nexwal to "
-                                                     "connect \u2014 or download it if you don't have it yet."),
-                                      [] {
-                                          TextStyle style = plainTextStyle(13, settingsMutedInk());
-                                          style.lineHeight = 1.4;
-                                          return style;
-                                      }));
+    column->addWidget(
+        new StyledLabel(QStringLiteral("Kavandor uses the Nexwal app for the VPN tunnel. Open Nexwal to "
+                                       "connect \u2014 or download it if you don't have it yet."),
+                        [] {
+                            TextStyle style = plainTextStyle(13, settingsMutedInk());
+                            style.lineHeight = 1.4;
+                            return style;
+                        }));
     column->addSpacing(14);
     m_open = new QPushButton(QStringLiteral("Open Nexwal"));
     m_open->setObjectName(QStringLiteral("openNexwalButton"));
@@ -262,8 +271,8 @@ VpnSettingsScreen::VpnSettingsScreen(NexwalHandoffController::LaunchFunction lau
     m_open->setIconSize(QSize(18, 18));
     auto refreshIcon = [button = m_open] {
         const QColor ink = AppTheme::of(AppColors::uiBrightness()).elevatedButton.foreground({});
-        button->setIcon(QIcon(IconSet::pixmap(QStringLiteral("square_arrow_right_up"), 18, ink,
-                                              button->devicePixelRatioF())));
+        button->setIcon(QIcon(
+            IconSet::pixmap(QStringLiteral("square_arrow_right_up"), 18, ink, button->devicePixelRatioF())));
     };
     refreshIcon();
     connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, m_open, refreshIcon);

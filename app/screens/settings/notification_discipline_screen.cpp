@@ -14,8 +14,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
-#include <QStackedLayout>
 #include <QScrollArea>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -24,7 +24,8 @@ namespace kav::app {
 namespace {
 
 const char *const kAbbreviations[] = {"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
-const char *const kDayNames[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+const char *const kDayNames[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                 "Friday", "Saturday", "Sunday"};
 
 DuotoneIcon *followingIcon(const QString &name, qreal size, std::function<QColor()> color)
 {
@@ -167,12 +168,14 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
     auto *noteRow = new QHBoxLayout(note);
     noteRow->setContentsMargins(0, 0, 0, 0);
     noteRow->setSpacing(12);
-    noteRow->addWidget(followingIcon(QStringLiteral("shield_check"), 20, [] { return AppColors::accentInk(); }), 0,
-                       Qt::AlignTop);
-    noteRow->addWidget(new StyledLabel(QStringLiteral("We only alert you when it's rare, serious, and something you "
-                                                      "can act on. No promos. Ever."),
-                                       [] { return BrandText::body(13, AppColors::accentInk()); }),
-                       1);
+    noteRow->addWidget(
+        followingIcon(QStringLiteral("shield_check"), 20, [] { return AppColors::accentInk(); }), 0,
+        Qt::AlignTop);
+    noteRow->addWidget(
+        new StyledLabel(QStringLiteral("We only alert you when it's rare, serious, and something you "
+                                       "can act on. No promos. Ever."),
+                        [] { return BrandText::body(13, AppColors::accentInk()); }),
+        1);
     auto *noteBox = new SurfaceBox(note, 12, QMargins(16, 16, 16, 16));
     noteBox->setFill([] { return AppColors::withAlpha(AppColors::accentInk(), 20); });
     column->addWidget(noteBox);
@@ -219,7 +222,9 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
     explainerTitle->addWidget(
         followingIcon(QStringLiteral("info_circle"), 20, [] { return AppColors::secondaryInk(); }));
     explainerTitle->addWidget(new StyledLabel(QStringLiteral("What actually earns a notification"),
-                                              [] { return BrandText::title({Brand::text(), 15, 600}); }),
+                                              [] {
+                                                  return BrandText::title({Brand::text(), 15, 600});
+                                              }),
                               1);
     explainerColumn->addLayout(explainerTitle);
     explainerColumn->addSpacing(12);
@@ -232,18 +237,21 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
     for (const char *rule : rules) {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
-        row->addWidget(followingIcon(QStringLiteral("check_circle"), 16, [] { return AppColors::accentInk(); }), 0,
-                       Qt::AlignTop);
         row->addWidget(
-            new StyledLabel(QString::fromUtf8(rule), [] { return BrandText::body(13, settingsMutedInk()); }), 1);
+            followingIcon(QStringLiteral("check_circle"), 16, [] { return AppColors::accentInk(); }), 0,
+            Qt::AlignTop);
+        row->addWidget(
+            new StyledLabel(QString::fromUtf8(rule), [] { return BrandText::body(13, settingsMutedInk()); }),
+            1);
         explainerColumn->addLayout(row);
         explainerColumn->addSpacing(8);
     }
     explainerColumn->addSpacing(4);
-    explainerColumn->addWidget(new StyledLabel(QStringLiteral("Everything else \u2014 routine scans, minor findings, "
-                                                              "general updates \u2014 stays quiet. Check them anytime "
-                                                              "in the app."),
-                                               [] { return BrandText::body(12.5, settingsMutedInk()); }));
+    explainerColumn->addWidget(
+        new StyledLabel(QStringLiteral("Everything else \u2014 routine scans, minor findings, "
+                                       "general updates \u2014 stays quiet. Check them anytime "
+                                       "in the app."),
+                        [] { return BrandText::body(12.5, settingsMutedInk()); }));
     column->addWidget(new GlassCard(explainer, GlassCard::Params{.margin = {}}));
 
     // While loading: the spinner in place of the list.
@@ -306,10 +314,11 @@ void NotificationDisciplineScreen::refresh()
     m_stack->setCurrentIndex(m_loading ? 0 : 1);
     m_critical->setValue(m_criticalOnly);
     m_critical->setSubtitle(
-        m_criticalOnly ? QStringLiteral("Only the single most severe tier notifies you. Turn off to also allow "
-                                        "high-severity alerts through the same rare + actionable filter.")
-                       : QStringLiteral("High-severity and critical alerts can both reach you \u2014 still rare, "
-                                        "actionable, and capped at once a day."));
+        m_criticalOnly
+            ? QStringLiteral("Only the single most severe tier notifies you. Turn off to also allow "
+                             "high-severity alerts through the same rare + actionable filter.")
+            : QStringLiteral("High-severity and critical alerts can both reach you \u2014 still rare, "
+                             "actionable, and capped at once a day."));
     m_weekly->setValue(m_weeklySummaryEnabled);
     m_pickerDivider->setVisible(m_weeklySummaryEnabled);
     m_pickerBox->setVisible(m_weeklySummaryEnabled);

@@ -88,7 +88,8 @@ QCoro::Task<> resetAndReport(QPointer<Navigator> navigator, SettingsProvider &se
     if (!navigator)
         co_return;
     if (failure)
-        navigator->showSnackBar(failurePrefix + errorText(failure), argb(Palette::coralRed), kSnackBarDisplayTime,
+        navigator->showSnackBar(failurePrefix + errorText(failure), argb(Palette::coralRed),
+                                kSnackBarDisplayTime,
                                 AppColors::resultSnackBarTextColor(argb(Palette::coralRed)));
     else
         navigator->showSnackBar(success);
@@ -164,58 +165,65 @@ SettingsScreen::SettingsScreen(SettingsProvider &settings, bool embedded, QWidge
     themeLayout->setContentsMargins(12, 12, 12, 12);
     m_theme = ThemeModeSelector::bindTo(&m_settings);
     themeLayout->addWidget(m_theme);
-    section(QStringLiteral("Appearance"), QStringLiteral("moon_stars"), [] { return AppColors::secondaryInk(); },
-            {themeHolder});
+    section(QStringLiteral("Appearance"), QStringLiteral("moon_stars"),
+            [] { return AppColors::secondaryInk(); }, {themeHolder});
 
     SettingsProvider *provider = &m_settings;
-    section(QStringLiteral("Protection"), QStringLiteral("shield_check"), [] { return AppColors::accentInk(); },
-            {link(QStringLiteral("Protection Features"), QStringLiteral("Enable/disable security features"),
-                  QStringLiteral("shield_check"), [provider] { return new ProtectionSettingsScreen(*provider); }),
-             link(QStringLiteral("Scan Settings"), QStringLiteral("Auto-scan and frequency"), QStringLiteral("radar"),
-                  [provider] { return new ScanSettingsScreen(*provider); })});
-    section(QStringLiteral("Notifications"), QStringLiteral("bell"), [] { return AppColors::amberInk(); },
-            {link(QStringLiteral("Alert Preferences"), QStringLiteral("Manage notification types"),
-                  QStringLiteral("bell_bing"), [provider] { return new NotificationSettingsScreen(*provider); }),
-             link(QStringLiteral("Notification discipline"),
-                  QStringLiteral("How we decide to alert you \u2014 rare, serious, actionable"), QStringLiteral("bell"),
-                  [] { return new NotificationDisciplineScreen; })});
-    section(QStringLiteral("Network & VPN"), QStringLiteral("shield_keyhole"), [] { return AppColors::accentInk(); },
-            {link(QStringLiteral("VPN Settings"), QStringLiteral("Auto-connect and preferences"), QStringLiteral("key"),
-                  [] { return new VpnSettingsScreen; })});
-    section(QStringLiteral("Desktop Security"), QStringLiteral("laptop"), [] { return AppColors::secondaryInk(); },
+    section(
+        QStringLiteral("Protection"), QStringLiteral("shield_check"), [] { return AppColors::accentInk(); },
+        {link(QStringLiteral("Protection Features"), QStringLiteral("Enable/disable security features"),
+              QStringLiteral("shield_check"), [provider] { return new ProtectionSettingsScreen(*provider); }),
+         link(QStringLiteral("Scan Settings"), QStringLiteral("Auto-scan and frequency"),
+              QStringLiteral("radar"), [provider] { return new ScanSettingsScreen(*provider); })});
+    section(
+        QStringLiteral("Notifications"), QStringLiteral("bell"), [] { return AppColors::amberInk(); },
+        {link(QStringLiteral("Alert Preferences"), QStringLiteral("Manage notification types"),
+              QStringLiteral("bell_bing"), [provider] { return new NotificationSettingsScreen(*provider); }),
+         link(QStringLiteral("Notification discipline"),
+              QStringLiteral("How we decide to alert you \u2014 rare, serious, actionable"),
+              QStringLiteral("bell"), [] { return new NotificationDisciplineScreen; })});
+    section(QStringLiteral("Network & VPN"), QStringLiteral("shield_keyhole"),
+            [] { return AppColors::accentInk(); },
+            {link(QStringLiteral("VPN Settings"), QStringLiteral("Auto-connect and preferences"),
+                  QStringLiteral("key"), [] { return new VpnSettingsScreen; })});
+    section(QStringLiteral("Desktop Security"), QStringLiteral("laptop"),
+            [] { return AppColors::secondaryInk(); },
             {link(QStringLiteral("Persistence Scanner"), QStringLiteral("Configure startup item scanning"),
                   QStringLiteral("radar"), desktopScannerPage()),
              link(QStringLiteral("Permissions"), QStringLiteral("Grant required system permissions"),
                   QStringLiteral("shield_check"), desktopPermissionsPage())});
-    section(QStringLiteral("Privacy & Security"), QStringLiteral("eye_closed"), [] { return AppColors::accentInk(); },
-            {link(QStringLiteral("Privacy Settings"), QStringLiteral("Data sharing and app lock"), QStringLiteral("lock"),
-                  [provider] { return new PrivacySettingsScreen(*provider); })});
+    section(QStringLiteral("Privacy & Security"), QStringLiteral("eye_closed"),
+            [] { return AppColors::accentInk(); },
+            {link(QStringLiteral("Privacy Settings"), QStringLiteral("Data sharing and app lock"),
+                  QStringLiteral("lock"), [provider] { return new PrivacySettingsScreen(*provider); })});
     section(QStringLiteral("Trust & transparency"), QStringLiteral("shield_keyhole"),
             [] { return AppColors::accentInk(); },
             {link(QStringLiteral("How your privacy works"),
                   QStringLiteral("Everything runs on your phone \u2014 what we can and cannot see"),
                   QStringLiteral("incognito"), [] { return new PrivacyExplainerScreen; }),
-             link(QStringLiteral("What Kavandor can do here"), QStringLiteral("Honest capabilities for your device"),
-                  QStringLiteral("smartphone"), [] { return new DeviceCapabilitiesScreen; })});
+             link(QStringLiteral("What Kavandor can do here"),
+                  QStringLiteral("Honest capabilities for your device"), QStringLiteral("smartphone"),
+                  [] { return new DeviceCapabilitiesScreen; })});
 
-    m_expert = new SettingsSwitchTile({.title = QStringLiteral("Expert (Pro) mode"), .icon = QStringLiteral("structure")},
-                                      [provider](bool on) {
-                                          startDetached(provider->setAppMode(on ? AppMode::pro : AppMode::guard),
-                                                        "setting the app mode");
-                                      });
+    m_expert = new SettingsSwitchTile(
+        {.title = QStringLiteral("Expert (Pro) mode"), .icon = QStringLiteral("structure")},
+        [provider](bool on) {
+            startDetached(provider->setAppMode(on ? AppMode::pro : AppMode::guard), "setting the app mode");
+        });
     m_expert->setObjectName(QStringLiteral("expertModeSwitch"));
-    section(QStringLiteral("Experience"), QStringLiteral("widget_5"), [] { return AppColors::secondaryInk(); },
-            {m_expert});
+    section(QStringLiteral("Experience"), QStringLiteral("widget_5"),
+            [] { return AppColors::secondaryInk(); }, {m_expert});
 
     auto *reset = new SettingsLinkTile(
-        QStringLiteral("Reset Settings"), QStringLiteral("Restore default settings"), QStringLiteral("refresh"),
-        [this] { startDetached(confirmReset(), "resetting the settings"); }, true);
+        QStringLiteral("Reset Settings"), QStringLiteral("Restore default settings"),
+        QStringLiteral("refresh"), [this] { startDetached(confirmReset(), "resetting the settings"); }, true);
     section(QStringLiteral("Advanced"), QStringLiteral("settings"), [] { return AppColors::amberInk(); },
             {link(QStringLiteral("API Configuration"), QStringLiteral("Server and connection settings"),
                   QStringLiteral("cloud_storage"), [provider] { return new ApiSettingsScreen(*provider); }),
              reset});
     section(QStringLiteral("About"), QStringLiteral("info_circle"), [] { return AppColors::accentInk(); },
-            {link(QStringLiteral("App Version"), QStringLiteral("1.0.0 (Build 1)"), QStringLiteral("info_circle"), {}),
+            {link(QStringLiteral("App Version"), QStringLiteral("1.0.0 (Build 1)"),
+                  QStringLiteral("info_circle"), {}),
              link(QStringLiteral("Terms of Service"), QStringLiteral("View terms and conditions"),
                   QStringLiteral("file_text"), [] { return new LegalScreen(LegalDoc::terms); }),
              link(QStringLiteral("Privacy Policy"), QStringLiteral("View privacy policy"),
@@ -262,8 +270,9 @@ void SettingsScreen::refresh()
 {
     const bool pro = m_settings.appMode() == AppMode::pro;
     m_expert->setValue(pro);
-    m_expert->setSubtitle(pro ? QStringLiteral("On \u2014 advanced threat-intelligence & enterprise tools are visible")
-                              : QStringLiteral("Off \u2014 the simple, consumer Guard experience"));
+    m_expert->setSubtitle(
+        pro ? QStringLiteral("On \u2014 advanced threat-intelligence & enterprise tools are visible")
+            : QStringLiteral("Off \u2014 the simple, consumer Guard experience"));
 }
 
 void SettingsScreen::open(QWidget *page)

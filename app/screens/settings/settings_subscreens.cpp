@@ -37,7 +37,8 @@ template<typename Record> struct RecordAccess {
 
 using Protection = ProtectionSettings;
 const RecordAccess<Protection> kProtection{&SettingsProvider::protectionSettings,
-                                           &SettingsProvider::updateProtection, "saving the protection settings"};
+                                           &SettingsProvider::updateProtection,
+                                           "saving the protection settings"};
 const SwitchRow<Protection> kProtectionRows[] = {
     {"SMS Protection", "Analyze SMS messages for threats", "chat_dots", &Protection::smsProtectionEnabled,
      &Protection::withSmsProtectionEnabled},
@@ -47,10 +48,10 @@ const SwitchRow<Protection> kProtectionRows[] = {
      &Protection::withQrProtectionEnabled},
     {"App Security", "Monitor installed apps for risks", "smartphone", &Protection::appSecurityEnabled,
      &Protection::withAppSecurityEnabled},
-    {"Network Protection", "Monitor WiFi and network security", "wi_fi_router", &Protection::networkProtectionEnabled,
-     &Protection::withNetworkProtectionEnabled},
-    {"Dark Web Monitoring", "Check for credential breaches", "incognito", &Protection::darkWebMonitoringEnabled,
-     &Protection::withDarkWebMonitoringEnabled},
+    {"Network Protection", "Monitor WiFi and network security", "wi_fi_router",
+     &Protection::networkProtectionEnabled, &Protection::withNetworkProtectionEnabled},
+    {"Dark Web Monitoring", "Check for credential breaches", "incognito",
+     &Protection::darkWebMonitoringEnabled, &Protection::withDarkWebMonitoringEnabled},
     {"Real-time Alerts", "Get instant threat notifications", "bell_bing", &Protection::realTimeAlertsEnabled,
      &Protection::withRealTimeAlertsEnabled},
     {"Auto-block Threats", "Automatically block detected threats", "forbidden", &Protection::autoBlockThreats,
@@ -81,7 +82,8 @@ const SwitchRow<Notifications> kNotificationRows[] = {
      &Notifications::withBreachAlertsEnabled},
     {"Scan Completed", "Notify when scans finish", "", &Notifications::scanCompletedAlerts,
      &Notifications::withScanCompletedAlerts},
-    {"Sound", "Play sound for notifications", "", &Notifications::soundEnabled, &Notifications::withSoundEnabled},
+    {"Sound", "Play sound for notifications", "", &Notifications::soundEnabled,
+     &Notifications::withSoundEnabled},
     {"Vibration", "Vibrate for notifications", "", &Notifications::vibrationEnabled,
      &Notifications::withVibrationEnabled},
     {"Enable Quiet Hours", "Silence notifications during set hours", "", &Notifications::quietHoursEnabled,
@@ -94,8 +96,8 @@ const RecordAccess<Privacy> kPrivacy{&SettingsProvider::privacySettings, &Settin
 const SwitchRow<Privacy> kPrivacyRows[] = {
     {"Biometric Lock", "Require fingerprint or face to open app", "", &Privacy::biometricLockEnabled,
      &Privacy::withBiometricLockEnabled},
-    {"Hide Notification Content", "Don't show details in notifications", "", &Privacy::hideNotificationContent,
-     &Privacy::withHideNotificationContent},
+    {"Hide Notification Content", "Don't show details in notifications", "",
+     &Privacy::hideNotificationContent, &Privacy::withHideNotificationContent},
     {"Analytics", "Help improve the app with usage data", "", &Privacy::analyticsEnabled,
      &Privacy::withAnalyticsEnabled},
     {"Crash Reporting", "Send crash reports to improve stability", "", &Privacy::crashReportingEnabled,
@@ -127,7 +129,8 @@ QWidget *switchCard(SettingsProvider &settings, QList<SettingsSwitchTile *> &swi
 
 // Each switch shows its row's flag of `record`.
 template<typename Record, std::size_t N>
-void showFlags(const QList<SettingsSwitchTile *> &switches, const SwitchRow<Record> (&rows)[N], const Record &record)
+void showFlags(const QList<SettingsSwitchTile *> &switches, const SwitchRow<Record> (&rows)[N],
+               const Record &record)
 {
     for (qsizetype i = 0; i < switches.size() && i < qsizetype(N); ++i)
         switches[i]->setValue((record.*rows[i].get)());
@@ -208,7 +211,9 @@ ScanSettingsScreen::ScanSettingsScreen(SettingsProvider &settings, QWidget *pare
 {
     setObjectName(QStringLiteral("scanSettingsScreen"));
     SettingsProvider *provider = &m_settings;
-    auto makeSwitch = [this](const SwitchRow<Scan> &row) { return switchCard(m_settings, m_switches, kScan, row); };
+    auto makeSwitch = [this](const SwitchRow<Scan> &row) {
+        return switchCard(m_settings, m_switches, kScan, row);
+    };
 
     auto [content, column] = makeSettingsColumn();
     column->addWidget(makeSwitch(kScanRows[0]));
@@ -356,15 +361,14 @@ PrivacySettingsScreen::PrivacySettingsScreen(SettingsProvider &settings, QWidget
     column->addSpacing(24);
 
     auto [data, dataColumn] = makeSettingsColumn();
-    m_export = new SettingsLinkTile(QStringLiteral("Export Data"), QStringLiteral("Not available yet"),
-                                    QStringLiteral("file_download"), [this] {
-                                        showSnackBar(this, QStringLiteral("Data export is not available yet"));
-                                    });
+    m_export = new SettingsLinkTile(
+        QStringLiteral("Export Data"), QStringLiteral("Not available yet"), QStringLiteral("file_download"),
+        [this] { showSnackBar(this, QStringLiteral("Data export is not available yet")); });
     m_export->setArrowShown(false);
     m_delete = new SettingsLinkTile(
         QStringLiteral("Delete All Data"), QStringLiteral("Permanently delete all stored data"),
-        QStringLiteral("trash_bin_minimalistic"), [this] { startDetached(confirmDeleteAll(), "deleting all data"); },
-        true);
+        QStringLiteral("trash_bin_minimalistic"),
+        [this] { startDetached(confirmDeleteAll(), "deleting all data"); }, true);
     dataColumn->addWidget(m_export);
     dataColumn->addWidget(new SettingsDivider(1));
     dataColumn->addWidget(m_delete);

@@ -19,7 +19,8 @@ namespace {
 // A box with a tinted fill, an optional tinted border and rounded corners, around a layout.
 class TintedBox : public QWidget {
 public:
-    TintedBox(std::function<QColor()> color, int fillAlpha, int borderAlpha, qreal radius, QWidget *parent = nullptr)
+    TintedBox(std::function<QColor()> color, int fillAlpha, int borderAlpha, qreal radius,
+              QWidget *parent = nullptr)
         : QWidget(parent), m_color(std::move(color)), m_fillAlpha(fillAlpha), m_borderAlpha(borderAlpha),
           m_radius(radius)
     {
@@ -58,32 +59,40 @@ const QList<CapabilityRow> &DeviceCapabilitiesScreen::rows()
 {
     using S = CapabilityStatus;
     static const QList<CapabilityRow> list{
-        {QStringLiteral("spyware"), QStringLiteral("magnifer_bug"), QStringLiteral("Spyware & Pegasus scan"), S::limited,
-         QStringLiteral("Pegasus-class spyware targets phones, not desktops, so there's no phone-artifact scan "
-                        "here. Kavandor still runs a general scan for known malware indicators on this Windows PC.")},
-        {QStringLiteral("stalkerware"), QStringLiteral("eye_closed"), QStringLiteral("Stalkerware & trackers"),
+        {QStringLiteral("spyware"), QStringLiteral("magnifer_bug"), QStringLiteral("Spyware & Pegasus scan"),
          S::limited,
+         QStringLiteral(
+             "Pegasus-class spyware targets phones, not desktops, so there's no phone-artifact scan "
+             "here. Kavandor still runs a general scan for known malware indicators on this Windows PC.")},
+        {QStringLiteral("stalkerware"), QStringLiteral("eye_closed"),
+         QStringLiteral("Stalkerware & trackers"), S::limited,
          QStringLiteral("Classic phone stalkerware isn't a desktop pattern. Instead Kavandor watches startup "
                         "items and running processes for hidden monitoring tools on this Windows PC.")},
-        {QStringLiteral("scam"), QStringLiteral("danger_triangle"), QStringLiteral("Scam text, link & QR"), S::available,
-         QStringLiteral("Paste a suspicious text, link, or phone number for the same instant scam check as mobile. "
-                        "Scanning a QR code needs a device with a camera.")},
+        {QStringLiteral("scam"), QStringLiteral("danger_triangle"), QStringLiteral("Scam text, link & QR"),
+         S::available,
+         QStringLiteral(
+             "Paste a suspicious text, link, or phone number for the same instant scam check as mobile. "
+             "Scanning a QR code needs a device with a camera.")},
         {QStringLiteral("vpn_proxy"), QStringLiteral("wi_fi_router"), QStringLiteral("Hidden VPN & proxy"),
          S::available,
-         QStringLiteral("Kavandor checks for an active VPN tunnel or system proxy quietly rerouting your traffic "
-                        "on this Windows PC.")},
-        {QStringLiteral("secure_call"), QStringLiteral("phone_calling"), QStringLiteral("Secure-call device posture"),
-         S::unavailable,
-         QStringLiteral("Not available on desktop: Kavandor runs this device-posture check on a phone (iPhone or "
-                        "Android) \u2014 a Windows PC doesn't carry the call posture this check looks for.")},
+         QStringLiteral(
+             "Kavandor checks for an active VPN tunnel or system proxy quietly rerouting your traffic "
+             "on this Windows PC.")},
+        {QStringLiteral("secure_call"), QStringLiteral("phone_calling"),
+         QStringLiteral("Secure-call device posture"), S::unavailable,
+         QStringLiteral(
+             "Not available on desktop: Kavandor runs this device-posture check on a phone (iPhone or "
+             "Android) \u2014 a Windows PC doesn't carry the call posture this check looks for.")},
         {QStringLiteral("dark_web"), QStringLiteral("global"), QStringLiteral("Dark-web & breach lookup"),
          S::available,
-         QStringLiteral("Kavandor checks your email, phone number, or password against known breach databases. "
-                        "It's the same everywhere \u2014 a lookup, not a device scan.")},
-        {QStringLiteral("firewall"), QStringLiteral("shield_network"), QStringLiteral("Firewall & network filtering"),
-         S::available,
-         QStringLiteral("Kavandor installs real OS firewall rules \u2014 pf on Mac, netsh on Windows, iptables on "
-                        "Linux \u2014 that block known-malicious IPs at the network level.")},
+         QStringLiteral(
+             "Kavandor checks your email, phone number, or password against known breach databases. "
+             "It's the same everywhere \u2014 a lookup, not a device scan.")},
+        {QStringLiteral("firewall"), QStringLiteral("shield_network"),
+         QStringLiteral("Firewall & network filtering"), S::available,
+         QStringLiteral(
+             "Kavandor installs real OS firewall rules \u2014 pf on Mac, netsh on Windows, iptables on "
+             "Linux \u2014 that block known-malicious IPs at the network level.")},
     };
     return list;
 }
@@ -140,13 +149,15 @@ DeviceCapabilitiesScreen::DeviceCapabilitiesScreen(QWidget *parent) : QWidget(pa
     };
 
     column->addSpacing(4);
-    auto *eyebrow = label(QStringLiteral("ON YOUR ") + platform.toUpper(), [] { return BrandText::label(currentMutedInk()); });
+    auto *eyebrow = label(QStringLiteral("ON YOUR ") + platform.toUpper(),
+                          [] { return BrandText::label(currentMutedInk()); });
     eyebrow->setObjectName(QStringLiteral("capabilitiesEyebrow"));
     column->addWidget(eyebrow);
     column->addSpacing(8);
-    column->addWidget(label(QStringLiteral("Here's exactly what Kavandor can check on this device \u2014 and an honest "
-                                           "answer everywhere the operating system draws the line."),
-                            [] { return BrandText::body(14.5, currentMutedInk()); }));
+    column->addWidget(
+        label(QStringLiteral("Here's exactly what Kavandor can check on this device \u2014 and an honest "
+                             "answer everywhere the operating system draws the line."),
+              [] { return BrandText::body(14.5, currentMutedInk()); }));
     column->addSpacing(16);
 
     // Summary strip.
@@ -159,8 +170,9 @@ DeviceCapabilitiesScreen::DeviceCapabilitiesScreen(QWidget *parent) : QWidget(pa
         int count;
         CapabilityStatus status;
     };
-    for (const Chip &chip : {Chip{available, CapabilityStatus::available}, Chip{limited, CapabilityStatus::limited},
-                             Chip{notAvailable, CapabilityStatus::unavailable}}) {
+    for (const Chip &chip :
+         {Chip{available, CapabilityStatus::available}, Chip{limited, CapabilityStatus::limited},
+          Chip{notAvailable, CapabilityStatus::unavailable}}) {
         const CapabilityStatus status = chip.status;
         auto colour = [status] { return statusColor(status); };
         auto *box = new TintedBox(colour, 20, 50, 16);
@@ -168,11 +180,13 @@ DeviceCapabilitiesScreen::DeviceCapabilitiesScreen(QWidget *parent) : QWidget(pa
         auto *boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(4, 12, 4, 12);
         boxLayout->setSpacing(2);
-        auto *number = label(QString::number(chip.count), [colour] { return BrandText::heading(21, colour()); }, false);
+        auto *number = label(
+            QString::number(chip.count), [colour] { return BrandText::heading(21, colour()); }, false);
         number->setObjectName(QStringLiteral("statCount"));
         number->setAlignment(Qt::AlignHCenter);
         boxLayout->addWidget(number);
-        auto *caption = label(statusText(status), [colour] { return BrandText::label(colour(), 10); }, false);
+        auto *caption = label(
+            statusText(status), [colour] { return BrandText::label(colour(), 10); }, false);
         caption->setAlignment(Qt::AlignHCenter);
         boxLayout->addWidget(caption);
         strip->addWidget(box, 1);
@@ -199,7 +213,8 @@ DeviceCapabilitiesScreen::DeviceCapabilitiesScreen(QWidget *parent) : QWidget(pa
         chip->setObjectName(QStringLiteral("statusChip"));
         auto *chipLayout = new QHBoxLayout(chip);
         chipLayout->setContentsMargins(10, 5, 10, 5);
-        auto *chipText = label(statusText(status), [colour] { return BrandText::label(colour(), 11); }, false);
+        auto *chipText = label(
+            statusText(status), [colour] { return BrandText::label(colour(), 11); }, false);
         chipText->setObjectName(QStringLiteral("statusText"));
         chipLayout->addWidget(chipText);
         titleColumn->addWidget(chip, 0, Qt::AlignLeft);
@@ -224,18 +239,20 @@ DeviceCapabilitiesScreen::DeviceCapabilitiesScreen(QWidget *parent) : QWidget(pa
     auto *info = new DuotoneIcon(QStringLiteral("info_circle"), 18, AppColors::secondaryInk());
     m_restyle << [info] { info->setColor(AppColors::secondaryInk()); };
     heading->addWidget(info);
-    heading->addWidget(label(QStringLiteral("WHY SOME CHECKS AREN'T HERE"),
-                             [] { return BrandText::label(AppColors::secondaryInk()); }, false));
+    heading->addWidget(label(
+        QStringLiteral("WHY SOME CHECKS AREN'T HERE"),
+        [] { return BrandText::label(AppColors::secondaryInk()); }, false));
     heading->addStretch(1);
     footerColumn->addLayout(heading);
     footerColumn->addSpacing(12);
-    auto *why = label(QStringLiteral("Every phone and computer sandboxes apps away from each other on purpose \u2014 "
-                                     "it's the same protection that keeps other apps from reading yours. When "
-                                     "Kavandor says a check is limited or not available on your ") +
-                          platform +
-                          QStringLiteral(", that's the operating system telling the truth, not Kavandor cutting "
-                                         "a corner."),
-                      [] { return BrandText::body(13.5, currentMutedInk()); });
+    auto *why =
+        label(QStringLiteral("Every phone and computer sandboxes apps away from each other on purpose \u2014 "
+                             "it's the same protection that keeps other apps from reading yours. When "
+                             "Kavandor says a check is limited or not available on your ") +
+                  platform +
+                  QStringLiteral(", that's the operating system telling the truth, not Kavandor cutting "
+                                 "a corner."),
+              [] { return BrandText::body(13.5, currentMutedInk()); });
     why->setObjectName(QStringLiteral("honestyText"));
     footerColumn->addWidget(why);
     GlassCard::Params footerParams;

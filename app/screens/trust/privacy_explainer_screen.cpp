@@ -63,20 +63,25 @@ const QList<TrustCardContent> &PrivacyExplainerScreen::cards()
     static const QList<TrustCardContent> list{
         {QStringLiteral("smartphone"), [] { return AppColors::accentInk(); },
          QStringLiteral("Everything runs on your phone"),
-         QStringLiteral("Every scan happens locally, right here on your device \u2014 never sent to a server first. "
-                        "Results stay on your phone unless you choose to share them, for example when contacting "
-                        "support.")},
+         QStringLiteral(
+             "Every scan happens locally, right here on your device \u2014 never sent to a server first. "
+             "Results stay on your phone unless you choose to share them, for example when contacting "
+             "support.")},
         {QStringLiteral("microphone_slash"), [] { return AppColors::secondaryInk(); },
          QStringLiteral("We can't read your messages or listen to your calls"),
-         QStringLiteral("Kavandor cannot open WhatsApp, Signal, or Telegram, and it cannot listen in on a call "
-                        "\u2014 your phone simply does not allow any app that kind of access. That is not a gap. It "
-                        "is by design, and it is a good thing.")},
+         QStringLiteral(
+             "Kavandor cannot open WhatsApp, Signal, or Telegram, and it cannot listen in on a call "
+             "\u2014 your phone simply does not allow any app that kind of access. That is not a gap. It "
+             "is by design, and it is a good thing.")},
         {QStringLiteral("folder_check"), [] { return AppColors::amberInk(); }, QStringLiteral("What we keep"),
-         QStringLiteral("We keep the minimum needed to show your protection status \u2014 scan results and your "
-                        "settings \u2014 stored locally on this device. Nothing is collected just in case.")},
-        {QStringLiteral("incognito"), [] { return AppColors::accentInk(); }, QStringLiteral("Your data is yours"),
-         QStringLiteral("No accounts sold, no tracking across apps, and no ads. Kavandor answers to you \u2014 never "
-                        "to an advertiser or a data broker.")},
+         QStringLiteral(
+             "We keep the minimum needed to show your protection status \u2014 scan results and your "
+             "settings \u2014 stored locally on this device. Nothing is collected just in case.")},
+        {QStringLiteral("incognito"), [] { return AppColors::accentInk(); },
+         QStringLiteral("Your data is yours"),
+         QStringLiteral(
+             "No accounts sold, no tracking across apps, and no ads. Kavandor answers to you \u2014 never "
+             "to an advertiser or a data broker.")},
     };
     return list;
 }
@@ -98,12 +103,14 @@ PrivacyExplainerScreen::PrivacyExplainerScreen(QWidget *parent) : QWidget(parent
     column->addSpacing(4);
     column->addWidget(new ShieldEmblem, 0, Qt::AlignHCenter);
     column->addSpacing(18);
-    auto *headline = label(QStringLiteral("Built to see less, not more"), [] { return BrandText::h2(currentInk(), 25); });
+    auto *headline =
+        label(QStringLiteral("Built to see less, not more"), [] { return BrandText::h2(currentInk(), 25); });
     headline->setAlignment(Qt::AlignHCenter);
     column->addWidget(headline);
     column->addSpacing(8);
-    auto *intro = label(QStringLiteral("Exactly how Kavandor treats your data \u2014 plainly, and without the fine print."),
-                        [] { return BrandText::body(15, currentMutedInk()); });
+    auto *intro = label(
+        QStringLiteral("Exactly how Kavandor treats your data \u2014 plainly, and without the fine print."),
+        [] { return BrandText::body(15, currentMutedInk()); });
     intro->setAlignment(Qt::AlignHCenter);
     column->addWidget(intro);
     column->addSpacing(16);

@@ -12,7 +12,8 @@
 
 namespace kav::app {
 
-BrandTextLabel *trustLabel(TrustRestyles &restyles, const QString &text, std::function<TextStyle()> style, bool wrap)
+BrandTextLabel *trustLabel(TrustRestyles &restyles, const QString &text, std::function<TextStyle()> style,
+                           bool wrap)
 {
     auto *label = new BrandTextLabel;
     label->setWordWrap(wrap);
@@ -38,7 +39,8 @@ void placeTrustPage(QWidget *screen, const QString &title, QWidget *content, con
     });
 }
 
-TrustIconTile::TrustIconTile(const QString &icon, std::function<QColor()> color, qreal radius, QWidget *parent)
+TrustIconTile::TrustIconTile(const QString &icon, std::function<QColor()> color, qreal radius,
+                             QWidget *parent)
     : QWidget(parent), m_color(std::move(color)), m_radius(radius)
 {
     setFixedSize(44, 44);

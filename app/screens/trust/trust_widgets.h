@@ -28,7 +28,8 @@ void placeTrustPage(QWidget *screen, const QString &title, QWidget *content, con
 class TrustIconTile : public QWidget {
     Q_OBJECT
 public:
-    TrustIconTile(const QString &icon, std::function<QColor()> color, qreal radius, QWidget *parent = nullptr);
+    TrustIconTile(const QString &icon, std::function<QColor()> color, qreal radius,
+                  QWidget *parent = nullptr);
     QColor color() const { return m_color(); }
 
 protected:

@@ -392,7 +392,7 @@ QCoro::Task<> CacheInterceptor::onResponse(ApiResponse &response)
 
     if (m_entries.size() >= Capacity)
         evictOldest();
-    Entry entry{cacheKey(request), request.path, response.body,
+    Entry entry{cacheKey(request),       request.path,    response.body,
                 Clock::instance().now(), ttlFor(request), response.rawBody};
     for (Entry &existing : m_entries) {
         if (existing.key == entry.key) {

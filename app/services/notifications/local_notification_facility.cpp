@@ -107,14 +107,14 @@ QCoro::Task<> DBusNotificationFacility::show(LocalNotificationRequest request)
     QDBusMessage call =
         QDBusMessage::createMethodCall(QString::fromLatin1(Service), QString::fromLatin1(Path),
                                        QString::fromLatin1(Interface), QStringLiteral("Notify"));
-    call << appName()                                        // app_name
-         << uint(0)                                          // replaces_id: always a new notification
-         << QString()                                        // app_icon
-         << request.title                                    // summary
-         << body                                             // body
-         << QStringList()                                    // actions
-         << hints                                            // hints
-         << int(-1);                                         // expire_timeout: the server's default
+    call << appName()     // app_name
+         << uint(0)       // replaces_id: always a new notification
+         << QString()     // app_icon
+         << request.title // summary
+         << body          // body
+         << QStringList() // actions
+         << hints         // hints
+         << int(-1);      // expire_timeout: the server's default
 
     const QDBusMessage reply = co_await awaitReply(m_connection.asyncCall(call));
     if (reply.type() == QDBusMessage::ErrorMessage)

@@ -2,8 +2,8 @@
 // Decides when the realtime stream is connected: follows the platform's connectivity, reconnects
 // when the network comes back, checks the link every minute and gives the dashboard one place to
 // read the link's state, its events and a health snapshot.
-#include "services/realtime/connection_health.h"
 #include "platform/connectivity_source.h"
+#include "services/realtime/connection_health.h"
 #include "services/realtime/threat_stream_service.h"
 
 #include <QCoro/QCoroTask>

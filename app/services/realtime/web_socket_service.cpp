@@ -2,10 +2,10 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/iso_date_time.h"
 #include "core/preference_store.h"
 #include "platform/secure_storage.h"
 #include "services/api/api_config.h"
-#include "core/iso_date_time.h"
 #include "services/realtime/realtime_log.h"
 
 #include <QJsonArray>

@@ -27,7 +27,8 @@ bool isTransitional(WebSocketState state)
 // An 8 x 8 dot; when `glow`, a soft halo of the colour at 50 % around it.
 class StateDot : public QWidget {
 public:
-    StateDot(const QColor &color, bool glow, QWidget *parent = nullptr) : QWidget(parent), m_color(color), m_glow(glow)
+    StateDot(const QColor &color, bool glow, QWidget *parent = nullptr)
+        : QWidget(parent), m_color(color), m_glow(glow)
     {
         setAttribute(Qt::WA_TranslucentBackground);
         setFixedSize(glow ? 16 : 8, glow ? 16 : 8);

@@ -147,7 +147,8 @@ QSize DashLabel::sizeHint() const
     const QFontMetricsF metrics(m_style.font());
     const int w = int(std::ceil(metrics.horizontalAdvance(m_text))) + 1;
     const QMargins m = contentsMargins();
-    return {(m_maxLines == 1 ? w : std::min(w, 320)) + m.left() + m.right(), lineHeight() + m.top() + m.bottom()};
+    return {(m_maxLines == 1 ? w : std::min(w, 320)) + m.left() + m.right(),
+            lineHeight() + m.top() + m.bottom()};
 }
 
 QSize DashLabel::minimumSizeHint() const
@@ -374,8 +375,8 @@ void DashTapRow::paintEvent(QPaintEvent *)
 
 // --- DashButton
 
-DashButton::DashButton(const QString &label, const QString &icon, const Look &look, std::function<void()> onTap,
-                       QWidget *parent)
+DashButton::DashButton(const QString &label, const QString &icon, const Look &look,
+                       std::function<void()> onTap, QWidget *parent)
     : DashPressable(parent), m_label(label), m_icon(icon), m_look(look), m_onTap(std::move(onTap))
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -418,7 +419,7 @@ void DashButton::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (isOutlined()) {
         painter.setPen(QPen(m_look.foreground, 1));
-        painter.setBrush(m_pressed ? AppColors::withOpacity(m_look.foreground, 0.12)
+        painter.setBrush(m_pressed   ? AppColors::withOpacity(m_look.foreground, 0.12)
                          : m_hovered ? AppColors::withOpacity(m_look.foreground, 0.06)
                                      : QColor(Qt::transparent));
     } else {

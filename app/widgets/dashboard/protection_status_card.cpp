@@ -28,7 +28,8 @@ QWidget *featureChip(const QString &label, const QString &icon, const FeatureSta
     auto *column = new QVBoxLayout(chip);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    auto *disc = new DashBox(DashBox::circle(AppColors::withOpacity(color, 0.2), AppColors::withOpacity(color, 0.5)));
+    auto *disc =
+        new DashBox(DashBox::circle(AppColors::withOpacity(color, 0.2), AppColors::withOpacity(color, 0.5)));
     disc->setFixedSize(40, 40);
     auto *discLayout = new QVBoxLayout(disc);
     discLayout->setContentsMargins(0, 0, 0, 0);
@@ -82,8 +83,8 @@ QColor healthGradeColor(const QString &grade)
 
 QString issuesFoundText(qsizetype count)
 {
-    return QString::number(count) + QStringLiteral(" issue") + (count >= 2 ? QStringLiteral("s") : QString()) +
-           QStringLiteral(" found");
+    return QString::number(count) + QStringLiteral(" issue") +
+           (count >= 2 ? QStringLiteral("s") : QString()) + QStringLiteral(" found");
 }
 
 QList<HealthCheck> deviceHealthChecks(const DeviceHealthStatus &health)
@@ -99,7 +100,8 @@ QList<HealthCheck> deviceHealthChecks(const DeviceHealthStatus &health)
 
 // --- ProtectionScoreCircle
 
-ProtectionScoreCircle::ProtectionScoreCircle(double score, const QColor &color, const QString &icon, QWidget *parent)
+ProtectionScoreCircle::ProtectionScoreCircle(double score, const QColor &color, const QString &icon,
+                                             QWidget *parent)
     : QWidget(parent), m_score(score), m_color(color), m_icon(icon)
 {
     setObjectName(QStringLiteral("protectionScoreCircle"));
@@ -203,8 +205,9 @@ ProtectionStatusCard::ProtectionStatusCard(std::optional<ProtectionOverview> pro
             column->addWidget(features);
         }
         column->addSpacing(20);
-        auto *scan = new DashButton(QStringLiteral("Start Scan"), QStringLiteral("magnifer"),
-                                    {argb(Palette::lime), argb(Palette::nearBlack), 20}, std::move(onScanTap));
+        auto *scan =
+            new DashButton(QStringLiteral("Start Scan"), QStringLiteral("magnifer"),
+                           {argb(Palette::lime), argb(Palette::nearBlack), 20}, std::move(onScanTap));
         scan->setObjectName(QStringLiteral("startScanButton"));
         column->addWidget(scan);
     }
@@ -227,8 +230,9 @@ DeviceHealthCard::DeviceHealthCard(std::optional<DeviceHealthStatus> health, boo
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
     const bool good = !health || health->score >= 80;
-    auto *tile = dashHeaderTile(QStringLiteral("smartphone"), good ? argb(Palette::lime) : argb(Palette::pink),
-                            good ? AppColors::accentInk() : AppColors::secondaryInk());
+    auto *tile =
+        dashHeaderTile(QStringLiteral("smartphone"), good ? argb(Palette::lime) : argb(Palette::pink),
+                       good ? AppColors::accentInk() : AppColors::secondaryInk());
     tile->setObjectName(QStringLiteral("deviceHealthTile"));
     header->addWidget(tile);
     header->addWidget(new DashLabel(QStringLiteral("Device Health"), BrandText::title()), 1);
@@ -250,8 +254,9 @@ DeviceHealthCard::DeviceHealthCard(std::optional<DeviceHealthStatus> health, boo
     if (isLoading) {
         column->addWidget(makeBusyBody(24));
     } else if (!health) {
-        column->addWidget(makeEmptyState(QStringLiteral("question_circle"), 40, muted,
-                                         {{QStringLiteral("Health status unavailable"), BrandText::body(14, muted)}}));
+        column->addWidget(
+            makeEmptyState(QStringLiteral("question_circle"), 40, muted,
+                           {{QStringLiteral("Health status unavailable"), BrandText::body(14, muted)}}));
     } else {
         const QColor error = AppTheme::of(AppColors::uiBrightness()).scheme.error;
         for (const HealthCheck &check : deviceHealthChecks(*health)) {
@@ -260,8 +265,9 @@ DeviceHealthCard::DeviceHealthCard(std::optional<DeviceHealthStatus> health, boo
             auto *row = new QHBoxLayout(rowWidget);
             row->setContentsMargins(0, 5, 0, 5);
             row->setSpacing(10);
-            row->addWidget(new DuotoneIcon(check.passes ? QStringLiteral("check_circle") : QStringLiteral("close_circle"),
-                                           18, check.passes ? AppColors::accentInk() : AppColors::errorInk()));
+            row->addWidget(new DuotoneIcon(
+                check.passes ? QStringLiteral("check_circle") : QStringLiteral("close_circle"), 18,
+                check.passes ? AppColors::accentInk() : AppColors::errorInk()));
             row->addWidget(new DashLabel(check.label, BrandText::body(13, check.passes ? muted : error)), 1);
             column->addWidget(rowWidget);
         }

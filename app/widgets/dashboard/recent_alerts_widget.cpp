@@ -74,7 +74,8 @@ QWidget *alertTile(const RecentAlert &alert, std::function<void()> onTap)
     category->setObjectName(QStringLiteral("alertCategory"));
     auto *categoryLayout = new QHBoxLayout(category);
     categoryLayout->setContentsMargins(6, 2, 6, 2);
-    categoryLayout->addWidget(new DashLabel(alert.category.toUpper(), BrandText::body(9, AppColors::text2(), 500)));
+    categoryLayout->addWidget(
+        new DashLabel(alert.category.toUpper(), BrandText::body(9, AppColors::text2(), 500)));
     category->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     meta->addWidget(category);
     auto *age = new DashLabel(formatAlertAge(alert.createdAt, Clock::instance().now()),
@@ -84,7 +85,8 @@ QWidget *alertTile(const RecentAlert &alert, std::function<void()> onTap)
     middle->addLayout(meta);
     layout->addLayout(middle, 1);
 
-    layout->addWidget(new DuotoneIcon(QStringLiteral("alt_arrow_right"), 20, Brand::text3()), 0, Qt::AlignVCenter);
+    layout->addWidget(new DuotoneIcon(QStringLiteral("alt_arrow_right"), 20, Brand::text3()), 0,
+                      Qt::AlignVCenter);
     return row;
 }
 
@@ -131,8 +133,9 @@ QWidget *eventTile(const ThreatEvent &event)
 // The bell tile; with unread alerts it turns red and carries a dot on the bell's top right corner.
 QWidget *bellTile(bool hasUnread)
 {
-    auto *tile = dashHeaderTile(QStringLiteral("bell"), hasUnread ? argb(Palette::coralRed) : argb(Palette::pink),
-                          hasUnread ? AppColors::errorInk() : AppColors::secondaryInk());
+    auto *tile =
+        dashHeaderTile(QStringLiteral("bell"), hasUnread ? argb(Palette::coralRed) : argb(Palette::pink),
+                       hasUnread ? AppColors::errorInk() : AppColors::secondaryInk());
     tile->setObjectName(QStringLiteral("bellTile"));
     if (hasUnread) {
         // The bell sits at (8, 8) to (28, 28); the dot reaches 2 pixels beyond its top and right edges.
@@ -148,7 +151,8 @@ QWidget *bellTile(bool hasUnread)
 
 qsizetype unreadAlertCount(const QList<RecentAlert> &alerts)
 {
-    return std::count_if(alerts.cbegin(), alerts.cend(), [](const RecentAlert &alert) { return !alert.isRead; });
+    return std::count_if(alerts.cbegin(), alerts.cend(),
+                         [](const RecentAlert &alert) { return !alert.isRead; });
 }
 
 QString alertSeverityIcon(SeverityLevel level)
@@ -198,10 +202,10 @@ RecentAlertsWidget::RecentAlertsWidget(QList<RecentAlert> alerts, bool isLoading
             }));
         }
     } else {
-        column->addWidget(makeEmptyState(QStringLiteral("check_circle"), 48, AppColors::accentInk(),
-                                         {{QStringLiteral("No recent alerts"), BrandText::body(14, AppColors::text2())},
-                                          {QStringLiteral("Your device is secure"),
-                                           BrandText::body(12, AppColors::accentInk())}}));
+        column->addWidget(makeEmptyState(
+            QStringLiteral("check_circle"), 48, AppColors::accentInk(),
+            {{QStringLiteral("No recent alerts"), BrandText::body(14, AppColors::text2())},
+             {QStringLiteral("Your device is secure"), BrandText::body(12, AppColors::accentInk())}}));
     }
     setChild(content);
 }
@@ -220,7 +224,7 @@ RealtimeEventsWidget::RealtimeEventsWidget(QList<ThreatEvent> events, bool isCon
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
     auto *tile = dashHeaderTile(QStringLiteral("wi_fi_router"), isConnected ? argb(Palette::lime) : grey,
-                          isConnected ? AppColors::accentInk() : grey);
+                                isConnected ? AppColors::accentInk() : grey);
     tile->setObjectName(QStringLiteral("feedTile"));
     header->addWidget(tile);
     header->addWidget(new DashLabel(QStringLiteral("Live Threat Feed"), BrandText::title()), 1);
@@ -244,9 +248,9 @@ RealtimeEventsWidget::RealtimeEventsWidget(QList<ThreatEvent> events, bool isCon
     column->addSpacing(12);
 
     if (!isConnected) {
-        auto *empty = makeEmptyState(QStringLiteral("cloud_storage"), 48, Brand::text3(),
-                                     {{QStringLiteral("Not connected to threat stream"),
-                                       BrandText::body(14, AppColors::text2())}});
+        auto *empty = makeEmptyState(
+            QStringLiteral("cloud_storage"), 48, Brand::text3(),
+            {{QStringLiteral("Not connected to threat stream"), BrandText::body(14, AppColors::text2())}});
         empty->setObjectName(QStringLiteral("feedDisconnected"));
         auto *connect = new DashButton(QStringLiteral("Connect"), QStringLiteral("link"),
                                        {QColor(), AppColors::secondaryInk(), 18}, std::move(onConnect));
@@ -257,9 +261,9 @@ RealtimeEventsWidget::RealtimeEventsWidget(QList<ThreatEvent> events, bool isCon
         static_cast<QVBoxLayout *>(empty->layout())->addWidget(connect, 0, Qt::AlignHCenter);
         column->addWidget(empty);
     } else if (events.isEmpty()) {
-        auto *empty = makeEmptyState(QStringLiteral("stopwatch"), 48, Brand::text3(),
-                                     {{QStringLiteral("Waiting for threat events..."),
-                                       BrandText::body(14, AppColors::text2())}});
+        auto *empty = makeEmptyState(
+            QStringLiteral("stopwatch"), 48, Brand::text3(),
+            {{QStringLiteral("Waiting for threat events..."), BrandText::body(14, AppColors::text2())}});
         empty->setObjectName(QStringLiteral("feedWaiting"));
         column->addWidget(empty);
     } else {

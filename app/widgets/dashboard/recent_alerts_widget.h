@@ -24,8 +24,8 @@ QString alertSeverityIcon(SeverityLevel level);
 class RecentAlertsWidget : public GlassCard {
     Q_OBJECT
 public:
-    RecentAlertsWidget(QList<RecentAlert> alerts, bool isLoading, std::function<void(const QString &)> onAlertTap,
-                       QWidget *parent = nullptr);
+    RecentAlertsWidget(QList<RecentAlert> alerts, bool isLoading,
+                       std::function<void(const QString &)> onAlertTap, QWidget *parent = nullptr);
 };
 
 class RealtimeEventsWidget : public GlassCard {

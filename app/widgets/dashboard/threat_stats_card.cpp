@@ -55,13 +55,14 @@ QWidget *severityChip(const QString &label, qint64 count, const QColor &color)
 
 QString campaignWarningText(qint64 count)
 {
-    return QString::number(count) + QStringLiteral(" active threat") + (count >= 2 ? QStringLiteral("s") : QString()) +
-           QStringLiteral(" targeting your device");
+    return QString::number(count) + QStringLiteral(" active threat") +
+           (count >= 2 ? QStringLiteral("s") : QString()) + QStringLiteral(" targeting your device");
 }
 
 ThreatStatsCard::ThreatStatsCard(std::optional<ThreatStats> stats, std::optional<ThreatOverview> threats,
                                  bool isLoading, std::function<void()> onTap, QWidget *parent)
-    : GlassCard(nullptr, GlassCard::Params{QMargins(16, 16, 16, 16), QMargins(0, 0, 0, 0), std::move(onTap), {}},
+    : GlassCard(nullptr,
+                GlassCard::Params{QMargins(16, 16, 16, 16), QMargins(0, 0, 0, 0), std::move(onTap), {}},
                 parent)
 {
     setObjectName(QStringLiteral("threatStatsCard"));
@@ -87,19 +88,21 @@ ThreatStatsCard::ThreatStatsCard(std::optional<ThreatStats> stats, std::optional
     if (isLoading) {
         column->addWidget(makeBusyBody(24));
     } else if (!stats && !threats) {
-        column->addWidget(makeEmptyState(QStringLiteral("cloud_storage"), 40, Brand::text3(),
-                                         {{QStringLiteral("Unable to load threat data"),
-                                           BrandText::body(14, AppColors::text2())}}));
+        column->addWidget(makeEmptyState(
+            QStringLiteral("cloud_storage"), 40, Brand::text3(),
+            {{QStringLiteral("Unable to load threat data"), BrandText::body(14, AppColors::text2())}}));
     } else {
         const qint64 today = threats ? threats->threatsDetectedToday : 0;
         const qint64 week = threats ? threats->threatsDetectedWeek : 0;
         auto *counters = new QHBoxLayout;
         counters->setSpacing(16);
         counters->addWidget(statItem(QStringLiteral("statBlockedToday"), QStringLiteral("Blocked Today"),
-                                     formatCompactNumber(today), AppColors::accentInk(), QStringLiteral("shield")),
+                                     formatCompactNumber(today), AppColors::accentInk(),
+                                     QStringLiteral("shield")),
                             1);
         counters->addWidget(statItem(QStringLiteral("statThisWeek"), QStringLiteral("This Week"),
-                                     formatCompactNumber(week), AppColors::secondaryInk(), QStringLiteral("calendar")),
+                                     formatCompactNumber(week), AppColors::secondaryInk(),
+                                     QStringLiteral("calendar")),
                             1);
         column->addLayout(counters);
         column->addSpacing(16);
@@ -107,9 +110,12 @@ ThreatStatsCard::ThreatStatsCard(std::optional<ThreatStats> stats, std::optional
         auto count = [&](SeverityLevel level) { return stats ? stats->getCountBySeverity(level) : 0; };
         auto *chips = new QHBoxLayout;
         chips->setSpacing(8);
-        chips->addWidget(severityChip(QStringLiteral("Critical"), count(SeverityLevel::critical), argb(0xFFE0354A)), 1);
-        chips->addWidget(severityChip(QStringLiteral("High"), count(SeverityLevel::high), argb(0xFFFF5C6C)), 1);
-        chips->addWidget(severityChip(QStringLiteral("Medium"), count(SeverityLevel::medium), argb(0xFFFF3DA6)), 1);
+        chips->addWidget(
+            severityChip(QStringLiteral("Critical"), count(SeverityLevel::critical), argb(0xFFE0354A)), 1);
+        chips->addWidget(severityChip(QStringLiteral("High"), count(SeverityLevel::high), argb(0xFFFF5C6C)),
+                         1);
+        chips->addWidget(
+            severityChip(QStringLiteral("Medium"), count(SeverityLevel::medium), argb(0xFFFF3DA6)), 1);
         column->addLayout(chips);
 
         const qint64 campaigns = threats ? threats->campaignsTargetingDevice : 0;
@@ -121,7 +127,8 @@ ThreatStatsCard::ThreatStatsCard(std::optional<ThreatStats> stats, std::optional
             row->setContentsMargins(12, 10, 12, 10);
             row->setSpacing(8);
             row->addWidget(new DuotoneIcon(QStringLiteral("danger_triangle"), 20, AppColors::errorInk()));
-            auto *text = new DashLabel(campaignWarningText(campaigns), BrandText::body(12, AppColors::errorInk()), 2);
+            auto *text =
+                new DashLabel(campaignWarningText(campaigns), BrandText::body(12, AppColors::errorInk()), 2);
             text->setObjectName(QStringLiteral("campaignWarningText"));
             row->addWidget(text, 1);
             column->addWidget(warning);

@@ -346,8 +346,7 @@ void FeatureDrawer::animateTo(qreal target)
     // is left. A stopped animation reports a new value as soon as its end points change, so those
     // reports are held back while it is set up: the drawer stays where it is until the slide starts.
     const qreal from = m_progress;
-    const int duration =
-        static_cast<int>(std::lround(animationMs(kSlideDuration) * std::abs(target - from)));
+    const int duration = static_cast<int>(std::lround(animationMs(kSlideDuration) * std::abs(target - from)));
     m_animation->stop();
     {
         const QSignalBlocker quiet(m_animation);

@@ -156,7 +156,8 @@ QSize ElidedText::sizeHint() const
 {
     const QFontMetricsF metrics(m_style.font());
     const double line = m_style.lineBoxHeight().value_or(metrics.height());
-    return QSize(int(std::ceil(metrics.horizontalAdvance(m_text))) + 1, int(std::ceil(std::max(line, metrics.height()))));
+    return QSize(int(std::ceil(metrics.horizontalAdvance(m_text))) + 1,
+                 int(std::ceil(std::max(line, metrics.height()))));
 }
 
 QSize ElidedText::minimumSizeHint() const

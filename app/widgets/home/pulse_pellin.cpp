@@ -31,7 +31,8 @@ void MotionPreference::setReduceMotionOverride(std::optional<bool> reduce)
 PulsePellin::PulsePellin(const QString &icon, const QColor &color, const QColor &ink, bool active, qreal size,
                          std::function<void()> onTap, QWidget *parent)
     : QWidget(parent), m_icon(icon), m_color(color), m_ink(ink), m_active(active), m_size(size),
-      m_onTap(std::move(onTap)), m_controller(new QVariantAnimation(this)), m_press(new QVariantAnimation(this))
+      m_onTap(std::move(onTap)), m_controller(new QVariantAnimation(this)),
+      m_press(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("pulsePellin"));
     setAttribute(Qt::WA_TranslucentBackground);

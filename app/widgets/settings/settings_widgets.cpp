@@ -1,7 +1,7 @@
 #include "widgets/settings/settings_widgets.h"
 
-#include "presentation/navigation/app_sheet.h"
 #include "presentation/icons/icon_set.h"
+#include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/app_theme.h"
@@ -16,10 +16,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QTimeEdit>
-#include <QVariantAnimation>
 #include <QScrollArea>
+#include <QTimeEdit>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace kav::app {
 
@@ -166,7 +166,8 @@ void SettingsSwitch::paintEvent(QPaintEvent *)
     if (hasFocus()) {
         painter.setPen(QPen(AppColors::withAlpha(AppColors::accentInk(), 120), 1.5));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0,
+                                height() / 2.0);
     }
 }
 
@@ -307,7 +308,8 @@ void SettingsLinkTile::mouseReleaseEvent(QMouseEvent *event)
     const bool wasPressed = m_pressed;
     m_pressed = false;
     update();
-    if (wasPressed && m_onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    if (wasPressed && m_onTap && event->button() == Qt::LeftButton &&
+        rect().contains(event->position().toPoint())) {
         auto action = m_onTap; // the action may delete this row
         Q_EMIT tapped();
         action();
@@ -473,20 +475,21 @@ TimePickerDialog::TimePickerDialog(QTime initial, QWidget *parent) : QWidget(par
     setAttribute(Qt::WA_TranslucentBackground);
     const QString ink = argb(Palette::nearWhite).name();
     const QString lime = argb(Palette::lime).name();
-    setStyleSheet(QStringLiteral("QTimeEdit { background: %1; color: %2; border: 2px solid %3; border-radius: 10px;"
-                                 " padding: 8px 12px; font-size: 30px; font-weight: 600;"
-                                 " selection-background-color: %3; selection-color: %4; }"
-                                 "QTimeEdit::up-button, QTimeEdit::down-button { width: 0px; border: none; }"
-                                 "QPushButton { background: transparent; color: %3; border: none;"
-                                 " padding: 10px 16px; font-size: 14px; font-weight: 600; }"
-                                 "QPushButton:hover { background: rgba(198, 255, 61, 30); border-radius: 10px; }")
-                      .arg(argb(kPickerField).name(), ink, lime, argb(Palette::nearBlack).name()));
+    setStyleSheet(
+        QStringLiteral("QTimeEdit { background: %1; color: %2; border: 2px solid %3; border-radius: 10px;"
+                       " padding: 8px 12px; font-size: 30px; font-weight: 600;"
+                       " selection-background-color: %3; selection-color: %4; }"
+                       "QTimeEdit::up-button, QTimeEdit::down-button { width: 0px; border: none; }"
+                       "QPushButton { background: transparent; color: %3; border: none;"
+                       " padding: 10px 16px; font-size: 14px; font-weight: 600; }"
+                       "QPushButton:hover { background: rgba(198, 255, 61, 30); border-radius: 10px; }")
+            .arg(argb(kPickerField).name(), ink, lime, argb(Palette::nearBlack).name()));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 22, 24, 14);
     column->setSpacing(18);
-    auto *title = new BrandTextLabel(QStringLiteral("Select time"),
-                                     plainTextStyle(13, argb(Palette::grey), 500), this);
+    auto *title =
+        new BrandTextLabel(QStringLiteral("Select time"), plainTextStyle(13, argb(Palette::grey), 500), this);
     column->addWidget(title);
     m_edit = new QTimeEdit(initial, this);
     m_edit->setDisplayFormat(QStringLiteral("HH:mm"));
@@ -599,14 +602,15 @@ SettingsDropDown::SettingsDropDown(QWidget *parent) : QComboBox(parent)
 
 void SettingsDropDown::restyle()
 {
-    setStyleSheet(QStringLiteral("QComboBox { background: transparent; border: none; color: %1; font-size: 15px;"
-                                 " padding: 4px 28px 4px 0; }"
-                                 "QComboBox::drop-down { border: none; width: 24px; }"
-                                 "QComboBox::down-arrow { image: none; }"
-                                 "QComboBox QAbstractItemView { background: %2; color: %1; border: none; outline: none;"
-                                 " selection-background-color: %3; selection-color: %1; padding: 4px; }")
-                      .arg(settingsInk().name(QColor::HexArgb), settingsRaisedSurface().name(QColor::HexArgb),
-                           AppColors::withAlpha(AppColors::accentInk(), 50).name(QColor::HexArgb)));
+    setStyleSheet(
+        QStringLiteral("QComboBox { background: transparent; border: none; color: %1; font-size: 15px;"
+                       " padding: 4px 28px 4px 0; }"
+                       "QComboBox::drop-down { border: none; width: 24px; }"
+                       "QComboBox::down-arrow { image: none; }"
+                       "QComboBox QAbstractItemView { background: %2; color: %1; border: none; outline: none;"
+                       " selection-background-color: %3; selection-color: %1; padding: 4px; }")
+            .arg(settingsInk().name(QColor::HexArgb), settingsRaisedSurface().name(QColor::HexArgb),
+                 AppColors::withAlpha(AppColors::accentInk(), 50).name(QColor::HexArgb)));
 }
 
 void SettingsDropDown::paintEvent(QPaintEvent *event)

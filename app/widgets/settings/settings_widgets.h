@@ -95,7 +95,7 @@ public:
     struct Args {
         QString title;
         QString subtitle;
-        QString icon;               // none when empty
+        QString icon; // none when empty
         Look look = Look::Plain;
         double iconSize = 24;
         std::optional<QColor> warningThumb; // the thumb colour while on

@@ -4,12 +4,12 @@
 #include "support/fake_backend.h"
 
 #include "core/clock.h"
+#include "core/iso_date_time.h"
 #include "core/preference_store.h"
 #include "intelligence/local_intelligence_cache.h"
 #include "intelligence/threat_intelligence_api.h"
 #include "intelligence/threat_intelligence_manager.h"
 #include "platform/secure_storage.h"
-#include "core/iso_date_time.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,11 +1,11 @@
 // The module's plug-in clients against fake channel handlers: what they send, how they read the
 // answers, and that a missing plug-in and a platform error stay two different failures.
-#include "support/await.h"
 #include "core/platform_messenger.h"
 #include "platform/channel_secure_storage.h"
 #include "platform/connectivity.h"
 #include "platform/permissions.h"
 #include "platform/url_launcher.h"
+#include "support/await.h"
 
 #include <kavengine/channels.h>
 
@@ -14,8 +14,7 @@
 using namespace kav;
 
 namespace {
-template<typename T>
-T wait(QCoro::Task<T> task)
+template<typename T> T wait(QCoro::Task<T> task)
 {
     return kav::test::await(std::move(task));
 }
@@ -39,16 +38,19 @@ struct FakeHandler {
     ~FakeHandler() { channel.setMethodCallHandler({}); }
     void answer(const QString &method, const QVariant &value)
     {
-        answers.insert(method, [value](const engine::MethodCall &, engine::MethodResult r) { r.success(value); });
+        answers.insert(method,
+                       [value](const engine::MethodCall &, engine::MethodResult r) { r.success(value); });
     }
     void fail(const QString &method, const QString &code, const QString &message)
     {
-        answers.insert(method, [code, message](const engine::MethodCall &, engine::MethodResult r) { r.error(code, message); });
+        answers.insert(method, [code, message](const engine::MethodCall &, engine::MethodResult r) {
+            r.error(code, message);
+        });
     }
 };
 } // namespace
 
-class TstPlatformClients : public QObject {
+class TestPlatformClients : public QObject {
     Q_OBJECT
 private:
     engine::BinaryMessenger m_messenger;
@@ -64,13 +66,16 @@ private Q_SLOTS:
         fake.answer(QStringLiteral("containsKey"), true);
         fake.answer(QStringLiteral("readAll"), QVariantMap{{QStringLiteral("a"), QStringLiteral("1")}});
         app::ChannelSecureStorage storage;
-        QCOMPARE(wait(storage.read(QStringLiteral("auth_token"))), std::optional<QString>(QStringLiteral("tok")));
+        QCOMPARE(wait(storage.read(QStringLiteral("auth_token"))),
+                 std::optional<QString>(QStringLiteral("tok")));
         wait(storage.write(QStringLiteral("auth_token"), QStringLiteral("v")));
         QVERIFY(wait(storage.containsKey(QStringLiteral("auth_token"))));
-        QCOMPARE(wait(storage.readAll()), (QMap<QString, QString>{{QStringLiteral("a"), QStringLiteral("1")}}));
+        QCOMPARE(wait(storage.readAll()),
+                 (QMap<QString, QString>{{QStringLiteral("a"), QStringLiteral("1")}}));
         QCOMPARE(fake.calls.at(1).method, QStringLiteral("write"));
         QCOMPARE(fake.calls.at(1).arguments.toMap(),
-                 (QVariantMap{{QStringLiteral("key"), QStringLiteral("auth_token")}, {QStringLiteral("value"), QStringLiteral("v")}}));
+                 (QVariantMap{{QStringLiteral("key"), QStringLiteral("auth_token")},
+                              {QStringLiteral("value"), QStringLiteral("v")}}));
 
         fake.answer(QStringLiteral("read"), QVariant());
         QCOMPARE(wait(storage.read(QStringLiteral("auth_token"))), std::nullopt);
@@ -83,7 +88,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(engine::MissingPluginException, wait(storage.read(QStringLiteral("k"))));
         // The keyring's own error, passed on with its code and message.
         FakeHandler fake(&m_messenger, QStringLiteral("kavandor/secure_storage"));
-        fake.fail(QStringLiteral("read"), QStringLiteral("UNAVAILABLE"), QStringLiteral("org.freedesktop.secrets was not provided"));
+        fake.fail(QStringLiteral("read"), QStringLiteral("UNAVAILABLE"),
+                  QStringLiteral("org.freedesktop.secrets was not provided"));
         try {
             wait(storage.read(QStringLiteral("k")));
             QFAIL("no error");
@@ -105,8 +111,9 @@ private Q_SLOTS:
     {
         app::SecureStorage::setInstance(nullptr);
         // No plug-in here: the default storage must fail, never fall back to memory.
-        QVERIFY_THROWS_EXCEPTION(engine::MissingPluginException,
-                                 wait(app::SecureStorage::instance().write(QStringLiteral("k"), QStringLiteral("v"))));
+        QVERIFY_THROWS_EXCEPTION(
+            engine::MissingPluginException,
+            wait(app::SecureStorage::instance().write(QStringLiteral("k"), QStringLiteral("v"))));
     }
 
     void permissionStatusesAreParsed_data()
@@ -115,7 +122,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::newRow("granted") << "granted" << int(app::PermissionStatus::granted);
         QTest::newRow("denied") << "denied" << int(app::PermissionStatus::denied);
-        QTest::newRow("permanently denied") << "permanentlyDenied" << int(app::PermissionStatus::permanentlyDenied);
+        QTest::newRow("permanently denied")
+            << "permanentlyDenied" << int(app::PermissionStatus::permanentlyDenied);
         QTest::newRow("restricted") << "restricted" << int(app::PermissionStatus::restricted);
         QTest::newRow("limited") << "limited" << int(app::PermissionStatus::limited);
     }
@@ -133,9 +141,11 @@ private Q_SLOTS:
     void requestAnswerMustCoverEveryPermission()
     {
         FakeHandler fake(&m_messenger, QStringLiteral("kavandor/permissions"));
-        fake.answer(QStringLiteral("requestPermissions"), QVariantMap{{QStringLiteral("sms"), QStringLiteral("granted")}});
+        fake.answer(QStringLiteral("requestPermissions"),
+                    QVariantMap{{QStringLiteral("sms"), QStringLiteral("granted")}});
         try {
-            wait(app::Permissions::request(QList<app::Permission>{app::Permission::sms, app::Permission::phone}));
+            wait(app::Permissions::request(
+                QList<app::Permission>{app::Permission::sms, app::Permission::phone}));
             QFAIL("incomplete answer accepted");
         } catch (const engine::PlatformException &e) {
             QCOMPARE(e.code(), QStringLiteral("malformed-reply"));
@@ -145,7 +155,8 @@ private Q_SLOTS:
     void connectivityNamesAreMapped()
     {
         FakeHandler fake(&m_messenger, QStringLiteral("kavandor/connectivity"));
-        fake.answer(QStringLiteral("check"), QVariantList{QStringLiteral("wifi"), QStringLiteral("none"), QStringLiteral("?")});
+        fake.answer(QStringLiteral("check"),
+                    QVariantList{QStringLiteral("wifi"), QStringLiteral("none"), QStringLiteral("?")});
         app::PlatformConnectivity client;
         QCOMPARE(wait(client.checkConnectivity()),
                  (app::ConnectivityResults{app::ConnectivityType::wifi, app::ConnectivityType::none,
@@ -165,5 +176,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstPlatformClients)
+QTEST_GUILESS_MAIN(TestPlatformClients)
 #include "tst_platform_clients.moc"

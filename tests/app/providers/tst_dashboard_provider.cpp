@@ -86,7 +86,7 @@ void captureLog(QtMsgType type, const QMessageLogContext &context, const QString
 
 } // namespace
 
-class DashboardProviderTest : public QObject {
+class TestDashboardProvider : public QObject {
     Q_OBJECT
 
 private:
@@ -305,7 +305,7 @@ private slots:
         event.value = QStringLiteral("x");
         event.severity = SeverityLevel::critical;
         Q_EMIT m_env.manager().eventStream(event); // as the stream service would pass it on
-        QCOMPARE(changed.count(), 0);         // not subscribed before init
+        QCOMPARE(changed.count(), 0);              // not subscribed before init
         await(provider.init());
         Q_EMIT m_env.manager().eventStream(event);
         QCOMPARE(changed.count(), 1);
@@ -404,5 +404,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(DashboardProviderTest)
+QTEST_GUILESS_MAIN(TestDashboardProvider)
 #include "tst_dashboard_provider.moc"

@@ -1,6 +1,6 @@
-#include "support/await.h"
 #include "app/services/notifications/fake_notification_facility.h"
 #include "app/services/telemetry/fake_telemetry_backend.h"
+#include "support/await.h"
 
 #include "core/clock.h"
 #include "core/preference_store.h"

@@ -77,29 +77,35 @@ private Q_SLOTS:
     {
         QFETCH(Brightness, brightness);
         for (int page = 0; page < 3; ++page) {
-            render(QStringLiteral("onboarding-%1").arg(page), brightness,
-                   [] { return new OnboardingScreen([] {}); },
-                   [page](QWidget *w) { static_cast<OnboardingScreen *>(w)->pager()->jumpToPage(page); });
+            render(
+                QStringLiteral("onboarding-%1").arg(page), brightness,
+                [] { return new OnboardingScreen([] {}); },
+                [page](QWidget *w) { static_cast<OnboardingScreen *>(w)->pager()->jumpToPage(page); });
         }
         render(QStringLiteral("priming"), brightness, [] { return new PermissionPrimingScreen([] {}); });
-        render(QStringLiteral("priming-decided"), brightness, [] {
-            PrimingRequests requests;
-            requests.requestNotifications = []() -> QCoro::Task<bool> { co_return true; };
-            requests.requestLocation = []() -> QCoro::Task<bool> { co_return false; };
-            QList<PrimingStep> steps = PermissionPrimingScreen::platformSteps();
-            steps << PrimingStep{QStringLiteral("usage_access"), QStringLiteral("chart"), QStringLiteral("Usage access"),
-                                 QStringLiteral("See which apps run in the background."),
-                                 QStringLiteral("Open Settings"), true};
-            return new PermissionPrimingScreen([] {}, requests, steps);
-        }, [](QWidget *w) {
-            for (const QString &id : {QStringLiteral("notifications"), QStringLiteral("location")}) {
-                auto *card = w->findChild<QWidget *>(QStringLiteral("priming_step_") + id);
-                auto *allow = card->findChild<QWidget *>(QStringLiteral("primingAllow"));
-                QTest::mouseClick(allow, Qt::LeftButton, {}, allow->rect().center());
-            }
-        });
+        render(
+            QStringLiteral("priming-decided"), brightness,
+            [] {
+                PrimingRequests requests;
+                requests.requestNotifications = []() -> QCoro::Task<bool> { co_return true; };
+                requests.requestLocation = []() -> QCoro::Task<bool> { co_return false; };
+                QList<PrimingStep> steps = PermissionPrimingScreen::platformSteps();
+                steps << PrimingStep{
+                    QStringLiteral("usage_access"),  QStringLiteral("chart"),
+                    QStringLiteral("Usage access"),  QStringLiteral("See which apps run in the background."),
+                    QStringLiteral("Open Settings"), true};
+                return new PermissionPrimingScreen([] {}, requests, steps);
+            },
+            [](QWidget *w) {
+                for (const QString &id : {QStringLiteral("notifications"), QStringLiteral("location")}) {
+                    auto *card = w->findChild<QWidget *>(QStringLiteral("priming_step_") + id);
+                    auto *allow = card->findChild<QWidget *>(QStringLiteral("primingAllow"));
+                    QTest::mouseClick(allow, Qt::LeftButton, {}, allow->rect().center());
+                }
+            });
         render(QStringLiteral("legal-terms"), brightness, [] { return new LegalScreen(LegalDoc::terms); });
-        render(QStringLiteral("legal-privacy"), brightness, [] { return new LegalScreen(LegalDoc::privacy); });
+        render(QStringLiteral("legal-privacy"), brightness,
+               [] { return new LegalScreen(LegalDoc::privacy); });
         render(QStringLiteral("trust-capabilities"), brightness, [] { return new DeviceCapabilitiesScreen; });
         render(QStringLiteral("trust-privacy"), brightness, [] { return new PrivacyExplainerScreen; });
         // Every icon these screens name has a drawing in the icon set.

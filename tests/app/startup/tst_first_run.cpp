@@ -1,11 +1,11 @@
-#include "support/await.h"
 #include "app/services/notifications/fake_notification_facility.h"
 #include "app/services/telemetry/fake_telemetry_backend.h"
+#include "support/await.h"
 
+#include "core/async.h"
 #include "core/clock.h"
 #include "core/preference_store.h"
 #include "platform/secure_storage.h"
-#include "core/async.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/brand_button.h"
@@ -20,8 +20,8 @@
 #include "services/home/last_scan_verdict_controller.h"
 #include "services/notifications/notification_service.h"
 #include "services/telemetry/telemetry_service.h"
-#include "widgets/text_link_button.h"
 #include "support/secure_storage_fakes.h"
+#include "widgets/text_link_button.h"
 
 #include <QElapsedTimer>
 #include <QScreen>
@@ -216,7 +216,8 @@ private Q_SLOTS:
         env.finishLoading();
         QWidget *onboarding = home(*app);
         SettingsProvider &settings = app->providers().get<SettingsProvider>();
-        startDetached(settings.updateProtection(settings.protectionSettings().withUrlProtectionEnabled(false)), "test");
+        startDetached(
+            settings.updateProtection(settings.protectionSettings().withUrlProtectionEnabled(false)), "test");
         QCoreApplication::processEvents();
         QCOMPARE(home(*app), onboarding);
     }

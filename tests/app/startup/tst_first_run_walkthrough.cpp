@@ -38,7 +38,8 @@ QString theme()
 
 QString preferencesPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/preferences.json");
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/preferences.json");
 }
 
 // The preference file in the store's own format (typed values, version 1).
@@ -63,8 +64,12 @@ std::optional<bool> storedBool(const QString &key)
     QFile file(preferencesPath());
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QJsonObject entry =
-        QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("values")).toObject().value(key).toObject();
+    const QJsonObject entry = QJsonDocument::fromJson(file.readAll())
+                                  .object()
+                                  .value(QStringLiteral("values"))
+                                  .toObject()
+                                  .value(key)
+                                  .toObject();
     if (entry.value(QStringLiteral("type")).toString() != QLatin1String("bool"))
         return std::nullopt;
     return entry.value(QStringLiteral("value")).toBool();
@@ -114,7 +119,8 @@ public:
     void click(const char *name)
     {
         QWidget *target = nullptr;
-        QVERIFY2(QTest::qWaitFor([&] { return (target = visibleChild(window, name)) && target->isEnabled(); }, 10000),
+        QVERIFY2(QTest::qWaitFor([&] { return (target = visibleChild(window, name)) && target->isEnabled(); },
+                                 10000),
                  name);
         QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
     }
@@ -177,8 +183,9 @@ private Q_SLOTS:
         FakeBackend backend;
         QVERIFY(backend.isListening());
         backend.on("POST", QStringLiteral("/api/v1/auth/device"),
-                   FakeResponse::json(QJsonObject{{QStringLiteral("device_id"), QStringLiteral("walkthrough-device")},
-                                                  {QStringLiteral("api_key"), QStringLiteral("walkthrough-key")}}));
+                   FakeResponse::json(
+                       QJsonObject{{QStringLiteral("device_id"), QStringLiteral("walkthrough-device")},
+                                   {QStringLiteral("api_key"), QStringLiteral("walkthrough-key")}}));
 
         QVERIFY(!QFile::exists(preferencesPath()));
         QVERIFY(writePreferences({
@@ -198,7 +205,8 @@ private Q_SLOTS:
         });
 
         kav::host::HostOptions options;
-        options.engineBaseDirectory = qEnvironmentVariable("KAV_BIN_DIR", QStringLiteral(KAV_TEST_APP_BIN_DIR));
+        options.engineBaseDirectory =
+            qEnvironmentVariable("KAV_BIN_DIR", QStringLiteral(KAV_TEST_APP_BIN_DIR));
         const int exitCode = kav::host::RunHost(system, options);
         if (QTest::currentTestFailed())
             return;

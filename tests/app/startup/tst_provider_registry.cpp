@@ -14,7 +14,10 @@ QStringList g_log;
 class Holder : public QObject {
     Q_OBJECT
 public:
-    explicit Holder(const char *name) : m_name(QString::fromLatin1(name)) { g_log << QStringLiteral("make ") + m_name; }
+    explicit Holder(const char *name) : m_name(QString::fromLatin1(name))
+    {
+        g_log << QStringLiteral("make ") + m_name;
+    }
     ~Holder() override { g_log << QStringLiteral("drop ") + m_name; }
     QCoro::Task<> init()
     {

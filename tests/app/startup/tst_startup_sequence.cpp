@@ -113,8 +113,8 @@ private Q_SLOTS:
     void init()
     {
         ApiConfig::reset();
-        m_store = std::make_unique<PreferenceStore>(m_dir.filePath(QStringLiteral("prefs-%1.json")
-                                                                        .arg(QTest::currentDataTag())));
+        m_store = std::make_unique<PreferenceStore>(
+            m_dir.filePath(QStringLiteral("prefs-%1.json").arg(QTest::currentDataTag())));
         m_store->clear();
     }
     void cleanup()
@@ -139,12 +139,13 @@ private Q_SLOTS:
         telemetry.open();
         kav::test::await(run);
         const QString feed = builtIn + QStringLiteral("/api/v1/intelligence");
-        QCOMPARE(services.calls, (QStringList{QStringLiteral("telemetry"), QStringLiteral("telemetry done"),
-                                              QStringLiteral("push handler"), QStringLiteral("preferences"),
-                                              QStringLiteral("api client %1 logging=1").arg(builtIn),
-                                              QStringLiteral("intelligence manager ") + feed,
-                                              QStringLiteral("intelligence initialize"),
-                                              QStringLiteral("special permissions"), QStringLiteral("root")}));
+        QCOMPARE(services.calls,
+                 (QStringList{QStringLiteral("telemetry"), QStringLiteral("telemetry done"),
+                              QStringLiteral("push handler"), QStringLiteral("preferences"),
+                              QStringLiteral("api client %1 logging=1").arg(builtIn),
+                              QStringLiteral("intelligence manager ") + feed,
+                              QStringLiteral("intelligence initialize"),
+                              QStringLiteral("special permissions"), QStringLiteral("root")}));
 
         services.intelligenceGate.open();
         QTRY_COMPARE(services.calls.last(), QStringLiteral("intelligence updater"));
@@ -194,20 +195,24 @@ private Q_SLOTS:
             << QVariantMap{{"api_custom", true}, {"api_url", "  https://h/ "}} << "https://h/"
             << "https://h//api/v1/intelligence" << keep;
         QTest::newRow("bare host name ignored")
-            << QVariantMap{{"api_custom", true}, {"api_url", "backend.example.com"}} << builtIn << builtInFeed << keep;
+            << QVariantMap{{"api_custom", true}, {"api_url", "backend.example.com"}} << builtIn << builtInFeed
+            << keep;
         QTest::newRow("custom off") << QVariantMap{{"api_custom", false}, {"api_url", "https://h"}} << builtIn
                                     << builtInFeed << keep;
-        QTest::newRow("blank url") << QVariantMap{{"api_custom", true}, {"api_url", "   "}} << builtIn << builtInFeed
-                                   << keep;
+        QTest::newRow("blank url") << QVariantMap{{"api_custom", true}, {"api_url", "   "}} << builtIn
+                                   << builtInFeed << keep;
         QTest::newRow("plain http to a remote host refused")
-            << QVariantMap{{"api_custom", true}, {"api_url", "http://h.example"}} << builtIn << builtInFeed << keep;
+            << QVariantMap{{"api_custom", true}, {"api_url", "http://h.example"}} << builtIn << builtInFeed
+            << keep;
         QTest::newRow("plain http to this machine")
-            << QVariantMap{{"api_custom", true}, {"api_url", "http://localhost:8080"}} << "http://localhost:8080"
+            << QVariantMap{{"api_custom", true}, {"api_url", "http://localhost:8080"}}
+            << "http://localhost:8080"
             << "http://localhost:8080/api/v1/intelligence" << keep;
         QTest::newRow("timeout without custom server")
             << QVariantMap{{"api_custom", false}, {"api_timeout", 30}} << builtIn << builtInFeed << 30000;
         QTest::newRow("timeout 0 keeps") << QVariantMap{{"api_timeout", 0}} << builtIn << builtInFeed << keep;
-        QTest::newRow("negative timeout keeps") << QVariantMap{{"api_timeout", -5}} << builtIn << builtInFeed << keep;
+        QTest::newRow("negative timeout keeps")
+            << QVariantMap{{"api_timeout", -5}} << builtIn << builtInFeed << keep;
         QTest::newRow("huge timeout is held at the largest")
             << QVariantMap{{"api_timeout", qint64(5'000'000'000)}} << builtIn << builtInFeed
             << std::numeric_limits<int>::max();
@@ -216,7 +221,8 @@ private Q_SLOTS:
             << QVariantMap{{"api_custom", "yes"}, {"api_url", "https://h"}, {"api_timeout", 30}} << builtIn
             << builtInFeed << keep;
         QTest::newRow("url applied before a wrong time-out type stays")
-            << QVariantMap{{"api_custom", true}, {"api_url", "https://h"}, {"api_timeout", "30"}} << "https://h"
+            << QVariantMap{{"api_custom", true}, {"api_url", "https://h"}, {"api_timeout", "30"}}
+            << "https://h"
             << "https://h/api/v1/intelligence" << keep;
     }
 

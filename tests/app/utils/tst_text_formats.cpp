@@ -15,7 +15,7 @@ QDateTime ago(qint64 seconds)
 }
 } // namespace
 
-class TextFormatsTest : public QObject {
+class TestTextFormats : public QObject {
     Q_OBJECT
 
 private slots:
@@ -130,5 +130,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TextFormatsTest)
+QTEST_GUILESS_MAIN(TestTextFormats)
 #include "tst_text_formats.moc"

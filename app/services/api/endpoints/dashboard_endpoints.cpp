@@ -37,8 +37,7 @@ QCoro::Task<ProtectionStatus> DashboardEndpoints::getProtectionStatus(bool force
 
 QCoro::Task<ThreatStats> DashboardEndpoints::getStats(bool forceRefresh)
 {
-    const auto body =
-        co_await client().call(statsRequest(QStringLiteral("/api/v1/stats"), forceRefresh));
+    const auto body = co_await client().call(statsRequest(QStringLiteral("/api/v1/stats"), forceRefresh));
     co_return ThreatStats::fromJson(KavandorApiClient::readObject(body));
 }
 

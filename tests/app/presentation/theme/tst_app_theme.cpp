@@ -9,10 +9,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace kav::app;
 
@@ -31,7 +31,7 @@ QRgb centrePixel(QWidget &w)
 }
 } // namespace
 
-class TstAppTheme : public QObject {
+class TestAppTheme : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -291,5 +291,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAppTheme)
+QTEST_MAIN(TestAppTheme)
 #include "tst_app_theme.moc"

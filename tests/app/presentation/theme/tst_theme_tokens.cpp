@@ -2,9 +2,9 @@
 // saturation matrix, the blur and the backdrop cache.
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/brand.h"
-#include "presentation/widgets/brand_text.h"
 #include "presentation/theme/glass_theme.h"
 #include "presentation/theme/image_filters.h"
+#include "presentation/widgets/brand_text.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -39,7 +39,7 @@ struct BrightnessScope {
 };
 } // namespace
 
-class TstThemeTokens : public QObject {
+class TestThemeTokens : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -523,5 +523,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstThemeTokens)
+QTEST_MAIN(TestThemeTokens)
 #include "tst_theme_tokens.moc"

@@ -32,7 +32,8 @@ struct EventLog {
     EventLog()
     {
         Haptics::setListener([this](Haptics::Kind kind) {
-            events << (kind == Haptics::Kind::SelectionClick ? QStringLiteral("click") : QStringLiteral("impact"));
+            events << (kind == Haptics::Kind::SelectionClick ? QStringLiteral("click")
+                                                             : QStringLiteral("impact"));
         });
     }
     ~EventLog() { Haptics::setListener({}); }
@@ -41,8 +42,8 @@ struct EventLog {
 void slideOff(QWidget *widget, QPoint from, QPoint to)
 {
     QTest::mousePress(widget, Qt::LeftButton, {}, from);
-    QMouseEvent move(QEvent::MouseMove, QPointF(to), widget->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), widget->mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &move);
     QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
 }
@@ -86,8 +87,9 @@ private slots:
         EventLog log;
         Navigator navigator;
         navigator.setHome(new QLabel(QStringLiteral("home")), QStringLiteral("home"));
-        auto *page = new GlassPage(QStringLiteral("Details"), new QLabel(QStringLiteral("body")),
-                                   GlassPage::Params{.onBack = [&log] { log.events << QStringLiteral("onBack"); }});
+        auto *page =
+            new GlassPage(QStringLiteral("Details"), new QLabel(QStringLiteral("body")),
+                          GlassPage::Params{.onBack = [&log] { log.events << QStringLiteral("onBack"); }});
         navigator.push(page, QStringLiteral("details"));
         navigator.resize(600, 500);
         navigator.show();
@@ -126,8 +128,9 @@ private slots:
     {
         auto *action = new QPushButton(QStringLiteral("Act"));
         action->setFixedSize(40, 30);
-        GlassPage page(QStringLiteral("A very long title that cannot possibly fit into the little pill of this page"),
-                       new QLabel(QStringLiteral("body")), GlassPage::Params{.actions = {action}});
+        GlassPage page(
+            QStringLiteral("A very long title that cannot possibly fit into the little pill of this page"),
+            new QLabel(QStringLiteral("body")), GlassPage::Params{.actions = {action}});
         page.resize(360, 400);
         page.show();
         QCOMPARE(page.backButton()->geometry(), QRect(16, 12, 50, 50));
@@ -171,8 +174,9 @@ private slots:
         auto *body = new QLabel(QStringLiteral("body"));
         QPointer<QPushButton> action = new QPushButton(QStringLiteral("a"));
         QPointer<QPushButton> fab = new QPushButton(QStringLiteral("+"));
-        GlassPage page(QStringLiteral("Tab"), body,
-                       GlassPage::Params{.actions = {action.data()}, .floatingActionButton = fab, .embedded = true});
+        GlassPage page(
+            QStringLiteral("Tab"), body,
+            GlassPage::Params{.actions = {action.data()}, .floatingActionButton = fab, .embedded = true});
         page.resize(300, 200);
         page.show();
         QVERIFY(page.isEmbedded());
@@ -185,7 +189,8 @@ private slots:
     void bottomBarTapsReportTheIndex()
     {
         EventLog log;
-        GlassBottomNavBar bar(threeItems(), 0, [&log](int i) { log.events << QStringLiteral("tap %1").arg(i); });
+        GlassBottomNavBar bar(threeItems(), 0,
+                              [&log](int i) { log.events << QStringLiteral("tap %1").arg(i); });
         QSignalSpy tapped(&bar, &GlassBottomNavBar::tapped);
         bar.resize(400, bar.sizeHint().height());
         bar.show();
@@ -197,8 +202,8 @@ private slots:
         QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.itemRect(2).center());
         // The already highlighted item reports its tap too.
         QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.itemRect(0).center());
-        QCOMPARE(log.events, (QStringList{QStringLiteral("click"), QStringLiteral("tap 2"), QStringLiteral("click"),
-                                          QStringLiteral("tap 0")}));
+        QCOMPARE(log.events, (QStringList{QStringLiteral("click"), QStringLiteral("tap 2"),
+                                          QStringLiteral("click"), QStringLiteral("tap 0")}));
         QCOMPARE(tapped.count(), 2);
         QCOMPARE(tapped.at(0).at(0).toInt(), 2);
         // The bar keeps no selection of its own.

@@ -38,8 +38,7 @@ QImage render(QWidget *widget)
 struct Root {
     std::unique_ptr<QWidget> widget = std::make_unique<QWidget>();
     explicit Root(QSize size = {400, 300}) { widget->resize(size); }
-    template<typename W>
-    W *add(W *child, QPoint at = {0, 0})
+    template<typename W> W *add(W *child, QPoint at = {0, 0})
     {
         child->setParent(widget.get());
         child->move(at);
@@ -55,15 +54,9 @@ class TestGlassPanels : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        setAnimationsEnabled(false);
-    }
+    void initTestCase() { setAnimationsEnabled(false); }
 
-    void cleanup()
-    {
-        AppColors::setUiBrightness(Brightness::Dark);
-    }
+    void cleanup() { AppColors::setUiBrightness(Brightness::Dark); }
 
     void containerAndCardDefaults()
     {
@@ -260,8 +253,8 @@ private slots:
         for (int y = 0; y < image.height() && !inkFound; ++y)
             for (int x = 0; x < image.width() && !inkFound; ++x) {
                 const QRgb p = image.pixel(x, y);
-                inkFound = qAlpha(p) > 200 && qAbs(qRed(p) - ink.red()) < 30 && qAbs(qGreen(p) - ink.green()) < 30 &&
-                           qAbs(qBlue(p) - ink.blue()) < 30;
+                inkFound = qAlpha(p) > 200 && qAbs(qRed(p) - ink.red()) < 30 &&
+                           qAbs(qGreen(p) - ink.green()) < 30 && qAbs(qBlue(p) - ink.blue()) < 30;
             }
         QVERIFY(inkFound);
     }
@@ -375,8 +368,8 @@ private slots:
         QTest::addColumn<WidgetFactory>("make");
         QTest::newRow("card") << WidgetFactory([] { return new GlassCard(new GlassSectionHeader("Card")); });
         QTest::newRow("plain container") << WidgetFactory([] {
-            return new GlassContainer(new GlassBadge("Box", Qt::red), GlassContainer::Params{.padding = QMargins(8, 8, 8, 8),
-                                                                                  .blur = false});
+            return new GlassContainer(new GlassBadge("Box", Qt::red),
+                                      GlassContainer::Params{.padding = QMargins(8, 8, 8, 8), .blur = false});
         });
         QTest::newRow("badge") << WidgetFactory(
             [] { return new GlassBadge(QStringLiteral("LIVE"), argb(Palette::lime)); });
@@ -403,7 +396,6 @@ private slots:
         QCOMPARE(render(root.widget.get()), dark);
     }
 };
-
 
 QTEST_MAIN(TestGlassPanels)
 #include "tst_glass_panels.moc"

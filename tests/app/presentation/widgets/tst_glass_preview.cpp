@@ -25,7 +25,8 @@ namespace {
 
 QLabel *text(const QString &s, double size, int weight, QWidget *themed)
 {
-    return new BrandTextLabel(s, TextStyle{Brand::fontSans(), size, weight, AppTheme::onSurface(themed), {}, {}});
+    return new BrandTextLabel(
+        s, TextStyle{Brand::fontSans(), size, weight, AppTheme::onSurface(themed), {}, {}});
 }
 
 // A screen made of every panel of the kit: page frame, captions, cards, badges, divider, trust badge

@@ -82,7 +82,7 @@ QStringList eventValues(const QWidget *card)
 
 } // namespace
 
-class DashboardCardsTest : public QObject {
+class TestDashboardCards : public QObject {
     Q_OBJECT
 
 private:
@@ -112,24 +112,38 @@ private Q_SLOTS:
 
         const std::optional<ProtectionOverview> noOverview;
         const std::optional<ProtectionStatus> noStatus;
-        QTest::newRow("nothing known") << noOverview << noStatus << -1.0 << "Not assessed yet" << "—" << "shield";
+        QTest::newRow("nothing known") << noOverview << noStatus << -1.0 << "Not assessed yet"
+                                       << "—"
+                                       << "shield";
         QTest::newRow("unavailable overview beats an active status")
             << std::optional(ProtectionOverview::unavailable()) << std::optional(status(true, 95)) << -1.0
-            << "Not assessed yet" << "—" << "shield";
+            << "Not assessed yet"
+            << "—"
+            << "shield";
         QTest::newRow("status only, active 72")
-            << noOverview << std::optional(status(true, 72)) << 72.0 << "Good protection" << "72%" << "shield_check";
-        QTest::newRow("status only, inactive")
-            << noOverview << std::optional(status(false, 95)) << -1.0 << "Not assessed yet" << "—" << "shield";
-        QTest::newRow("overview 89.5 rounds up but stays good")
-            << std::optional(overview(89.5)) << std::optional(status(true, 10)) << 89.5 << "Good protection" << "90%"
+            << noOverview << std::optional(status(true, 72)) << 72.0 << "Good protection"
+            << "72%"
             << "shield_check";
-        QTest::newRow("overview 90") << std::optional(overview(90)) << noStatus << 90.0 << "Excellent protection"
-                                     << "90%" << "shield_check";
-        QTest::newRow("overview 50") << std::optional(overview(50)) << noStatus << 50.0 << "Needs attention" << "50%"
+        QTest::newRow("status only, inactive")
+            << noOverview << std::optional(status(false, 95)) << -1.0 << "Not assessed yet"
+            << "—"
+            << "shield";
+        QTest::newRow("overview 89.5 rounds up but stays good")
+            << std::optional(overview(89.5)) << std::optional(status(true, 10)) << 89.5 << "Good protection"
+            << "90%"
+            << "shield_check";
+        QTest::newRow("overview 90") << std::optional(overview(90)) << noStatus << 90.0
+                                     << "Excellent protection"
+                                     << "90%"
+                                     << "shield_check";
+        QTest::newRow("overview 50") << std::optional(overview(50)) << noStatus << 50.0 << "Needs attention"
+                                     << "50%"
                                      << "shield";
-        QTest::newRow("overview 49.9") << std::optional(overview(49.9)) << noStatus << 49.9 << "At risk" << "50%"
+        QTest::newRow("overview 49.9") << std::optional(overview(49.9)) << noStatus << 49.9 << "At risk"
+                                       << "50%"
                                        << "danger_triangle";
-        QTest::newRow("overview 0") << std::optional(overview(0)) << noStatus << 0.0 << "At risk" << "0%"
+        QTest::newRow("overview 0") << std::optional(overview(0)) << noStatus << 0.0 << "At risk"
+                                    << "0%"
                                     << "danger_triangle";
     }
 
@@ -287,9 +301,12 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("week");
         QTest::addColumn<QString>("todayText");
         QTest::addColumn<QString>("weekText");
-        QTest::newRow("small") << qint64(999) << qint64(1000) << "999" << "1.0K";
-        QTest::newRow("thousands") << qint64(1500) << qint64(999999) << "1.5K" << "1000.0K";
-        QTest::newRow("millions") << qint64(2500000) << qint64(0) << "2.5M" << "0";
+        QTest::newRow("small") << qint64(999) << qint64(1000) << "999"
+                               << "1.0K";
+        QTest::newRow("thousands") << qint64(1500) << qint64(999999) << "1.5K"
+                                   << "1000.0K";
+        QTest::newRow("millions") << qint64(2500000) << qint64(0) << "2.5M"
+                                  << "0";
     }
 
     void threatCounters()
@@ -302,10 +319,12 @@ private Q_SLOTS:
         threats.threatsDetectedToday = today;
         threats.threatsDetectedWeek = week;
         ThreatStatsCard card(std::nullopt, threats, false, {});
-        QCOMPARE(textOf(card.findChild<QWidget *>(QStringLiteral("statBlockedToday")), QStringLiteral("statValue")),
+        QCOMPARE(textOf(card.findChild<QWidget *>(QStringLiteral("statBlockedToday")),
+                        QStringLiteral("statValue")),
                  todayText);
-        QCOMPARE(textOf(card.findChild<QWidget *>(QStringLiteral("statThisWeek")), QStringLiteral("statValue")),
-                 weekText);
+        QCOMPARE(
+            textOf(card.findChild<QWidget *>(QStringLiteral("statThisWeek")), QStringLiteral("statValue")),
+            weekText);
     }
 
     void severityChipsAndCampaigns()
@@ -381,7 +400,8 @@ private Q_SLOTS:
             alerts.append(alert(QString::number(i), SeverityLevel::medium, i != 2 && i != 6));
         QStringList tapped;
         RecentAlertsWidget card(alerts, false, [&](const QString &id) { tapped.append(id); });
-        QCOMPARE(textOf(&card, QStringLiteral("unreadCount")), QStringLiteral("2 unread")); // the sixth counts too
+        QCOMPARE(textOf(&card, QStringLiteral("unreadCount")),
+                 QStringLiteral("2 unread")); // the sixth counts too
         const auto rows = card.findChildren<DashTapRow *>(QRegularExpression(QStringLiteral("^alertTile_")));
         QCOMPARE(rows.size(), 5);
         QVERIFY(card.findChild<QWidget *>(QStringLiteral("bellDot")));
@@ -389,8 +409,7 @@ private Q_SLOTS:
         rows[1]->tap();
         QCOMPARE(tapped, QStringList{QStringLiteral("2")});
         // Unread titles are bold.
-        QCOMPARE(labelNamed(rows[1], QStringLiteral("alertTitle"))->textStyle().weight,
-                 Brand::weight(700));
+        QCOMPARE(labelNamed(rows[1], QStringLiteral("alertTitle"))->textStyle().weight, Brand::weight(700));
 
         QList<RecentAlert> read{alert(QStringLiteral("r"), SeverityLevel::low, true)};
         RecentAlertsWidget calm(read, false, {});
@@ -470,7 +489,8 @@ private Q_SLOTS:
     {
         QFETCH(int, secondsAgo);
         QFETCH(QString, age);
-        RealtimeEventsWidget feed({threatEvent(QStringLiteral("v"), SeverityLevel::low, Now.addSecs(-secondsAgo))}, true, {});
+        RealtimeEventsWidget feed(
+            {threatEvent(QStringLiteral("v"), SeverityLevel::low, Now.addSecs(-secondsAgo))}, true, {});
         QCOMPARE(textOf(&feed, QStringLiteral("eventAge")), age);
     }
 
@@ -482,15 +502,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("icon");
         QTest::addColumn<QString>("button");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("connected") << WebSocketState::connected << true << "Connected" << "cloud_storage"
+        QTest::newRow("connected") << WebSocketState::connected << true << "Connected"
+                                   << "cloud_storage"
                                    << "Disconnect" << true;
-        QTest::newRow("connecting") << WebSocketState::connecting << true << "Connecting..." << "refresh" << "Connect"
-                                    << true;
-        QTest::newRow("reconnecting, no network")
-            << WebSocketState::reconnecting << false << "No network" << "refresh" << "Connect" << false;
-        QTest::newRow("error") << WebSocketState::error << true << "Connection error" << "danger_circle" << "Connect"
-                               << true;
-        QTest::newRow("disconnected") << WebSocketState::disconnected << true << "Disconnected" << "cloud_storage"
+        QTest::newRow("connecting") << WebSocketState::connecting << true << "Connecting..."
+                                    << "refresh"
+                                    << "Connect" << true;
+        QTest::newRow("reconnecting, no network") << WebSocketState::reconnecting << false << "No network"
+                                                  << "refresh"
+                                                  << "Connect" << false;
+        QTest::newRow("error") << WebSocketState::error << true << "Connection error"
+                               << "danger_circle"
+                               << "Connect" << true;
+        QTest::newRow("disconnected") << WebSocketState::disconnected << true << "Disconnected"
+                                      << "cloud_storage"
                                       << "Connect" << true;
     }
 
@@ -511,12 +536,14 @@ private Q_SLOTS:
         health.lastHealthCheck = Now.addSecs(-120);
         int connects = 0;
         int disconnects = 0;
-        ConnectionHealthCard card(health, [&] { ++connects; }, [&] { ++disconnects; });
+        ConnectionHealthCard card(
+            health, [&] { ++connects; }, [&] { ++disconnects; });
         QCOMPARE(textOf(&card, QStringLiteral("connectionStatusText")), status);
         QCOMPARE(card.findChild<DuotoneIcon *>(QStringLiteral("stateIcon"))->iconName(), icon);
         QCOMPARE(card.findChild<DashBox *>(QStringLiteral("stateIconBox"))->decoration().color,
                  AppColors::withOpacity(connectionStateColor(state), 0.2));
-        const bool transitional = state == WebSocketState::connecting || state == WebSocketState::reconnecting;
+        const bool transitional =
+            state == WebSocketState::connecting || state == WebSocketState::reconnecting;
         QCOMPARE(bool(card.findChild<QWidget *>(QStringLiteral("pulsingDot"))), transitional);
         QCOMPARE(card.actionButton()->label(), button);
         QCOMPARE(card.actionButton()->isEnabled(), enabled);
@@ -524,12 +551,15 @@ private Q_SLOTS:
         QCOMPARE(connects + disconnects, enabled ? 1 : 0);
         QCOMPARE(disconnects, state == WebSocketState::connected ? 1 : 0);
 
-        QCOMPARE(textOf(card.findChild<QWidget *>(QStringLiteral("detailNetwork")), QStringLiteral("detailValue")),
-                 network ? QStringLiteral("WiFi") : QStringLiteral("None"));
-        QCOMPARE(textOf(card.findChild<QWidget *>(QStringLiteral("detailEvents")), QStringLiteral("detailValue")),
-                 QStringLiteral("42"));
+        QCOMPARE(
+            textOf(card.findChild<QWidget *>(QStringLiteral("detailNetwork")), QStringLiteral("detailValue")),
+            network ? QStringLiteral("WiFi") : QStringLiteral("None"));
+        QCOMPARE(
+            textOf(card.findChild<QWidget *>(QStringLiteral("detailEvents")), QStringLiteral("detailValue")),
+            QStringLiteral("42"));
         QVERIFY(!card.findChild<QWidget *>(QStringLiteral("detailLastEvent"))); // no event yet
-        QCOMPARE(textOf(card.findChild<QWidget *>(QStringLiteral("detailLastCheck")), QStringLiteral("detailValue")),
+        QCOMPARE(textOf(card.findChild<QWidget *>(QStringLiteral("detailLastCheck")),
+                        QStringLiteral("detailValue")),
                  QStringLiteral("2m ago"));
     }
 
@@ -555,18 +585,21 @@ private Q_SLOTS:
         QTest::addColumn<bool>("arrow");
         QTest::addColumn<bool>("spinner");
         QTest::newRow("no network, reconnecting")
-            << false << WebSocketState::reconnecting << "No network connection" << "wi_fi_router" << QColor(0xFFFF5C6C)
-            << false << true;
+            << false << WebSocketState::reconnecting << "No network connection"
+            << "wi_fi_router" << QColor(0xFFFF5C6C) << false << true;
         QTest::newRow("no network, error") << false << WebSocketState::error << "No network connection"
                                            << "wi_fi_router" << QColor(0xFFFF5C6C) << false << false;
-        QTest::newRow("error") << true << WebSocketState::error << "Connection error. Tap to retry." << "danger_circle"
-                               << QColor(0xFFFF3DA6) << true << false;
-        QTest::newRow("disconnected") << true << WebSocketState::disconnected << "Not connected to live threat stream"
-                                      << "cloud_storage" << QColor(0xFF9A9CA6) << true << false;
-        QTest::newRow("connecting") << true << WebSocketState::connecting << "Not connected to live threat stream"
+        QTest::newRow("error") << true << WebSocketState::error << "Connection error. Tap to retry."
+                               << "danger_circle" << QColor(0xFFFF3DA6) << true << false;
+        QTest::newRow("disconnected")
+            << true << WebSocketState::disconnected << "Not connected to live threat stream"
+            << "cloud_storage" << QColor(0xFF9A9CA6) << true << false;
+        QTest::newRow("connecting") << true << WebSocketState::connecting
+                                    << "Not connected to live threat stream"
                                     << "cloud_storage" << QColor(0xFF9A9CA6) << true << false;
-        QTest::newRow("reconnecting") << true << WebSocketState::reconnecting << "Reconnecting to threat stream..."
-                                      << "refresh" << QColor(0xFFFFB800) << false << true;
+        QTest::newRow("reconnecting")
+            << true << WebSocketState::reconnecting << "Reconnecting to threat stream..."
+            << "refresh" << QColor(0xFFFFB800) << false << true;
     }
 
     void bannerLooks()
@@ -592,5 +625,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(DashboardCardsTest)
+QTEST_MAIN(TestDashboardCards)
 #include "tst_dashboard_cards.moc"

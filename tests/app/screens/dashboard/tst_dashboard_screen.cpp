@@ -50,7 +50,8 @@ namespace {
 
 QString threatFrame(const QString &value, const QString &severity)
 {
-    return QStringLiteral("{\"type\":\"threat\",\"data\":{\"type\":\"domain\",\"value\":\"%1\",\"severity\":\"%2\"}}")
+    return QStringLiteral(
+               "{\"type\":\"threat\",\"data\":{\"type\":\"domain\",\"value\":\"%1\",\"severity\":\"%2\"}}")
         .arg(value, severity);
 }
 
@@ -75,7 +76,7 @@ public:
 
 } // namespace
 
-class DashboardScreenTest : public QObject {
+class TestDashboardScreen : public QObject {
     Q_OBJECT
 
 private:
@@ -121,10 +122,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        kav::test::loadAppAssets();
-    }
+    void initTestCase() { kav::test::loadAppAssets(); }
 
     void init()
     {
@@ -153,9 +151,11 @@ private Q_SLOTS:
         QCOMPARE(textOf(protection, QStringLiteral("lastScanLabel")).left(11), QStringLiteral("Last scan: "));
 
         QWidget *threats = card(*screen, QStringLiteral("threatStatsCard"));
-        QCOMPARE(textOf(threats->findChild<QWidget *>(QStringLiteral("statBlockedToday")), QStringLiteral("statValue")),
+        QCOMPARE(textOf(threats->findChild<QWidget *>(QStringLiteral("statBlockedToday")),
+                        QStringLiteral("statValue")),
                  QStringLiteral("3"));
-        QCOMPARE(textOf(threats->findChild<QWidget *>(QStringLiteral("statThisWeek")), QStringLiteral("statValue")),
+        QCOMPARE(textOf(threats->findChild<QWidget *>(QStringLiteral("statThisWeek")),
+                        QStringLiteral("statValue")),
                  QStringLiteral("11"));
         QCOMPARE(textOf(threats->findChild<QWidget *>(QStringLiteral("severityChip_Critical")),
                         QStringLiteral("severityCount")),
@@ -205,9 +205,9 @@ private Q_SLOTS:
         m_env.backend().setFallback([](const kav::test::RecordedRequest &) { return FakeResponse::drop(); });
         auto screen = loadedScreen();
         const QStringList texts = shownTexts(screen.get());
-        for (const char *expected : {"Not assessed yet", "Unable to load threat data", "No recent alerts",
-                                     "Health status unavailable", "Not connected to threat stream",
-                                     "Updated Just now"})
+        for (const char *expected :
+             {"Not assessed yet", "Unable to load threat data", "No recent alerts",
+              "Health status unavailable", "Not connected to threat stream", "Updated Just now"})
             QVERIFY2(texts.contains(QString::fromUtf8(expected)), expected);
         QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("lastScanLabel")));
         QVERIFY(screen->findChild<DashButton *>(QStringLiteral("startScanButton")));
@@ -260,8 +260,9 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->banner());
         QCOMPARE(screen->banner()->look().text, QStringLiteral("Not connected to live threat stream"));
         QVERIFY(screen->banner()->look().showsArrow);
-        QCOMPARE(textOf(card(*screen, QStringLiteral("realtimeEventsWidget")), QStringLiteral("feedStatusText")),
-                 QStringLiteral("Offline"));
+        QCOMPARE(
+            textOf(card(*screen, QStringLiteral("realtimeEventsWidget")), QStringLiteral("feedStatusText")),
+            QStringLiteral("Offline"));
         screen->banner()->tap();
         QTRY_COMPARE(screen->provider().connectionState(), WebSocketState::connected);
         QTRY_VERIFY(!screen->banner());
@@ -279,19 +280,20 @@ private Q_SLOTS:
                 [&] { states.append(screen->provider().loadState()); });
         QWidget *viewport = screen->scrollArea()->viewport();
         for (int i = 0; i < 2; ++i) {
-            QWheelEvent wheel(QPointF(100, 100), viewport->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 120),
-                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent wheel(QPointF(100, 100), viewport->mapToGlobal(QPointF(100, 100)), QPoint(),
+                              QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(viewport, &wheel);
         }
         QTRY_VERIFY(!screen->isPullRefreshing());
         // A visible refresh: loading, then loaded.
-        QCOMPARE(states, (QList<DashboardLoadState>{DashboardLoadState::loading, DashboardLoadState::loaded}));
+        QCOMPARE(states,
+                 (QList<DashboardLoadState>{DashboardLoadState::loading, DashboardLoadState::loaded}));
 
         // One wheel step is not enough.
         states.clear();
         QTest::qWait(500); // the pull gesture resets
-        QWheelEvent step(QPointF(100, 100), viewport->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 120),
-                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent step(QPointF(100, 100), viewport->mapToGlobal(QPointF(100, 100)), QPoint(),
+                         QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(viewport, &step);
         QVERIFY(!screen->isPullRefreshing());
         QVERIFY(states.isEmpty());
@@ -359,10 +361,12 @@ private Q_SLOTS:
 
         // Coming back to the foreground refreshes silently (fetching anew); other changes do not.
         const int before = m_env.backend().count("GET", DashboardStatsPath);
-        QMetaObject::invokeMethod(qApp, "applicationStateChanged", Q_ARG(Qt::ApplicationState, Qt::ApplicationInactive));
+        QMetaObject::invokeMethod(qApp, "applicationStateChanged",
+                                  Q_ARG(Qt::ApplicationState, Qt::ApplicationInactive));
         QTest::qWait(100);
         QCOMPARE(m_env.backend().count("GET", DashboardStatsPath), before);
-        QMetaObject::invokeMethod(qApp, "applicationStateChanged", Q_ARG(Qt::ApplicationState, Qt::ApplicationActive));
+        QMetaObject::invokeMethod(qApp, "applicationStateChanged",
+                                  Q_ARG(Qt::ApplicationState, Qt::ApplicationActive));
         QTRY_COMPARE(m_env.backend().count("GET", DashboardStatsPath), before + 1);
         QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
     }
@@ -429,7 +433,8 @@ private Q_SLOTS:
             navigator.setHome(screen);
             QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
             QTRY_COMPARE(screen->provider().connectionState(), WebSocketState::connected);
-            m_env.wsServer().sendText(threatFrame(QStringLiteral("login-verify.example"), QStringLiteral("critical")));
+            m_env.wsServer().sendText(
+                threatFrame(QStringLiteral("login-verify.example"), QStringLiteral("critical")));
             m_env.wsServer().sendText(threatFrame(QStringLiteral("203.0.113.9"), QStringLiteral("low")));
             QTRY_COMPARE(screen->provider().realtimeEvents().size(), 2);
             QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
@@ -438,7 +443,8 @@ private Q_SLOTS:
             auto *screen = new DashboardScreen;
             navigator.setHome(screen);
             QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
-            m_env.wsServer().sendText(threatFrame(QStringLiteral("pay-update.example"), QStringLiteral("high")));
+            m_env.wsServer().sendText(
+                threatFrame(QStringLiteral("pay-update.example"), QStringLiteral("high")));
             QTRY_VERIFY(!screen->provider().realtimeEvents().isEmpty());
             QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
             QScrollArea *scroll = screen->scrollArea();
@@ -488,5 +494,5 @@ private:
     }
 };
 
-QTEST_MAIN(DashboardScreenTest)
+QTEST_MAIN(TestDashboardScreen)
 #include "tst_dashboard_screen.moc"

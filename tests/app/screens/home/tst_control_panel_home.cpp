@@ -10,11 +10,11 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/font_loader.h"
-#include "presentation/widgets/glass_gradient_background.h"
-#include "presentation/widgets/glass_surface.h"
 #include "presentation/theme/protection_verdict.h"
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/brand_text.h"
+#include "presentation/widgets/glass_gradient_background.h"
+#include "presentation/widgets/glass_surface.h"
 #include "providers/provider_registry.h"
 #include "providers/settings_provider.h"
 #include "screens/home/control_panel_home_screen.h"
@@ -52,7 +52,9 @@ namespace {
 
 GuardProbe answer(const QString &id, GuardState state, const QString &detail = QStringLiteral("detail"))
 {
-    return [=]() -> QCoro::Task<GuardStatus> { co_return GuardStatus{id, id + QStringLiteral(" title"), state, detail}; };
+    return [=]() -> QCoro::Task<GuardStatus> {
+        co_return GuardStatus{id, id + QStringLiteral(" title"), state, detail};
+    };
 }
 
 GuardProbe failing()
@@ -81,8 +83,8 @@ QStringList tileIds(const GuardGrid *grid)
 // 10 March 2026.
 struct Fixture {
     explicit Fixture(QList<GuardProbe> probes = {})
-        : store(dir.filePath(QStringLiteral("prefs.json"))), clock(QDateTime(QDate(2026, 3, 10), QTime(12, 0))),
-          scopedClock(clock), guards(std::move(probes))
+        : store(dir.filePath(QStringLiteral("prefs.json"))),
+          clock(QDateTime(QDate(2026, 3, 10), QTime(12, 0))), scopedClock(clock), guards(std::move(probes))
     {
         PreferenceStore::setInstance(&store);
         await(verdict.load());
@@ -137,10 +139,7 @@ Q_DECLARE_METATYPE(kav::app::Brightness)
 class TestControlPanelHome : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        kav::test::loadAppAssets();
-    }
+    void initTestCase() { kav::test::loadAppAssets(); }
     void init() { MotionPreference::setReduceMotionOverride(false); }
     void cleanup() { MotionPreference::setReduceMotionOverride(std::nullopt); }
 
@@ -171,12 +170,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("headline");
         QTest::addColumn<QString>("icon");
         QTest::addColumn<QRgb>("tone");
-        QTest::newRow("none") << -1 << "Let's check your phone" << "shield" << QRgb(0xFF9A9CA6);
-        QTest::newRow("90") << 90 << "You're not being watched" << "shield_check" << QRgb(0xFFC6FF3D);
-        QTest::newRow("89") << 89 << "You're not being watched" << "shield_check" << QRgb(0xFFD6FF6E);
-        QTest::newRow("69") << 69 << "A few things to review" << "shield" << QRgb(0xFFFFB800);
-        QTest::newRow("49") << 49 << "Your phone needs attention" << "danger_triangle" << QRgb(0xFFFF5C6C);
-        QTest::newRow("0") << 0 << "Your phone needs attention" << "danger_triangle" << QRgb(0xFFFF5C6C);
+        QTest::newRow("none") << -1 << "Let's check your phone"
+                              << "shield" << QRgb(0xFF9A9CA6);
+        QTest::newRow("90") << 90 << "You're not being watched"
+                            << "shield_check" << QRgb(0xFFC6FF3D);
+        QTest::newRow("89") << 89 << "You're not being watched"
+                            << "shield_check" << QRgb(0xFFD6FF6E);
+        QTest::newRow("69") << 69 << "A few things to review"
+                            << "shield" << QRgb(0xFFFFB800);
+        QTest::newRow("49") << 49 << "Your phone needs attention"
+                            << "danger_triangle" << QRgb(0xFFFF5C6C);
+        QTest::newRow("0") << 0 << "Your phone needs attention"
+                           << "danger_triangle" << QRgb(0xFFFF5C6C);
     }
 
     void verdictBands()
@@ -291,8 +296,9 @@ private Q_SLOTS:
 
     void failingProbeShowsInItsOwnTile()
     {
-        Fixture f({answer(QStringLiteral("spyware_watch"), GuardState::active, QStringLiteral("Daily checkup on")),
-                   failing(), answer(QStringLiteral("alerts"), GuardState::active, QStringLiteral("Armed"))});
+        Fixture f(
+            {answer(QStringLiteral("spyware_watch"), GuardState::active, QStringLiteral("Daily checkup on")),
+             failing(), answer(QStringLiteral("alerts"), GuardState::active, QStringLiteral("Armed"))});
         ControlPanelHomeScreen &panel = f.make();
         await(f.guards.refresh());
         GuardGrid *grid = panel.guardGrid();
@@ -309,7 +315,8 @@ private Q_SLOTS:
 
     void longDetailIsCutAndRowTilesMatch()
     {
-        const QString longDetail = QStringLiteral("A very long detail line that cannot possibly fit into half of a phone screen");
+        const QString longDetail =
+            QStringLiteral("A very long detail line that cannot possibly fit into half of a phone screen");
         Fixture f({answer(QStringLiteral("spyware_watch"), GuardState::active, longDetail),
                    answer(QStringLiteral("alerts"), GuardState::active, QStringLiteral("Armed"))});
         ControlPanelHomeScreen &panel = f.make();
@@ -341,7 +348,8 @@ private Q_SLOTS:
         QCOMPARE(score.factors.at(1).points, 100);
         QCOMPARE(score.factors.at(2).points, 50);
         QCOMPARE(PrivacyScoreCard::gradeColor(612), AppColors::amberInk());
-        QCOMPARE(panel.findChild<BrandTextLabel *>(QStringLiteral("privacyGrade"))->plainText(), QStringLiteral("Fair"));
+        QCOMPARE(panel.findChild<BrandTextLabel *>(QStringLiteral("privacyGrade"))->plainText(),
+                 QStringLiteral("Fair"));
     }
 
     void factorRowsOpenAndTapThrough()
@@ -374,9 +382,11 @@ private Q_SLOTS:
 
     void longFactorLabelIsCutAfterTwoLines()
     {
-        const QString longLabel = QStringLiteral("Turn on alerts so threats reach you instantly, wherever you are "
-                                                 "and whatever you happen to be doing at the time");
-        PrivacyScoreCard card(PrivacyScore{200, QStringLiteral("Needs work"), {{"enable_alerts", longLabel, 50}}}, {});
+        const QString longLabel =
+            QStringLiteral("Turn on alerts so threats reach you instantly, wherever you are "
+                           "and whatever you happen to be doing at the time");
+        PrivacyScoreCard card(
+            PrivacyScore{200, QStringLiteral("Needs work"), {{"enable_alerts", longLabel, 50}}}, {});
         card.resize(260, 600);
         card.show();
         click(card.findChild<TapArea *>(QStringLiteral("privacyFactorsToggle")));
@@ -419,33 +429,41 @@ private Q_SLOTS:
                 return new ControlPanelHomeScreen(f.verdict, f.guards, f.streak, {});
             });
         }
-        Fixture f({answer(QStringLiteral("spyware_watch"), GuardState::active, QStringLiteral("Daily checkup on")),
-                   answer(QStringLiteral("firewall"), GuardState::unavailable), failing(),
-                   answer(QStringLiteral("alerts"), GuardState::actionNeeded, QStringLiteral("Allow notifications to enable")),
-                   answer(QStringLiteral("breach"), GuardState::actionNeeded, QStringLiteral("Add your email to start watching")),
-                   answer(QStringLiteral("hidden_vpn"), GuardState::actionNeeded, QStringLiteral("Run a check to verify your traffic"))});
+        Fixture f(
+            {answer(QStringLiteral("spyware_watch"), GuardState::active, QStringLiteral("Daily checkup on")),
+             answer(QStringLiteral("firewall"), GuardState::unavailable), failing(),
+             answer(QStringLiteral("alerts"), GuardState::actionNeeded,
+                    QStringLiteral("Allow notifications to enable")),
+             answer(QStringLiteral("breach"), GuardState::actionNeeded,
+                    QStringLiteral("Add your email to start watching")),
+             answer(QStringLiteral("hidden_vpn"), GuardState::actionNeeded,
+                    QStringLiteral("Run a check to verify your traffic"))});
         await(f.guards.refresh());
         f.setStreak(3);
         for (const int score : {92, 60, 30}) {
             f.setVerdictScore(score);
-            await(f.verdict.recordScan(score == 92 ? 80 : 60, f.clock.now().addDays(-1),
-                                       score == 92 ? QList<QVariantMap>{}
-                                                   : QList<QVariantMap>{{{QStringLiteral("severity"), score == 60 ? "MEDIUM" : "HIGH"}}}));
-            kav::test::renderScreenShots(QStringLiteral("home-panel-%1").arg(f.verdict.score()), brightness,
-                        [&f] { return new ControlPanelHomeScreen(f.verdict, f.guards, f.streak, {}); },
-                        [](QWidget *w) {
-                            auto *toggle = w->findChild<TapArea *>(QStringLiteral("privacyFactorsToggle"));
-                            QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->rect().center());
-                        });
+            await(f.verdict.recordScan(
+                score == 92 ? 80 : 60, f.clock.now().addDays(-1),
+                score == 92
+                    ? QList<QVariantMap>{}
+                    : QList<QVariantMap>{{{QStringLiteral("severity"), score == 60 ? "MEDIUM" : "HIGH"}}}));
+            kav::test::renderScreenShots(
+                QStringLiteral("home-panel-%1").arg(f.verdict.score()), brightness,
+                [&f] { return new ControlPanelHomeScreen(f.verdict, f.guards, f.streak, {}); },
+                [](QWidget *w) {
+                    auto *toggle = w->findChild<TapArea *>(QStringLiteral("privacyFactorsToggle"));
+                    QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->rect().center());
+                });
         }
         // The lower half: the guard grid and the live activity card.
-        kav::test::renderScreenShots(QStringLiteral("home-panel-bottom"), brightness,
-                    [&f] { return new ControlPanelHomeScreen(f.verdict, f.guards, f.streak, {}); },
-                    [](QWidget *w) {
-                        QTest::qWait(50);
-                        auto *scroll = w->findChild<QScrollArea *>();
-                        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-                    });
+        kav::test::renderScreenShots(
+            QStringLiteral("home-panel-bottom"), brightness,
+            [&f] { return new ControlPanelHomeScreen(f.verdict, f.guards, f.streak, {}); },
+            [](QWidget *w) {
+                QTest::qWait(50);
+                auto *scroll = w->findChild<QScrollArea *>();
+                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            });
     }
 
     // The shell's standard wiring: guard mode shows the panel over the shell's own holders, and a tap
@@ -460,16 +478,19 @@ private Q_SLOTS:
         {
             ProviderRegistry registry;
             registry.add<SettingsProvider>(ProviderRegistry::construct<SettingsProvider>());
-            registry.add<ProtectionStreakController>(ProviderRegistry::constructThenStart<ProtectionStreakController>(
-                &ProtectionStreakController::load, "ProtectionStreakController.load"));
-            registry.add<LastScanVerdictController>(ProviderRegistry::constructThenStart<LastScanVerdictController>(
-                &LastScanVerdictController::load, "LastScanVerdictController.load"));
+            registry.add<ProtectionStreakController>(
+                ProviderRegistry::constructThenStart<ProtectionStreakController>(
+                    &ProtectionStreakController::load, "ProtectionStreakController.load"));
+            registry.add<LastScanVerdictController>(
+                ProviderRegistry::constructThenStart<LastScanVerdictController>(
+                    &LastScanVerdictController::load, "LastScanVerdictController.load"));
             Navigator navigator;
             navigator.resize(420, 860);
             auto *home = new HomeScreen(registry, HomeHooks::standard(registry));
             navigator.setHome(home);
             navigator.show();
-            QPointer<ControlPanelHomeScreen> panel = qobject_cast<ControlPanelHomeScreen *>(home->tabContent());
+            QPointer<ControlPanelHomeScreen> panel =
+                qobject_cast<ControlPanelHomeScreen *>(home->tabContent());
             QVERIFY(panel);
             QTRY_VERIFY(!home->guards().statuses().isEmpty());
             QVERIFY(&home->lastScanVerdict() == &home->lastScanVerdict());

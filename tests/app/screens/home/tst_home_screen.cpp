@@ -14,11 +14,11 @@
 #include "presentation/widgets/sheet_panel.h"
 #include "providers/provider_registry.h"
 #include "providers/settings_provider.h"
-#include "services/habit/protection_streak_controller.h"
-#include "services/home/last_scan_verdict_controller.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/home_tabs.h"
+#include "services/habit/protection_streak_controller.h"
 #include "services/home/guard_status_controller.h"
+#include "services/home/last_scan_verdict_controller.h"
 #include "services/tallix/magic_link_deep_link.h"
 #include "widgets/home/feature_drawer.h"
 #include "widgets/home/home_header.h"
@@ -126,10 +126,12 @@ struct Fixture {
         PreferenceStore::setInstance(&store);
         setPlatformMessenger(&messenger);
         registry.add<SettingsProvider>(ProviderRegistry::construct<SettingsProvider>());
-        registry.add<ProtectionStreakController>(ProviderRegistry::constructThenStart<ProtectionStreakController>(
-            &ProtectionStreakController::load, "ProtectionStreakController.load"));
-        registry.add<LastScanVerdictController>(ProviderRegistry::constructThenStart<LastScanVerdictController>(
-            &LastScanVerdictController::load, "LastScanVerdictController.load"));
+        registry.add<ProtectionStreakController>(
+            ProviderRegistry::constructThenStart<ProtectionStreakController>(
+                &ProtectionStreakController::load, "ProtectionStreakController.load"));
+        registry.add<LastScanVerdictController>(
+            ProviderRegistry::constructThenStart<LastScanVerdictController>(
+                &LastScanVerdictController::load, "LastScanVerdictController.load"));
         navigator = std::make_unique<Navigator>();
         navigator->resize(800, 800);
     }

@@ -69,10 +69,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("firstLine");
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("path");
-        QTest::newRow("terms") << LegalDoc::terms << "Terms of Service" << "Kavandor \u2014 Terms of Service"
-                               << "Open full Nexwal Terms of Service" << "/terms";
-        QTest::newRow("privacy") << LegalDoc::privacy << "Privacy Policy" << "Kavandor \u2014 Privacy Policy"
-                                 << "Open full Nexwal Privacy Policy" << "/privacy";
+        QTest::newRow("terms") << LegalDoc::terms << "Terms of Service"
+                               << "Kavandor \u2014 Terms of Service"
+                               << "Open full Nexwal Terms of Service"
+                               << "/terms";
+        QTest::newRow("privacy") << LegalDoc::privacy << "Privacy Policy"
+                                 << "Kavandor \u2014 Privacy Policy"
+                                 << "Open full Nexwal Privacy Policy"
+                                 << "/privacy";
     }
 
     void showsTheDocument()
@@ -109,17 +113,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("paragraph") << "Title\n\nOne two\nthree four\nfive." << "Title\n\nOne two three four five.";
+        QTest::newRow("paragraph") << "Title\n\nOne two\nthree four\nfive."
+                                   << "Title\n\nOne two three four five.";
         QTest::newRow("opening block keeps its lines")
             << "Kavandor \u2014 Terms\nLast updated: July 2026\n\nBody\ntext"
             << "Kavandor \u2014 Terms\nLast updated: July 2026\n\nBody text";
         QTest::newRow("bullets and their continuations")
             << "T\n\n1. Information we process.\n\u2022 Account data: your\n  e-mail.\n\u2022 Location."
             << "T\n\n1. Information we process.\n\u2022 Account data: your e-mail.\n\u2022 Location.";
-        QTest::newRow("numbered heading starts a line") << "T\n\nend of one\n2. Next. Text" << "T\n\nend of one\n2. Next. Text";
+        QTest::newRow("numbered heading starts a line") << "T\n\nend of one\n2. Next. Text"
+                                                        << "T\n\nend of one\n2. Next. Text";
         QTest::newRow("number without a dot stays joined")
-            << "T\n\nSections 3\u20135 and\n10\u201316 survive." << "T\n\nSections 3\u20135 and 10\u201316 survive.";
-        QTest::newRow("blank lines kept") << "T\n\n\na\n\nb" << "T\n\n\na\n\nb";
+            << "T\n\nSections 3\u20135 and\n10\u201316 survive."
+            << "T\n\nSections 3\u20135 and 10\u201316 survive.";
+        QTest::newRow("blank lines kept") << "T\n\n\na\n\nb"
+                                          << "T\n\n\na\n\nb";
     }
 
     void reflowJoinsLinesInsideParagraphs()
@@ -142,17 +150,17 @@ private Q_SLOTS:
         const QStringList privacyLines = privacy.body().split(QLatin1Char('\n'));
         QCOMPARE(privacyLines.filter(QRegularExpression(QStringLiteral("^\u2022 "))).size(), 7);
         QVERIFY(privacyLines.contains(QStringLiteral("1. Information we process.")));
-        QVERIFY(privacyLines.contains(
-            QStringLiteral("\u2022 Account data: your e-mail address and sign-in identifiers. You can sign in with "
-                           "an e-mail link, a password, a passkey, Google or Apple.")));
+        QVERIFY(privacyLines.contains(QStringLiteral(
+            "\u2022 Account data: your e-mail address and sign-in identifiers. You can sign in with "
+            "an e-mail link, a password, a passkey, Google or Apple.")));
     }
 
     void termsNameTheirSections()
     {
         const QString terms = legal::termsText();
-        for (const char *heading : {"1. Eligibility.", "3. YOUR AUTHORIZATION AND LAWFUL USE (IMPORTANT).",
-                                    "11. LIMITATION OF LIABILITY.", "16. Changes; miscellaneous.",
-                                    "READ THESE TERMS CAREFULLY."})
+        for (const char *heading :
+             {"1. Eligibility.", "3. YOUR AUTHORIZATION AND LAWFUL USE (IMPORTANT).",
+              "11. LIMITATION OF LIABILITY.", "16. Changes; miscellaneous.", "READ THESE TERMS CAREFULLY."})
             QVERIFY2(terms.contains(QString::fromUtf8(heading)), heading);
         const QString privacy = legal::privacyText();
         for (const char *heading : {"1. Information we process.", "8. Children.", "9. Changes."})

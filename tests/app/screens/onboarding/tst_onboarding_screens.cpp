@@ -87,7 +87,8 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_store = std::make_unique<PreferenceStore>(m_dir.filePath(QStringLiteral("%1.json").arg(QTest::currentTestFunction())));
+        m_store = std::make_unique<PreferenceStore>(
+            m_dir.filePath(QStringLiteral("%1.json").arg(QTest::currentTestFunction())));
         PreferenceStore::setInstance(m_store.get());
     }
     void cleanup()
@@ -171,8 +172,9 @@ private Q_SLOTS:
         QCOMPARE(pages.size(), 3);
         QCOMPARE(pages[0].icon, QStringLiteral("eye_closed"));
         QCOMPARE(pages[1].title, QStringLiteral("One tap.\nA clear answer."));
-        QCOMPARE(pages[2].body, QStringLiteral("Everything runs on your phone \u2014 we can't see your data. You're "
-                                               "always in control of what Kavandor can access."));
+        QCOMPARE(pages[2].body,
+                 QStringLiteral("Everything runs on your phone \u2014 we can't see your data. You're "
+                                "always in control of what Kavandor can access."));
     }
 
     // ---- priming
@@ -182,9 +184,9 @@ private Q_SLOTS:
         PendingAnswer notifications;
         PrimingRequests requests;
         requests.requestNotifications = [&] { return notifications.wait(); };
-        requests.requestLocation = [] () -> QCoro::Task<bool> { co_return true; };
-        auto screen = shown(std::make_unique<PermissionPrimingScreen>([] {}, requests,
-                                                                      PermissionPrimingScreen::platformSteps()));
+        requests.requestLocation = []() -> QCoro::Task<bool> { co_return true; };
+        auto screen = shown(std::make_unique<PermissionPrimingScreen>(
+            [] {}, requests, PermissionPrimingScreen::platformSteps()));
         auto *progress = screen->findChild<QLabel *>(QStringLiteral("primingProgress"));
         auto *run = screen->findChild<BrandButton *>(QStringLiteral("primingRunFirstCheck"));
         QVERIFY(progress && run);
@@ -207,7 +209,8 @@ private Q_SLOTS:
 
         notifications.answer(false);
         QTRY_COMPARE(screen->stateOf(QStringLiteral("notifications")), PrimingStepState::skipped);
-        QTRY_COMPARE(noteOf(notificationCard), QStringLiteral("Skipped \u2014 you can enable later in Settings"));
+        QTRY_COMPARE(noteOf(notificationCard),
+                     QStringLiteral("Skipped \u2014 you can enable later in Settings"));
         QCOMPARE(progress->text(), QStringLiteral("1 of 2 decided \u00B7 change anytime in Settings"));
 
         // Allow, granted: the "On" pill, and every core step is decided.
@@ -224,22 +227,24 @@ private Q_SLOTS:
         PendingAnswer notifications;
         PrimingRequests requests;
         requests.requestNotifications = [&] { return notifications.wait(); };
-        auto screen = shown(std::make_unique<PermissionPrimingScreen>([] {}, requests,
-                                                                      PermissionPrimingScreen::platformSteps()));
-        click(card(screen.get(), QStringLiteral("notifications"))->findChild<BrandButton *>(QStringLiteral("primingAllow")));
+        auto screen = shown(std::make_unique<PermissionPrimingScreen>(
+            [] {}, requests, PermissionPrimingScreen::platformSteps()));
+        click(card(screen.get(), QStringLiteral("notifications"))
+                  ->findChild<BrandButton *>(QStringLiteral("primingAllow")));
         notifications.raise();
         QTRY_COMPARE(screen->stateOf(QStringLiteral("notifications")), PrimingStepState::skipped);
 
         // A step without a request of its own (here: location) fails the same way.
-        click(card(screen.get(), QStringLiteral("location"))->findChild<BrandButton *>(QStringLiteral("primingAllow")));
+        click(card(screen.get(), QStringLiteral("location"))
+                  ->findChild<BrandButton *>(QStringLiteral("primingAllow")));
         QTRY_COMPARE(screen->stateOf(QStringLiteral("location")), PrimingStepState::skipped);
     }
 
     void skippingBothThenRunFinishesOnce()
     {
         int finished = 0;
-        auto screen = shown(std::make_unique<PermissionPrimingScreen>([&] { ++finished; }, PrimingRequests{},
-                                                                      PermissionPrimingScreen::platformSteps()));
+        auto screen = shown(std::make_unique<PermissionPrimingScreen>(
+            [&] { ++finished; }, PrimingRequests{}, PermissionPrimingScreen::platformSteps()));
         for (const QString &id : {QStringLiteral("notifications"), QStringLiteral("location")})
             click(card(screen.get(), id)->findChild<TextLinkButton *>(QStringLiteral("primingSkip")));
         auto *run = screen->findChild<BrandButton *>(QStringLiteral("primingRunFirstCheck"));
@@ -264,23 +269,26 @@ private Q_SLOTS:
     void stepsThatOpenTheSettings()
     {
         const QList<PrimingStep> steps{
-            {QStringLiteral("notifications"), QStringLiteral("bell"), QStringLiteral("Notifications"), QStringLiteral("b"),
-             QStringLiteral("Allow"), false},
-            {QStringLiteral("usage_access"), QStringLiteral("chart"), QStringLiteral("Usage access"), QStringLiteral("b"),
-             QStringLiteral("Open Settings"), true},
-            {QStringLiteral("mystery"), QStringLiteral("chart"), QStringLiteral("Mystery"), QStringLiteral("b"),
-             QStringLiteral("Allow"), false},
+            {QStringLiteral("notifications"), QStringLiteral("bell"), QStringLiteral("Notifications"),
+             QStringLiteral("b"), QStringLiteral("Allow"), false},
+            {QStringLiteral("usage_access"), QStringLiteral("chart"), QStringLiteral("Usage access"),
+             QStringLiteral("b"), QStringLiteral("Open Settings"), true},
+            {QStringLiteral("mystery"), QStringLiteral("chart"), QStringLiteral("Mystery"),
+             QStringLiteral("b"), QStringLiteral("Allow"), false},
         };
         // The real requests: the special accesses answer false at once on this platform.
-        auto screen = shown(std::make_unique<PermissionPrimingScreen>([] {}, PrimingRequests::production(), steps));
+        auto screen =
+            shown(std::make_unique<PermissionPrimingScreen>([] {}, PrimingRequests::production(), steps));
         QVERIFY(screen->findChild<GlassSectionHeader *>());
 
         QWidget *usage = card(screen.get(), QStringLiteral("usage_access"));
         click(usage->findChild<BrandButton *>(QStringLiteral("primingAllow")));
         QTRY_COMPARE(screen->stateOf(QStringLiteral("usage_access")), PrimingStepState::openedSettings);
-        QTRY_COMPARE(noteOf(usage), QStringLiteral("Opened system Settings \u2014 finish turning it on there."));
+        QTRY_COMPARE(noteOf(usage),
+                     QStringLiteral("Opened system Settings \u2014 finish turning it on there."));
 
-        click(card(screen.get(), QStringLiteral("mystery"))->findChild<BrandButton *>(QStringLiteral("primingAllow")));
+        click(card(screen.get(), QStringLiteral("mystery"))
+                  ->findChild<BrandButton *>(QStringLiteral("primingAllow")));
         QTRY_COMPARE(screen->stateOf(QStringLiteral("mystery")), PrimingStepState::skipped);
         // The advanced step does not count: one core step is still open.
         QVERIFY(!screen->allCoreDecided());
@@ -292,9 +300,10 @@ private Q_SLOTS:
         PendingAnswer notifications;
         PrimingRequests requests;
         requests.requestNotifications = [&] { return notifications.wait(); };
-        auto screen = shown(std::make_unique<PermissionPrimingScreen>([] {}, requests,
-                                                                      PermissionPrimingScreen::platformSteps()));
-        click(card(screen.get(), QStringLiteral("notifications"))->findChild<BrandButton *>(QStringLiteral("primingAllow")));
+        auto screen = shown(std::make_unique<PermissionPrimingScreen>(
+            [] {}, requests, PermissionPrimingScreen::platformSteps()));
+        click(card(screen.get(), QStringLiteral("notifications"))
+                  ->findChild<BrandButton *>(QStringLiteral("primingAllow")));
         screen.reset();
         notifications.answer(true);
         QCoreApplication::processEvents();

@@ -2,17 +2,17 @@
 // verdict, the alert strip, the intelligence figures and severity bar, the recent alerts, the
 // protection switches writing their settings, and the shortcuts opening their pages.
 #include "support/await.h"
-#include "support/screen_shots.h"
 #include "support/fake_backend.h"
 #include "support/realtime_backend_fixture.h"
+#include "support/screen_shots.h"
 
 #include "presentation/icons/icon_set.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_theme.h"
-#include "presentation/theme/font_loader.h"
-#include "presentation/widgets/glass_gradient_background.h"
 #include "presentation/theme/brand.h"
+#include "presentation/theme/font_loader.h"
 #include "presentation/widgets/brand_text.h"
+#include "presentation/widgets/glass_gradient_background.h"
 #include "providers/dashboard_provider.h"
 #include "providers/settings_provider.h"
 #include "screens/security_center_screen.h"
@@ -21,10 +21,10 @@
 
 #include <QDir>
 #include <QImage>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -85,15 +85,14 @@ private:
         m_navigator->setHome(screen);
         m_navigator->show();
         [&] { QTRY_VERIFY_WITH_TIMEOUT(screen->isInitialized(), 10000); }();
-        [&] { QTRY_COMPARE_WITH_TIMEOUT(screen->provider().loadState(), DashboardLoadState::loaded, 10000); }();
+        [&] {
+            QTRY_COMPARE_WITH_TIMEOUT(screen->provider().loadState(), DashboardLoadState::loaded, 10000);
+        }();
         return screen;
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        kav::test::loadAppAssets();
-    }
+    void initTestCase() { kav::test::loadAppAssets(); }
 
     void init()
     {
@@ -147,8 +146,9 @@ private Q_SLOTS:
         for (auto *title : screen->findChildren<ElidedText *>(QStringLiteral("recentAlertTitle")))
             titles << title->text();
         QCOMPARE(titles, (QStringList{"Phishing link blocked", "Untrusted Wi-Fi"}));
-        QCOMPARE(screen->findChildren<ElidedText *>(QStringLiteral("recentAlertTitle")).first()->textStyle().color,
-                 AppColors::errorInk());
+        QCOMPARE(
+            screen->findChildren<ElidedText *>(QStringLiteral("recentAlertTitle")).first()->textStyle().color,
+            AppColors::errorInk());
         QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("noRecentActivity")));
     }
 
@@ -158,10 +158,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("status");
         QTest::addColumn<bool>("strip");
-        QTest::newRow("49.5 rounds up") << 49.5 << "50" << "Needs attention" << false;
-        QTest::newRow("49.4 rounds down") << 49.4 << "49" << "At risk" << true;
-        QTest::newRow("0") << 0.0 << "0" << "At risk" << true;
-        QTest::newRow("89.5") << 89.5 << "90" << "Excellent protection" << false;
+        QTest::newRow("49.5 rounds up") << 49.5 << "50"
+                                        << "Needs attention" << false;
+        QTest::newRow("49.4 rounds down") << 49.4 << "49"
+                                          << "At risk" << true;
+        QTest::newRow("0") << 0.0 << "0"
+                           << "At risk" << true;
+        QTest::newRow("89.5") << 89.5 << "90"
+                              << "Excellent protection" << false;
     }
 
     void scoreBands()
@@ -248,7 +252,8 @@ private Q_SLOTS:
         QCOMPARE(SecurityCenterScreen::alertAge(now.addSecs(-25 * 3600), now), QStringLiteral("1d ago"));
         QCOMPARE(SecurityCenterScreen::alertAge(now.addSecs(-30), now), QStringLiteral("Just now"));
         QCOMPARE(SecurityCenterScreen::categoryIcon(QStringLiteral("sms")), QStringLiteral("chat_dots"));
-        QCOMPARE(SecurityCenterScreen::categoryIcon(QStringLiteral("network")), QStringLiteral("wi_fi_router"));
+        QCOMPARE(SecurityCenterScreen::categoryIcon(QStringLiteral("network")),
+                 QStringLiteral("wi_fi_router"));
         QCOMPARE(SecurityCenterScreen::categoryIcon(QStringLiteral("phishing")), QStringLiteral("shield"));
     }
 
@@ -256,10 +261,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("key");
-        QTest::newRow("sms") << "sms" << "prot_sms";
-        QTest::newRow("url") << "url" << "prot_url";
-        QTest::newRow("qr") << "qr" << "prot_qr";
-        QTest::newRow("network") << "network" << "prot_network";
+        QTest::newRow("sms") << "sms"
+                             << "prot_sms";
+        QTest::newRow("url") << "url"
+                             << "prot_url";
+        QTest::newRow("qr") << "qr"
+                            << "prot_qr";
+        QTest::newRow("network") << "network"
+                                 << "prot_network";
     }
 
     void switchesWriteTheirSettings()
@@ -283,8 +292,8 @@ private Q_SLOTS:
         QVERIFY(!toggle->isChecked());
         // Only that switch changed.
         const ProtectionSettings after = m_settings->protectionSettings();
-        const QStringList keys{"prot_sms", "prot_url", "prot_qr", "prot_app", "prot_network", "prot_darkweb",
-                               "prot_realtime", "prot_autoblock"};
+        const QStringList keys{"prot_sms",     "prot_url",     "prot_qr",       "prot_app",
+                               "prot_network", "prot_darkweb", "prot_realtime", "prot_autoblock"};
         for (const QString &other : keys) {
             if (other != key)
                 QCOMPARE(m_env.prefs().boolOr(other, other != QStringLiteral("prot_autoblock")),
@@ -346,11 +355,15 @@ private Q_SLOTS:
             };
         };
         kav::test::renderScreenShots(QStringLiteral("security-center"), brightness, make, scrolledTo(0));
-        kav::test::renderScreenShots(QStringLiteral("security-center-middle"), brightness, make, scrolledTo(4));
-        kav::test::renderScreenShots(QStringLiteral("security-center-bottom"), brightness, make, scrolledTo(8));
+        kav::test::renderScreenShots(QStringLiteral("security-center-middle"), brightness, make,
+                                     scrolledTo(4));
+        kav::test::renderScreenShots(QStringLiteral("security-center-bottom"), brightness, make,
+                                     scrolledTo(8));
         m_env.startClient(QStringLiteral("http://127.0.0.1:1"));
-        kav::test::renderScreenShots(QStringLiteral("security-center-offline"), brightness, make, scrolledTo(0));
-        kav::test::renderScreenShots(QStringLiteral("security-center-offline-bottom"), brightness, make, scrolledTo(8));
+        kav::test::renderScreenShots(QStringLiteral("security-center-offline"), brightness, make,
+                                     scrolledTo(0));
+        kav::test::renderScreenShots(QStringLiteral("security-center-offline-bottom"), brightness, make,
+                                     scrolledTo(8));
     }
 
     void pullingTheTopOrTheKeysRefreshVisibly()
@@ -370,12 +383,13 @@ private Q_SLOTS:
         // The wheel turned up twice at the top of the page.
         QWidget *viewport = screen->findChild<QScrollArea *>()->viewport();
         for (int i = 0; i < 2; ++i) {
-            QWheelEvent wheel(QPointF(100, 100), viewport->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 120),
-                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent wheel(QPointF(100, 100), viewport->mapToGlobal(QPointF(100, 100)), QPoint(),
+                              QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(viewport, &wheel);
         }
         QTRY_VERIFY(!screen->isPullRefreshing());
-        QCOMPARE(states, (QList<DashboardLoadState>{DashboardLoadState::loading, DashboardLoadState::loaded}));
+        QCOMPARE(states,
+                 (QList<DashboardLoadState>{DashboardLoadState::loading, DashboardLoadState::loaded}));
         QVERIFY(!spinner->isVisible());
 
         // Ctrl+R does the same.
@@ -383,7 +397,8 @@ private Q_SLOTS:
         QTest::qWait(500); // the wheel pull starts over
         screen->findChild<QScrollArea *>()->setFocus();
         QTest::keyClick(screen->findChild<QScrollArea *>(), Qt::Key_R, Qt::ControlModifier);
-        QTRY_COMPARE(states, (QList<DashboardLoadState>{DashboardLoadState::loading, DashboardLoadState::loaded}));
+        QTRY_COMPARE(states,
+                     (QList<DashboardLoadState>{DashboardLoadState::loading, DashboardLoadState::loaded}));
     }
 
     void refreshKeepsTheScreensOwnProvider()

@@ -23,8 +23,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -80,10 +80,12 @@ QStringList cutTexts(QWidget *page)
                            .arg(label->plainText())
                            .arg(label->height())
                            .arg(label->heightForWidth(label->width()));
-        } else if (label->sizePolicy().horizontalPolicy() != QSizePolicy::Ignored
-                   && label->width() < label->sizeHint().width()) {
-            cut << QStringLiteral("%1 (%2 < %3 wide)").arg(label->plainText()).arg(label->width()).arg(
-                       label->sizeHint().width());
+        } else if (label->sizePolicy().horizontalPolicy() != QSizePolicy::Ignored &&
+                   label->width() < label->sizeHint().width()) {
+            cut << QStringLiteral("%1 (%2 < %3 wide)")
+                       .arg(label->plainText())
+                       .arg(label->width())
+                       .arg(label->sizeHint().width());
         }
     }
     return cut;
@@ -124,8 +126,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("screen");
         QTest::addColumn<Brightness>("brightness");
         QTest::addColumn<QSize>("size");
-        for (const char *screen : {"hub", "hub_embedded", "protection", "scan", "notifications", "privacy", "api",
-                                   "vpn", "discipline", "timepicker"}) {
+        for (const char *screen : {"hub", "hub_embedded", "protection", "scan", "notifications", "privacy",
+                                   "api", "vpn", "discipline", "timepicker"}) {
             for (const QSize size : {QSize(420, 860), QSize(1280, 720)}) {
                 QTest::addRow("%s-dark-%dx%d", screen, size.width(), size.height())
                     << screen << Brightness::Dark << size;
@@ -143,8 +145,8 @@ private Q_SLOTS:
         SettingsFixture env;
         AppTheme::apply(qApp, brightness);
         // Show the optional parts too.
-        kav::test::await(
-            env.settings->updateNotifications(env.settings->notificationSettings().withQuietHoursEnabled(true)));
+        kav::test::await(env.settings->updateNotifications(
+            env.settings->notificationSettings().withQuietHoursEnabled(true)));
         kav::test::await(env.settings->updateApi(env.settings->apiSettings().withUseCustomServer(true)));
 
         QWidget *page = makeScreen(screen, *env.settings);
@@ -193,7 +195,8 @@ private Q_SLOTS:
         if (out.isEmpty())
             return;
         QDir().mkpath(out);
-        QVERIFY(shown.save(QDir(out).filePath(QStringLiteral("settings-%1.png").arg(QTest::currentDataTag()))));
+        QVERIFY(
+            shown.save(QDir(out).filePath(QStringLiteral("settings-%1.png").arg(QTest::currentDataTag()))));
         // The whole page: the window made as tall as the scrolled content.
         if (QScrollArea *scroll = pageScroll(page)) {
             const int extra = scroll->widget()->height() - scroll->viewport()->height();
@@ -252,8 +255,9 @@ private Q_SLOTS:
         QVERIFY(first);
         const QRect headerRect(home->header()->mapTo(&root, QPoint(0, 0)), home->header()->size());
         QVERIFY2(first->mapTo(&root, QPoint(0, 0)).y() >= headerRect.bottom(),
-                 qPrintable(QStringLiteral("%1 < %2").arg(first->mapTo(&root, QPoint(0, 0)).y()).arg(
-                     headerRect.bottom())));
+                 qPrintable(QStringLiteral("%1 < %2")
+                                .arg(first->mapTo(&root, QPoint(0, 0)).y())
+                                .arg(headerRect.bottom())));
         // Scrolled to the end, the last tile is above the tab bar.
         QScrollArea *scroll = pageScroll(hub);
         QVERIFY(scroll);

@@ -17,8 +17,8 @@
 #include "screens/settings/settings_screen.h"
 #include "services/api/kavandor_api_client.h"
 #include "services/notifications/notification_policy.h"
-#include "widgets/settings/settings_widgets.h"
 #include "support/secure_storage_fakes.h"
+#include "widgets/settings/settings_widgets.h"
 
 #include <kavengine/codec.h>
 
@@ -156,9 +156,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("backendCall"); // empty: the notification service's switch
-        QTest::newRow("analytics") << "Analytics" << "analytics=0";
-        QTest::newRow("crash reporting") << "Crash Reporting" << "crash=0";
-        QTest::newRow("hide notification content") << "Hide Notification Content" << "";
+        QTest::newRow("analytics") << "Analytics"
+                                   << "analytics=0";
+        QTest::newRow("crash reporting") << "Crash Reporting"
+                                         << "crash=0";
+        QTest::newRow("hide notification content") << "Hide Notification Content"
+                                                   << "";
     }
 
     // The privacy switches reach telemetry and the notification service at once, without a restart.
@@ -203,7 +206,8 @@ private Q_SLOTS:
         QVERIFY(!expert->value());
         QCOMPARE(expert->subtitle(), QStringLiteral("Off \u2014 the simple, consumer Guard experience"));
         click(expert->switchButton());
-        QTRY_COMPARE(env.store.getString(QStringLiteral("app_mode")), std::optional<QString>(QStringLiteral("pro")));
+        QTRY_COMPARE(env.store.getString(QStringLiteral("app_mode")),
+                     std::optional<QString>(QStringLiteral("pro")));
         QCOMPARE(env.settings->appMode(), AppMode::pro);
         QCOMPARE(expert->subtitle(),
                  QStringLiteral("On \u2014 advanced threat-intelligence & enterprise tools are visible"));
@@ -237,11 +241,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("value");
-        QTest::newRow("every 6 hours") << "scan" << "scanFrequency" << "Every 6 hours" << "scan_freq" << 6;
-        QTest::newRow("every 12 hours") << "scan" << "scanFrequency" << "Every 12 hours" << "scan_freq" << 12;
-        QTest::newRow("weekly") << "scan" << "scanFrequency" << "Weekly" << "scan_freq" << 168;
-        QTest::newRow("timeout 15") << "api" << "connectionTimeout" << "15 seconds" << "api_timeout" << 15;
-        QTest::newRow("timeout 60") << "api" << "connectionTimeout" << "60 seconds" << "api_timeout" << 60;
+        QTest::newRow("every 6 hours") << "scan"
+                                       << "scanFrequency"
+                                       << "Every 6 hours"
+                                       << "scan_freq" << 6;
+        QTest::newRow("every 12 hours") << "scan"
+                                        << "scanFrequency"
+                                        << "Every 12 hours"
+                                        << "scan_freq" << 12;
+        QTest::newRow("weekly") << "scan"
+                                << "scanFrequency"
+                                << "Weekly"
+                                << "scan_freq" << 168;
+        QTest::newRow("timeout 15") << "api"
+                                    << "connectionTimeout"
+                                    << "15 seconds"
+                                    << "api_timeout" << 15;
+        QTest::newRow("timeout 60") << "api"
+                                    << "connectionTimeout"
+                                    << "60 seconds"
+                                    << "api_timeout" << 60;
     }
 
     // Choosing an item stores its value; the box then shows the stored value.
@@ -323,12 +342,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("expectedSnack"); // empty: none
-        QTest::newRow("hub: confirmed") << "hub" << "confirm" << "Settings reset to defaults";
-        QTest::newRow("hub: cancelled") << "hub" << "cancel" << "";
-        QTest::newRow("hub: failing") << "hub" << "fail" << "Failed to reset settings: ";
-        QTest::newRow("privacy: confirmed") << "privacy" << "confirm" << "Local data cleared";
-        QTest::newRow("privacy: cancelled") << "privacy" << "cancel" << "";
-        QTest::newRow("privacy: failing") << "privacy" << "fail" << "Failed to delete data: ";
+        QTest::newRow("hub: confirmed") << "hub"
+                                        << "confirm"
+                                        << "Settings reset to defaults";
+        QTest::newRow("hub: cancelled") << "hub"
+                                        << "cancel"
+                                        << "";
+        QTest::newRow("hub: failing") << "hub"
+                                      << "fail"
+                                      << "Failed to reset settings: ";
+        QTest::newRow("privacy: confirmed") << "privacy"
+                                            << "confirm"
+                                            << "Local data cleared";
+        QTest::newRow("privacy: cancelled") << "privacy"
+                                            << "cancel"
+                                            << "";
+        QTest::newRow("privacy: failing") << "privacy"
+                                          << "fail"
+                                          << "Failed to delete data: ";
     }
 
     void resetBehindConfirmation()
@@ -340,22 +371,26 @@ private Q_SLOTS:
         kav::test::UndeletableSecureStorage locked;
         if (answer == u"fail")
             SecureStorage::setInstance(&locked);
-        kav::test::await(env.settings->updateProtection(env.settings->protectionSettings().withSmsProtectionEnabled(false)));
+        kav::test::await(env.settings->updateProtection(
+            env.settings->protectionSettings().withSmsProtectionEnabled(false)));
         env.store.setStringList(QStringLiteral("link_history"), {QStringLiteral("https://a.example")});
         const QStringList keysBefore = env.store.keys();
 
         QWidget *page = env.show(makeScreen(screen, *env.settings));
         SettingsLinkTile *tile = nullptr;
         for (SettingsLinkTile *t : page->findChildren<SettingsLinkTile *>()) {
-            if (t->title() == (screen == u"hub" ? QStringLiteral("Reset Settings") : QStringLiteral("Delete All Data")))
+            if (t->title() ==
+                (screen == u"hub" ? QStringLiteral("Reset Settings") : QStringLiteral("Delete All Data")))
                 tile = t;
         }
         QVERIFY(tile);
         click(tile);
         ConfirmSheet *sheet = waitForSheet(env);
         QVERIFY(sheet);
-        QCOMPARE(sheet->title(), screen == u"hub" ? QStringLiteral("Reset Settings") : QStringLiteral("Delete All Data"));
-        QCOMPARE(sheet->confirmButton()->label(), screen == u"hub" ? QStringLiteral("Reset") : QStringLiteral("Delete"));
+        QCOMPARE(sheet->title(),
+                 screen == u"hub" ? QStringLiteral("Reset Settings") : QStringLiteral("Delete All Data"));
+        QCOMPARE(sheet->confirmButton()->label(),
+                 screen == u"hub" ? QStringLiteral("Reset") : QStringLiteral("Delete"));
         QTRY_VERIFY(sheet->isVisible());
         if (answer == u"cancel")
             click(sheet->cancelButton());
@@ -453,7 +488,8 @@ private Q_SLOTS:
         SettingsFixture env;
         kav::test::FakeBackend backend;
         backend.on("GET", QStringLiteral("/api/v1/health"),
-                   kav::test::FakeResponse::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}}, status));
+                   kav::test::FakeResponse::json(
+                       QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}}, status));
         KavandorApiClient client;
         kav::test::await(client.init(backend.baseUrl().toString()));
         auto *screen = env.show(new ApiSettingsScreen(*env.settings, &client));
@@ -472,9 +508,10 @@ private Q_SLOTS:
     {
         SettingsFixture env;
         kav::test::FakeBackend backend;
-        backend.on("GET", QStringLiteral("/api/v1/health"),
-                   kav::test::FakeResponse::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}})
-                       .after(std::chrono::milliseconds(300)));
+        backend.on(
+            "GET", QStringLiteral("/api/v1/health"),
+            kav::test::FakeResponse::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}})
+                .after(std::chrono::milliseconds(300)));
         KavandorApiClient client;
         kav::test::await(client.init(backend.baseUrl().toString()));
         env.show(new QWidget);
@@ -503,12 +540,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("opens");
         QTest::addColumn<QList<QUrl>>("tried");
         QTest::newRow("app installed") << true << true << QList<QUrl>{NexwalHandoffController::deepLink()};
-        QTest::newRow("not installed") << false << true << QList<QUrl>{NexwalHandoffController::downloadPage()};
+        QTest::newRow("not installed")
+            << false << true << QList<QUrl>{NexwalHandoffController::downloadPage()};
         QTest::newRow("nothing can be opened")
             << false << false << QList<QUrl>{NexwalHandoffController::downloadPage()};
-        QTest::newRow("app fails to open") << true << false
-                                           << QList<QUrl>{NexwalHandoffController::deepLink(),
-                                                          NexwalHandoffController::downloadPage()};
+        QTest::newRow("app fails to open")
+            << true << false
+            << QList<QUrl>{NexwalHandoffController::deepLink(), NexwalHandoffController::downloadPage()};
     }
 
     // The hand-off opens the app or its download page; whatever happens, the screen shows no message.
@@ -546,9 +584,16 @@ private Q_SLOTS:
         SettingsFixture env;
         auto *hub = env.show(new SettingsScreen(*env.settings));
         // The account section needs the account state holder and is left out until that exists.
-        const QStringList sections{"Appearance",         "Protection",           "Notifications", "Network & VPN",
-                                   "Desktop Security",   "Privacy & Security",   "Trust & transparency",
-                                   "Experience",         "Advanced",             "About"};
+        const QStringList sections{"Appearance",
+                                   "Protection",
+                                   "Notifications",
+                                   "Network & VPN",
+                                   "Desktop Security",
+                                   "Privacy & Security",
+                                   "Trust & transparency",
+                                   "Experience",
+                                   "Advanced",
+                                   "About"};
         QCOMPARE(hub->sectionTitles(), sections);
         SettingsLinkTile *version = hub->tile(QStringLiteral("App Version"));
         QVERIFY(version && !version->isTappable() && !version->hasArrow());
@@ -566,28 +611,50 @@ private Q_SLOTS:
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<QString>("className");
         QTest::addColumn<QString>("pageTitle");
-        QTest::newRow("protection") << "Protection Features" << "Enable/disable security features"
-                                    << "ProtectionSettingsScreen" << "Protection Features";
-        QTest::newRow("scan") << "Scan Settings" << "Auto-scan and frequency" << "ScanSettingsScreen"
+        QTest::newRow("protection") << "Protection Features"
+                                    << "Enable/disable security features"
+                                    << "ProtectionSettingsScreen"
+                                    << "Protection Features";
+        QTest::newRow("scan") << "Scan Settings"
+                              << "Auto-scan and frequency"
+                              << "ScanSettingsScreen"
                               << "Scan Settings";
-        QTest::newRow("alerts") << "Alert Preferences" << "Manage notification types" << "NotificationSettingsScreen"
+        QTest::newRow("alerts") << "Alert Preferences"
+                                << "Manage notification types"
+                                << "NotificationSettingsScreen"
                                 << "Notification Settings";
         QTest::newRow("discipline") << "Notification discipline"
                                     << "How we decide to alert you \u2014 rare, serious, actionable"
-                                    << "NotificationDisciplineScreen" << "Notification Discipline";
-        QTest::newRow("vpn") << "VPN Settings" << "Auto-connect and preferences" << "VpnSettingsScreen"
+                                    << "NotificationDisciplineScreen"
+                                    << "Notification Discipline";
+        QTest::newRow("vpn") << "VPN Settings"
+                             << "Auto-connect and preferences"
+                             << "VpnSettingsScreen"
                              << "VPN Settings";
-        QTest::newRow("privacy") << "Privacy Settings" << "Data sharing and app lock" << "PrivacySettingsScreen"
+        QTest::newRow("privacy") << "Privacy Settings"
+                                 << "Data sharing and app lock"
+                                 << "PrivacySettingsScreen"
                                  << "Privacy Settings";
         QTest::newRow("explainer") << "How your privacy works"
                                    << "Everything runs on your phone \u2014 what we can and cannot see"
-                                   << "PrivacyExplainerScreen" << "";
-        QTest::newRow("capabilities") << "What Kavandor can do here" << "Honest capabilities for your device"
-                                      << "DeviceCapabilitiesScreen" << "";
-        QTest::newRow("api") << "API Configuration" << "Server and connection settings" << "ApiSettingsScreen"
+                                   << "PrivacyExplainerScreen"
+                                   << "";
+        QTest::newRow("capabilities") << "What Kavandor can do here"
+                                      << "Honest capabilities for your device"
+                                      << "DeviceCapabilitiesScreen"
+                                      << "";
+        QTest::newRow("api") << "API Configuration"
+                             << "Server and connection settings"
+                             << "ApiSettingsScreen"
                              << "API Configuration";
-        QTest::newRow("terms") << "Terms of Service" << "View terms and conditions" << "LegalScreen" << "";
-        QTest::newRow("privacy policy") << "Privacy Policy" << "View privacy policy" << "LegalScreen" << "";
+        QTest::newRow("terms") << "Terms of Service"
+                               << "View terms and conditions"
+                               << "LegalScreen"
+                               << "";
+        QTest::newRow("privacy policy") << "Privacy Policy"
+                                        << "View privacy policy"
+                                        << "LegalScreen"
+                                        << "";
     }
 
     // A tap on the real tile pushes the screen as a page; its own back button comes back to the hub.
@@ -746,12 +813,14 @@ private Q_SLOTS:
         auto *screen = env.show(new NotificationDisciplineScreen);
         QTRY_VERIFY(!screen->isLoading());
         QVERIFY(screen->criticalOnlySwitch()->value());
-        QVERIFY(screen->criticalOnlySwitch()->subtitle().startsWith(QStringLiteral("Only the single most severe tier")));
+        QVERIFY(screen->criticalOnlySwitch()->subtitle().startsWith(
+            QStringLiteral("Only the single most severe tier")));
         QVERIFY(screen->weekdayPicker()->cell(1)->isChosen());
         QCOMPARE(screen->weekdayPicker()->cell(7)->accessibleName(), QStringLiteral("Sunday"));
 
         click(screen->criticalOnlySwitch()->switchButton());
-        QVERIFY(screen->criticalOnlySwitch()->subtitle().startsWith(QStringLiteral("High-severity and critical")));
+        QVERIFY(screen->criticalOnlySwitch()->subtitle().startsWith(
+            QStringLiteral("High-severity and critical")));
         QTRY_COMPARE(env.store.getBool(QString::fromLatin1(NotificationPolicy::CriticalOnlyKey)),
                      std::optional<bool>(false));
 

@@ -42,10 +42,12 @@ private Q_SLOTS:
             ids << row.id;
             QVERIFY2(screen.findChild<QWidget *>(QStringLiteral("capability_") + row.id), qPrintable(row.id));
         }
-        QCOMPARE(ids, (QStringList{"spyware", "stalkerware", "scam", "vpn_proxy", "secure_call", "dark_web", "firewall"}));
+        QCOMPARE(ids, (QStringList{"spyware", "stalkerware", "scam", "vpn_proxy", "secure_call", "dark_web",
+                                   "firewall"}));
 
         QStringList counts;
-        for (const QString &name : {QStringLiteral("Available"), QStringLiteral("Limited"), QStringLiteral("Not available")})
+        for (const QString &name :
+             {QStringLiteral("Available"), QStringLiteral("Limited"), QStringLiteral("Not available")})
             counts << screen.findChild<QWidget *>(QStringLiteral("statChip_") + name)
                           ->findChild<QLabel *>(QStringLiteral("statCount"))
                           ->text();
@@ -55,8 +57,10 @@ private Q_SLOTS:
         // Eyebrow in capitals, the footer with the name as written.
         QCOMPARE(screen.findChild<QLabel *>(QStringLiteral("capabilitiesEyebrow"))->text(),
                  QStringLiteral("ON YOUR WINDOWS PC"));
-        QVERIFY(screen.findChild<QLabel *>(QStringLiteral("honestyText"))->text().contains(
-            QStringLiteral("not available on your Windows PC, that's the operating system telling the truth")));
+        QVERIFY(screen.findChild<QLabel *>(QStringLiteral("honestyText"))
+                    ->text()
+                    .contains(QStringLiteral(
+                        "not available on your Windows PC, that's the operating system telling the truth")));
     }
 
     void unavailableIsMutedNotAWarning_data()
@@ -75,9 +79,11 @@ private Q_SLOTS:
         auto *status = secure->findChild<QLabel *>(QStringLiteral("statusText"));
         QCOMPARE(status->text(), QStringLiteral("Not available"));
         QCOMPARE(inkOf(status), currentMutedInk());
-        auto *scam = screen.findChild<QWidget *>(QStringLiteral("capability_scam"))->findChild<QLabel *>(QStringLiteral("statusText"));
+        auto *scam = screen.findChild<QWidget *>(QStringLiteral("capability_scam"))
+                         ->findChild<QLabel *>(QStringLiteral("statusText"));
         QCOMPARE(inkOf(scam), AppColors::accentInk());
-        auto *spyware = screen.findChild<QWidget *>(QStringLiteral("capability_spyware"))->findChild<QLabel *>(QStringLiteral("statusText"));
+        auto *spyware = screen.findChild<QWidget *>(QStringLiteral("capability_spyware"))
+                            ->findChild<QLabel *>(QStringLiteral("statusText"));
         QCOMPARE(inkOf(spyware), AppColors::amberInk());
     }
 
@@ -106,11 +112,13 @@ private Q_SLOTS:
             titles << card.title;
             QVERIFY(screen.findChild<QWidget *>(QStringLiteral("trustCard_") + card.icon));
         }
-        QCOMPARE(titles, (QStringList{"Everything runs on your phone", "We can't read your messages or listen to your calls",
-                                      "What we keep", "Your data is yours"}));
+        QCOMPARE(titles, (QStringList{"Everything runs on your phone",
+                                      "We can't read your messages or listen to your calls", "What we keep",
+                                      "Your data is yours"}));
         const QStringList shown = texts(screen);
         QVERIFY(shown.contains(QStringLiteral("Built to see less, not more")));
-        QVERIFY(shown.contains(QStringLiteral("Exactly how Kavandor treats your data \u2014 plainly, and without the fine print.")));
+        QVERIFY(shown.contains(QStringLiteral(
+            "Exactly how Kavandor treats your data \u2014 plainly, and without the fine print.")));
     }
 };
 

@@ -67,7 +67,7 @@ template<typename T> std::optional<ApiError> apiErrorOf(QCoro::Task<T> &task)
 
 } // namespace
 
-class ApiClientTest : public QObject {
+class TestApiClient : public QObject {
     Q_OBJECT
 
 private:
@@ -496,9 +496,9 @@ private slots:
         QVERIFY(elsewhere.isListening());
         elsewhere.setFallback([](const RecordedRequest &) { return FakeResponse::json(QJsonObject{}); });
         // "localhost" is another origin than the backend's "127.0.0.1".
-        const QString target = sameOrigin ? m_backend->baseUrl().toString() + QStringLiteral("/api/v1/moved")
-                                          : QStringLiteral("http://localhost:%1/api/v1/moved")
-                                                .arg(elsewhere.baseUrl().port());
+        const QString target =
+            sameOrigin ? m_backend->baseUrl().toString() + QStringLiteral("/api/v1/moved")
+                       : QStringLiteral("http://localhost:%1/api/v1/moved").arg(elsewhere.baseUrl().port());
         FakeResponse redirect = FakeResponse::empty(302);
         redirect.headers.append({"Location", target.toUtf8()});
         m_backend->on("GET", QStringLiteral("/api/v1/old"), redirect);
@@ -763,5 +763,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ApiClientTest)
+QTEST_GUILESS_MAIN(TestApiClient)
 #include "tst_api_client.moc"

@@ -7,7 +7,7 @@
 
 using namespace kav::app;
 
-class ApiEndpointsTest : public QObject {
+class TestApiEndpoints : public QObject {
     Q_OBJECT
 
 private slots:
@@ -93,5 +93,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ApiEndpointsTest)
+QTEST_GUILESS_MAIN(TestApiEndpoints)
 #include "tst_api_endpoints.moc"

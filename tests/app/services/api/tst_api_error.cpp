@@ -33,7 +33,7 @@ HttpFailure makeFailure(HttpFailureKind kind, int status, const QByteArray &body
 
 } // namespace
 
-class ApiErrorTest : public QObject {
+class TestApiError : public QObject {
     Q_OBJECT
 
 private slots:
@@ -163,5 +163,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ApiErrorTest)
+QTEST_GUILESS_MAIN(TestApiError)
 #include "tst_api_error.moc"

@@ -21,7 +21,7 @@ QDateTime at(int year, int month, int day, int hour = 10)
 }
 } // namespace
 
-class ProtectionStreakTest : public QObject {
+class TestProtectionStreak : public QObject {
     Q_OBJECT
 
 private:
@@ -124,5 +124,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ProtectionStreakTest)
+QTEST_GUILESS_MAIN(TestProtectionStreak)
 #include "tst_protection_streak.moc"

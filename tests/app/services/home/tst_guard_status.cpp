@@ -69,7 +69,7 @@ QStringList ids(const QList<GuardStatus> &statuses)
 
 Q_DECLARE_METATYPE(kav::app::GuardStatus)
 
-class GuardStatusTest : public QObject {
+class TestGuardStatus : public QObject {
     Q_OBJECT
 
 private:
@@ -274,5 +274,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(GuardStatusTest)
+QTEST_GUILESS_MAIN(TestGuardStatus)
 #include "tst_guard_status.moc"

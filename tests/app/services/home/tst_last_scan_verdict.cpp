@@ -30,7 +30,7 @@ QList<QVariantMap> findings(const QStringList &severities)
 
 Q_DECLARE_METATYPE(kav::app::ProtectionLevel)
 
-class LastScanVerdictTest : public QObject {
+class TestLastScanVerdict : public QObject {
     Q_OBJECT
 
 private:
@@ -203,5 +203,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(LastScanVerdictTest)
+QTEST_GUILESS_MAIN(TestLastScanVerdict)
 #include "tst_last_scan_verdict.moc"

@@ -52,7 +52,7 @@ QString labelOf(const PrivacyScore &score, const QString &key)
 
 Q_DECLARE_METATYPE(kav::app::PrivacySignals)
 
-class PrivacyScoreTest : public QObject {
+class TestPrivacyScore : public QObject {
     Q_OBJECT
 
 private slots:
@@ -183,5 +183,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(PrivacyScoreTest)
+QTEST_GUILESS_MAIN(TestPrivacyScore)
 #include "tst_privacy_score.moc"

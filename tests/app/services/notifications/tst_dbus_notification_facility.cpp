@@ -19,8 +19,8 @@
 #include <memory>
 
 using namespace kav::app;
-using kav::test::failureOf;
 using kav::test::await;
+using kav::test::failureOf;
 
 namespace {
 
@@ -168,11 +168,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("capabilities");
         QTest::addColumn<QString>("sentBody");
-        const QString body = QStringLiteral("<a href=\"https://x.example\">Free & fast</a> imitates a network");
+        const QString body =
+            QStringLiteral("<a href=\"https://x.example\">Free & fast</a> imitates a network");
         QTest::newRow("plain-text server") << QStringList{QStringLiteral("body")} << body;
         QTest::newRow("server renders markup")
             << QStringList{QStringLiteral("body"), QStringLiteral("body-markup")}
-            << QStringLiteral("&lt;a href=&quot;https://x.example&quot;&gt;Free &amp; fast&lt;/a&gt; imitates a network");
+            << QStringLiteral("&lt;a href=&quot;https://x.example&quot;&gt;Free &amp; fast&lt;/a&gt; "
+                              "imitates a network");
     }
     void bodyShowsAsWritten()
     {

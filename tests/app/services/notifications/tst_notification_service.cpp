@@ -1,5 +1,5 @@
-#include "support/await.h"
 #include "app/services/notifications/fake_notification_facility.h"
+#include "support/await.h"
 
 #include "core/clock.h"
 #include "core/preference_store.h"
@@ -131,7 +131,8 @@ private Q_SLOTS:
         QCOMPARE(sent.body, QStringLiteral("Evil"));
         QCOMPARE(sent.channel->id, QStringLiteral("kavandor_high"));
         QVERIFY(!sent.sound);
-        QCOMPARE(env.store.getInt(QStringLiteral("notification_id_counter")), std::optional<qint64>(expectedId));
+        QCOMPARE(env.store.getInt(QStringLiteral("notification_id_counter")),
+                 std::optional<qint64>(expectedId));
     }
 
     void facilityFailureReachesTheCallerAfterTheIdIsTaken()

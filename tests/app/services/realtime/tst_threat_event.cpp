@@ -1,8 +1,8 @@
 // The wire enumerations, the ISO-8601 reader and the reading of "threat" frames.
 #include "core/clock.h"
+#include "core/iso_date_time.h"
 #include "models/api/severity_level.h"
 #include "models/api/threat_platform.h"
-#include "core/iso_date_time.h"
 #include "services/realtime/threat_event.h"
 
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
-#include "support/await.h"
 #include "app/services/telemetry/fake_telemetry_backend.h"
+#include "support/await.h"
 
 #include "core/preference_store.h"
 #include "services/telemetry/telemetry_service.h"

@@ -38,7 +38,7 @@ QString featureFlags(const ProtectionOverview &p)
 
 } // namespace
 
-class DashboardModelsTest : public QObject {
+class TestApiDashboardModels : public QObject {
     Q_OBJECT
 
     ManualClock m_clock{QDateTime(QDate(2026, 1, 1), QTime(12, 0))};
@@ -227,5 +227,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(DashboardModelsTest)
+QTEST_GUILESS_MAIN(TestApiDashboardModels)
 #include "tst_api_dashboard_models.moc"

@@ -45,7 +45,7 @@ QDateTime utc(const char *text)
 
 } // namespace
 
-class TaxiiModelsTest : public QObject {
+class TestTaxiiModels : public QObject {
     Q_OBJECT
 
 private:
@@ -319,5 +319,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TaxiiModelsTest)
+QTEST_GUILESS_MAIN(TestTaxiiModels)
 #include "tst_taxii_models.moc"

@@ -35,7 +35,7 @@ QDateTime utc(int y, int m, int d, int h = 0)
 
 } // namespace
 
-class ExposureModelsTest : public QObject {
+class TestExposureModels : public QObject {
     Q_OBJECT
 
 private slots:
@@ -171,5 +171,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ExposureModelsTest)
+QTEST_GUILESS_MAIN(TestExposureModels)
 #include "tst_exposure_models.moc"

@@ -45,7 +45,7 @@ struct Item {
 
 } // namespace
 
-class IntelligenceModelsTest : public QObject {
+class TestApiIntelligenceModels : public QObject {
     Q_OBJECT
 
     ManualClock m_clock{QDateTime(QDate(2026, 1, 1), QTime(12, 0))};
@@ -447,5 +447,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(IntelligenceModelsTest)
+QTEST_GUILESS_MAIN(TestApiIntelligenceModels)
 #include "tst_api_intelligence_models.moc"

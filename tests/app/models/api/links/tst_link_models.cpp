@@ -52,7 +52,7 @@ const QByteArray kMinimalQr = R"({"threat_level": "safe", "scanned_at": "2026-03
 
 } // namespace
 
-class LinkModelsTest : public QObject {
+class TestLinkModels : public QObject {
     Q_OBJECT
 
 private slots:
@@ -348,5 +348,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(LinkModelsTest)
+QTEST_GUILESS_MAIN(TestLinkModels)
 #include "tst_link_models.moc"

@@ -48,7 +48,7 @@ QString outcome(const QJsonObject &json)
 
 } // namespace
 
-class MessageModelsTest : public QObject {
+class TestMessageModels : public QObject {
     Q_OBJECT
 
 private slots:
@@ -311,5 +311,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(MessageModelsTest)
+QTEST_GUILESS_MAIN(TestMessageModels)
 #include "tst_message_models.moc"

@@ -28,7 +28,7 @@ QString outcome(const QJsonObject &json)
 
 } // namespace
 
-class NetworkModelsTest : public QObject {
+class TestNetworkModels : public QObject {
     Q_OBJECT
 
 private slots:
@@ -173,5 +173,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(NetworkModelsTest)
+QTEST_GUILESS_MAIN(TestNetworkModels)
 #include "tst_network_models.moc"

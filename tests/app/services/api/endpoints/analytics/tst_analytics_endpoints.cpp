@@ -65,7 +65,7 @@ const QHash<QString, std::function<QString(KavandorApiClient &)>> &methods()
 
 } // namespace
 
-class AnalyticsEndpointsTest : public QObject {
+class TestAnalyticsEndpoints : public QObject {
     Q_OBJECT
 
     Fixture f{Fixture::deferred};
@@ -334,5 +334,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(AnalyticsEndpointsTest)
+QTEST_GUILESS_MAIN(TestAnalyticsEndpoints)
 #include "tst_analytics_endpoints.moc"

@@ -49,7 +49,7 @@ const QHash<QString, std::function<QString(KavandorApiClient &)>> &methods()
 
 } // namespace
 
-class DashboardEndpointsTest : public QObject {
+class TestDashboardEndpoints : public QObject {
     Q_OBJECT
 
     Fixture f{Fixture::deferred};
@@ -162,5 +162,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(DashboardEndpointsTest)
+QTEST_GUILESS_MAIN(TestDashboardEndpoints)
 #include "tst_dashboard_endpoints.moc"

@@ -15,7 +15,7 @@ QByteArray sampleOf(const char *name)
 
 } // namespace
 
-class DesktopEndpointsTest : public QObject {
+class TestDesktopEndpoints : public QObject {
     Q_OBJECT
 
 private slots:
@@ -192,5 +192,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(DesktopEndpointsTest)
+QTEST_GUILESS_MAIN(TestDesktopEndpoints)
 #include "tst_desktop_endpoints.moc"

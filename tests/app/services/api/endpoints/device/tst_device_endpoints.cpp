@@ -86,7 +86,7 @@ void addDeviceScopedRows()
 
 } // namespace
 
-class DeviceEndpointsTest : public QObject {
+class TestDeviceEndpoints : public QObject {
     Q_OBJECT
 
 private slots:
@@ -393,5 +393,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(DeviceEndpointsTest)
+QTEST_GUILESS_MAIN(TestDeviceEndpoints)
 #include "tst_device_endpoints.moc"

@@ -22,7 +22,7 @@ QJsonValue sampleList(const char *name, const char *key)
 
 } // namespace
 
-class EnterpriseEndpointsTest : public QObject {
+class TestEnterpriseEndpoints : public QObject {
     Q_OBJECT
 
 private slots:
@@ -381,5 +381,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(EnterpriseEndpointsTest)
+QTEST_GUILESS_MAIN(TestEnterpriseEndpoints)
 #include "tst_enterprise_endpoints.moc"

@@ -1,18 +1,18 @@
 // The personal-exposure endpoints against a fake backend: what each method sends and how it reads
 // the answer.
-#include "support/endpoint_fixture.h"
 #include "models/api/json_reader.h"
+#include "support/endpoint_fixture.h"
 
 #include <QJsonArray>
 
 using namespace kav::app;
-using kav::test::EndpointFixture;
 using kav::test::await;
+using kav::test::EndpointFixture;
 using kav::test::FakeResponse;
 using kav::test::rawJson;
 using kav::test::RecordedRequest;
 
-class ExposureEndpointsTest : public QObject {
+class TestExposureEndpoints : public QObject {
     Q_OBJECT
 
 private:
@@ -123,8 +123,7 @@ private slots:
         QCOMPARE(f.onlyRequest().json().toObject(), (QJsonObject{{"username", "ana_k"}}));
 
         f.backend().clearRequests();
-        const auto error =
-            EndpointFixture::errorOf<ApiError>(client().scanUsername(QStringLiteral("   ")));
+        const auto error = EndpointFixture::errorOf<ApiError>(client().scanUsername(QStringLiteral("   ")));
         QVERIFY(error);
         QCOMPARE(error->code(), std::optional<QString>(QStringLiteral("INVALID_ARGUMENT")));
         QCOMPARE(error->message(), QStringLiteral("A username is required"));
@@ -188,5 +187,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ExposureEndpointsTest)
+QTEST_GUILESS_MAIN(TestExposureEndpoints)
 #include "tst_exposure_endpoints.moc"

@@ -82,7 +82,7 @@ const QHash<QString, std::function<QString(KavandorApiClient &)>> &methods()
 
 } // namespace
 
-class IntelligenceEndpointsTest : public QObject {
+class TestIntelligenceEndpoints : public QObject {
     Q_OBJECT
 
     Fixture f{Fixture::deferred};
@@ -292,5 +292,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(IntelligenceEndpointsTest)
+QTEST_GUILESS_MAIN(TestIntelligenceEndpoints)
 #include "tst_intelligence_endpoints.moc"

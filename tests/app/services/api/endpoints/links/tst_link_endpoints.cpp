@@ -1,17 +1,17 @@
 // The link and QR endpoints against a fake backend: what each method sends and how it reads the
 // answer.
-#include "support/endpoint_fixture.h"
 #include "models/api/json_reader.h"
+#include "support/endpoint_fixture.h"
 
 #include <QJsonArray>
 
 using namespace kav::app;
-using kav::test::EndpointFixture;
 using kav::test::await;
+using kav::test::EndpointFixture;
 using kav::test::FakeResponse;
 using kav::test::RecordedRequest;
 
-class LinkEndpointsTest : public QObject {
+class TestLinkEndpoints : public QObject {
     Q_OBJECT
 
 private:
@@ -44,8 +44,7 @@ private slots:
         QJsonObject answer = sample("url_verdict.json").toObject();
         answer.remove(QStringLiteral("checked_at"));
         f.backend().on("POST", QStringLiteral("/api/v1/url/check"), FakeResponse::json(answer));
-        const auto error =
-            EndpointFixture::errorOf<JsonFormatError>(client().checkUrl(QStringLiteral("x")));
+        const auto error = EndpointFixture::errorOf<JsonFormatError>(client().checkUrl(QStringLiteral("x")));
         QVERIFY(error);
         QVERIFY(error->message().startsWith(
             QStringLiteral("URL check response missing required fields "
@@ -59,9 +58,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QStringList>("urls");
-        QTest::newRow("under results")
-            << EndpointFixture::sampleBytes(QStringLiteral("links/url_batch.json"))
-            << QStringList{"https://a.example", "https://b.example"};
+        QTest::newRow("under results") << EndpointFixture::sampleBytes(QStringLiteral("links/url_batch.json"))
+                                       << QStringList{"https://a.example", "https://b.example"};
         QTest::newRow("results not a list") << QByteArray(R"({"results": {}})") << QStringList{};
         QTest::newRow("no body") << QByteArray() << QStringList{};
     }
@@ -104,7 +102,8 @@ private slots:
         const auto error = EndpointFixture::errorOf<JsonFormatError>(
             client().getDomainReputation(QStringLiteral("evil.example/../../admin")));
         QVERIFY(error); // the empty answer lacks the required keys
-        QCOMPARE(f.onlyRequest().path, QStringLiteral("/api/v1/url/reputation/evil.example%2F..%2F..%2Fadmin"));
+        QCOMPARE(f.onlyRequest().path,
+                 QStringLiteral("/api/v1/url/reputation/evil.example%2F..%2F..%2Fadmin"));
     }
 
     void scanQrCode()
@@ -133,13 +132,12 @@ private slots:
     {
         f.backend().on("POST", QStringLiteral("/api/v1/qr/scan"),
                        FakeResponse::json(QJsonObject{{"error", "down"}}, 400));
-        const auto error =
-            EndpointFixture::errorOf<ApiError>(client().scanQrCode({QStringLiteral("x")}));
+        const auto error = EndpointFixture::errorOf<ApiError>(client().scanQrCode({QStringLiteral("x")}));
         QVERIFY(error);
         QCOMPARE(error->statusCode(), std::optional(400));
         QCOMPARE(error->message(), QStringLiteral("down"));
     }
 };
 
-QTEST_GUILESS_MAIN(LinkEndpointsTest)
+QTEST_GUILESS_MAIN(TestLinkEndpoints)
 #include "tst_link_endpoints.moc"

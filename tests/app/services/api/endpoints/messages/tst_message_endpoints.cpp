@@ -1,18 +1,18 @@
 // The message analysis endpoints against a fake backend: what each method sends and how it reads
 // the answer.
-#include "support/endpoint_fixture.h"
 #include "models/api/json_reader.h"
+#include "support/endpoint_fixture.h"
 
 #include <QJsonArray>
 #include <QTimeZone>
 
 using namespace kav::app;
-using kav::test::EndpointFixture;
 using kav::test::await;
+using kav::test::EndpointFixture;
 using kav::test::FakeResponse;
 using kav::test::RecordedRequest;
 
-class MessageEndpointsTest : public QObject {
+class TestMessageEndpoints : public QObject {
     Q_OBJECT
 
 private:
@@ -122,9 +122,9 @@ private slots:
 
     void scamPatterns()
     {
-        f.backend().on("GET", QStringLiteral("/api/v1/scam/patterns"),
-                       FakeResponse::json(
-                           EndpointFixture::sample(QStringLiteral("messages/scam_patterns.json"))));
+        f.backend().on(
+            "GET", QStringLiteral("/api/v1/scam/patterns"),
+            FakeResponse::json(EndpointFixture::sample(QStringLiteral("messages/scam_patterns.json"))));
         QCOMPARE(await(client().getScamPatterns()).size(), 2);
         const auto sent = f.onlyRequest();
         QCOMPARE(sent.method, QByteArray("GET"));
@@ -166,13 +166,12 @@ private slots:
         f.backend().on(
             "POST", QStringLiteral("/api/v1/sms/analyze"),
             FakeResponse::json(QJsonObject{{"message", "Quota exceeded"}, {"code", "QUOTA"}}, 403));
-        const auto error =
-            EndpointFixture::errorOf<ApiError>(client().analyzeSms({QStringLiteral("x")}));
+        const auto error = EndpointFixture::errorOf<ApiError>(client().analyzeSms({QStringLiteral("x")}));
         QVERIFY(error);
         QCOMPARE(error->statusCode(), std::optional(403));
         QCOMPARE(error->message(), QStringLiteral("Quota exceeded"));
     }
 };
 
-QTEST_GUILESS_MAIN(MessageEndpointsTest)
+QTEST_GUILESS_MAIN(TestMessageEndpoints)
 #include "tst_message_endpoints.moc"

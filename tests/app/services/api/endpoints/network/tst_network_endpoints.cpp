@@ -1,18 +1,18 @@
 // The network endpoints against a fake backend: what each method sends and how it reads the
 // answer.
-#include "support/endpoint_fixture.h"
 #include "models/api/json_reader.h"
+#include "support/endpoint_fixture.h"
 
 #include <QJsonArray>
 
 using namespace kav::app;
-using kav::test::EndpointFixture;
 using kav::test::await;
+using kav::test::EndpointFixture;
 using kav::test::FakeResponse;
 using kav::test::rawJson;
 using kav::test::RecordedRequest;
 
-class NetworkEndpointsTest : public QObject {
+class TestNetworkEndpoints : public QObject {
     Q_OBJECT
 
 private:
@@ -154,5 +154,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(NetworkEndpointsTest)
+QTEST_GUILESS_MAIN(TestNetworkEndpoints)
 #include "tst_network_endpoints.moc"

@@ -218,4 +218,4 @@ private slots:
 };
 
 QTEST_MAIN(TestGlassTabPage)
-#include "test_glass_tab_page.moc"
+#include "tst_glass_tab_page.moc"

@@ -21,9 +21,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionSlider>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -208,7 +208,8 @@ private slots:
             option.sliderPosition = bar->value();
             option.pageStep = bar->pageStep();
             for (const auto arrow : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine})
-                QVERIFY(bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, arrow, bar).height() <= 0);
+                QVERIFY(bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, arrow, bar).height() <=
+                        0);
             shell.navigator.pop();
             QVERIFY(!kav::test::await(task).has_value());
         }
@@ -522,4 +523,4 @@ private slots:
 };
 
 QTEST_MAIN(TestSheetsButtons)
-#include "test_sheets_buttons.moc"
+#include "tst_sheets_buttons.moc"
