@@ -8,6 +8,7 @@
 #include "services/telemetry/telemetry_service.h"
 
 #include <QDebug>
+#include <QPointer>
 
 #include <algorithm>
 #include <exception>
@@ -427,6 +428,16 @@ QCoro::Task<> SettingsProvider::resetAllSettings()
     if (!store().clear())
         throw SettingsWriteError("Could not clear the stored preferences");
     co_await SecureStorage::instance().remove(key(k::apiKey));
+}
+
+std::function<QCoro::Task<bool>()> SettingsProvider::autoScanEnabledLookup()
+{
+    QPointer<SettingsProvider> self(this);
+    return [self]() -> QCoro::Task<bool> {
+        if (!self)
+            throw std::runtime_error("the settings are gone");
+        co_return self->scanSettings().autoScanEnabled();
+    };
 }
 
 } // namespace kav::app

@@ -36,8 +36,6 @@ class HomeScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMaxWidth = 760;
-    static constexpr const char *kSystemChannel = "com.kav.andor/system";
-    static constexpr const char *kStandardAccess = "Standard";
     // Coverage at or above which the shield is green, and amber.
     static constexpr double kGoodCoverage = 80;
     static constexpr double kFairCoverage = 50;
@@ -130,7 +128,7 @@ private:
 
     int m_currentTab = 0;
     bool m_hasRoot = false;
-    QString m_accessMethod = QString::fromLatin1(kStandardAccess);
+    QString m_accessMethod = QStringLiteral("Standard");
     double m_detectionCapability = 0;
 
     bool m_firstFrameDone = false;
