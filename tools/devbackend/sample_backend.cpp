@@ -706,7 +706,7 @@ QJsonObject SampleBackend::registerDevice(const QString &deviceId)
 {
     const QByteArray access = newToken("dev-at-");
     const QByteArray refresh = newToken("dev-rt-");
-    m_accessTokens.insert(access, QDateTime::currentDateTimeUtc().addSecs(m_options.tokenLifetime.count()));
+    m_accessTokens.insert(access, now().addSecs(m_options.tokenLifetime.count()));
     m_refreshTokens.insert(refresh);
     return QJsonObject{{"device_id", deviceId},
                        {"api_key", QString::fromLatin1(access)},
@@ -720,16 +720,21 @@ std::optional<QJsonObject> SampleBackend::renew(const QString &refreshToken)
         return std::nullopt;
     const QByteArray access = newToken("dev-at-");
     const QByteArray refresh = newToken("dev-rt-");
-    m_accessTokens.insert(access, QDateTime::currentDateTimeUtc().addSecs(m_options.tokenLifetime.count()));
+    m_accessTokens.insert(access, now().addSecs(m_options.tokenLifetime.count()));
     m_refreshTokens.insert(refresh);
     return QJsonObject{{"token", QString::fromLatin1(access)},
                        {"refresh_token", QString::fromLatin1(refresh)}};
 }
 
+QDateTime SampleBackend::now() const
+{
+    return m_options.now ? m_options.now() : QDateTime::currentDateTimeUtc();
+}
+
 bool SampleBackend::acceptsToken(const QByteArray &bearer) const
 {
     const auto it = m_accessTokens.constFind(bearer);
-    return it != m_accessTokens.cend() && QDateTime::currentDateTimeUtc() < *it;
+    return it != m_accessTokens.cend() && now() < *it;
 }
 
 SampleReply SampleBackend::answer(const SampleRequest &request)

@@ -67,6 +67,8 @@ struct SampleBackendOptions {
     std::chrono::seconds tokenLifetime{3600};
     QDateTime reference = QDateTime::currentDateTimeUtc(); // "now" of the generated data
     quint32 seed = SampleData::DefaultSeed;
+    // The clock of token expiry (the system clock when empty).
+    std::function<QDateTime()> now;
 };
 
 // The state behind the table: the generated data, the tokens issued, what the user changed.
@@ -88,6 +90,7 @@ public:
 
 private:
     QByteArray newToken(const char *prefix);
+    QDateTime now() const;
 
     SampleBackendOptions m_options;
     SampleData m_data;

@@ -278,7 +278,7 @@ SampleData::SampleData(const QDateTime &reference, quint32 seed)
                         .arg(tld)
                         .arg(random.bounded(100000));
         else if (type == u"ipv4")
-            value = QStringLiteral("203.0.113.%1").arg(i % 254 + 1);
+            value = QStringLiteral("%1.%2").arg(i < 254 ? "203.0.113" : "198.51.100").arg(i % 254 + 1);
         else if (type == u"sha256")
             value = hex(random, 64);
         else if (type == u"md5")

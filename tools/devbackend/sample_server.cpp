@@ -95,6 +95,10 @@ int SampleServer::streamClientCount() const
 
 bool SampleServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
+    // A WebSocket upgrade is taken without an answer: the base class then completes the handshake and
+    // hands the socket to acceptStream().
+    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
+        return true;
     SampleRequest sample;
     sample.method = methodName(request.method());
     sample.path = request.url().path(QUrl::FullyEncoded);
