@@ -288,7 +288,7 @@ SampleData::SampleData(const QDateTime &reference, quint32 seed)
         else
             value = QStringLiteral("com.%1.app%2").arg(QString::fromLatin1(c.lure).remove(u'-')).arg(i + 1);
         const QString severity = QString::fromLatin1(kSeverities[random.bounded(4)]);
-        const qint64 firstSeen = (1 + random.bounded(60)) * day + random.bounded(int(day));
+        const qint64 firstSeen = 600 + random.bounded(int(60 * day));
         const qint64 lastSeen = firstSeen / (2 + random.bounded(8));
         ++perCampaign[campaignId];
         indicators.append(QJsonObject{
