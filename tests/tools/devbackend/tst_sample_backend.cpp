@@ -116,8 +116,10 @@ private Q_SLOTS:
     void theClientReadsEveryAnswer()
     {
         test::EndpointFixture fixture;
+        QDateTime now = kReference;
         SampleBackendOptions options;
         options.reference = kReference;
+        options.now = [&now] { return now; };
         SampleBackend samples(options);
         test::serveSampleRoutes(fixture.backend(), samples);
         app::KavandorApiClient &client = fixture.client();
@@ -191,6 +193,14 @@ private Q_SLOTS:
             QVERIFY2(r.path == u"/api/v1/auth/device" ||
                          r.header("authorization").startsWith("Bearer dev-at-"),
                      qPrintable(r.path));
+
+        // Once the token has expired, the client renews it with the refresh token and carries on.
+        now = now.addSecs(options.tokenLifetime.count() + 1);
+        fixture.backend().clearRequests();
+        const app::ThreatStats stats = test::await(client.getStats(true));
+        QCOMPARE(stats.totalIndicators, qint64(SampleData::IndicatorCount));
+        QCOMPARE(fixture.backend().count("POST", QStringLiteral("/api/v1/auth/refresh")), 1);
+        QCOMPARE(fixture.backend().count("GET", QStringLiteral("/api/v1/stats")), 2);
     }
 
     void tokensAreIssuedCheckedAndRenewed()
