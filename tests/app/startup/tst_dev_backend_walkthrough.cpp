@@ -276,7 +276,7 @@ private Q_SLOTS:
     {
         kav::devbackend::SampleServer server;
         QVERIFY(server.listenOnLoopback(0));
-        server.setEventInterval(std::chrono::milliseconds(1000));
+        server.setEventInterval(std::chrono::milliseconds(2000));
         QStringList unanswered;
         connect(
             &server, &kav::devbackend::SampleServer::requestServed, this,
