@@ -73,6 +73,27 @@ std::optional<QString> firstCapture(const QRegularExpression &pattern, const QSt
     return match.captured(1).trimmed();
 }
 
+// Shell is default when it names only explorer.exe, Userinit when it names only userinit.exe; the
+// lists are comma-separated, and a second program after the comma is exactly what malware adds.
+bool isDefaultWinlogonValue(const QString &name, const QString &data)
+{
+    const QString program = name == u"Shell"      ? QStringLiteral("explorer.exe")
+                            : name == u"Userinit" ? QStringLiteral("userinit.exe")
+                                                  : QString();
+    if (program.isEmpty())
+        return false;
+    bool any = false;
+    for (const QStringView part : QStringView(data).split(u',')) {
+        const QString entry = part.trimmed().toString().toLower();
+        if (entry.isEmpty())
+            continue;
+        if (entry != program && !entry.endsWith(u'\\' + program))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 } // namespace
 
 const QStringList &suspiciousPatterns()
@@ -571,9 +592,7 @@ QList<Finding> parseWinlogon(const QString &key, QStringView output)
             // The whole value name: "ShellInfrastructure" is not the Shell value.
             if (value->name.compare(name, Qt::CaseInsensitive) != 0)
                 continue;
-            const QString lower = value->data.toLower();
-            const bool isDefault = (name == u"Shell" && lower == u"explorer.exe") ||
-                                   (name == u"Userinit" && lower.contains(u"userinit.exe"));
+            const bool isDefault = isDefaultWinlogonValue(name, value->data);
             if (isDefault && !value->data.contains(u','))
                 continue;
             Finding finding;
