@@ -1,8 +1,10 @@
 #include "services/desktop/persistence_parsers.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 
 namespace kav::app::persistence {
 
@@ -92,6 +94,32 @@ bool isDefaultWinlogonValue(const QString &name, const QString &data)
         any = true;
     }
     return any;
+}
+
+// Whether the lower-cased text contains any suspicious pattern: one pass over the text, trying at each
+// position only the patterns that start with the character found there.
+bool containsSuspiciousPattern(QStringView lower)
+{
+    // Patterns by their first character; they are all ASCII.
+    struct Index {
+        std::array<QList<QStringView>, 128> byFirst;
+        Index()
+        {
+            for (const QString &pattern : suspiciousPatterns())
+                byFirst.at(pattern.front().unicode() & 0x7f).append(pattern);
+        }
+    };
+    static const Index index;
+    for (qsizetype i = 0; i < lower.size(); ++i) {
+        const char16_t c = lower[i].unicode();
+        if (c >= 128)
+            continue;
+        for (const QStringView pattern : index.byFirst[c]) {
+            if (lower.mid(i).startsWith(pattern))
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -256,6 +284,13 @@ std::optional<RegValue> splitRegValueLine(QStringView line)
     value.type = parts[1].toString();
     // The rest: its runs of two or more blanks each become one space.
     const QStringView rest = text.mid(restStart);
+    bool hasRuns = false;
+    for (qsizetype k = 0; k + 1 < rest.size() && !hasRuns; ++k)
+        hasRuns = isBlank(rest[k]) && isBlank(rest[k + 1]);
+    if (!hasRuns) {
+        value.data = rest.toString();
+        return value;
+    }
     QString data;
     data.reserve(rest.size());
     for (qsizetype k = 0; k < rest.size(); ++k) {
@@ -334,10 +369,8 @@ QString itemId(QStringView prefix, QStringView text)
 WindowsItemRisk assessCommandRisk(QStringView command)
 {
     const QString lower = command.toString().toLower();
-    for (const QString &pattern : suspiciousPatterns()) {
-        if (lower.contains(pattern))
-            return WindowsItemRisk::critical;
-    }
+    if (containsSuspiciousPattern(lower))
+        return WindowsItemRisk::critical;
     if (lower.endsWith(u".vbs") || lower.endsWith(u".js") || lower.endsWith(u".ps1"))
         return WindowsItemRisk::high;
     if (lower.contains(u"\\temp\\") || lower.contains(u"\\appdata\\local\\temp"))
@@ -814,7 +847,7 @@ ProfileAssessment assessProfileText(const QString &text)
         return std::any_of(words.cbegin(), words.cend(),
                            [&](const QString &word) { return lower.contains(word); });
     };
-    const bool suspicious = containsAny(suspiciousPatterns());
+    const bool suspicious = containsSuspiciousPattern(lower);
     const bool download = containsAny(downloadWords);
     const bool encoded = containsAny(encodingWords);
     ProfileAssessment assessment;

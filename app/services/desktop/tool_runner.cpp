@@ -17,7 +17,11 @@ QString decodeToolOutput(const QByteArray &bytes)
     }
     if (bytes.startsWith("\xef\xbb\xbf"))
         return QString::fromUtf8(bytes.mid(3));
+#ifdef Q_OS_WIN
     return QString::fromLocal8Bit(bytes);
+#else
+    return QString::fromUtf8(bytes); // the local code page of every Unix system Qt 6 supports
+#endif
 }
 
 QCoro::Task<ToolResult> runTool(ToolRun run)
