@@ -88,14 +88,14 @@ void BM_ReadAndDecode(benchmark::State &state)
 }
 BENCHMARK(BM_ReadAndDecode);
 
-// Reading plus splitting every value line into name, type and data.
+// Reading plus splitting every value line into name, type and data (as views of the text).
 void BM_ReadAndSplitEntries(benchmark::State &state)
 {
     for (auto _ : state) {
         const QString text = decodeToolOutput(readBytes());
         int values = 0;
         persistence::forEachLine(text, [&](QStringView line) {
-            if (const auto value = persistence::splitRegValueLine(line))
+            if (const auto value = persistence::splitRegValueView(line))
                 ++values;
         });
         benchmark::DoNotOptimize(values);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace kav::app::persistence {
 
@@ -115,7 +116,8 @@ bool containsSuspiciousPattern(QStringView lower)
         if (c >= 128)
             continue;
         for (const QStringView pattern : index.byFirst[c]) {
-            if (lower.mid(i).startsWith(pattern))
+            if (pattern.size() <= lower.size() - i &&
+                std::memcmp(lower.data() + i, pattern.data(), size_t(pattern.size()) * sizeof(QChar)) == 0)
                 return true;
         }
     }
@@ -250,7 +252,7 @@ const QSet<QString> &knownMalwareHashes()
     return digests;
 }
 
-std::optional<RegValue> splitRegValueLine(QStringView line)
+std::optional<RegValueView> splitRegValueView(QStringView line)
 {
     const QStringView text = trimmed(line);
     // Boundaries of the parts: a part ends where a run of two or more blanks starts.
@@ -279,11 +281,19 @@ std::optional<RegValue> splitRegValueLine(QStringView line)
     if (partCount < 2 || restStart >= n)
         return std::nullopt;
 
+    return RegValueView{parts[0].trimmed(), parts[1], text.mid(restStart)};
+}
+
+std::optional<RegValue> splitRegValueLine(QStringView line)
+{
+    const auto view = splitRegValueView(line);
+    if (!view)
+        return std::nullopt;
     RegValue value;
-    value.name = parts[0].trimmed().toString();
-    value.type = parts[1].toString();
+    value.name = view->name.toString();
+    value.type = view->type.toString();
     // The rest: its runs of two or more blanks each become one space.
-    const QStringView rest = text.mid(restStart);
+    const QStringView rest = view->rest;
     bool hasRuns = false;
     for (qsizetype k = 0; k + 1 < rest.size() && !hasRuns; ++k)
         hasRuns = isBlank(rest[k]) && isBlank(rest[k + 1]);

@@ -31,6 +31,13 @@ struct RegValue {
     QString data;
 };
 std::optional<RegValue> splitRegValueLine(QStringView line);
+// The same split without copying: the rest still holds its blank runs.
+struct RegValueView {
+    QStringView name;
+    QStringView type;
+    QStringView rest;
+};
+std::optional<RegValueView> splitRegValueView(QStringView line);
 
 // A line of CSV: quotes toggle quoting and are dropped; commas outside quotes separate fields.
 QStringList parseCsvLine(QStringView line);
