@@ -92,6 +92,8 @@ private Q_SLOTS:
     void fullScanOverRecordedTools();
     void pathsNeverReachScriptText();
     void signingOfMissingFileStartsNoTool();
+    void hashStage();
+    void windowsPaths();
 
     void runnerPassesArgumentsVerbatim();
     void runnerFailures();
@@ -324,6 +326,67 @@ void TestPersistenceScanner::signingOfMissingFileStartsNoTool()
              WindowsSigningStatus::unknown);
     QCOMPARE(kav::test::await(scanner.checkSigningStatus(std::nullopt)), WindowsSigningStatus::unknown);
     QVERIFY(tools.invocations(QStringLiteral("powershell")).isEmpty());
+}
+
+void TestPersistenceScanner::hashStage()
+{
+    FakeTools tools;
+    tools.addScript(
+        QStringLiteral("powershell"),
+        "printf '%s\\n' \"$KAV_SCAN_TARGET_PATH\" >> \"$KAV_FAKE_DATA/targets\"\n"
+        "case \"$KAV_SCAN_TARGET_PATH\" in\n"
+        "*app.exe) printf 'A7B8C9D0E1F2A3B4C5D6E7F8A9B0C1D2E3F4A5B6C7D8E9F0A1B2C3D4E5F6A7B8\\r\\n' ;;\n"
+        "*short.exe) printf 'ABC\\r\\n' ;;\n"
+        "*) exit 1 ;;\n"
+        "esac\n");
+    const auto item = [](WindowsItemRisk risk, std::optional<QString> command,
+                         const QString &path = QString()) {
+        WindowsPersistenceItem made;
+        made.risk = risk;
+        made.command = std::move(command);
+        made.path = path;
+        made.indicators = {QStringLiteral("earlier finding")};
+        return made;
+    };
+    WindowsPersistenceScannerService::Items items{
+        item(WindowsItemRisk::medium, QStringLiteral("\"C:\\Program Files\\My App\\app.exe\" --run")),
+        item(WindowsItemRisk::high, QStringLiteral("cmd /c C:\\x\\run.bat")),
+        item(WindowsItemRisk::low, QStringLiteral("C:\\x\\low.exe")),
+        item(WindowsItemRisk::critical, std::nullopt, QStringLiteral("C:\\x\\short.exe")),
+        item(WindowsItemRisk::medium, QStringLiteral("C:\\x\\fail.exe")),
+    };
+    const auto before = items;
+    WindowsPersistenceScannerService scanner;
+    kav::test::await(scanner.computeHashes(items));
+
+    QCOMPARE(items.at(0).hash,
+             QStringLiteral("A7B8C9D0E1F2A3B4C5D6E7F8A9B0C1D2E3F4A5B6C7D8E9F0A1B2C3D4E5F6A7B8"));
+    QCOMPARE(items.at(0).risk, WindowsItemRisk::critical);
+    QCOMPARE(items.at(0).indicators, (QStringList{"earlier finding", "Hash matches known malware"}));
+    for (int i = 1; i < items.size(); ++i)
+        QCOMPARE(items.at(i), before.at(i));
+    QFile targets(tools.dir() + QStringLiteral("/.data/targets"));
+    QVERIFY(targets.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(targets.readAll()),
+             QStringLiteral("C:\\Program Files\\My App\\app.exe\nC:\\x\\short.exe\nC:\\x\\fail.exe\n"));
+}
+
+void TestPersistenceScanner::windowsPaths()
+{
+    WindowsHost host;
+    host.setVariable(QStringLiteral("PATH"), std::nullopt);
+    host.setVariable(QStringLiteral("SystemRoot"), QStringLiteral("D:\\Win"));
+    QVERIFY(!host.variable(QStringLiteral("PATH")));
+    QCOMPARE(host.variableOr(QStringLiteral("SystemRoot"), QString()), QStringLiteral("D:\\Win"));
+#ifndef Q_OS_WIN
+    QCOMPARE(host.localPath(QStringLiteral("c:\\Users\\a b\\x.txt")), QStringLiteral("c:/Users/a b/x.txt"));
+    host.setDriveRoot(QStringLiteral("/fixture"));
+    QCOMPARE(host.localPath(QStringLiteral("c:\\Users\\a b\\x.txt")),
+             QStringLiteral("/fixture/C/Users/a b/x.txt"));
+    // A path left without its drive by an unset variable stays inside the root.
+    QCOMPARE(host.localPath(QStringLiteral("\\Documents\\profile.ps1")),
+             QStringLiteral("/fixture/Documents/profile.ps1"));
+#endif
 }
 
 void TestPersistenceScanner::runnerPassesArgumentsVerbatim()
