@@ -29,6 +29,8 @@ QString LocalIntelligenceCache::filePath() const
 
 std::optional<ThreatIntelligenceData> LocalIntelligenceCache::loadIntelligence() const
 {
+    // A save killed mid-way leaves a full-size temporary copy that nothing else removes.
+    removeStaleSaveFiles(filePath());
     QFile file(filePath());
     if (!file.exists())
         return std::nullopt;

@@ -12,6 +12,7 @@
 #include "platform/secure_storage.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QScopeGuard>
@@ -391,6 +392,11 @@ private Q_SLOTS:
 
         const ThreatIntelligenceData data = cachedData();
         QVERIFY(cache.saveIntelligence(data));
+        // Owner-only: the folder it created and the file (user, group and other bits).
+        QCOMPARE(QFileInfo(f.cacheDir).permissions() & 0x0fff,
+                 QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        QCOMPARE(QFileInfo(f.cacheFile()).permissions() & 0x0fff,
+                 QFileDevice::ReadUser | QFileDevice::WriteUser);
         QCOMPARE(cache.loadIntelligence(), std::optional<ThreatIntelligenceData>(data));
         QCOMPARE(cache.getLastUpdateTime(), std::optional<QDateTime>(f.clock.now()));
         QVERIFY(!cache.needsUpdate());
