@@ -195,7 +195,7 @@ QCoro::Task<> AuthInterceptor::registrationSettled()
 
 QCoro::Task<std::optional<ApiResponse>> AuthInterceptor::onRequest(ApiRequest &request)
 {
-    if (m_registering && !request.extra.value(QString::fromLatin1(RequestExtra::IdentitySetUp)).toBool())
+    if (m_registering && !request.extra.value(QString::fromLatin1(RequestExtra::NoRegistrationWait)).toBool())
         co_await m_registrationWaiters.wait();
     if (m_accessToken)
         request.setHeader("Authorization", "Bearer " + m_accessToken->toUtf8());
@@ -261,7 +261,7 @@ QCoro::Task<std::optional<QString>> AuthInterceptor::refreshAccessToken()
         const QJsonObject body{{QStringLiteral("refresh_token"), m_refreshToken.value_or(QString())}};
         ApiRequest renewal = ApiRequest::post(ApiEndpoints::authRefresh, body);
         // A renewal started by the registration's own 401 must not wait for the registration.
-        renewal.extra.insert(QString::fromLatin1(RequestExtra::IdentitySetUp), true);
+        renewal.extra.insert(QString::fromLatin1(RequestExtra::NoRegistrationWait), true);
         const ApiResponse response = co_await m_client.fetch(std::move(renewal));
         if (response.statusCode == 200 && response.body && response.body->isObject()) {
             const QJsonObject answer = response.body->toObject();

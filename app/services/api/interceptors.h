@@ -50,7 +50,8 @@ public:
 
     // While the device registers, every other request waits for that one registration at the
     // request hook, so that it leaves with the identity the registration brings. Requests marked
-    // RequestExtra::IdentitySetUp (the registration itself, the token renewal) pass.
+    // RequestExtra::NoRegistrationWait (the registration itself, the token renewal, the connection
+    // test) pass.
     void beginRegistration() { m_registering = true; }
     void endRegistration();
     bool isRegistering() const { return m_registering; }

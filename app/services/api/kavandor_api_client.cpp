@@ -155,7 +155,7 @@ QCoro::Task<> KavandorApiClient::registerAtStartup()
     if (body.value(QStringLiteral("device_id")).toString().isEmpty())
         co_return;
     ApiRequest request = ApiRequest::post(ApiEndpoints::authDevice, body);
-    request.extra.insert(QString::fromLatin1(RequestExtra::IdentitySetUp), true);
+    request.extra.insert(QString::fromLatin1(RequestExtra::NoRegistrationWait), true);
     const ApiResponse response = co_await m_http->fetch(std::move(request));
     if ((response.statusCode == 200 || response.statusCode == 201) && response.body &&
         response.body->isObject())
@@ -212,6 +212,9 @@ QCoro::Task<bool> KavandorApiClient::testConnection()
     request.sendTimeout = std::chrono::milliseconds(5000);
     request.receiveTimeout = std::chrono::milliseconds(5000);
     request.withForceRefresh();
+    // The health check needs no identity: a registration in progress must not hold it past its
+    // own time-outs.
+    request.extra.insert(QString::fromLatin1(RequestExtra::NoRegistrationWait), true);
     bool ok = false;
     try {
         const ApiResponse response = co_await m_http->fetch(std::move(request));

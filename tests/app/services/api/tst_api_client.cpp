@@ -289,6 +289,10 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(m_backend->count("GET", QStringLiteral("/api/v1/stats")), 0);
         QCOMPARE(m_backend->requests().size(), 1);
+
+        // The connection test needs no identity and does not wait.
+        QCOMPARE(await(client().testConnection(), 5000), true);
+        QCOMPARE(m_backend->count("GET", QStringLiteral("/api/v1/stats")), 0);
     }
 
     void requestsDuringRegistrationWaitForItsIdentity()
