@@ -83,19 +83,19 @@ IntelligenceFormatError::IntelligenceFormatError(const QString &message)
 
 namespace {
 
-// JSON keys, built once.
-const QString kValue = QStringLiteral("value");
-const QString kType = QStringLiteral("type");
-const QString kSeverity = QStringLiteral("severity");
-const QString kDescription = QStringLiteral("description");
-const QString kTags = QStringLiteral("tags");
-const QString kFirstSeen = QStringLiteral("first_seen");
-const QString kLastSeen = QStringLiteral("last_seen");
-const QString kReportCount = QStringLiteral("report_count");
-const QString kSources = QStringLiteral("sources");
-const QString kMetadata = QStringLiteral("metadata");
-const QString kLastUpdated = QStringLiteral("last_updated");
-const QString kVersion = QStringLiteral("version");
+// JSON keys, looked up as Latin-1.
+constexpr QLatin1StringView kValue("value");
+constexpr QLatin1StringView kType("type");
+constexpr QLatin1StringView kSeverity("severity");
+constexpr QLatin1StringView kDescription("description");
+constexpr QLatin1StringView kTags("tags");
+constexpr QLatin1StringView kFirstSeen("first_seen");
+constexpr QLatin1StringView kLastSeen("last_seen");
+constexpr QLatin1StringView kReportCount("report_count");
+constexpr QLatin1StringView kSources("sources");
+constexpr QLatin1StringView kMetadata("metadata");
+constexpr QLatin1StringView kLastUpdated("last_updated");
+constexpr QLatin1StringView kVersion("version");
 
 struct MapKey {
     IndicatorMap ThreatIntelligenceData::*map;
@@ -120,7 +120,7 @@ bool isPresent(const QJsonValue &value)
     throw IntelligenceFormatError(QStringLiteral("\"%1\" must be %2").arg(key, QLatin1String(expected)));
 }
 
-QString textOr(const QJsonObject &json, const QString &key, const QString &fallback)
+QString textOr(const QJsonObject &json, QLatin1StringView key, const QString &fallback)
 {
     const QJsonValue value = json.value(key);
     if (!isPresent(value))
@@ -130,7 +130,7 @@ QString textOr(const QJsonObject &json, const QString &key, const QString &fallb
     return value.toString();
 }
 
-QStringList textListOr(const QJsonObject &json, const QString &key)
+QStringList textListOr(const QJsonObject &json, QLatin1StringView key)
 {
     const QJsonValue value = json.value(key);
     if (!isPresent(value))
@@ -148,7 +148,7 @@ QStringList textListOr(const QJsonObject &json, const QString &key)
     return list;
 }
 
-IsoTime dateOr(const QJsonObject &json, const QString &key, const QDateTime &fallback)
+IsoTime dateOr(const QJsonObject &json, QLatin1StringView key, const QDateTime &fallback)
 {
     const QJsonValue value = json.value(key);
     if (!isPresent(value))
@@ -162,7 +162,7 @@ IsoTime dateOr(const QJsonObject &json, const QString &key, const QDateTime &fal
     return std::move(*parsed);
 }
 
-QString dateText(const QDateTime &time, bool hasZone, const QString &key)
+QString dateText(const QDateTime &time, bool hasZone, QLatin1StringView key)
 {
     const QString text = hasZone ? toIsoStringWithOffset(time) : toIsoString(time);
     if (text.isEmpty())
@@ -171,7 +171,7 @@ QString dateText(const QDateTime &time, bool hasZone, const QString &key)
     return text;
 }
 
-qint64 integerOr(const QJsonObject &json, const QString &key, qint64 fallback)
+qint64 integerOr(const QJsonObject &json, QLatin1StringView key, qint64 fallback)
 {
     const QJsonValue value = json.value(key);
     if (!isPresent(value))
