@@ -200,6 +200,9 @@ QCoro::Task<> SettingsProvider::syncNotificationService()
 {
     try {
         NotificationService &service = NotificationService::instance();
+        // The six calls below each save the service's settings: written to disk once, at the end.
+        // (They finish without suspending, so nothing else writes inside the batch.)
+        PreferenceStore::Batch batch = PreferenceStore::instance().batch();
         co_await service.setEnabled(m_notifications.pushNotificationsEnabled());
         co_await service.setSoundEnabled(m_notifications.soundEnabled());
         co_await service.setVibrationEnabled(m_notifications.vibrationEnabled());
