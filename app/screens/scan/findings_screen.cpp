@@ -209,7 +209,13 @@ QWidget *FindingsScreen::buildAllClear()
     m_footer->setFocusPolicy(Qt::StrongFocus);
     column->addWidget(m_footer);
     column->addStretch(1);
-    return makePageScroll(content);
+    QScrollArea *scroll = makePageScroll(content);
+    // Centred: the column takes the whole height the scroll area offers.
+    if (auto *holder = qobject_cast<QBoxLayout *>(scroll->widget()->layout())) {
+        holder->setStretch(0, 1);
+        holder->setStretch(1, 0);
+    }
+    return scroll;
 }
 
 QWidget *FindingsScreen::buildFindings()
