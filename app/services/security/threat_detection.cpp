@@ -1,5 +1,7 @@
 #include "services/security/threat_detection.h"
 
+#include <QDebug>
+
 namespace kav::app {
 
 namespace {
@@ -46,8 +48,14 @@ QList<ThreatDetection> ThreatDetection::fromJsonList(const QList<QVariantMap> &f
 {
     QList<ThreatDetection> detections;
     detections.reserve(findings.size());
-    for (const QVariantMap &finding : findings)
-        detections << fromJson(finding);
+    for (const QVariantMap &finding : findings) {
+        try {
+            detections << fromJson(finding);
+        } catch (const std::invalid_argument &error) {
+            qDebug().noquote()
+                << QStringLiteral("[Kavandor] Finding left out: %1").arg(QString::fromUtf8(error.what()));
+        }
+    }
     return detections;
 }
 

@@ -21,6 +21,8 @@ struct ThreatDetection {
 
     // Throws std::invalid_argument naming the key whose value has the wrong type.
     static ThreatDetection fromJson(const QVariantMap &json);
+    // The readable findings, in order; a finding that cannot be read is left out with a log line, so
+    // one malformed record from the native side does not cost the others.
     static QList<ThreatDetection> fromJsonList(const QList<QVariantMap> &findings);
     QVariantMap toJson() const;
 

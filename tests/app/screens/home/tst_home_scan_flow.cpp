@@ -257,6 +257,25 @@ private Q_SLOTS:
         QVERIFY(!f.systemCalls().contains("openAppDetails"));
     }
 
+    // A native finding whose name is not text still reaches the sheet; only the shell's typed list
+    // leaves it out.
+    void aMalformedFindingDoesNotCostTheSheet()
+    {
+        Fixture f;
+        f.system->answer("initializeScan", QVariant());
+        QVariantMap odd = finding("odd", "HIGH", "malware", "com.odd");
+        odd.insert("name", 42);
+        f.system->answer(
+            "scanNetwork",
+            QVariantMap{{"threats", QVariantList{odd, finding("ok", "LOW", "location", "com.x")}}});
+        HomeScreen *home = f.makeHome();
+        home->startScan();
+        QTRY_VERIFY(f.findings());
+        QCOMPARE(f.findings()->shownFindings().size(), 2);
+        QCOMPARE(home->threats().size(), 1);
+        QCOMPARE(f.verdict().threatCount(), 2);
+    }
+
     // A scan page left without a result records nothing and opens no sheet.
     void aCheckWithoutResultRecordsNothing()
     {

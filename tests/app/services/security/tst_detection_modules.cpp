@@ -240,7 +240,11 @@ private Q_SLOTS:
         fake.answer(QStringLiteral("getCPUUsage"), rec({{"percentage", 90.0}}));
         fake.answer(QStringLiteral("getDataUsage"), rec({{"megabytes", 15}}));
         BehavioralAnomalyDetector detector;
-        detector.baselines = {{"cpuUsage", {50, 30}}, {"dataUsage", {10, 10}}, {"batteryDrain", {1, 0.5}}};
+        // A baseline without a positive average cannot measure a deviation and reports nothing.
+        detector.baselines = {{"cpuUsage", {50, 30}},
+                              {"dataUsage", {10, 10}},
+                              {"batteryDrain", {1, 0.5}},
+                              {"cpuUsage", {5, 0}}};
         const QList<QVariantMap> found = kav::test::await(detector.detectAnomalies());
         QCOMPARE(column(found, "name"),
                  (QStringList{"Behavioral Anomaly: cpu Usage", "Behavioral Anomaly: data Usage"}));

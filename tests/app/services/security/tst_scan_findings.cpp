@@ -120,6 +120,11 @@ private Q_SLOTS:
         QCOMPARE(detection.metadata, (QVariantMap{{"k", 1}}));
         QCOMPARE(ThreatDetection::fromJson(detection.toJson()), detection);
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, ThreatDetection::fromJson({{"name", 3}}));
+        // In a list, an unreadable finding is left out and the others stay.
+        const QList<ThreatDetection> list =
+            ThreatDetection::fromJsonList({{{"id", "a"}}, {{"id", "b"}, {"metadata", "x"}}, {{"id", "c"}}});
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list[1].id, QStringLiteral("c"));
     }
 
     void remediationKind_data()
