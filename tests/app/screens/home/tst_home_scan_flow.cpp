@@ -79,13 +79,15 @@ struct Fixture {
     LastScanVerdictController &verdict() { return registry.get<LastScanVerdictController>(); }
     ProtectionStreakController &streak() { return registry.get<ProtectionStreakController>(); }
 
-    HomeScreen *makeHome()
+    HomeScreen *makeHome(std::optional<HomeHooks> given = std::nullopt)
     {
         HomeHooks hooks;
         hooks.runDeviceCheck = [this](HomeScreen &shell) {
             ++checks;
             return HomeScanFlow::startScan(shell, &HomeScanFlow::scanWithoutPage);
         };
+        if (given)
+            hooks = *given;
         home = new HomeScreen(registry, hooks);
         navigator->setHome(home);
         navigator->show();
@@ -158,6 +160,27 @@ private Q_SLOTS:
 
         tap(f.findings()->footerButton());
         QTRY_VERIFY(!f.findings());
+    }
+
+    // The build's own wiring: "Run scan" on the Guard home panel runs the check, and the panel's
+    // verdict and streak follow it.
+    void runScanOnTheGuardPanel()
+    {
+        Fixture f;
+        f.system.reset();
+        HomeScreen *home = f.makeHome(HomeHooks::standard(f.registry));
+        QWidget *panel = home->tabContent();
+        auto *status = panel->findChild<BrandTextLabel *>("homeStatusText");
+        QVERIFY(status);
+        const QString before = status->plainText();
+        QCOMPARE(f.verdict().score(), -1);
+
+        tap(panel->findChild<QWidget *>("runScanButton"));
+
+        QTRY_VERIFY(f.findings());
+        QVERIFY(f.verdict().score() >= 0);
+        QCOMPARE(f.streak().current(), 1);
+        QTRY_VERIFY(status->plainText() != before);
     }
 
     void coverageGate_data()
