@@ -30,15 +30,6 @@ const QString AppMalwareScanner::UnsupportedMessage = QStringLiteral(
     "App malware scanning needs Android \u2014 iPhone and desktop sandbox every app, so no tool can scan "
     "others for malware there.");
 
-bool AppMalwareScanner::isSupportedPlatform()
-{
-#ifdef Q_OS_ANDROID
-    return true;
-#else
-    return false;
-#endif
-}
-
 QCoro::Task<QList<QVariantMap>> AppMalwareScanner::scan()
 {
     // No build of this application scans other applications yet.

@@ -26,8 +26,6 @@ class AdvancedDetectionManager;
 class AppMalwareScanner {
 public:
     static const QString UnsupportedMessage;
-    // Whether this build scans other applications (only an Android build would).
-    static bool isSupportedPlatform();
     QCoro::Task<QList<QVariantMap>> scan();
 };
 

@@ -18,12 +18,12 @@ Q_DECLARE_METATYPE(kav::app::RemediationKind)
 namespace {
 
 // Findings "<id>:<severity>"; "-" stands for no severity at all.
-QList<QVariantMap> findings(const QStringList &specs)
+QList<QVariantMap> findings(const QStringList &entries)
 {
     QList<QVariantMap> list;
-    for (const QString &spec : specs) {
-        const QString id = spec.section(':', 0, 0);
-        const QString severity = spec.section(':', 1);
+    for (const QString &entry : entries) {
+        const QString id = entry.section(':', 0, 0);
+        const QString severity = entry.section(':', 1);
         QVariantMap finding{{"id", id}};
         if (severity == QLatin1String("7"))
             finding.insert("severity", 7);
