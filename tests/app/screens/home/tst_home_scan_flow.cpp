@@ -299,6 +299,27 @@ private Q_SLOTS:
         QCOMPARE(f.verdict().threatCount(), 2);
     }
 
+    // No stage can run: the scan's error is shown, nothing is recorded and no sheet opens.
+    void aScanThatCannotRunRecordsNothing()
+    {
+        Fixture f;
+        f.system->answer("initializeScan", QVariant());
+        for (const char *method :
+             {"scanNetwork", "scanProcesses", "scanFileSystem", "scanDatabases", "scanMemory"})
+            f.system->fail(method, "IO", "broken");
+        for (const char *method : {"getInstalledCertificates", "getInstalledApps",
+                                   "getEnabledAccessibilityServices", "getInstalledKeyboards"})
+            f.system->fail(method, "UNSUPPORTED", QString());
+        f.system->answer("getLocationAccessHistory",
+                         QVariantMap{{"accesses", QVariantList{QVariantMap{{"packageName", 7}}}}});
+        HomeScreen *home = f.makeHome();
+        home->startScan();
+        QTRY_COMPARE(f.snackText(), DeviceScanUnavailableException::DefaultMessage);
+        QCOMPARE(f.verdict().score(), -1);
+        QCOMPARE(f.streak().current(), 0);
+        QVERIFY(!f.findings());
+    }
+
     // A scan page left without a result records nothing and opens no sheet.
     void aCheckWithoutResultRecordsNothing()
     {
