@@ -465,6 +465,13 @@ void HomeScreen::refreshGuards()
 
 // ---- features
 
+void HomeScreen::setThreats(QList<ThreatDetection> threats)
+{
+    m_threats = std::move(threats);
+    update();
+    Q_EMIT threatsChanged();
+}
+
 void HomeScreen::startScan()
 {
     if (!m_hooks.runDeviceCheck)

@@ -13,6 +13,7 @@
 // coverage is known, so it never sees the initial 0.
 #include "models/settings/app_mode.h"
 #include "screens/home/home_hooks.h"
+#include "services/security/threat_detection.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -76,6 +77,9 @@ public:
     // 0 until first computed, then 35 .. 70.
     double detectionCapability() const { return m_detectionCapability; }
     QColor coverageShieldColor() const;
+    // The findings of the last device check started here (replaced by each completed check).
+    const QList<ThreatDetection> &threats() const { return m_threats; }
+    void setThreats(QList<ThreatDetection> threats);
     // The probe, the permission re-check and the coverage estimate of the start have finished.
     bool startupChecksDone() const { return m_startupChecksDone; }
 
@@ -100,6 +104,7 @@ Q_SIGNALS:
     void detectionCapabilityChanged(double capability);
     void startupChecksFinished();
     void permissionsRefreshed();
+    void threatsChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -130,6 +135,7 @@ private:
     bool m_hasRoot = false;
     QString m_accessMethod = QStringLiteral("Standard");
     double m_detectionCapability = 0;
+    QList<ThreatDetection> m_threats;
 
     bool m_firstFrameDone = false;
     bool m_startupChecksDone = false;
