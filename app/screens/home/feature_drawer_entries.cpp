@@ -1,7 +1,9 @@
 #include "screens/home/feature_drawer_entries.h"
 
 #include "screens/dashboard_screen.h"
+#include "screens/qr_scanner/qr_scanner_screen.h"
 #include "screens/settings/settings_screen.h"
+#include "screens/url_protection/url_protection_screen.h"
 
 namespace kav::app {
 
@@ -55,12 +57,12 @@ const QList<DrawerEntry> &featureDrawerEntries()
          QStringLiteral("URL Protection"),
          QStringLiteral("Malicious link scanner"),
          QStringLiteral("link_round"),
-         {}},
+         [] { return new UrlProtectionScreen; }},
         {S::protection,
          QStringLiteral("QR Scanner"),
          QStringLiteral("Safe QR code scanning"),
          QStringLiteral("qr_code"),
-         {}},
+         [] { return QrScannerScreen::createPage(); }},
         {S::protection,
          QStringLiteral("Scam Detection"),
          QStringLiteral("AI text, URL & call scam analysis"),

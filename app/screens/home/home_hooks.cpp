@@ -4,8 +4,10 @@
 #include "providers/settings_provider.h"
 #include "screens/home/control_panel_home_screen.h"
 #include "screens/home/home_screen.h"
+#include "screens/qr_scanner/qr_scanner_screen.h"
 #include "screens/security_center_screen.h"
 #include "screens/settings/settings_screen.h"
+#include "screens/url_protection/url_protection_screen.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -43,6 +45,8 @@ HomeHooks HomeHooks::standard(ProviderRegistry &registry)
     hooks.securityCenter = [](HomeScreen &home) -> QWidget * {
         SecurityCenterScreen::Destinations destinations;
         destinations.settings = [] { return SettingsScreen::createStandalonePage(); };
+        destinations.qrScanner = [] { return QrScannerScreen::createPage(); };
+        destinations.urlProtection = [] { return new UrlProtectionScreen; };
         return new SecurityCenterScreen(home.registry().get<SettingsProvider>(), std::move(destinations));
     };
     hooks.drawerEntries = featureDrawerEntries();
