@@ -105,14 +105,15 @@ QrScannerScreen::~QrScannerScreen() = default;
 
 QWidget *QrScannerScreen::createPage()
 {
-    return new RegistryBoundPage(QStringLiteral("qrScannerScreen"), [](ProviderRegistry &registry) -> QWidget * {
-        QPointer<UrlProvider> links(&registry.get<UrlProvider>());
-        Options options;
-        options.blockDomain = [links](const QString &domain) {
-            startDetached(blockInLinkLists(links, domain), "QrScannerScreen.blockDomain");
-        };
-        return new QrScannerScreen(registry.get<QrProvider>(), std::move(options));
-    });
+    return new RegistryBoundPage(
+        QStringLiteral("qrScannerScreen"), [](ProviderRegistry &registry) -> QWidget * {
+            QPointer<UrlProvider> links(&registry.get<UrlProvider>());
+            Options options;
+            options.blockDomain = [links](const QString &domain) {
+                startDetached(blockInLinkLists(links, domain), "QrScannerScreen.blockDomain");
+            };
+            return new QrScannerScreen(registry.get<QrProvider>(), std::move(options));
+        });
 }
 
 QWidget *QrScannerScreen::buildScanTab()
@@ -131,11 +132,14 @@ QWidget *QrScannerScreen::buildScanTab()
     auto *panelColumn = columnIn(panel, 10);
     panelColumn->setContentsMargins(16, 16, 16, 16);
     panelColumn->addStretch(1);
-    panelColumn->addWidget(iconLabel(QStringLiteral("camera"), 64, QColor(255, 255, 255, 90)), 0, Qt::AlignHCenter);
+    panelColumn->addWidget(iconLabel(QStringLiteral("camera"), 64, QColor(255, 255, 255, 90)), 0,
+                           Qt::AlignHCenter);
     panelColumn->addStretch(1);
-    auto *choose = actionButton(QStringLiteral("Choose Image"), QStringLiteral("gallery"), AppColors::accentInk(), true);
+    auto *choose =
+        actionButton(QStringLiteral("Choose Image"), QStringLiteral("gallery"), AppColors::accentInk(), true);
     choose->setObjectName(QStringLiteral("chooseImageButton"));
-    connect(choose, &QPushButton::clicked, this, [this] { startDetached(pickImage(), "QrScannerScreen.pickImage"); });
+    connect(choose, &QPushButton::clicked, this,
+            [this] { startDetached(pickImage(), "QrScannerScreen.pickImage"); });
     panelColumn->addWidget(choose, 0, Qt::AlignHCenter);
     grid->addWidget(panel, 0, 0);
     m_scrim = new QFrame;
@@ -158,9 +162,8 @@ QWidget *QrScannerScreen::buildScanTab()
     column->addWidget(area);
 
     column->addWidget(textLine(QStringLiteral("Or enter content manually:"), 14, AppColors::text2(), 500));
-    m_manual = new QrManualInput([this](const QString &text) {
-        startDetached(onManualInput(text), "QrScannerScreen.onManualInput");
-    });
+    m_manual = new QrManualInput(
+        [this](const QString &text) { startDetached(onManualInput(text), "QrScannerScreen.onManualInput"); });
     column->addWidget(m_manual);
     column->addStretch(1);
     QWidget::setTabOrder(choose, m_manual->field());
@@ -207,7 +210,8 @@ QWidget *QrScannerScreen::buildHistory()
     auto *count = textLine(QStringLiteral("%1 scans").arg(entries.size()), 14, AppColors::text2(), 600);
     count->setObjectName(QStringLiteral("historyCount"));
     headerRow->addWidget(count, 1);
-    auto *clear = actionButton(QStringLiteral("Clear"), QStringLiteral("trash_bin_minimalistic"), AppColors::errorInk());
+    auto *clear = actionButton(QStringLiteral("Clear"), QStringLiteral("trash_bin_minimalistic"),
+                               AppColors::errorInk());
     clear->setObjectName(QStringLiteral("clearButton"));
     connect(clear, &QPushButton::clicked, this, &QrScannerScreen::confirmClearHistory);
     headerRow->addWidget(clear);
@@ -241,7 +245,8 @@ QWidget *QrScannerScreen::buildStats()
     } else {
         auto *content = plainBox();
         auto *inner = columnIn(content, 8);
-        inner->addWidget(iconLabel(QStringLiteral("shield_check"), 48, AppColors::accentInk()), 0, Qt::AlignHCenter);
+        inner->addWidget(iconLabel(QStringLiteral("shield_check"), 48, AppColors::accentInk()), 0,
+                         Qt::AlignHCenter);
         auto *title = textLine(QStringLiteral("No threats detected"), 16, currentInk(), 700);
         title->setAlignment(Qt::AlignCenter);
         auto *line = textLine(QStringLiteral("All your scanned QR codes are safe"), 13, AppColors::text2());
@@ -270,11 +275,13 @@ QCoro::Task<> QrScannerScreen::pickImage()
         co_return;
     const QrDecodeResult decoded = decodeQrImageFile(path);
     if (!decoded.ok() || decoded.text.isEmpty()) {
-        showSnackBar(this, decoded.ok() ? qrDecodeFailureText(QrDecodeStatus::noCode) : qrDecodeFailureText(decoded.status));
+        showSnackBar(this, decoded.ok() ? qrDecodeFailureText(QrDecodeStatus::noCode)
+                                        : qrDecodeFailureText(decoded.status));
         co_return;
     }
     QPointer<QrScannerScreen> self(this);
-    const auto verdict = co_await m_provider.scanQrCode(decoded.text, QrProvider::detectContentType(decoded.text));
+    const auto verdict =
+        co_await m_provider.scanQrCode(decoded.text, QrProvider::detectContentType(decoded.text));
     if (self && verdict)
         showResultSheet(*verdict);
 }
@@ -307,7 +314,8 @@ void QrScannerScreen::showResultSheet(const QrScanResult &result)
     auto *buttonRow = rowIn(buttons, 10);
     auto *copyButton = actionButton(QStringLiteral("Copy"), QStringLiteral("copy"), currentInk());
     copyButton->setObjectName(QStringLiteral("sheetCopyButton"));
-    auto *again = actionButton(QStringLiteral("Scan Again"), QStringLiteral("qr_code"), AppColors::accentInk());
+    auto *again =
+        actionButton(QStringLiteral("Scan Again"), QStringLiteral("qr_code"), AppColors::accentInk());
     again->setObjectName(QStringLiteral("scanAgainButton"));
     buttonRow->addWidget(copyButton, 1);
     buttonRow->addWidget(again, 1);
@@ -319,7 +327,8 @@ void QrScannerScreen::showResultSheet(const QrScanResult &result)
     });
     const SmsThreatLevel level = qrDisplayLevel(result.threatLevel);
     if (level == SmsThreatLevel::dangerous || level == SmsThreatLevel::critical) {
-        auto *report = actionButton(QStringLiteral("Report False Positive"), QStringLiteral("flag"), AppColors::amberInk());
+        auto *report = actionButton(QStringLiteral("Report False Positive"), QStringLiteral("flag"),
+                                    AppColors::amberInk());
         report->setObjectName(QStringLiteral("reportButton"));
         connect(report, &QPushButton::clicked, content, [self, content, raw] {
             if (auto *navigator = Navigator::of(content))

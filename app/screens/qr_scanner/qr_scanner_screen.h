@@ -22,7 +22,7 @@ public:
     // Returns the picked image's path, or an empty text when the user cancelled.
     using ImagePicker = std::function<QString(QWidget *parent)>;
     struct Options {
-        ImagePicker pickImage;                          // default: a file dialog for pictures
+        ImagePicker pickImage;                            // default: a file dialog for pictures
         std::function<void(const QString &)> blockDomain; // none: the result card cannot block
     };
 

@@ -1,6 +1,7 @@
 #include "screens/url_protection/url_protection_screen.h"
 
 #include "core/async.h"
+#include "presentation/icons/icon_set.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -8,7 +9,6 @@
 #include "presentation/widgets/glass_container.h"
 #include "presentation/widgets/glass_section_header.h"
 #include "presentation/widgets/glass_tab_page.h"
-#include "presentation/icons/icon_set.h"
 #include "providers/url_provider.h"
 #include "widgets/current_inks.h"
 #include "widgets/links/link_parts.h"
@@ -48,10 +48,11 @@ QLineEdit *styledField(const QString &hint)
     auto *field = new QLineEdit;
     field->setPlaceholderText(hint);
     field->setMinimumHeight(40);
-    field->setStyleSheet(QStringLiteral("QLineEdit{color:%1;background:%2;border:1px solid %3;border-radius:12px;"
-                                        "padding:4px 10px;}QLineEdit:focus{border:2px solid %4;}")
-                             .arg(cssColor(currentInk()), cssColor(withAlpha(currentInk(), 12)),
-                                  cssColor(withAlpha(currentInk(), 40)), cssColor(AppColors::accentInk())));
+    field->setStyleSheet(
+        QStringLiteral("QLineEdit{color:%1;background:%2;border:1px solid %3;border-radius:12px;"
+                       "padding:4px 10px;}QLineEdit:focus{border:2px solid %4;}")
+            .arg(cssColor(currentInk()), cssColor(withAlpha(currentInk(), 12)),
+                 cssColor(withAlpha(currentInk(), 40)), cssColor(AppColors::accentInk())));
     return field;
 }
 
@@ -69,8 +70,9 @@ QWidget *listCountCard(const QString &icon, const QString &label, int count, con
 {
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("countCard"));
-    box->setStyleSheet(QStringLiteral("QFrame#countCard{background:%1;border:1px solid %2;border-radius:8px;}")
-                           .arg(cssColor(withAlpha(color, 40)), cssColor(withAlpha(color, 80))));
+    box->setStyleSheet(
+        QStringLiteral("QFrame#countCard{background:%1;border:1px solid %2;border-radius:8px;}")
+            .arg(cssColor(withAlpha(color, 40)), cssColor(withAlpha(color, 80))));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
     row->addWidget(iconLabel(icon, 22, color));
@@ -93,8 +95,8 @@ UrlInputWidget::UrlInputWidget(std::function<void(const QString &)> onCheck, QWi
     auto *content = plainBox();
     auto *column = columnIn(content, 10);
     column->addWidget(textLine(QStringLiteral("Check URL Safety"), 16, currentInk(), 700));
-    column->addWidget(
-        textLine(QStringLiteral("Enter a URL to check if it's safe to visit"), 13, AppColors::text2(), 400, true));
+    column->addWidget(textLine(QStringLiteral("Enter a URL to check if it's safe to visit"), 13,
+                               AppColors::text2(), 400, true));
     m_field = styledField(QStringLiteral("example.com or https://..."));
     m_field->setObjectName(QStringLiteral("urlField"));
     m_field->setAccessibleName(QStringLiteral("URL"));
@@ -102,7 +104,8 @@ UrlInputWidget::UrlInputWidget(std::function<void(const QString &)> onCheck, QWi
     m_field->addAction(QIcon(IconSet::pixmap(QStringLiteral("link"), 18, AppColors::text2(), 2.0)),
                        QLineEdit::LeadingPosition);
     column->addWidget(m_field);
-    m_button = actionButton(QStringLiteral("Check URL"), QStringLiteral("magnifier"), AppColors::accentInk(), true);
+    m_button =
+        actionButton(QStringLiteral("Check URL"), QStringLiteral("magnifier"), AppColors::accentInk(), true);
     m_button->setObjectName(QStringLiteral("checkUrlButton"));
     column->addWidget(m_button);
     connect(m_field, &QLineEdit::returnPressed, this, &UrlInputWidget::handleCheck);
@@ -168,7 +171,8 @@ void UrlProtectionScreen::buildPage()
     m_checkExtras = plainBox();
     m_input = nullptr;
     if (m_initialized) {
-        m_input = new UrlInputWidget([this](const QString &url) { startDetached(checkUrl(url), "UrlProtectionScreen.checkUrl"); });
+        m_input = new UrlInputWidget(
+            [this](const QString &url) { startDetached(checkUrl(url), "UrlProtectionScreen.checkUrl"); });
         checkColumn->addWidget(m_input);
         checkColumn->addWidget(m_checkExtras);
     } else {
@@ -186,7 +190,8 @@ void UrlProtectionScreen::buildPage()
     if (m_initialized) {
         options.searchHint = QStringLiteral("Search URLs...");
         options.onSearchChanged = [this](const QString &text) { setSearchQuery(text); };
-        auto *lists = iconButton(QStringLiteral("clipboard_text"), currentInk(), QStringLiteral("Manage Lists"));
+        auto *lists =
+            iconButton(QStringLiteral("clipboard_text"), currentInk(), QStringLiteral("Manage Lists"));
         lists->setObjectName(QStringLiteral("manageListsAction"));
         connect(lists, &QPushButton::clicked, this, &UrlProtectionScreen::showListManagementSheet);
         options.actions = {lists};
@@ -241,9 +246,12 @@ QWidget *UrlProtectionScreen::buildCheckExtras()
         column->addWidget(header);
         for (qsizetype i = 0; i < std::min<qsizetype>(3, threats.size()); ++i) {
             const QString domain = threats.at(i).result->domain;
-            column->addWidget(new UrlHistoryItem(threats.at(i), [this, domain] {
-                startDetached(showDomainDetails(domain), "UrlProtectionScreen.showDomainDetails");
-            }, {}));
+            column->addWidget(new UrlHistoryItem(threats.at(i),
+                                                 [this, domain] {
+                                                     startDetached(showDomainDetails(domain),
+                                                                   "UrlProtectionScreen.showDomainDetails");
+                                                 },
+                                                 {}));
         }
     }
     return box;
@@ -264,8 +272,9 @@ QWidget *UrlProtectionScreen::buildHistoryTab()
         column->addSpacing(80);
         column->addWidget(iconLabel(QStringLiteral("history"), 64, withAlpha(AppColors::text2(), 120)), 0,
                           Qt::AlignHCenter);
-        auto *title = textLine(searching ? QStringLiteral("No Results Found") : QStringLiteral("No URL History"), 18,
-                               currentInk(), 700);
+        auto *title =
+            textLine(searching ? QStringLiteral("No Results Found") : QStringLiteral("No URL History"), 18,
+                     currentInk(), 700);
         title->setAlignment(Qt::AlignCenter);
         title->setObjectName(QStringLiteral("emptyTitle"));
         auto *line = textLine(searching ? QStringLiteral("No URLs match your search")
@@ -299,7 +308,8 @@ QWidget *UrlProtectionScreen::buildHistoryTab()
             };
         }
         const QString id = entry.id;
-        column->addWidget(new UrlHistoryItem(entry, onTap, [this, id] { m_provider->removeFromHistory(id); }));
+        column->addWidget(
+            new UrlHistoryItem(entry, onTap, [this, id] { m_provider->removeFromHistory(id); }));
     }
     return box;
 }
@@ -337,11 +347,13 @@ QWidget *UrlProtectionScreen::buildStatsTab()
     status->setObjectName(QStringLiteral("protectionStatus"));
     auto *statusColumn = columnIn(status, 10);
     statusColumn->addWidget(textLine(QStringLiteral("Protection Status"), 16, currentInk(), 700));
-    statusColumn->addWidget(statusRow(QStringLiteral("shield_check"), QStringLiteral("URL Scanning"), scanning, scanningColor));
-    statusColumn->addWidget(statusRow(QStringLiteral("refresh"), QStringLiteral("Threat Intelligence"), intel, intelColor));
+    statusColumn->addWidget(
+        statusRow(QStringLiteral("shield_check"), QStringLiteral("URL Scanning"), scanning, scanningColor));
+    statusColumn->addWidget(
+        statusRow(QStringLiteral("refresh"), QStringLiteral("Threat Intelligence"), intel, intelColor));
     if (const auto &syncError = m_provider->listSyncError())
-        statusColumn->addWidget(
-            textLine(QStringLiteral("Threat intelligence sync error: ") + *syncError, 12, AppColors::errorInk(), 400, true));
+        statusColumn->addWidget(textLine(QStringLiteral("Threat intelligence sync error: ") + *syncError, 12,
+                                         AppColors::errorInk(), 400, true));
     column->addWidget(new GlassCard(status, GlassCard::Params{}));
 
     auto *lists = plainBox();
@@ -444,8 +456,10 @@ QCoro::Task<> UrlProtectionScreen::showDomainDetails(QString domain)
     auto *buttons = plainBox();
     auto *buttonRow = rowIn(buttons, 10);
     const QString recordDomain = record->domain;
-    auto *allow = actionButton(QStringLiteral("Whitelist"), QStringLiteral("check_circle"), AppColors::accentInk());
-    auto *block = actionButton(QStringLiteral("Blacklist"), QStringLiteral("forbidden"), AppColors::errorInk());
+    auto *allow =
+        actionButton(QStringLiteral("Whitelist"), QStringLiteral("check_circle"), AppColors::accentInk());
+    auto *block =
+        actionButton(QStringLiteral("Blacklist"), QStringLiteral("forbidden"), AppColors::errorInk());
     buttonRow->addWidget(allow, 1);
     buttonRow->addWidget(block, 1);
     column->addWidget(buttons);
@@ -455,7 +469,8 @@ QCoro::Task<> UrlProtectionScreen::showDomainDetails(QString domain)
             navigator->pop();
         if (!self)
             return;
-        startDetached(allowList ? m_provider->addToWhitelist(recordDomain) : m_provider->addToBlacklist(recordDomain),
+        startDetached(allowList ? m_provider->addToWhitelist(recordDomain)
+                                : m_provider->addToBlacklist(recordDomain),
                       "UrlProtectionScreen.addToList");
         showSnackBar(this, recordDomain + (allowList ? QStringLiteral(" added to whitelist")
                                                      : QStringLiteral(" added to blacklist")));
@@ -543,7 +558,8 @@ void UrlListSheet::rebuild()
         const QString domain = entry.domain;
         const bool allowList = m_allowList;
         column->addWidget(new UrlListTile(entry, [this, domain, allowList] {
-            startDetached(allowList ? m_provider.removeFromWhitelist(domain) : m_provider.removeFromBlacklist(domain),
+            startDetached(allowList ? m_provider.removeFromWhitelist(domain)
+                                    : m_provider.removeFromBlacklist(domain),
                           "UrlListSheet.remove");
         }));
     }

@@ -49,7 +49,11 @@ QFont bodyFont(double size, int weight)
 
 QString cssColor(const QColor &color)
 {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
 }
 
 QColor withAlpha(const QColor &color, int alpha)
@@ -59,7 +63,8 @@ QColor withAlpha(const QColor &color, int alpha)
     return c;
 }
 
-QLabel *textLine(const QString &text, double size, const QColor &color, int weight, bool wrap, QWidget *parent)
+QLabel *textLine(const QString &text, double size, const QColor &color, int weight, bool wrap,
+                 QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setFont(bodyFont(size, weight));
@@ -85,9 +90,10 @@ QWidget *tintedPill(const QString &icon, const QString &text, const QColor &colo
 {
     auto *pill = new QFrame(parent);
     pill->setObjectName(QStringLiteral("pill"));
-    pill->setStyleSheet(QStringLiteral("QFrame#pill{background:%1;border:1px solid %2;border-radius:%3px;}")
-                            .arg(cssColor(withAlpha(color, fillAlpha)), cssColor(withAlpha(color, borderAlpha)))
-                            .arg(radius));
+    pill->setStyleSheet(
+        QStringLiteral("QFrame#pill{background:%1;border:1px solid %2;border-radius:%3px;}")
+            .arg(cssColor(withAlpha(color, fillAlpha)), cssColor(withAlpha(color, borderAlpha)))
+            .arg(radius));
     auto *row = new QHBoxLayout(pill);
     row->setContentsMargins(8, 3, 8, 3);
     row->setSpacing(4);
@@ -106,16 +112,18 @@ void styleActionButton(QPushButton *button, const QColor &color, bool filled)
     const QColor text = filled ? AppColors::resultSnackBarTextColor(color) : color;
     const QColor focus = currentInk();
     button->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:12px;padding:9px 14px;}"
-                       "QPushButton:hover{background:%4;}"
-                       "QPushButton:focus{border:2px solid %5;}"
-                       "QPushButton:disabled{color:%6;background:%7;border-color:%7;}")
+        QStringLiteral(
+            "QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:12px;padding:9px 14px;}"
+            "QPushButton:hover{background:%4;}"
+            "QPushButton:focus{border:2px solid %5;}"
+            "QPushButton:disabled{color:%6;background:%7;border-color:%7;}")
             .arg(cssColor(text), cssColor(fill), cssColor(withAlpha(color, filled ? 255 : 120)),
                  cssColor(filled ? color.lighter(110) : withAlpha(color, 50)), cssColor(focus),
                  cssColor(withAlpha(currentMutedInk(), 160)), cssColor(withAlpha(currentMutedInk(), 30))));
 }
 
-QPushButton *actionButton(const QString &text, const QString &icon, const QColor &color, bool filled, QWidget *parent)
+QPushButton *actionButton(const QString &text, const QString &icon, const QColor &color, bool filled,
+                          QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     button->setFocusPolicy(Qt::StrongFocus);
@@ -131,7 +139,8 @@ QPushButton *actionButton(const QString &text, const QString &icon, const QColor
     return button;
 }
 
-QPushButton *iconButton(const QString &icon, const QColor &color, const QString &accessibleName, QWidget *parent)
+QPushButton *iconButton(const QString &icon, const QColor &color, const QString &accessibleName,
+                        QWidget *parent)
 {
     auto *button = new QPushButton(parent);
     button->setFocusPolicy(Qt::StrongFocus);
@@ -202,7 +211,9 @@ QWidget *riskRow(double share, QWidget *parent)
     const QColor color = riskColor(share);
     auto *box = plainBox(parent);
     auto *row = rowIn(box, 8);
-    row->addWidget(textLine(QStringLiteral("Risk Score:"), 12, currentMutedInk()), 0);
+    auto *caption = textLine(QStringLiteral("Risk Score:"), 12, currentMutedInk());
+    caption->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    row->addWidget(caption, 0);
     auto *bar = new QProgressBar;
     bar->setRange(0, 1000);
     bar->setValue(int(std::lround(share * 1000)));

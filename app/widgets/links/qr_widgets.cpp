@@ -89,11 +89,16 @@ QString qrLevelIcon(SmsThreatLevel level)
 QString qrContentTypeIcon(const QString &type)
 {
     static const QList<QPair<QString, QString>> icons{
-        {QStringLiteral("url"), QStringLiteral("link")},          {QStringLiteral("text"), QStringLiteral("file_text")},
-        {QStringLiteral("email"), QStringLiteral("letter")},      {QStringLiteral("phone"), QStringLiteral("smartphone")},
-        {QStringLiteral("sms"), QStringLiteral("chat_dots")},     {QStringLiteral("wifi"), QStringLiteral("wi_fi_router")},
-        {QStringLiteral("vcard"), QStringLiteral("user_id")},     {QStringLiteral("geo"), QStringLiteral("map_point")},
-        {QStringLiteral("event"), QStringLiteral("calendar")},    {QStringLiteral("crypto"), QStringLiteral("wallet")},
+        {QStringLiteral("url"), QStringLiteral("link")},
+        {QStringLiteral("text"), QStringLiteral("file_text")},
+        {QStringLiteral("email"), QStringLiteral("letter")},
+        {QStringLiteral("phone"), QStringLiteral("smartphone")},
+        {QStringLiteral("sms"), QStringLiteral("chat_dots")},
+        {QStringLiteral("wifi"), QStringLiteral("wi_fi_router")},
+        {QStringLiteral("vcard"), QStringLiteral("user_id")},
+        {QStringLiteral("geo"), QStringLiteral("map_point")},
+        {QStringLiteral("event"), QStringLiteral("calendar")},
+        {QStringLiteral("crypto"), QStringLiteral("wallet")},
         {QStringLiteral("app_link"), QStringLiteral("smartphone")},
     };
     const QString word = type.toLower();
@@ -113,7 +118,8 @@ QrThreatBadge::QrThreatBadge(SmsThreatLevel level, bool compact, QWidget *parent
 {
     const QColor c = levelColor(level);
     const QColor ink = AppColors::glyphInk(c);
-    rowIn(this, 0)->addWidget(tintedPill(qrLevelIcon(level), qrLevelLabel(level), c, ink, compact ? 11 : 13, 50, 100));
+    rowIn(this, 0)->addWidget(
+        tintedPill(qrLevelIcon(level), qrLevelLabel(level), c, ink, compact ? 11 : 13, 50, 100));
     setAccessibleName(qrLevelLabel(level));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
@@ -136,8 +142,8 @@ QrResultCard::QrResultCard(const QrScanResult &result, Actions actions, QWidget 
     auto *tile = new QFrame;
     tile->setObjectName(QStringLiteral("typeTile"));
     tile->setFixedSize(44, 44);
-    tile->setStyleSheet(
-        QStringLiteral("QFrame#typeTile{background:%1;border-radius:12px;}").arg(cssColor(withAlpha(Lime, 40))));
+    tile->setStyleSheet(QStringLiteral("QFrame#typeTile{background:%1;border-radius:12px;}")
+                            .arg(cssColor(withAlpha(Lime, 40))));
     auto *tileLayout = new QHBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
     tileLayout->addWidget(iconLabel(qrContentTypeIcon(result.contentType), 22, AppColors::accentInk()), 0,
@@ -145,7 +151,8 @@ QrResultCard::QrResultCard(const QrScanResult &result, Actions actions, QWidget 
     headRow->addWidget(tile);
     auto *names = plainBox();
     auto *namesColumn = columnIn(names, 2);
-    namesColumn->addWidget(textLine(QrProvider::getContentTypeDisplayName(result.contentType), 15, currentInk(), 700));
+    namesColumn->addWidget(
+        textLine(QrProvider::getContentTypeDisplayName(result.contentType), 15, currentInk(), 700));
     namesColumn->addWidget(textLine(qrContentPreview(result.rawContent), 12, AppColors::text2()));
     headRow->addWidget(names, 1);
     headRow->addWidget(new QrThreatBadge(level, false));
@@ -161,10 +168,11 @@ QrResultCard::QrResultCard(const QrScanResult &result, Actions actions, QWidget 
         auto *countRow = new QHBoxLayout;
         countRow->addWidget(iconLabel(QStringLiteral("danger_triangle"), 16, AppColors::errorInk()));
         const qsizetype count = result.threats.size();
-        countRow->addWidget(
-            textLine(QStringLiteral("%1 threat%2 detected").arg(count).arg(count >= 2 ? QStringLiteral("s") : QString()),
-                     12, AppColors::errorInk(), 600),
-            1);
+        countRow->addWidget(textLine(QStringLiteral("%1 threat%2 detected")
+                                         .arg(count)
+                                         .arg(count >= 2 ? QStringLiteral("s") : QString()),
+                                     12, AppColors::errorInk(), 600),
+                            1);
         boxColumn->addLayout(countRow);
         for (qsizetype i = 0; i < std::min<qsizetype>(3, count); ++i) {
             const QrThreat &threat = result.threats.at(i);
@@ -172,8 +180,8 @@ QrResultCard::QrResultCard(const QrScanResult &result, Actions actions, QWidget 
             auto *dot = new QFrame;
             dot->setObjectName(QStringLiteral("dot"));
             dot->setFixedSize(4, 4);
-            dot->setStyleSheet(
-                QStringLiteral("QFrame#dot{background:%1;border-radius:2px;}").arg(cssColor(color(threat.severity))));
+            dot->setStyleSheet(QStringLiteral("QFrame#dot{background:%1;border-radius:2px;}")
+                                   .arg(cssColor(color(threat.severity))));
             line->addWidget(dot, 0, Qt::AlignVCenter);
             line->addWidget(textLine(threat.description, 11, AppColors::text2(), 400, true), 1);
             boxColumn->addLayout(line);
@@ -194,7 +202,8 @@ QrResultCard::QrResultCard(const QrScanResult &result, Actions actions, QWidget 
     if (showsActions(result)) {
         auto *buttons = plainBox();
         auto *buttonRow = rowIn(buttons, 10);
-        auto *block = actionButton(QStringLiteral("Block"), QStringLiteral("forbidden"), AppColors::errorInk());
+        auto *block =
+            actionButton(QStringLiteral("Block"), QStringLiteral("forbidden"), AppColors::errorInk());
         block->setObjectName(QStringLiteral("blockButton"));
         block->setEnabled(bool(actions.onBlock));
         connect(block, &QPushButton::clicked, this, [onBlock = actions.onBlock] {
@@ -227,12 +236,14 @@ QString QrHistoryItem::titleFor(const QrScanEntry &entry)
     return QrProvider::getContentTypeDisplayName(type);
 }
 
-QrHistoryItem::QrHistoryItem(const QrScanEntry &entry, std::function<void()> onTap, std::function<void()> onDelete,
-                             QWidget *parent)
+QrHistoryItem::QrHistoryItem(const QrScanEntry &entry, std::function<void()> onTap,
+                             std::function<void()> onDelete, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("qrHistoryItem"));
-    const QColor status = entry.isScanning ? Grey : entry.isSafe() ? AppColors::accentInk() : AppColors::errorInk();
+    const QColor status = entry.isScanning ? Grey
+                          : entry.isSafe() ? AppColors::accentInk()
+                                           : AppColors::errorInk();
     auto *content = plainBox();
     auto *row = rowIn(content, 10);
     auto *circle = new QFrame;
@@ -257,12 +268,14 @@ QrHistoryItem::QrHistoryItem(const QrScanEntry &entry, std::function<void()> onT
     auto *texts = plainBox();
     auto *column = columnIn(texts, 2);
     column->addWidget(textLine(titleFor(entry), 14, currentInk(), 600));
-    column->addWidget(textLine(historyAgeText(entry.scannedAt, Clock::instance().now()), 11, AppColors::text2()));
+    column->addWidget(
+        textLine(historyAgeText(entry.scannedAt, Clock::instance().now()), 11, AppColors::text2()));
     row->addWidget(texts, 1);
     if (entry.result && !entry.isScanning) {
         row->addWidget(new QrThreatBadge(qrDisplayLevel(entry.result->threatLevel), true));
         if (onDelete) {
-            auto *remove = iconButton(QStringLiteral("close_circle"), AppColors::text2(), QStringLiteral("Remove"));
+            auto *remove =
+                iconButton(QStringLiteral("close_circle"), AppColors::text2(), QStringLiteral("Remove"));
             connect(remove, &QPushButton::clicked, this, [onDelete] { onDelete(); });
             row->addWidget(remove);
         }
@@ -284,22 +297,26 @@ QrStatsCard::QrStatsCard(const QrStats &stats, QWidget *parent) : QWidget(parent
     auto *tile = new QFrame;
     tile->setObjectName(QStringLiteral("tile"));
     tile->setFixedSize(40, 40);
-    tile->setStyleSheet(
-        QStringLiteral("QFrame#tile{background:%1;border-radius:12px;}").arg(cssColor(AppColors::accentPill())));
+    tile->setStyleSheet(QStringLiteral("QFrame#tile{background:%1;border-radius:12px;}")
+                            .arg(cssColor(AppColors::accentPill())));
     auto *tileLayout = new QHBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
-    tileLayout->addWidget(iconLabel(QStringLiteral("scanner"), 22, AppColors::accentInk()), 0, Qt::AlignCenter);
+    tileLayout->addWidget(iconLabel(QStringLiteral("scanner"), 22, AppColors::accentInk()), 0,
+                          Qt::AlignCenter);
     headRow->addWidget(tile);
     auto *titles = plainBox();
     auto *titleColumn = columnIn(titles, 2);
     titleColumn->addWidget(textLine(QStringLiteral("QR Security"), 16, currentInk(), 700));
-    titleColumn->addWidget(textLine(QStringLiteral("Quishing & malicious QR protection"), 12, AppColors::text2()));
+    titleColumn->addWidget(
+        textLine(QStringLiteral("Quishing & malicious QR protection"), 12, AppColors::text2()));
     headRow->addWidget(titles, 1);
     column->addWidget(head);
     auto *numbers = plainBox();
     auto *numberRow = rowIn(numbers, 8);
-    numberRow->addWidget(statItem(QStringLiteral("Scanned"), QString::number(stats.totalScanned), currentInk()), 1);
-    numberRow->addWidget(statItem(QStringLiteral("Safe"), QString::number(stats.safeScans), AppColors::accentInk()), 1);
+    numberRow->addWidget(
+        statItem(QStringLiteral("Scanned"), QString::number(stats.totalScanned), currentInk()), 1);
+    numberRow->addWidget(
+        statItem(QStringLiteral("Safe"), QString::number(stats.safeScans), AppColors::accentInk()), 1);
     numberRow->addWidget(statItem(QStringLiteral("Flagged"), QString::number(stats.threatsDetected),
                                   stats.threatsDetected > 0 ? AppColors::errorInk() : AppColors::text2()),
                          1);
@@ -327,7 +344,8 @@ void QrScanOverlay::paintEvent(QPaintEvent *)
     font.setWeight(QFont::Medium);
     painter.setFont(font);
     painter.setPen(QColor(255, 255, 255, 200));
-    painter.drawText(QRectF(0, frame.top() - 28, width(), 24), Qt::AlignCenter, QStringLiteral("Scan QR Code"));
+    painter.drawText(QRectF(0, frame.top() - 28, width(), 24), Qt::AlignCenter,
+                     QStringLiteral("Scan QR Code"));
 }
 
 QrManualInput::QrManualInput(std::function<void(const QString &)> onSubmit, QWidget *parent)
@@ -337,8 +355,8 @@ QrManualInput::QrManualInput(std::function<void(const QString &)> onSubmit, QWid
     auto *content = plainBox();
     auto *column = columnIn(content, 10);
     column->addWidget(textLine(QStringLiteral("Check QR Content"), 16, currentInk(), 700));
-    column->addWidget(textLine(QStringLiteral("Paste QR code content to analyze for threats"), 13, AppColors::text2(),
-                               400, true));
+    column->addWidget(textLine(QStringLiteral("Paste QR code content to analyze for threats"), 13,
+                               AppColors::text2(), 400, true));
     m_field = new QPlainTextEdit;
     m_field->setObjectName(QStringLiteral("qrContentField"));
     m_field->setPlaceholderText(QStringLiteral("Paste URL, text, or any QR content..."));
@@ -346,12 +364,14 @@ QrManualInput::QrManualInput(std::function<void(const QString &)> onSubmit, QWid
     m_field->setAccessibleName(QStringLiteral("QR content"));
     const QFontMetrics metrics(m_field->font());
     m_field->setFixedHeight(metrics.lineSpacing() * 3 + 20);
-    m_field->setStyleSheet(QStringLiteral("QPlainTextEdit{color:%1;background:%2;border:1px solid %3;border-radius:12px;"
-                                          "padding:4px;}QPlainTextEdit:focus{border:2px solid %4;}")
-                               .arg(cssColor(currentInk()), cssColor(withAlpha(currentInk(), 12)),
-                                    cssColor(withAlpha(currentInk(), 40)), cssColor(AppColors::accentInk())));
+    m_field->setStyleSheet(
+        QStringLiteral("QPlainTextEdit{color:%1;background:%2;border:1px solid %3;border-radius:12px;"
+                       "padding:4px;}QPlainTextEdit:focus{border:2px solid %4;}")
+            .arg(cssColor(currentInk()), cssColor(withAlpha(currentInk(), 12)),
+                 cssColor(withAlpha(currentInk(), 40)), cssColor(AppColors::accentInk())));
     column->addWidget(m_field);
-    m_button = actionButton(QStringLiteral("Analyze"), QStringLiteral("magnifer"), AppColors::accentInk(), true);
+    m_button =
+        actionButton(QStringLiteral("Analyze"), QStringLiteral("magnifer"), AppColors::accentInk(), true);
     m_button->setObjectName(QStringLiteral("analyzeButton"));
     column->addWidget(m_button);
     connect(m_field, &QPlainTextEdit::textChanged, this, &QrManualInput::refresh);

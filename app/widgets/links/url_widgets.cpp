@@ -150,8 +150,8 @@ UrlResultCard::UrlResultCard(const UrlReputationResult &result, std::function<vo
 
     auto *head = plainBox();
     auto *headRow = rowIn(head, 10);
-    headRow->addWidget(
-        iconLabel(result.isSafe ? QStringLiteral("check_circle") : QStringLiteral("danger_circle"), 28, verdict));
+    headRow->addWidget(iconLabel(
+        result.isSafe ? QStringLiteral("check_circle") : QStringLiteral("danger_circle"), 28, verdict));
     auto *names = plainBox();
     auto *namesColumn = columnIn(names, 2);
     namesColumn->addWidget(textLine(result.domain, 15, currentInk(), 700));
@@ -179,11 +179,12 @@ UrlResultCard::UrlResultCard(const UrlReputationResult &result, std::function<vo
         boxColumn->setContentsMargins(10, 8, 10, 8);
         auto *countRow = new QHBoxLayout;
         countRow->addWidget(iconLabel(QStringLiteral("danger_triangle"), 16, AppColors::errorInk()));
-        countRow->addWidget(textLine(threatCountText(result.threats.size()), 12, AppColors::errorInk(), 600), 1);
+        countRow->addWidget(textLine(threatCountText(result.threats.size()), 12, AppColors::errorInk(), 600),
+                            1);
         boxColumn->addLayout(countRow);
         for (qsizetype i = 0; i < std::min<qsizetype>(2, result.threats.size()); ++i)
-            boxColumn->addWidget(
-                textLine(QStringLiteral("• ") + result.threats.at(i).description, 12, AppColors::text2(), 400, true));
+            boxColumn->addWidget(textLine(QStringLiteral("• ") + result.threats.at(i).description, 12,
+                                          AppColors::text2(), 400, true));
         column->addWidget(box);
     }
 
@@ -232,19 +233,21 @@ UrlHistoryItem::UrlHistoryItem(const UrlCheckEntry &entry, std::function<void()>
         circleLayout->addWidget(busy, 0, Qt::AlignCenter);
     } else {
         circleLayout->addWidget(
-            iconLabel(safe ? QStringLiteral("check_circle") : QStringLiteral("danger_triangle"), 18, status), 0,
-            Qt::AlignCenter);
+            iconLabel(safe ? QStringLiteral("check_circle") : QStringLiteral("danger_triangle"), 18, status),
+            0, Qt::AlignCenter);
     }
     row->addWidget(circle);
     auto *texts = plainBox();
     auto *column = columnIn(texts, 2);
     column->addWidget(textLine(titleFor(entry), 14, currentInk(), 600));
-    column->addWidget(textLine(historyAgeText(entry.checkedAt, Clock::instance().now()), 11, AppColors::text2()));
+    column->addWidget(
+        textLine(historyAgeText(entry.checkedAt, Clock::instance().now()), 11, AppColors::text2()));
     row->addWidget(texts, 1);
     if (entry.result && !entry.isPending) {
         row->addWidget(new UrlSafetyBadge(entry.result->isSafe, entry.result->threatLevel));
         if (onDelete) {
-            auto *remove = iconButton(QStringLiteral("close_circle"), AppColors::text2(), QStringLiteral("Remove"));
+            auto *remove =
+                iconButton(QStringLiteral("close_circle"), AppColors::text2(), QStringLiteral("Remove"));
             connect(remove, &QPushButton::clicked, this, [onDelete] { onDelete(); });
             row->addWidget(remove);
         }
@@ -266,23 +269,27 @@ UrlStatsCard::UrlStatsCard(const UrlStats &stats, QWidget *parent) : QWidget(par
     auto *tile = new QFrame;
     tile->setObjectName(QStringLiteral("tile"));
     tile->setFixedSize(40, 40);
-    tile->setStyleSheet(
-        QStringLiteral("QFrame#tile{background:%1;border-radius:12px;}").arg(cssColor(AppColors::accentPill())));
+    tile->setStyleSheet(QStringLiteral("QFrame#tile{background:%1;border-radius:12px;}")
+                            .arg(cssColor(AppColors::accentPill())));
     auto *tileLayout = new QHBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
-    tileLayout->addWidget(iconLabel(QStringLiteral("globus"), 22, AppColors::accentInk()), 0, Qt::AlignCenter);
+    tileLayout->addWidget(iconLabel(QStringLiteral("globus"), 22, AppColors::accentInk()), 0,
+                          Qt::AlignCenter);
     headRow->addWidget(tile);
     auto *titles = plainBox();
     auto *titleColumn = columnIn(titles, 2);
     titleColumn->addWidget(textLine(QStringLiteral("Web Protection"), 16, currentInk(), 700));
-    titleColumn->addWidget(textLine(QStringLiteral("URL scanning & phishing protection"), 12, AppColors::text2()));
+    titleColumn->addWidget(
+        textLine(QStringLiteral("URL scanning & phishing protection"), 12, AppColors::text2()));
     headRow->addWidget(titles, 1);
     column->addWidget(head);
 
     auto *numbers = plainBox();
     auto *numberRow = rowIn(numbers, 8);
-    numberRow->addWidget(statItem(QStringLiteral("Checked"), QString::number(stats.totalChecked), currentInk()), 1);
-    numberRow->addWidget(statItem(QStringLiteral("Safe"), QString::number(stats.safeCount), AppColors::accentInk()), 1);
+    numberRow->addWidget(
+        statItem(QStringLiteral("Checked"), QString::number(stats.totalChecked), currentInk()), 1);
+    numberRow->addWidget(
+        statItem(QStringLiteral("Safe"), QString::number(stats.safeCount), AppColors::accentInk()), 1);
     numberRow->addWidget(
         statItem(QStringLiteral("Blocked"), QString::number(stats.blockedCount), AppColors::errorInk()), 1);
     column->addWidget(numbers);
@@ -373,13 +380,16 @@ DomainDetailsCard::DomainDetailsCard(const DomainReputation &reputation, QWidget
                                .arg(cssColor(withAlpha(ink, 30))));
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(10, 8, 10, 8);
-        row->addWidget(iconLabel(ssl->isValid() ? QStringLiteral("lock") : QStringLiteral("lock_unlocked"), 18, ink));
+        row->addWidget(
+            iconLabel(ssl->isValid() ? QStringLiteral("lock") : QStringLiteral("lock_unlocked"), 18, ink));
         auto *lines = plainBox();
         auto *linesColumn = columnIn(lines, 2);
-        linesColumn->addWidget(textLine(
-            ssl->isValid() ? QStringLiteral("Valid SSL Certificate") : QStringLiteral("No SSL Certificate"), 13, ink, 600));
+        linesColumn->addWidget(textLine(ssl->isValid() ? QStringLiteral("Valid SSL Certificate")
+                                                       : QStringLiteral("No SSL Certificate"),
+                                        13, ink, 600));
         if (ssl->issuer)
-            linesColumn->addWidget(textLine(QStringLiteral("Issued by: ") + *ssl->issuer, 12, AppColors::text2()));
+            linesColumn->addWidget(
+                textLine(QStringLiteral("Issued by: ") + *ssl->issuer, 12, AppColors::text2()));
         row->addWidget(lines, 1);
         column->addWidget(box);
     }
@@ -397,11 +407,12 @@ UrlListTile::UrlListTile(const UrlListEntry &entry, std::function<void()> onRemo
     auto *column = columnIn(texts, 2);
     column->addWidget(textLine(entry.domain, 14, currentInk(), 600));
     const QDate added = entry.addedAt.toLocalTime().date();
-    column->addWidget(textLine(
-        QStringLiteral("Added %1/%2/%3").arg(added.day()).arg(added.month()).arg(added.year()), 12, AppColors::text2()));
+    column->addWidget(
+        textLine(QStringLiteral("Added %1/%2/%3").arg(added.day()).arg(added.month()).arg(added.year()), 12,
+                 AppColors::text2()));
     row->addWidget(texts, 1);
-    auto *remove =
-        iconButton(QStringLiteral("minus_circle"), AppColors::errorInk(), QStringLiteral("Remove ") + entry.domain);
+    auto *remove = iconButton(QStringLiteral("minus_circle"), AppColors::errorInk(),
+                              QStringLiteral("Remove ") + entry.domain);
     connect(remove, &QPushButton::clicked, this, [onRemove] {
         if (onRemove)
             onRemove();
