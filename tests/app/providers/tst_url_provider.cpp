@@ -312,14 +312,12 @@ private Q_SLOTS:
         env.backend().on("DELETE", QStringLiteral("/api/v1/url/list/gone"),
                          FakeResponse::json(QJsonObject{}, 404));
         env.backend().on("DELETE", QStringLiteral("/api/v1/url/list/srv-9"), FakeResponse::empty());
-        env.backend().on("POST", WhitelistPath, FakeResponse::json(QJsonObject{{"id", "srv-3"}}));
-        const QJsonArray entries{
-            QJsonObject{{"id", "srv-3"}, {"domain", "local.example"}, {"created_at", "2026-02-01T00:00:00Z"}},
-            QJsonObject{{"id", "srv-4"}, {"domain", "off.example"}, {"is_active", false}},
-            QJsonObject{
-                {"id", "srv-5"}, {"domain", ""}, {"url", "https://Raw.example/x"}, {"reason", "team"}},
-        };
-        env.backend().on("GET", WhitelistPath, FakeResponse::json(QJsonObject{{"entries", entries}}));
+        env.backend().on(
+            "POST", WhitelistPath,
+            FakeResponse::json(EndpointFixture::sample(QStringLiteral("links/url_list_added.json"))));
+        env.backend().on(
+            "GET", WhitelistPath,
+            FakeResponse::json(EndpointFixture::sample(QStringLiteral("links/url_list_entries.json"))));
 
         UrlProvider provider;
         await(provider.loadLists());
