@@ -76,9 +76,16 @@ QString syncFailureText(std::exception_ptr error)
     return QStringLiteral("List sync with backend failed: ") + errorText(error);
 }
 
-QString listEntryPath(const QString &serverId)
+// The entry's path, or none for an id that cannot be one path segment (empty, "." or ".."): such an
+// entry cannot be addressed on the backend at all.
+std::optional<QString> listEntryPath(const QString &serverId)
 {
-    return QStringLiteral("/api/v1/url/list/") + ApiEndpoints::segment(serverId);
+    try {
+        return QStringLiteral("/api/v1/url/list/") + ApiEndpoints::segment(serverId);
+    } catch (const ApiError &) {
+        log(QStringLiteral("list entry id \"%1\" cannot be addressed on the backend").arg(serverId));
+        return std::nullopt;
+    }
 }
 
 QString utcIso(const QDateTime &time)
@@ -570,11 +577,11 @@ QCoro::Task<> UrlProvider::removeFromList(QString domain, bool allowList)
     updateStats();
     Q_EMIT changed();
 
-    if (removed.serverId) {
+    const std::optional<QString> path = removed.serverId ? listEntryPath(*removed.serverId) : std::nullopt;
+    if (path) {
         QPointer<UrlProvider> self(this);
-        const QString path = listEntryPath(*removed.serverId);
         try {
-            co_await KavandorApiClient::instance().del(path);
+            co_await KavandorApiClient::instance().del(*path);
             if (!self)
                 co_return;
             m_listSyncError.reset();
@@ -681,9 +688,10 @@ QCoro::Task<> UrlProvider::syncListsWithBackend()
         // 1. Deletions the backend still owes. A 404 means the entry is gone there already.
         const QStringList owed = m_pendingRemovals;
         for (const QString &id : owed) {
-            const QString path = listEntryPath(id);
+            const std::optional<QString> path = listEntryPath(id);
             try {
-                co_await client.del(path);
+                if (path)
+                    co_await client.del(*path);
             } catch (...) {
                 if (!self)
                     co_return;

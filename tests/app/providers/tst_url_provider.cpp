@@ -303,7 +303,7 @@ private Q_SLOTS:
 
     void syncWorksOffRemovalsPushesAndPulls()
     {
-        env.prefs().setStringList(QStringLiteral("url_list_pending_removals"), {"gone", "srv-9"});
+        env.prefs().setStringList(QStringLiteral("url_list_pending_removals"), {"gone", "..", "srv-9"});
         env.prefs().setString(QStringLiteral("url_whitelist"),
                               QJsonDocument(QJsonArray{QJsonObject{{"domain", "local.example"},
                                                                    {"added_at", "2026-01-01T00:00:00"},
@@ -325,7 +325,11 @@ private Q_SLOTS:
 
         QVERIFY(provider.listsSynced());
         QCOMPARE(provider.listSyncError(), std::nullopt);
-        QVERIFY(provider.pendingServerRemovals().isEmpty());
+        QVERIFY(provider.pendingServerRemovals().isEmpty()); // ".." cannot be addressed: dropped unsent
+        int deletions = 0;
+        for (const RecordedRequest &request : env.backend().requests())
+            deletions += request.method == "DELETE" ? 1 : 0;
+        QCOMPARE(deletions, 2);
         QStringList domains;
         for (const UrlListEntry &entry : provider.whitelist())
             domains.append(entry.domain);
