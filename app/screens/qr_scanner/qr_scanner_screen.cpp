@@ -40,6 +40,13 @@ void clearBox(QWidget *box)
     }
 }
 
+// Whether `widget` is (inside) the navigator's top route.
+bool isTopRoute(Navigator *navigator, QWidget *widget)
+{
+    QWidget *top = navigator->topRouteWidget();
+    return top && (top == widget || top->isAncestorOf(widget));
+}
+
 QVBoxLayout *boxLayout(QWidget *box)
 {
     if (auto *layout = qobject_cast<QVBoxLayout *>(box->layout()))
@@ -77,7 +84,7 @@ QrScannerScreen::QrScannerScreen(QrProvider &provider, Options options, QWidget 
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] {
-        if (auto *navigator = Navigator::of(this); navigator && navigator->topRouteWidget() == this)
+        if (auto *navigator = Navigator::of(this); navigator && isTopRoute(navigator, this))
             navigator->pop();
     });
 

@@ -36,6 +36,13 @@ void clearBox(QWidget *box)
     }
 }
 
+// Whether `widget` is (inside) the navigator's top route.
+bool isTopRoute(Navigator *navigator, QWidget *widget)
+{
+    QWidget *top = navigator->topRouteWidget();
+    return top && (top == widget || top->isAncestorOf(widget));
+}
+
 QVBoxLayout *boxLayout(QWidget *box)
 {
     if (auto *layout = qobject_cast<QVBoxLayout *>(box->layout()))
@@ -137,7 +144,7 @@ UrlProtectionScreen::UrlProtectionScreen(QWidget *parent) : QWidget(parent), m_p
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] {
-        if (auto *navigator = Navigator::of(this); navigator && navigator->topRouteWidget() == this)
+        if (auto *navigator = Navigator::of(this); navigator && isTopRoute(navigator, this))
             navigator->pop();
     });
     buildPage();
@@ -444,7 +451,7 @@ QCoro::Task<> UrlProtectionScreen::showDomainDetails(QString domain)
     const auto record = co_await m_provider->getDomainDetails(domain);
     if (!self)
         co_return;
-    if (auto *navigator = Navigator::of(this); navigator && dialog && navigator->topRouteWidget() == dialog)
+    if (auto *navigator = Navigator::of(this); navigator && dialog && isTopRoute(navigator, dialog))
         navigator->pop();
     if (!record)
         co_return;

@@ -1,6 +1,7 @@
 // The link protection and QR scanner screens over the fake backend: keyboard use, the list and
 // result sheets, the result card's actions, and render checks in the light and dark themes.
 #include "presentation/navigation/navigator.h"
+#include "presentation/navigation/snack_bar.h"
 #include "presentation/widgets/glass_tab_page.h"
 #include "providers/qr_provider.h"
 #include "providers/url_provider.h"
@@ -172,6 +173,65 @@ private Q_SLOTS:
         QCOMPARE(screen->provider().whitelist().size(), 1);
         QCOMPARE(screen->provider().whitelist().first().domain, QStringLiteral("team.example"));
         QTRY_VERIFY(sheet->findChild<UrlListTile *>());
+    }
+
+    void domainDetailsOpenAfterTheLookupOnly()
+    {
+        env.backend().on(
+            "GET", QStringLiteral("/api/v1/url/reputation/login-bank.example"),
+            FakeResponse::json(EndpointFixture::sample(QStringLiteral("links/domain_reputation.json"))));
+        env.backend().on("GET", QStringLiteral("/api/v1/url/reputation/down.example"),
+                         FakeResponse::json(QJsonObject{}, 503));
+        env.backend().on("POST", QStringLiteral("/api/v1/url/blacklist"),
+                         FakeResponse::json(QJsonObject{{"id", "b1"}}));
+        navigator->setHome(new QWidget);
+        auto *screen = new UrlProtectionScreen;
+        navigator->push(screen);
+        navigator->show();
+        QTRY_VERIFY(screen->isInitialized());
+        QTRY_COMPARE(navigator->routeCount(), 2);
+
+        kav::test::await(screen->showDomainDetails(QStringLiteral("down.example")));
+        QTRY_COMPARE(navigator->routeCount(), 2); // the progress dialog closed, no sheet opened
+
+        auto details = screen->showDomainDetails(QStringLiteral("login-bank.example")); // ends with the sheet
+        QTRY_COMPARE(navigator->topRouteName(), QStringLiteral("domainDetails"));
+        QWidget *sheet = navigator->topRouteWidget();
+        QVERIFY(sheet->findChild<DomainDetailsCard *>());
+        QPushButton *block = nullptr;
+        for (auto *button : sheet->findChildren<QPushButton *>())
+            block = button->text() == QStringLiteral("Blacklist") ? button : block;
+        QTest::mouseClick(block, Qt::LeftButton);
+        kav::test::await(details);
+        QTRY_COMPARE(navigator->routeCount(), 2);
+        QCOMPARE(screen->provider().blacklist().size(), 1);
+        QCOMPARE(navigator->snackBars()->currentText(),
+                 QStringLiteral("login-bank.example added to blacklist"));
+
+        // Escape leaves the page.
+        screen->setFocus();
+        QTest::keyClick(screen, Qt::Key_Escape);
+        QTRY_COMPARE(navigator->routeCount(), 1);
+    }
+
+    void reportingAFalsePositiveSaysSo()
+    {
+        env.backend().on("POST", QStringLiteral("/api/v1/qr/report-false-positive"), FakeResponse::empty());
+        QrProvider provider;
+        auto *screen = new QrScannerScreen(provider);
+        navigator->setHome(screen);
+        navigator->show();
+        const QrScanResult verdict = QrScanResult::fromJson(
+            EndpointFixture::sample(QStringLiteral("links/qr_verdict.json")).toObject());
+        screen->showResultSheet(verdict);
+        QTRY_COMPARE(navigator->topRouteName(), QStringLiteral("qrResultSheet"));
+        QTest::mouseClick(child<QPushButton>(navigator->topRouteWidget(), QStringLiteral("reportButton")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(navigator->snackBars()->currentText(), QStringLiteral("False positive reported"));
+        QCOMPARE(navigator->routeCount(), 1);
+        QCOMPARE(env.backend().requests().first().json(),
+                 QJsonValue(QJsonObject{{"content", verdict.rawContent},
+                                        {"reason", "User marked the scan verdict as a false positive"}}));
     }
 
     void pickedImageOpensTheResultSheet()
