@@ -2,7 +2,9 @@
 
 #include "providers/dashboard_provider.h"
 #include "providers/provider_registry.h"
+#include "providers/qr_provider.h"
 #include "providers/settings_provider.h"
+#include "providers/url_provider.h"
 #include "services/habit/protection_streak_controller.h"
 #include "services/home/last_scan_verdict_controller.h"
 
@@ -14,6 +16,10 @@ void registerAppProviders(ProviderRegistry &registry)
     // Order matters: holders are created in it (eager ones at start) and destroyed in reverse. The
     // holders of features that are not part of this build have no entry yet; they take their place
     // in this order as they join.
+    // Loads its stored history itself when constructed.
+    registry.add<QrProvider>(R::construct<QrProvider>());
+    // The link screen keeps its own instance; this one is never initialised here.
+    registry.add<UrlProvider>(R::construct<UrlProvider>());
     registry.add<SettingsProvider>(
         R::constructThenStart<SettingsProvider>(&SettingsProvider::init, "SettingsProvider.init"));
     registry.add<ProtectionStreakController>(R::constructThenStart<ProtectionStreakController>(

@@ -593,6 +593,11 @@ const QList<SampleRoute> &sampleRoutes()
         {"POST", "/api/v1/url/check", checkUrl},
         {"POST", "/api/v1/url/check/batch", checkUrls},
         {"GET", "/api/v1/url/reputation/{domain}", domainReputation},
+        {"GET", "/api/v1/url/whitelist", file("links/url_whitelist.json")},
+        {"GET", "/api/v1/url/blacklist", file("links/url_blacklist.json")},
+        {"POST", "/api/v1/url/whitelist", file("links/url_list_added.json")},
+        {"POST", "/api/v1/url/blacklist", file("links/url_list_added.json")},
+        {"DELETE", "/api/v1/url/list/{id}", noContent()},
         {"POST", "/api/v1/qr/scan", scanQr},
         {"POST", "/api/v1/qr/report-false-positive", noContent()},
 

@@ -1,7 +1,9 @@
 #include "screens/home/feature_drawer_entries.h"
 
 #include "screens/dashboard_screen.h"
+#include "screens/qr_scanner/qr_scanner_screen.h"
 #include "screens/settings/settings_screen.h"
+#include "screens/url_protection/url_protection_screen.h"
 
 namespace kav::app {
 
@@ -26,16 +28,10 @@ const QList<DrawerEntry> &featureDrawerEntries()
          QStringLiteral("Phishing & scam text detection"),
          QStringLiteral("chat_dots"),
          {}},
-        {S::protection,
-         QStringLiteral("URL Protection"),
-         QStringLiteral("Malicious link scanner"),
-         QStringLiteral("link_round"),
-         {}},
-        {S::protection,
-         QStringLiteral("QR Scanner"),
-         QStringLiteral("Safe QR code scanning"),
-         QStringLiteral("qr_code"),
-         {}},
+        {S::protection, QStringLiteral("URL Protection"), QStringLiteral("Malicious link scanner"),
+         QStringLiteral("link_round"), [] { return new UrlProtectionScreen; }},
+        {S::protection, QStringLiteral("QR Scanner"), QStringLiteral("Safe QR code scanning"),
+         QStringLiteral("qr_code"), [] { return QrScannerScreen::createPage(); }},
         {S::protection,
          QStringLiteral("Scam Detection"),
          QStringLiteral("AI text, URL & call scam analysis"),

@@ -5,9 +5,11 @@
 #include "screens/home/control_panel_home_screen.h"
 #include "screens/home/home_scan_flow.h"
 #include "screens/home/home_screen.h"
+#include "screens/qr_scanner/qr_scanner_screen.h"
 #include "screens/security_center_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "services/security/auto_scan_scheduler.h"
+#include "screens/url_protection/url_protection_screen.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -45,6 +47,8 @@ HomeHooks HomeHooks::standard(ProviderRegistry &registry)
     hooks.securityCenter = [](HomeScreen &home) -> QWidget * {
         SecurityCenterScreen::Destinations destinations;
         destinations.settings = [] { return SettingsScreen::createStandalonePage(); };
+        destinations.qrScanner = [] { return QrScannerScreen::createPage(); };
+        destinations.urlProtection = [] { return new UrlProtectionScreen; };
         return new SecurityCenterScreen(home.registry().get<SettingsProvider>(), std::move(destinations));
     };
     hooks.runDeviceCheck = [](HomeScreen &home) {

@@ -1,0 +1,383 @@
+#include "screens/qr_scanner/qr_scanner_screen.h"
+
+#include "core/async.h"
+#include "presentation/navigation/app_sheet.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/theme/app_colors.h"
+#include "presentation/widgets/confirm_sheet.h"
+#include "presentation/widgets/glass_container.h"
+#include "presentation/widgets/glass_tab_page.h"
+#include "providers/provider_registry.h"
+#include "providers/qr_provider.h"
+#include "providers/url_provider.h"
+#include "services/qr/qr_image_decoder.h"
+#include "widgets/current_inks.h"
+#include "widgets/links/link_parts.h"
+#include "widgets/links/qr_widgets.h"
+#include "widgets/page_scroll.h"
+#include "widgets/registry_bound_page.h"
+
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace kav::app {
+
+namespace {
+
+void clearBox(QWidget *box)
+{
+    for (QWidget *child : box->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        child->hide();
+        child->deleteLater();
+    }
+}
+
+// Whether `widget` is (inside) the navigator's top route.
+bool isTopRoute(Navigator *navigator, QWidget *widget)
+{
+    QWidget *top = navigator->topRouteWidget();
+    return top && (top == widget || top->isAncestorOf(widget));
+}
+
+QVBoxLayout *boxLayout(QWidget *box)
+{
+    if (auto *layout = qobject_cast<QVBoxLayout *>(box->layout()))
+        return layout;
+    return columnIn(box, 12);
+}
+
+QString pickImageWithDialog(QWidget *parent)
+{
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Choose a picture of a QR code"), QString(),
+                                        QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+}
+
+QCoro::Task<> blockInLinkLists(QPointer<UrlProvider> provider, QString domain)
+{
+    if (!provider)
+        co_return;
+    // The registry's link provider is not initialised by the root: read the stored lists first so
+    // the block list is saved with its existing entries.
+    co_await provider->loadLists();
+    if (provider)
+        co_await provider->addToBlacklist(domain);
+}
+
+} // namespace
+
+QrScannerScreen::QrScannerScreen(QrProvider &provider, Options options, QWidget *parent)
+    : QWidget(parent), m_provider(provider), m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("qrScannerScreen"));
+    if (!m_options.pickImage)
+        m_options.pickImage = pickImageWithDialog;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (auto *navigator = Navigator::of(this); navigator && isTopRoute(navigator, this))
+            navigator->pop();
+    });
+
+    m_historyBox = plainBox();
+    m_statsBox = plainBox();
+    GlassTabPageOptions pageOptions;
+    pageOptions.searchHint = QStringLiteral("Search history...");
+    pageOptions.onSearchChanged = [this](const QString &text) {
+        m_search = text.toLower();
+        rebuild();
+    };
+    const QMargins padding(16, 12, 16, 96);
+    QList<GlassTab> tabs{
+        {QStringLiteral("Scan"), QStringLiteral("camera"), makePageScroll(buildScanTab(), padding)},
+        {QStringLiteral("History"), QStringLiteral("history"), makePageScroll(m_historyBox, padding)},
+        {QStringLiteral("Stats"), QStringLiteral("chart"), makePageScroll(m_statsBox, padding)},
+    };
+    m_page = new GlassTabPage(QStringLiteral("QR Scanner"), tabs, true, pageOptions, this);
+    layout->addWidget(m_page);
+    connect(&m_provider, &QrProvider::changed, this, &QrScannerScreen::rebuild);
+    rebuild();
+}
+
+QrScannerScreen::~QrScannerScreen() = default;
+
+QWidget *QrScannerScreen::createPage()
+{
+    return new RegistryBoundPage(
+        QStringLiteral("qrScannerScreen"), [](ProviderRegistry &registry) -> QWidget * {
+            QPointer<UrlProvider> links(&registry.get<UrlProvider>());
+            Options options;
+            options.blockDomain = [links](const QString &domain) {
+                startDetached(blockInLinkLists(links, domain), "QrScannerScreen.blockDomain");
+            };
+            return new QrScannerScreen(registry.get<QrProvider>(), std::move(options));
+        });
+}
+
+QWidget *QrScannerScreen::buildScanTab()
+{
+    auto *tab = plainBox();
+    auto *column = columnIn(tab, 12);
+
+    auto *area = new QFrame;
+    area->setObjectName(QStringLiteral("cameraArea"));
+    area->setFixedHeight(300);
+    area->setStyleSheet(QStringLiteral("QFrame#cameraArea{background:#101114;border-radius:12px;}"));
+    auto *grid = new QGridLayout(area);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(new QrScanOverlay, 0, 0);
+    auto *panel = plainBox();
+    auto *panelColumn = columnIn(panel, 10);
+    panelColumn->setContentsMargins(16, 16, 16, 16);
+    panelColumn->addStretch(1);
+    panelColumn->addWidget(iconLabel(QStringLiteral("camera"), 64, QColor(255, 255, 255, 90)), 0,
+                           Qt::AlignHCenter);
+    panelColumn->addStretch(1);
+    auto *choose =
+        actionButton(QStringLiteral("Choose Image"), QStringLiteral("gallery"), AppColors::accentInk(), true);
+    choose->setObjectName(QStringLiteral("chooseImageButton"));
+    connect(choose, &QPushButton::clicked, this,
+            [this] { startDetached(pickImage(), "QrScannerScreen.pickImage"); });
+    panelColumn->addWidget(choose, 0, Qt::AlignHCenter);
+    grid->addWidget(panel, 0, 0);
+    m_scrim = new QFrame;
+    m_scrim->setObjectName(QStringLiteral("analyzingScrim"));
+    m_scrim->setStyleSheet(QStringLiteral("QFrame#analyzingScrim{background:%1;border-radius:12px;}")
+                               .arg(cssColor(AppColors::overlay())));
+    auto *scrimColumn = columnIn(m_scrim, 10);
+    auto *busy = new QProgressBar;
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedSize(80, 4);
+    scrimColumn->addStretch(1);
+    scrimColumn->addWidget(busy, 0, Qt::AlignHCenter);
+    auto *analyzing = textLine(QStringLiteral("Analyzing QR code..."), 14, Qt::white, 500);
+    analyzing->setAlignment(Qt::AlignCenter);
+    scrimColumn->addWidget(analyzing);
+    scrimColumn->addStretch(1);
+    grid->addWidget(m_scrim, 0, 0);
+    m_scrim->hide();
+    column->addWidget(area);
+
+    column->addWidget(textLine(QStringLiteral("Or enter content manually:"), 14, AppColors::text2(), 500));
+    m_manual = new QrManualInput(
+        [this](const QString &text) { startDetached(onManualInput(text), "QrScannerScreen.onManualInput"); });
+    column->addWidget(m_manual);
+    column->addStretch(1);
+    QWidget::setTabOrder(choose, m_manual->field());
+    QWidget::setTabOrder(m_manual->field(), m_manual->analyzeButton());
+    return tab;
+}
+
+void QrScannerScreen::rebuild()
+{
+    m_manual->setLoading(m_provider.isScanning());
+    m_scrim->setVisible(m_provider.isScanning());
+    clearBox(m_historyBox);
+    boxLayout(m_historyBox)->addWidget(buildHistory());
+    clearBox(m_statsBox);
+    boxLayout(m_statsBox)->addWidget(buildStats());
+}
+
+QWidget *QrScannerScreen::buildHistory()
+{
+    auto *box = plainBox();
+    auto *column = columnIn(box, 0);
+    QList<QrScanEntry> entries;
+    for (const QrScanEntry &entry : m_provider.history()) {
+        if (m_search.isEmpty() || entry.content.toLower().contains(m_search) ||
+            QrHistoryItem::titleFor(entry).toLower().contains(m_search))
+            entries.append(entry);
+    }
+    if (entries.isEmpty()) {
+        column->addSpacing(80);
+        column->addWidget(iconLabel(QStringLiteral("qr_code"), 64, withAlpha(AppColors::text2(), 100)), 0,
+                          Qt::AlignHCenter);
+        column->addSpacing(12);
+        auto *title = textLine(QStringLiteral("No QR codes scanned yet"), 18, currentInk(), 700);
+        title->setObjectName(QStringLiteral("emptyTitle"));
+        title->setAlignment(Qt::AlignCenter);
+        auto *line = textLine(QStringLiteral("Scan a QR code to see it here"), 13, AppColors::text2());
+        line->setAlignment(Qt::AlignCenter);
+        column->addWidget(title);
+        column->addWidget(line);
+        return box;
+    }
+    auto *header = plainBox();
+    auto *headerRow = rowIn(header, 8);
+    auto *count = textLine(QStringLiteral("%1 scans").arg(entries.size()), 14, AppColors::text2(), 600);
+    count->setObjectName(QStringLiteral("historyCount"));
+    headerRow->addWidget(count, 1);
+    auto *clear = actionButton(QStringLiteral("Clear"), QStringLiteral("trash_bin_minimalistic"),
+                               AppColors::errorInk());
+    clear->setObjectName(QStringLiteral("clearButton"));
+    connect(clear, &QPushButton::clicked, this, &QrScannerScreen::confirmClearHistory);
+    headerRow->addWidget(clear);
+    column->addWidget(header);
+    column->addSpacing(8);
+    for (const QrScanEntry &entry : entries) {
+        std::function<void()> onTap;
+        if (entry.result) {
+            const QrScanResult result = *entry.result;
+            onTap = [this, result] { showResultSheet(result); };
+        }
+        const QString id = entry.id;
+        column->addWidget(new QrHistoryItem(entry, onTap, [this, id] { m_provider.removeFromHistory(id); }));
+    }
+    return box;
+}
+
+QWidget *QrScannerScreen::buildStats()
+{
+    auto *box = plainBox();
+    auto *column = columnIn(box, 0);
+    column->addWidget(new QrStatsCard(m_provider.stats()));
+    const QList<QrScanEntry> threats = m_provider.recentThreats();
+    if (!threats.isEmpty()) {
+        column->addWidget(textLine(QStringLiteral("Recent Threats"), 16, currentInk(), 700));
+        column->addSpacing(8);
+        for (const QrScanEntry &entry : threats) {
+            const QrScanResult result = *entry.result;
+            column->addWidget(new QrHistoryItem(entry, [this, result] { showResultSheet(result); }, {}));
+        }
+    } else {
+        auto *content = plainBox();
+        auto *inner = columnIn(content, 8);
+        inner->addWidget(iconLabel(QStringLiteral("shield_check"), 48, AppColors::accentInk()), 0,
+                         Qt::AlignHCenter);
+        auto *title = textLine(QStringLiteral("No threats detected"), 16, currentInk(), 700);
+        title->setAlignment(Qt::AlignCenter);
+        auto *line = textLine(QStringLiteral("All your scanned QR codes are safe"), 13, AppColors::text2());
+        line->setAlignment(Qt::AlignCenter);
+        inner->addWidget(title);
+        inner->addWidget(line);
+        column->addWidget(new GlassCard(content, GlassCard::Params{}));
+    }
+    return box;
+}
+
+QCoro::Task<> QrScannerScreen::onManualInput(QString text)
+{
+    if (text.isEmpty())
+        co_return;
+    QPointer<QrScannerScreen> self(this);
+    const auto verdict = co_await m_provider.scanQrCode(text, QrProvider::detectContentType(text));
+    if (self && verdict)
+        showResultSheet(*verdict);
+}
+
+QCoro::Task<> QrScannerScreen::pickImage()
+{
+    const QString path = m_options.pickImage(this);
+    if (path.isEmpty())
+        co_return;
+    const QrDecodeResult decoded = decodeQrImageFile(path);
+    if (!decoded.ok() || decoded.text.isEmpty()) {
+        showSnackBar(this, decoded.ok() ? qrDecodeFailureText(QrDecodeStatus::noCode)
+                                        : qrDecodeFailureText(decoded.status));
+        co_return;
+    }
+    QPointer<QrScannerScreen> self(this);
+    const auto verdict =
+        co_await m_provider.scanQrCode(decoded.text, QrProvider::detectContentType(decoded.text));
+    if (self && verdict)
+        showResultSheet(*verdict);
+}
+
+void QrScannerScreen::showResultSheet(const QrScanResult &result)
+{
+    QPointer<QrScannerScreen> self(this);
+    auto *content = plainBox();
+    content->setObjectName(QStringLiteral("qrResultSheet"));
+    auto *column = columnIn(content, 12);
+    column->setContentsMargins(16, 8, 16, 16);
+    const QString raw = result.rawContent;
+    auto copy = [self, raw] {
+        QGuiApplication::clipboard()->setText(raw);
+        if (self)
+            showSnackBar(self, QStringLiteral("Copied to clipboard"), {}, std::chrono::milliseconds(2000));
+    };
+    QrResultCard::Actions actions;
+    actions.onCopy = copy;
+    if (m_options.blockDomain && QrProvider::detectContentType(raw) == QLatin1String("url")) {
+        const QString domain = UrlProvider::extractDomain(raw);
+        actions.onBlock = [self, domain, block = m_options.blockDomain] {
+            block(domain);
+            if (self)
+                showSnackBar(self, domain + QStringLiteral(" added to blacklist"));
+        };
+    }
+    column->addWidget(new QrResultCard(result, actions));
+    auto *buttons = plainBox();
+    auto *buttonRow = rowIn(buttons, 10);
+    auto *copyButton = actionButton(QStringLiteral("Copy"), QStringLiteral("copy"), currentInk());
+    copyButton->setObjectName(QStringLiteral("sheetCopyButton"));
+    auto *again =
+        actionButton(QStringLiteral("Scan Again"), QStringLiteral("qr_code"), AppColors::accentInk());
+    again->setObjectName(QStringLiteral("scanAgainButton"));
+    buttonRow->addWidget(copyButton, 1);
+    buttonRow->addWidget(again, 1);
+    column->addWidget(buttons);
+    connect(copyButton, &QPushButton::clicked, content, copy);
+    connect(again, &QPushButton::clicked, content, [content] {
+        if (auto *navigator = Navigator::of(content))
+            navigator->pop();
+    });
+    const SmsThreatLevel level = qrDisplayLevel(result.threatLevel);
+    if (level == SmsThreatLevel::dangerous || level == SmsThreatLevel::critical) {
+        auto *report = actionButton(QStringLiteral("Report False Positive"), QStringLiteral("flag"),
+                                    AppColors::amberInk());
+        report->setObjectName(QStringLiteral("reportButton"));
+        connect(report, &QPushButton::clicked, content, [self, content, raw] {
+            if (auto *navigator = Navigator::of(content))
+                navigator->pop();
+            if (self)
+                startDetached(self->reportFalsePositive(raw), "QrScannerScreen.reportFalsePositive");
+        });
+        column->addWidget(report);
+    }
+    column->addStretch(1);
+    startDetached(
+        [](QPointer<QrScannerScreen> screen, QWidget *sheet) -> QCoro::Task<> {
+            co_await showAppSheet(screen, sheet, 0.7, QStringLiteral("qrResultSheet"));
+        }(self, content),
+        "QrScannerScreen.resultSheet");
+}
+
+QCoro::Task<> QrScannerScreen::reportFalsePositive(QString content)
+{
+    QPointer<QrScannerScreen> self(this);
+    const bool reported = co_await m_provider.reportFalsePositive(content);
+    if (!self)
+        co_return;
+    const QString text = reported ? QStringLiteral("False positive reported")
+                                  : m_provider.error().value_or(QStringLiteral("Failed to submit report"));
+    showSnackBar(this, text, {}, std::chrono::milliseconds(3000));
+}
+
+void QrScannerScreen::confirmClearHistory()
+{
+    ConfirmSheetArgs args;
+    args.title = QStringLiteral("Clear History");
+    args.message = QStringLiteral("Are you sure you want to clear all scan history?");
+    args.confirmLabel = QStringLiteral("Clear");
+    args.destructive = true;
+    startDetached(
+        [](QPointer<QrScannerScreen> screen, ConfirmSheetArgs sheet) -> QCoro::Task<> {
+            const bool confirmed = co_await showConfirmSheet(screen, sheet);
+            if (confirmed && screen)
+                screen->provider().clearHistory();
+        }(QPointer<QrScannerScreen>(this), args),
+        "QrScannerScreen.clearHistory");
+}
+
+} // namespace kav::app
