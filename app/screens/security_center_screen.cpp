@@ -15,6 +15,7 @@
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/haptics.h"
+#include "presentation/widgets/kit.h"
 #include "providers/dashboard_provider.h"
 #include "providers/settings_provider.h"
 #include "utils/number_format.h"
@@ -133,7 +134,7 @@ constexpr QRgb kTeal = 0xFF53D2D8;
 
 QColor mutedAt(double opacity)
 {
-    return AppColors::withOpacity(currentMutedInk(), opacity);
+    return AppColors::withOpacity(mutedInk(), opacity);
 }
 
 BrandTextLabel *styledLabel(const QString &text, std::function<TextStyle()> style, bool wrap = false)
@@ -368,9 +369,7 @@ SecurityCenterScreen::SecurityCenterScreen(SettingsProvider &settings, Destinati
         scroll, this, [this] { return m_provider->refresh(); }, 74, this);
 
     connect(&settings, &SettingsProvider::changed, this, &SecurityCenterScreen::renderProtections);
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this,
-            &SecurityCenterScreen::render);
-    render();
+    followBrightness(this, [this] { render(); });
 
     // After the first frame: make sure the settings are loaded (a no-op once they are).
     QTimer::singleShot(0, this, [this] {
@@ -481,7 +480,7 @@ QWidget *SecurityCenterScreen::buildScoreCard()
         value->setObjectName(name);
         row->addWidget(value, 0, Qt::AlignVCenter);
         row->addSpacing(4);
-        row->addWidget(styledLabel(label, [] { return BrandText::body(12, currentMutedInk()); }), 0,
+        row->addWidget(styledLabel(label, [] { return BrandText::body(12, mutedInk()); }), 0,
                        Qt::AlignVCenter);
         stats->addWidget(box);
         return value;
@@ -495,11 +494,14 @@ QWidget *SecurityCenterScreen::buildScoreCard()
     top->addLayout(right, 1);
     column->addLayout(top);
 
-    m_alertStrip = new TapArea([this] {
+    m_alertStrip = new Pressable([this] {
         Haptics::mediumImpact();
         navigateTo(m_destinations.settings);
     });
     m_alertStrip->setObjectName(QStringLiteral("securityAlertStrip"));
+    m_alertStrip->setAccessibleName(
+        QStringLiteral("Your device needs attention. Tap to review your protection."));
+    m_alertStrip->setCornerRadius(12);
     m_alertStrip->setBackground([](QPainter &painter, const QRectF &box) {
         paintDecoration(painter, box, GlassTheme::tintedGlassDecoration(QColor::fromRgba(kCoral), 12, 0.1));
     });
@@ -549,7 +551,7 @@ QWidget *SecurityCenterScreen::buildQuickActions()
         auto *inner = transparentWidget();
         auto *cardColumn = columnOf(inner, 8);
         cardColumn->addWidget(tileBadge(action.icon, 48, -1, 24, action.color), 0, Qt::AlignHCenter);
-        auto *label = oneLine(action.label, [] { return BrandText::body(11, currentMutedInk(), 600); });
+        auto *label = oneLine(action.label, [] { return BrandText::body(11, mutedInk(), 600); });
         label->setAlignment(Qt::AlignCenter);
         cardColumn->addWidget(label);
         const auto target = action.target;
@@ -572,8 +574,9 @@ QWidget *SecurityCenterScreen::buildIntelCard()
     auto *header = cardHeader(
         QStringLiteral("radar"), [] { return AppColors::secondaryInk(); },
         QStringLiteral("Threat Intelligence"));
-    auto *viewAll = new TapArea([this] { navigateTo(m_destinations.intelligenceCore); });
+    auto *viewAll = new Pressable([this] { navigateTo(m_destinations.intelligenceCore); });
     viewAll->setObjectName(QStringLiteral("intelViewAll"));
+    viewAll->setAccessibleName(QStringLiteral("View All"));
     auto *viewAllLayout = new QHBoxLayout(viewAll);
     viewAllLayout->setContentsMargins(4, 2, 0, 2);
     viewAllLayout->addWidget(styledLabel(QStringLiteral("View All"),
@@ -594,7 +597,7 @@ QWidget *SecurityCenterScreen::buildIntelCard()
         value->setObjectName(name);
         value->setAlignment(Qt::AlignHCenter);
         tileColumn->addWidget(value);
-        auto *caption = styledLabel(label, [] { return BrandText::body(11, currentMutedInk()); });
+        auto *caption = styledLabel(label, [] { return BrandText::body(11, mutedInk()); });
         caption->setAlignment(Qt::AlignHCenter);
         tileColumn->addWidget(caption);
         tiles->addWidget(box, 1);
@@ -612,7 +615,7 @@ QWidget *SecurityCenterScreen::buildIntelCard()
     column->addLayout(tiles);
     column->addSpacing(20);
     column->addWidget(
-        styledLabel(QStringLiteral("By Severity"), [] { return BrandText::body(12, currentMutedInk()); }));
+        styledLabel(QStringLiteral("By Severity"), [] { return BrandText::body(12, mutedInk()); }));
     column->addSpacing(8);
     m_severityBar = new SegmentBar(8);
     m_severityBar->setObjectName(QStringLiteral("severityBar"));
@@ -631,8 +634,7 @@ QWidget *SecurityCenterScreen::buildIntelCard()
         dot->setFixedSize(8, 8);
         labels->addWidget(dot, 0, Qt::AlignVCenter);
         labels->addSpacing(4);
-        auto *count =
-            styledLabel(QStringLiteral("0"), [] { return BrandText::body(11, currentMutedInk(), 700); });
+        auto *count = styledLabel(QStringLiteral("0"), [] { return BrandText::body(11, mutedInk(), 700); });
         count->setObjectName(QStringLiteral("severityCount"));
         m_severityCounts << count;
         labels->addWidget(count, 0, Qt::AlignVCenter);
@@ -673,15 +675,15 @@ QWidget *SecurityCenterScreen::buildProtectionsCard()
             row.icon, 40, -1, 20,
             [isOn] {
                 return isOn() ? AppColors::withAlpha(QColor::fromRgba(kLime), 40)
-                              : AppColors::withAlpha(currentMutedInk(), 40);
+                              : AppColors::withAlpha(mutedInk(), 40);
             },
-            [isOn] { return isOn() ? AppColors::accentInk() : currentMutedInk(); }, &glyph);
+            [isOn] { return isOn() ? AppColors::accentInk() : mutedInk(); }, &glyph);
         layout->addWidget(badge, 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(oneLine(row.title, [] { return BrandText::body(14, currentInk(), 600); }));
         auto *subtitle = styledLabel(
-            row.subtitle, [] { return BrandText::body(12, currentMutedInk()); }, true);
+            row.subtitle, [] { return BrandText::body(12, mutedInk()); }, true);
         subtitle->setMaximumHeight(40);
         texts->addWidget(subtitle);
         layout->addLayout(texts, 1);
@@ -698,7 +700,7 @@ QWidget *SecurityCenterScreen::buildProtectionsCard()
         m_switches << toggle;
         m_protectionRestyle << [badge, glyph, isOn] {
             badge->update();
-            glyph->setColor(isOn() ? AppColors::accentInk() : currentMutedInk());
+            glyph->setColor(isOn() ? AppColors::accentInk() : mutedInk());
         };
         column->addWidget(line);
     }
@@ -760,8 +762,7 @@ QWidget *SecurityCenterScreen::buildFeatureGrid()
         cardColumn->addStretch(1);
         cardColumn->addWidget(oneLine(feature.title, [] { return BrandText::body(14, currentInk(), 700); }));
         cardColumn->addSpacing(2);
-        cardColumn->addWidget(
-            oneLine(feature.subtitle, [] { return BrandText::body(11, currentMutedInk()); }));
+        cardColumn->addWidget(oneLine(feature.subtitle, [] { return BrandText::body(11, mutedInk()); }));
         const auto target = feature.target;
         grid->add(card(inner, GlassCard::defaultPadding, feature.name, [this, target] {
             Haptics::lightImpact();
@@ -785,7 +786,7 @@ void SecurityCenterScreen::render()
                                2);
     m_blockedToday->setPlainText(QString::number(m_provider->threatsBlockedToday()));
     m_pastWeek->setPlainText(QString::number(m_provider->threatsBlockedWeek()));
-    const bool strip = score >= 0 && score <= 49;
+    const bool strip = verdict.level() == ProtectionLevel::atRisk;
     m_alertStripBox->setVisible(strip);
 
     const std::optional<ThreatStats> &stats = m_provider->stats();
@@ -845,7 +846,7 @@ void SecurityCenterScreen::renderAlerts()
                           Qt::AlignHCenter);
         column->addSpacing(12);
         auto *title = styledLabel(QStringLiteral("No recent security activity"),
-                                  [] { return BrandText::body(14, currentMutedInk()); });
+                                  [] { return BrandText::body(14, mutedInk()); });
         title->setAlignment(Qt::AlignHCenter);
         column->addWidget(title);
         column->addSpacing(4);
@@ -879,7 +880,7 @@ void SecurityCenterScreen::renderAlerts()
         });
         title->setObjectName(QStringLiteral("recentAlertTitle"));
         texts->addWidget(title);
-        texts->addWidget(oneLine(alert.description, [] { return BrandText::body(12, currentMutedInk()); }));
+        texts->addWidget(oneLine(alert.description, [] { return BrandText::body(12, mutedInk()); }));
         row->addLayout(texts, 1);
         auto *age =
             styledLabel(alertAge(alert.createdAt, now), [] { return BrandText::body(11, mutedAt(0.7)); });

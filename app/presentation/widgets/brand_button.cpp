@@ -6,9 +6,11 @@
 #include "presentation/theme/brand.h"
 #include "presentation/theme/glass_theme.h"
 #include "presentation/widgets/glass_surface.h"
+#include "presentation/widgets/kit.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -58,8 +60,7 @@ BrandButton::BrandButton(const QString &label, std::function<void()> onPressed, 
         update();
     });
 
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { refresh(false); });
-    refresh(false);
+    followBrightness(this, [this] { refresh(false); });
 }
 
 BrandButton::~BrandButton() = default;
@@ -234,6 +235,8 @@ void BrandButton::refresh(bool animate)
 void BrandButton::updateCursor()
 {
     setCursor(isDisabledState() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    // Tab reaches only a button that can act.
+    setFocusPolicy(isDisabledState() ? Qt::NoFocus : Qt::TabFocus);
 }
 
 void BrandButton::updateSpinner()
@@ -289,6 +292,37 @@ void BrandButton::paintEvent(QPaintEvent *)
     const QFontMetricsF metrics(p.font());
     const QString shown = metrics.elidedText(m_label, Qt::ElideRight, std::max(0.0, content.width()));
     p.drawText(content, Qt::AlignCenter | Qt::TextSingleLine, shown);
+    if (hasFocus())
+        paintFocusRing(p, QRectF(rect()), kRadius);
+}
+
+void BrandButton::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && !event->isAutoRepeat()) {
+        event->accept();
+        if (isDisabledState())
+            return;
+        const auto action = m_onPressed; // the action may replace or delete this button
+        QPointer<BrandButton> self(this);
+        action();
+        if (self)
+            Q_EMIT self->activated();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void BrandButton::focusInEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void BrandButton::focusOutEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void BrandButton::enterEvent(QEnterEvent *event)

@@ -5,6 +5,7 @@
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/haptics.h"
+#include "presentation/widgets/kit.h"
 
 #include <QEasingCurve>
 #include <QEvent>
@@ -33,8 +34,7 @@ GlassBottomNavBar::GlassBottomNavBar(const QList<NavItem> &items, int currentInd
             m_pill[i] = m_pillFrom[i] + (m_pillTo[i] - m_pillFrom[i]) * t;
         update();
     });
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { refresh(); });
-    refresh();
+    followBrightness(this, [this] { refresh(); });
     setItems(items);
 }
 

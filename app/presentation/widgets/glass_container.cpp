@@ -2,6 +2,7 @@
 
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
+#include "presentation/widgets/kit.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -24,21 +25,12 @@ GlassContainer::GlassContainer(QWidget *child, const Params &params, QWidget *pa
     applyMargins();
     setChild(child);
     setOnTap(params.onTap);
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { refresh(); });
-    refresh();
+    followBrightness(this, [this] { refresh(); });
 }
 
 void GlassContainer::setChild(QWidget *child)
 {
-    if (child == m_child)
-        return;
-    if (m_child) {
-        layout()->removeWidget(m_child);
-        delete m_child;
-    }
-    m_child = child;
-    if (m_child)
-        layout()->addWidget(m_child);
+    kav::app::setChild(this, m_child, child);
 }
 
 void GlassContainer::setBorderRadius(std::optional<double> radius)

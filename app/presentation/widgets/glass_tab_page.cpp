@@ -9,6 +9,8 @@
 #include "presentation/widgets/glass_page.h"
 #include "presentation/widgets/glass_surface.h"
 #include "presentation/widgets/haptics.h"
+#include "presentation/widgets/kit.h"
+#include "presentation/widgets/pressable.h"
 
 #include <QEasingCurve>
 #include <QEvent>
@@ -61,39 +63,6 @@ bool isTapRelease(const QWidget *widget, QMouseEvent *event, bool &pressed)
     event->accept();
     return tap;
 }
-
-// A small tappable icon (the close icon of the search field).
-class IconTap : public QWidget {
-public:
-    IconTap(const QString &icon, double size, std::function<QColor()> color, std::function<void()> onTap,
-            QWidget *parent)
-        : QWidget(parent), m_icon(icon), m_size(size), m_color(std::move(color)), m_onTap(std::move(onTap))
-    {
-        const int side = static_cast<int>(std::ceil(size));
-        setFixedSize(side, side);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        paintIcon(p, this, m_icon, m_size, m_color(), QRectF(rect()).center());
-    }
-    void mousePressEvent(QMouseEvent *event) override { notePress(event, m_pressed); }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (isTapRelease(this, event, m_pressed) && m_onTap)
-            m_onTap();
-    }
-
-private:
-    QString m_icon;
-    double m_size;
-    std::function<QColor()> m_color;
-    std::function<void()> m_onTap;
-    bool m_pressed = false;
-};
 
 // The search text field: no frame, no fill, the ink at 16 px, the hint in the ink at alpha 100.
 class SearchLineEdit : public QLineEdit {
@@ -154,7 +123,7 @@ public:
     explicit ShadowedPart(QWidget *parent) : QWidget(parent)
     {
         setAttribute(Qt::WA_TranslucentBackground);
-        connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { refresh(); });
+        followBrightness(this, [this] { refresh(); });
     }
 
     virtual ShadowShape shadowShape() const = 0;
@@ -477,7 +446,7 @@ GlassTabItem::GlassTabItem(int index, const QString &label, const QString &icon,
         m_selection = value.toReal();
         update();
     });
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { update(); });
+    followBrightness(this, [this] { update(); });
 }
 
 void GlassTabItem::setSelected(bool selected)
@@ -652,8 +621,12 @@ QWidget *GlassTabPage::buildBar()
         auto *field = new QHBoxLayout(m_searchPill);
         field->setContentsMargins(16, 0, 16, 0);
         field->setSpacing(0);
-        auto *magnifier = new IconTap(
-            QStringLiteral("magnifer"), 22, [this] { return inkAlpha(this, 150); }, {}, m_searchPill);
+        // The magnifier only puts the caret in the field; Tab skips it for the field itself.
+        auto *magnifier = new IconButton(
+            QStringLiteral("magnifer"), 22, [this] { return inkAlpha(this, 150); },
+            [this] { m_searchField->setFocus(Qt::MouseFocusReason); }, m_searchPill);
+        magnifier->setFocusPolicy(Qt::NoFocus);
+        magnifier->setFeedback(Pressable::Feedback::none);
         magnifier->setCursor(Qt::IBeamCursor);
         field->addWidget(magnifier);
         field->addSpacing(12);
@@ -664,15 +637,14 @@ QWidget *GlassTabPage::buildBar()
         connect(m_searchField, &QLineEdit::textEdited, this,
                 [this](const QString &text) { onSearchEdited(text); });
         field->addWidget(m_searchField, 1);
-        m_searchClose = new IconTap(
+        m_searchClose = new IconButton(
             QStringLiteral("close_circle"), 22, [this] { return inkAlpha(this, 150); },
             [this] { toggleSearch(); }, m_searchPill);
         m_searchClose->setObjectName(QStringLiteral("tabSearchClose"));
         m_searchClose->setAccessibleName(QStringLiteral("Close search"));
         field->addWidget(m_searchClose);
         row->addWidget(m_searchPill, 1);
-        connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, edit,
-                [edit] { edit->refresh(); });
+        followBrightness(edit, [edit] { edit->refresh(); });
     }
     return bar;
 }

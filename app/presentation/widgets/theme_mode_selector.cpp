@@ -7,6 +7,7 @@
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
 #include "presentation/theme/glass_theme.h"
+#include "presentation/widgets/kit.h"
 #include "providers/settings_provider.h"
 
 #include <QEasingCurve>
@@ -39,7 +40,7 @@ ThemeModeSegment::ThemeModeSegment(ThemeMode mode, const QString &icon, const QS
         m_selection = value.toReal();
         update();
     });
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { update(); });
+    followBrightness(this, [this] { update(); });
 }
 
 void ThemeModeSegment::setSelected(bool selected)
@@ -167,7 +168,7 @@ ThemeModeSelector::ThemeModeSelector(ThemeMode mode, std::function<void(ThemeMod
         row->addWidget(segment, 1);
         m_segments << segment;
     }
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { update(); });
+    followBrightness(this, [this] { update(); });
 }
 
 ThemeModeSelector *ThemeModeSelector::bindTo(SettingsProvider *provider, QWidget *parent)

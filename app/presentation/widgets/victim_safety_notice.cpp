@@ -4,6 +4,7 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/app_theme.h"
+#include "presentation/widgets/kit.h"
 
 #include <QPainter>
 
@@ -27,7 +28,7 @@ QuickExitAction::QuickExitAction(QWidget *parent) : QAbstractButton(parent)
     setFocusPolicy(Qt::TabFocus);
     setFixedSize(sizeHint());
     connect(this, &QAbstractButton::clicked, this, [this] { VictimSafety::quickExit(this); });
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { update(); });
+    followBrightness(this, [this] { update(); });
 }
 
 QSize QuickExitAction::sizeHint() const

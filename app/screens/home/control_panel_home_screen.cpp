@@ -4,6 +4,7 @@
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/brand_text.h"
+#include "presentation/widgets/kit.h"
 #include "services/habit/protection_streak_controller.h"
 #include "services/home/guard_status_controller.h"
 #include "services/home/last_scan_verdict_controller.h"
@@ -148,8 +149,7 @@ ControlPanelHomeScreen::ControlPanelHomeScreen(LastScanVerdictController &verdic
     connect(&verdict, &LastScanVerdictController::changed, this, &ControlPanelHomeScreen::render);
     connect(&guards, &GuardStatusController::changed, this, &ControlPanelHomeScreen::render);
     connect(&streak, &ProtectionStreakController::changed, this, &ControlPanelHomeScreen::render);
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this,
-            &ControlPanelHomeScreen::restyle);
+    followBrightness(this, [this] { restyle(); });
     render();
 }
 
@@ -189,8 +189,8 @@ void ControlPanelHomeScreen::restyle()
     TextStyle headlineStyle = BrandText::h2(headlineColor, 27);
     headlineStyle.lineHeight.reset();
     m_headline->setStyle(headlineStyle);
-    m_status->setStyle(BrandText::mono(12, currentMutedInk()));
-    m_guardsCaption->setStyle(BrandText::label(currentMutedInk(), 11.5));
+    m_status->setStyle(BrandText::mono(12, mutedInk()));
+    m_guardsCaption->setStyle(BrandText::label(mutedInk(), 11.5));
 }
 
 QString ControlPanelHomeScreen::headlineText() const

@@ -14,6 +14,7 @@
 #include "presentation/widgets/glass_bottom_nav_bar.h"
 #include "presentation/widgets/glass_page.h"
 #include "presentation/widgets/glass_surface.h"
+#include "presentation/widgets/kit.h"
 #include "presentation/widgets/sheet_panel.h"
 #include "providers/provider_registry.h"
 #include "providers/settings_provider.h"
@@ -111,8 +112,7 @@ HomeScreen::HomeScreen(ProviderRegistry &registry, HomeHooks hooks, QWidget *par
         m_deepLinks, [this](QString code) { return signInWithMagicCode(std::move(code)); }, this);
 
     connect(m_settings, &SettingsProvider::changed, this, &HomeScreen::onSettingsChanged);
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this,
-            [this] { refreshBackdrop(); });
+    followBrightness(this, [this] { refreshBackdrop(); });
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::applicationStateChanged, this, &HomeScreen::onApplicationStateChanged);
 

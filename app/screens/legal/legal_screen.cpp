@@ -6,6 +6,7 @@
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/glass_page.h"
+#include "presentation/widgets/kit.h"
 #include "screens/legal/legal_texts.h"
 #include "widgets/current_inks.h"
 #include "widgets/page_scroll.h"
@@ -58,7 +59,7 @@ LegalScreen::LegalScreen(LegalDoc doc, QWidget *parent) : QWidget(parent), m_doc
     layout->addWidget(page);
 
     restyle();
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { restyle(); });
+    followBrightness(this, [this] { restyle(); });
 }
 
 void LegalScreen::restyle()
@@ -66,7 +67,7 @@ void LegalScreen::restyle()
     TextStyle text = BrandText::body(13, currentInk());
     text.lineHeight = 1.5;
     m_text->setStyle(text);
-    m_note->setStyle(BrandText::body(12, currentMutedInk()));
+    m_note->setStyle(BrandText::body(12, mutedInk()));
     m_link->update();
 }
 

@@ -5,6 +5,7 @@
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/duotone_icon.h"
+#include "presentation/widgets/kit.h"
 #include "widgets/current_inks.h"
 #include "widgets/text_link_button.h"
 
@@ -33,8 +34,7 @@ public:
         setFixedSize(132, 132);
         m_icon = new DuotoneIcon(icon, 56, AppColors::accentInk(), this);
         m_icon->move((width() - m_icon->width()) / 2, (height() - m_icon->height()) / 2);
-        connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this,
-                [this] { m_icon->setColor(AppColors::accentInk()); });
+        followBrightness(this, [this] { m_icon->setColor(AppColors::accentInk()); });
     }
 
 protected:
@@ -87,14 +87,14 @@ public:
         layout->addStretch(1);
         outer->addWidget(column);
         restyle();
-        connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { restyle(); });
+        followBrightness(this, [this] { restyle(); });
     }
 
 private:
     void restyle()
     {
         m_title->setStyle(BrandText::display(currentInk(), 32));
-        m_body->setStyle(BrandText::body(16, currentMutedInk()));
+        m_body->setStyle(BrandText::body(16, mutedInk()));
     }
 
     BrandTextLabel *m_title;
@@ -230,7 +230,7 @@ PageDots::PageDots(int count, QWidget *parent) : QWidget(parent), m_count(count)
         }
         update();
     });
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { update(); });
+    followBrightness(this, [this] { update(); });
 }
 
 void PageDots::setCurrent(int index)
@@ -260,7 +260,7 @@ void PageDots::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     const QColor lime = QColor::fromRgba(kLime);
-    const QColor faint = AppColors::withOpacity(currentMutedInk(), 0.3);
+    const QColor faint = AppColors::withOpacity(mutedInk(), 0.3);
     qreal total = 0;
     for (int i = 0; i < m_count; ++i)
         total += dotWidth(i) + (i ? 8 : 0);
@@ -306,7 +306,7 @@ OnboardingScreen::OnboardingScreen(std::function<void()> onFinished, QWidget *pa
     auto *top = new QHBoxLayout;
     top->setContentsMargins(8, 0, 8, 0);
     top->addStretch(1);
-    m_skip = new TextLinkButton(QStringLiteral("Skip"), [] { return BrandText::label(currentMutedInk()); });
+    m_skip = new TextLinkButton(QStringLiteral("Skip"), [] { return BrandText::label(mutedInk()); });
     m_skip->setObjectName(QStringLiteral("onboardingSkip"));
     connect(m_skip, &QAbstractButton::clicked, this, [this] {
         if (m_onFinished)

@@ -13,6 +13,7 @@
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/glass_section_header.h"
 #include "presentation/widgets/icon_boxes.h"
+#include "presentation/widgets/kit.h"
 #include "services/notifications/notification_service.h"
 #include "widgets/current_inks.h"
 #include "widgets/page_scroll.h"
@@ -123,7 +124,7 @@ public:
         auto *row = new QHBoxLayout;
         row->setSpacing(12);
         row->setContentsMargins(0, 0, 0, 0);
-        m_iconBox = new GlassDuotoneIconBox(step.icon, currentMutedInk(), 44, 22);
+        m_iconBox = new GlassDuotoneIconBox(step.icon, mutedInk(), 44, 22);
         row->addWidget(m_iconBox, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
@@ -140,7 +141,7 @@ public:
             texts->addSpacing(6);
             auto *hint = new QHBoxLayout;
             hint->setSpacing(6);
-            m_settingsIcon = new DuotoneIcon(QStringLiteral("settings"), 13, currentMutedInk());
+            m_settingsIcon = new DuotoneIcon(QStringLiteral("settings"), 13, mutedInk());
             hint->addWidget(m_settingsIcon);
             m_settingsHint = new BrandTextLabel;
             m_settingsHint->setPlainText(QStringLiteral("Opens system Settings"));
@@ -157,7 +158,7 @@ public:
 
         outer->addWidget(new GlassCard(content));
 
-        connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { restyle(); });
+        followBrightness(this, [this] { restyle(); });
         setState(PrimingStepState::idle);
     }
 
@@ -180,8 +181,8 @@ public:
             allow->setObjectName(QStringLiteral("primingAllow"));
             allow->setLoading(state == PrimingStepState::requesting);
             area->addWidget(allow);
-            auto *skip = new TextLinkButton(QStringLiteral("Skip"),
-                                            [] { return BrandText::label(currentMutedInk()); });
+            auto *skip =
+                new TextLinkButton(QStringLiteral("Skip"), [] { return BrandText::label(mutedInk()); });
             skip->setObjectName(QStringLiteral("primingSkip"));
             skip->setEnabled(state == PrimingStepState::idle);
             QObject::connect(skip, &QAbstractButton::clicked, this, [this] { m_onSkip(); });
@@ -214,7 +215,7 @@ public:
 private:
     void restyle()
     {
-        const QColor muted = currentMutedInk();
+        const QColor muted = mutedInk();
         m_iconBox->setColor(m_state == PrimingStepState::granted ? AppColors::accentInk() : muted);
         m_title->setStyle(BrandText::title().withColor(currentInk()));
         m_body->setStyle(BrandText::body(14, muted));
@@ -339,8 +340,8 @@ void PermissionPrimingScreen::build()
     auto *top = new QHBoxLayout;
     top->setContentsMargins(8, 0, 8, 0);
     top->addStretch(1);
-    auto *skipAll = new TextLinkButton(QStringLiteral("Skip for now"),
-                                       [] { return BrandText::label(currentMutedInk()); });
+    auto *skipAll =
+        new TextLinkButton(QStringLiteral("Skip for now"), [] { return BrandText::label(mutedInk()); });
     skipAll->setObjectName(QStringLiteral("primingSkipForNow"));
     connect(skipAll, &QAbstractButton::clicked, this, [this] { finish(); });
     top->addWidget(skipAll);
@@ -432,13 +433,12 @@ void PermissionPrimingScreen::build()
 
     auto restyle = [headline, intro, advancedNote, this] {
         headline->setStyle(BrandText::display(currentInk(), 30));
-        intro->setStyle(BrandText::body(15, currentMutedInk()));
+        intro->setStyle(BrandText::body(15, mutedInk()));
         if (advancedNote)
-            advancedNote->setStyle(BrandText::body(13, currentMutedInk()));
-        m_progress->setStyle(BrandText::mono(12, currentMutedInk()));
+            advancedNote->setStyle(BrandText::body(13, mutedInk()));
+        m_progress->setStyle(BrandText::mono(12, mutedInk()));
     };
-    restyle();
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, restyle);
+    followBrightness(this, restyle);
     refreshFooter();
 }
 

@@ -7,6 +7,7 @@
 #include "presentation/theme/app_theme.h"
 #include "presentation/widgets/app_sheet.h"
 #include "presentation/widgets/duotone_icon.h"
+#include "presentation/widgets/kit.h"
 #include "providers/settings_provider.h"
 #include "services/api/api_config.h"
 #include "services/api/kavandor_api_client.h"
@@ -31,11 +32,10 @@ void styleField(QLineEdit *field)
                            " padding: 12px 14px; font-size: 15px; }")
                 .arg(settingsRaisedSurface().name(QColor::HexArgb), settingsInk().name()));
         QPalette palette = field->palette();
-        palette.setColor(QPalette::PlaceholderText, settingsMutedInk());
+        palette.setColor(QPalette::PlaceholderText, mutedInk());
         field->setPalette(palette);
     };
-    restyle();
-    QObject::connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, field, restyle);
+    followBrightness(field, restyle);
 }
 
 } // namespace
@@ -75,8 +75,7 @@ ApiSettingsScreen::ApiSettingsScreen(SettingsProvider &settings, KavandorApiClie
     warningRow->setContentsMargins(0, 0, 0, 0);
     warningRow->setSpacing(12);
     auto *warningIcon = new DuotoneIcon(QStringLiteral("danger_triangle"), 24, AppColors::secondaryInk());
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, warningIcon,
-            [warningIcon] { warningIcon->setColor(AppColors::secondaryInk()); });
+    followBrightness(warningIcon, [warningIcon] { warningIcon->setColor(AppColors::secondaryInk()); });
     warningRow->addWidget(warningIcon, 0, Qt::AlignTop);
     warningRow->addWidget(new StyledLabel(QStringLiteral("These settings are for advanced users. Incorrect "
                                                          "configuration may cause the app to stop working."),
@@ -248,8 +247,7 @@ VpnSettingsScreen::VpnSettingsScreen(NexwalHandoffController::LaunchFunction lau
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
     auto *lockIcon = new DuotoneIcon(QStringLiteral("shield_network"), 22, settingsInk());
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, lockIcon,
-            [lockIcon] { lockIcon->setColor(settingsInk()); });
+    followBrightness(lockIcon, [lockIcon] { lockIcon->setColor(settingsInk()); });
     titleRow->addWidget(lockIcon, 0, Qt::AlignVCenter);
     titleRow->addWidget(new StyledLabel(QStringLiteral("VPN by Nexwal"),
                                         [] { return plainTextStyle(16, settingsInk(), 600); }),
@@ -260,7 +258,7 @@ VpnSettingsScreen::VpnSettingsScreen(NexwalHandoffController::LaunchFunction lau
         new StyledLabel(QStringLiteral("Kavandor uses the Nexwal app for the VPN tunnel. Open Nexwal to "
                                        "connect \u2014 or download it if you don't have it yet."),
                         [] {
-                            TextStyle style = plainTextStyle(13, settingsMutedInk());
+                            TextStyle style = plainTextStyle(13, mutedInk());
                             style.lineHeight = 1.4;
                             return style;
                         }));
@@ -274,8 +272,7 @@ VpnSettingsScreen::VpnSettingsScreen(NexwalHandoffController::LaunchFunction lau
         button->setIcon(QIcon(
             IconSet::pixmap(QStringLiteral("square_arrow_right_up"), 18, ink, button->devicePixelRatioF())));
     };
-    refreshIcon();
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, m_open, refreshIcon);
+    followBrightness(m_open, refreshIcon);
     connect(m_open, &QPushButton::clicked, this, [this] { startDetached(openNexwal(), "opening Nexwal"); });
     column->addWidget(m_open);
 

@@ -7,6 +7,7 @@
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/glass_page.h"
+#include "presentation/widgets/kit.h"
 #include "services/notifications/notification_policy.h"
 #include "widgets/page_scroll.h"
 #include "widgets/settings/settings_widgets.h"
@@ -30,8 +31,7 @@ const char *const kDayNames[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
 DuotoneIcon *followingIcon(const QString &name, qreal size, std::function<QColor()> color)
 {
     auto *icon = new DuotoneIcon(name, size, color());
-    QObject::connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, icon,
-                     [icon, color] { icon->setColor(color()); });
+    followBrightness(icon, [icon, color] { icon->setColor(color()); });
     return icon;
 }
 
@@ -67,7 +67,7 @@ WeekdayCell::WeekdayCell(int weekday, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QString::fromLatin1(kDayNames[weekday - 1]));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { update(); });
+    followBrightness(this, [this] { update(); });
 }
 
 QString WeekdayCell::abbreviation() const
@@ -111,7 +111,7 @@ void WeekdayCell::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(box, 8, 8);
     }
     const bool chosen = isChecked();
-    const QColor muted = settingsMutedInk();
+    const QColor muted = mutedInk();
     const QColor accent = AppColors::accentInk();
     const QColor ink = QColor::fromRgbF(float(muted.redF() + (accent.redF() - muted.redF()) * t),
                                         float(muted.greenF() + (accent.greenF() - muted.greenF()) * t),
@@ -241,8 +241,7 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
             followingIcon(QStringLiteral("check_circle"), 16, [] { return AppColors::accentInk(); }), 0,
             Qt::AlignTop);
         row->addWidget(
-            new StyledLabel(QString::fromUtf8(rule), [] { return BrandText::body(13, settingsMutedInk()); }),
-            1);
+            new StyledLabel(QString::fromUtf8(rule), [] { return BrandText::body(13, mutedInk()); }), 1);
         explainerColumn->addLayout(row);
         explainerColumn->addSpacing(8);
     }
@@ -251,7 +250,7 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
         new StyledLabel(QStringLiteral("Everything else \u2014 routine scans, minor findings, "
                                        "general updates \u2014 stays quiet. Check them anytime "
                                        "in the app."),
-                        [] { return BrandText::body(12.5, settingsMutedInk()); }));
+                        [] { return BrandText::body(12.5, mutedInk()); }));
     column->addWidget(new GlassCard(explainer, GlassCard::Params{.margin = {}}));
 
     // While loading: the spinner in place of the list.

@@ -6,6 +6,7 @@
 #include "presentation/widgets/app_sheet.h"
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_card.h"
+#include "presentation/widgets/kit.h"
 #include "providers/settings_provider.h"
 #include "widgets/settings/settings_widgets.h"
 
@@ -181,8 +182,7 @@ ProtectionSettingsScreen::ProtectionSettingsScreen(SettingsProvider &settings, Q
         1);
     auto *infoCard = new SurfaceBox(info, 12, QMargins(16, 16, 16, 16));
     infoCard->setFill([] { return AppColors::withAlpha(AppColors::secondaryInk(), 20); });
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, infoIcon,
-            [infoIcon] { infoIcon->setColor(AppColors::secondaryInk()); });
+    followBrightness(infoIcon, [infoIcon] { infoIcon->setColor(AppColors::secondaryInk()); });
     column->addWidget(infoCard);
     column->addSpacing(24);
 
@@ -289,9 +289,8 @@ NotificationSettingsScreen::NotificationSettingsScreen(SettingsProvider &setting
                                [this] { startDetached(pickHour(true), "choosing the quiet hours"); });
     m_end = new HourSelector(QStringLiteral("End"), current.quietHoursEnd(),
                              [this] { startDetached(pickHour(false), "choosing the quiet hours"); });
-    auto *arrow = new DuotoneIcon(QStringLiteral("alt_arrow_right"), 20, settingsMutedInk());
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, arrow,
-            [arrow] { arrow->setColor(settingsMutedInk()); });
+    auto *arrow = new DuotoneIcon(QStringLiteral("alt_arrow_right"), 20, mutedInk());
+    followBrightness(arrow, [arrow] { arrow->setColor(mutedInk()); });
     hoursRow->addStretch(1);
     hoursRow->addWidget(m_start);
     hoursRow->addStretch(1);

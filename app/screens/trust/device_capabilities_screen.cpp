@@ -5,6 +5,7 @@
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_card.h"
+#include "presentation/widgets/kit.h"
 #include "screens/trust/trust_widgets.h"
 #include "widgets/current_inks.h"
 
@@ -24,7 +25,7 @@ public:
         : QWidget(parent), m_color(std::move(color)), m_fillAlpha(fillAlpha), m_borderAlpha(borderAlpha),
           m_radius(radius)
     {
-        connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { update(); });
+        followBrightness(this, [this] { update(); });
     }
 
 protected:
@@ -120,7 +121,7 @@ QColor DeviceCapabilitiesScreen::statusColor(CapabilityStatus status)
     case CapabilityStatus::unavailable:
         break;
     }
-    return currentMutedInk();
+    return mutedInk();
 }
 
 int DeviceCapabilitiesScreen::count(CapabilityStatus status)
@@ -149,15 +150,15 @@ DeviceCapabilitiesScreen::DeviceCapabilitiesScreen(QWidget *parent) : QWidget(pa
     };
 
     column->addSpacing(4);
-    auto *eyebrow = label(QStringLiteral("ON YOUR ") + platform.toUpper(),
-                          [] { return BrandText::label(currentMutedInk()); });
+    auto *eyebrow =
+        label(QStringLiteral("ON YOUR ") + platform.toUpper(), [] { return BrandText::label(mutedInk()); });
     eyebrow->setObjectName(QStringLiteral("capabilitiesEyebrow"));
     column->addWidget(eyebrow);
     column->addSpacing(8);
     column->addWidget(
         label(QStringLiteral("Here's exactly what Kavandor can check on this device \u2014 and an honest "
                              "answer everywhere the operating system draws the line."),
-              [] { return BrandText::body(14.5, currentMutedInk()); }));
+              [] { return BrandText::body(14.5, mutedInk()); }));
     column->addSpacing(16);
 
     // Summary strip.
@@ -221,7 +222,7 @@ DeviceCapabilitiesScreen::DeviceCapabilitiesScreen(QWidget *parent) : QWidget(pa
         top->addLayout(titleColumn, 1);
         cardColumn->addLayout(top);
         cardColumn->addSpacing(12);
-        cardColumn->addWidget(label(row.detail, [] { return BrandText::body(13, currentMutedInk()); }));
+        cardColumn->addWidget(label(row.detail, [] { return BrandText::body(13, mutedInk()); }));
 
         auto *card = new GlassCard(inner);
         card->setObjectName(QStringLiteral("capability_") + row.id);
@@ -252,7 +253,7 @@ DeviceCapabilitiesScreen::DeviceCapabilitiesScreen(QWidget *parent) : QWidget(pa
                   platform +
                   QStringLiteral(", that's the operating system telling the truth, not Kavandor cutting "
                                  "a corner."),
-              [] { return BrandText::body(13.5, currentMutedInk()); });
+              [] { return BrandText::body(13.5, mutedInk()); });
     why->setObjectName(QStringLiteral("honestyText"));
     footerColumn->addWidget(why);
     GlassCard::Params footerParams;

@@ -6,6 +6,7 @@
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_card.h"
+#include "presentation/widgets/kit.h"
 #include "presentation/widgets/on_device_trust_badge.h"
 #include "screens/trust/trust_widgets.h"
 #include "widgets/current_inks.h"
@@ -27,7 +28,7 @@ public:
         setFixedSize(92, 92);
         m_icon = new DuotoneIcon(QStringLiteral("shield_keyhole"), 40, AppColors::accentInk(), this);
         m_icon->move((width() - m_icon->width()) / 2, (height() - m_icon->height()) / 2);
-        connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] {
+        followBrightness(this, [this] {
             m_icon->setColor(AppColors::accentInk());
             update();
         });
@@ -110,7 +111,7 @@ PrivacyExplainerScreen::PrivacyExplainerScreen(QWidget *parent) : QWidget(parent
     column->addSpacing(8);
     auto *intro = label(
         QStringLiteral("Exactly how Kavandor treats your data \u2014 plainly, and without the fine print."),
-        [] { return BrandText::body(15, currentMutedInk()); });
+        [] { return BrandText::body(15, mutedInk()); });
     intro->setAlignment(Qt::AlignHCenter);
     column->addWidget(intro);
     column->addSpacing(16);
@@ -127,7 +128,7 @@ PrivacyExplainerScreen::PrivacyExplainerScreen(QWidget *parent) : QWidget(parent
         texts->setSpacing(0);
         texts->addWidget(label(card.title, [] { return BrandText::title({currentInk(), 16, 600}); }));
         texts->addSpacing(6);
-        texts->addWidget(label(card.body, [] { return BrandText::body(14, currentMutedInk()); }));
+        texts->addWidget(label(card.body, [] { return BrandText::body(14, mutedInk()); }));
         row->addLayout(texts, 1);
         auto *glass = new GlassCard(inner);
         glass->setObjectName(QStringLiteral("trustCard_") + card.icon);

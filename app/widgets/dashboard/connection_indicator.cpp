@@ -64,7 +64,7 @@ QWidget *detailRow(const QString &name, const QString &label, const QString &val
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addWidget(new DashLabel(label, BrandText::body(12, currentMutedInk())));
+    layout->addWidget(new DashLabel(label, BrandText::body(12, mutedInk())));
     auto *shown = new DashLabel(value, BrandText::body(12, valueColor, 500));
     shown->setObjectName(QStringLiteral("detailValue"));
     shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -175,7 +175,7 @@ ConnectionHealthCard::ConnectionHealthCard(const ConnectionHealth &health, std::
 {
     setObjectName(QStringLiteral("connectionHealthCard"));
     const QColor stateColor = connectionStateColor(health.state);
-    const QColor muted = currentMutedInk();
+    const QColor muted = mutedInk();
     auto *content = transparentWidget();
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);

@@ -55,11 +55,6 @@ QColor connectionStateColor(WebSocketState state)
     return argb(kDashboardGrey);
 }
 
-QColor dashboardMutedInk()
-{
-    return currentMutedInk();
-}
-
 // --- DashLabel
 
 DashLabel::DashLabel(const QString &text, const TextStyle &style, int maxLines, QWidget *parent)
@@ -290,86 +285,21 @@ void DashSpinner::paintEvent(QPaintEvent *)
     painter.drawArc(box, int(-m_angle * 16), int(-span * 16));
 }
 
-// --- DashPressable
-
-DashPressable::DashPressable(QWidget *parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_Hover);
-    setCursor(Qt::PointingHandCursor);
-}
-
-void DashPressable::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void DashPressable::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    m_pressed = false;
-    update();
-    QWidget::leaveEvent(event);
-}
-
-void DashPressable::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        update();
-    }
-    event->accept();
-}
-
-void DashPressable::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool wasPressed = m_pressed;
-    m_pressed = false;
-    update();
-    event->accept();
-    if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        activate();
-}
-
-void DashPressable::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        activate();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 // --- DashTapRow
 
 DashTapRow::DashTapRow(std::function<void()> onTap, bool bottomHairline, QWidget *parent)
-    : DashPressable(parent), m_onTap(std::move(onTap)), m_hairline(bottomHairline)
+    : Pressable(std::move(onTap), parent), m_hairline(bottomHairline)
 {
-    setFocusPolicy(Qt::TabFocus);
 }
 
-void DashTapRow::tap()
+void DashTapRow::paintFace(QPainter &painter)
 {
-    if (m_onTap)
-        m_onTap();
-    Q_EMIT tapped();
-}
-
-void DashTapRow::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (m_pressed || m_hovered || hasFocus()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppColors::withOpacity(currentInk(), m_pressed ? 0.08 : 0.04));
-        painter.drawRoundedRect(QRectF(rect()), 8, 8);
-    }
     if (m_hairline) {
+        painter.save();
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setPen(QPen(Brand::border(), 1));
         painter.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
+        painter.restore();
     }
 }
 
@@ -377,19 +307,12 @@ void DashTapRow::paintEvent(QPaintEvent *)
 
 DashButton::DashButton(const QString &label, const QString &icon, const Look &look,
                        std::function<void()> onTap, QWidget *parent)
-    : DashPressable(parent), m_label(label), m_icon(icon), m_look(look), m_onTap(std::move(onTap))
+    : Pressable(std::move(onTap), parent), m_label(label), m_icon(icon), m_look(look)
 {
-    setFocusPolicy(Qt::StrongFocus);
+    setFeedback(Feedback::none);
+    setCornerRadius(12);
+    setAccessibleName(label);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void DashButton::click()
-{
-    if (!isEnabled())
-        return;
-    if (m_onTap)
-        m_onTap();
-    Q_EMIT clicked();
 }
 
 namespace {
@@ -410,23 +333,23 @@ QSize DashButton::minimumSizeHint() const
     return {int(m_look.iconSize) + 24, 48};
 }
 
-void DashButton::paintEvent(QPaintEvent *)
+void DashButton::paintFace(QPainter &painter)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    const bool pressed = isDown();
+    const bool hovered = isHovered();
     if (!isEnabled())
         painter.setOpacity(0.45);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (isOutlined()) {
         painter.setPen(QPen(m_look.foreground, 1));
-        painter.setBrush(m_pressed   ? AppColors::withOpacity(m_look.foreground, 0.12)
-                         : m_hovered ? AppColors::withOpacity(m_look.foreground, 0.06)
-                                     : QColor(Qt::transparent));
+        painter.setBrush(pressed   ? AppColors::withOpacity(m_look.foreground, 0.12)
+                         : hovered ? AppColors::withOpacity(m_look.foreground, 0.06)
+                                   : QColor(Qt::transparent));
     } else {
         painter.setPen(Qt::NoPen);
         QColor fill = m_look.fill;
-        if (isEnabled() && (m_pressed || m_hovered))
-            fill = AppColors::lerp(fill, m_look.foreground, m_pressed ? 0.14 : 0.07);
+        if (isEnabled() && (pressed || hovered))
+            fill = AppColors::lerp(fill, m_look.foreground, pressed ? 0.14 : 0.07);
         painter.setBrush(fill);
     }
     painter.drawRoundedRect(box, 12, 12);

@@ -5,6 +5,8 @@
 #include "presentation/theme/brand.h"
 #include "presentation/theme/decoration.h"
 #include "presentation/widgets/glass_card.h"
+#include "presentation/widgets/kit.h"
+#include "presentation/widgets/pressable.h"
 #include "services/realtime/websocket_state.h"
 
 #include <QColor>
@@ -38,9 +40,6 @@ QColor dashboardSeverityColor(SeverityLevel level);
 // The colour of a realtime connection state: accent when connected, amber while connecting or
 // reconnecting, the error ink on error, grey when disconnected.
 QColor connectionStateColor(WebSocketState state);
-
-// The muted text colour of the theme in force.
-QColor dashboardMutedInk();
 
 // A text in one brand style. With maxLines 1 the text stays on one line and is cut with an ellipsis;
 // with more it wraps and the last line is cut.
@@ -122,51 +121,24 @@ private:
     int m_angle = 0;
 };
 
-// The pointer and key handling of the dashboard's tappable parts: hovered and pressed states for
-// their painting (repainted on each change), and activate() for a left click released inside or for
-// Space/Enter when focused.
-class DashPressable : public QWidget {
-    Q_OBJECT
-protected:
-    explicit DashPressable(QWidget *parent = nullptr);
-
-    virtual void activate() = 0;
-
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-    bool m_hovered = false;
-    bool m_pressed = false;
-};
-
-// A row that runs onTap on a click (or Space/Enter when focused), with a faint hover and press tint
-// in corner radius 8 and, optionally, a hairline in Brand.border along its bottom.
-class DashTapRow : public DashPressable {
+// A row that runs onTap on a click (or Space/Enter when focused), with the kit's hover and press
+// tint in corner radius 8 and, optionally, a hairline in Brand.border along its bottom.
+class DashTapRow : public Pressable {
     Q_OBJECT
 public:
     explicit DashTapRow(std::function<void()> onTap, bool bottomHairline = true, QWidget *parent = nullptr);
 
-    void tap();
-
-Q_SIGNALS:
-    void tapped();
-
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void activate() override { tap(); }
+    void paintFace(QPainter &painter) override;
 
 private:
-    std::function<void()> m_onTap;
     bool m_hairline;
 };
 
 // The dashboard's full-width buttons: height 48, corner radius 12, an icon of size 18-20 before the
 // label. Filled (fill colour, foreground for text and icon) or outlined (a 1-pixel outline in the
 // foreground colour). A disabled button is drawn at half opacity and ignores taps.
-class DashButton : public DashPressable {
+class DashButton : public Pressable {
     Q_OBJECT
 public:
     struct Look {
@@ -182,23 +154,17 @@ public:
     QString iconName() const { return m_icon; }
     const Look &look() const { return m_look; }
     bool isOutlined() const { return !m_look.fill.isValid(); }
-    void click();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-Q_SIGNALS:
-    void clicked();
-
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void activate() override { click(); }
+    void paintFace(QPainter &painter) override;
 
 private:
     QString m_label;
     QString m_icon;
     Look m_look;
-    std::function<void()> m_onTap;
 };
 
 // A centred column of a spinner with `padding` of room around it, shown in a card's body while the

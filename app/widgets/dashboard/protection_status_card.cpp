@@ -183,7 +183,7 @@ ProtectionStatusCard::ProtectionStatusCard(std::optional<ProtectionOverview> pro
             column->addSpacing(6);
             auto *lastScan = new DashLabel(QStringLiteral("Last scan: ") +
                                                formatTimeAgo(protection->lastScan, Clock::instance().now()),
-                                           BrandText::body(12, currentMutedInk()));
+                                           BrandText::body(12, mutedInk()));
             lastScan->setObjectName(QStringLiteral("lastScanLabel"));
             lastScan->setAlignment(Qt::AlignCenter);
             column->addWidget(lastScan);
@@ -220,7 +220,7 @@ DeviceHealthCard::DeviceHealthCard(std::optional<DeviceHealthStatus> health, boo
     : GlassCard(nullptr, dashCardParams(), parent)
 {
     setObjectName(QStringLiteral("deviceHealthCard"));
-    const QColor muted = currentMutedInk();
+    const QColor muted = mutedInk();
     auto *content = transparentWidget();
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);

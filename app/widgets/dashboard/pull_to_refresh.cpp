@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "presentation/theme/app_colors.h"
+#include "presentation/widgets/kit.h"
 #include "widgets/dashboard/dashboard_parts.h"
 
 #include <QKeySequence>
@@ -37,8 +38,7 @@ PullToRefresh::PullToRefresh(QScrollArea *scroll, QWidget *shortcutHost, Action 
         if (!m_refreshing)
             m_indicator->hide();
     });
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, m_indicator,
-            [indicator = m_indicator] { indicator->setColor(AppColors::accentInk()); });
+    followBrightness(m_indicator, [indicator = m_indicator] { indicator->setColor(AppColors::accentInk()); });
     m_scroll->viewport()->installEventFilter(this);
 
     for (const QKeySequence &keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}) {

@@ -36,6 +36,7 @@ QWidget *alertTile(const RecentAlert &alert, std::function<void()> onTap)
     const QColor color = dashboardSeverityColor(alert.severity);
     auto *row = new DashTapRow(std::move(onTap));
     row->setObjectName(QStringLiteral("alertTile_") + alert.id);
+    row->setAccessibleName(alert.title);
     row->setProperty("alertId", alert.id);
     row->setProperty("unread", !alert.isRead);
     auto *layout = new QHBoxLayout(row);
@@ -96,6 +97,7 @@ QWidget *eventTile(const ThreatEvent &event)
     const QColor color = dashboardSeverityColor(event.severity);
     auto *row = new DashTapRow([] {});
     row->setObjectName(QStringLiteral("eventTile"));
+    row->setAccessibleName(event.type + QStringLiteral(": ") + event.value);
     row->setProperty("eventValue", event.value);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(4, 8, 4, 8);

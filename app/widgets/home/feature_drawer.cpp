@@ -9,9 +9,11 @@
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/glass_section_header.h"
 #include "presentation/widgets/glass_surface.h"
+#include "presentation/widgets/kit.h"
 #include "widgets/home/home_header.h"
 #include "widgets/page_scroll.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -127,14 +129,13 @@ private:
 
 // ---- DrawerItem
 
-DrawerItem::DrawerItem(const DrawerEntry &entry, QWidget *parent) : QAbstractButton(parent), m_entry(entry)
+DrawerItem::DrawerItem(const DrawerEntry &entry, QWidget *parent) : Pressable({}, parent), m_entry(entry)
 {
     setObjectName(QStringLiteral("drawerItem"));
     setText(entry.title);
     setAccessibleName(entry.title);
     setAccessibleDescription(entry.subtitle);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
+    setCornerRadius(kRadius);
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -144,23 +145,17 @@ QSize DrawerItem::sizeHint() const
     return {FeatureDrawer::kWidth - 24, kHeight};
 }
 
-void DrawerItem::paintEvent(QPaintEvent *)
+void DrawerItem::paintFace(QPainter &painter)
 {
     const bool dark = AppColors::isDarkUi();
     const ColorScheme &scheme = AppTheme::of(AppColors::uiBrightness()).scheme;
     const QColor ink = scheme.onSurface;
     const QColor muted = scheme.onSurfaceVariant.isValid() ? scheme.onSurfaceVariant : scheme.onSurface;
 
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect());
     painter.setPen(Qt::NoPen);
     painter.setBrush(AppColors::withOpacity(ink, 0.04));
     painter.drawRoundedRect(box, kRadius, kRadius);
-    if (isDown() || hasFocus()) {
-        painter.setBrush(AppColors::withOpacity(ink, isDown() ? 0.08 : 0.05));
-        painter.drawRoundedRect(box, kRadius, kRadius);
-    }
 
     const double padding = 12;
     const QRectF tile(padding, (height() - kTile) / 2.0, kTile, kTile);
@@ -301,8 +296,7 @@ FeatureDrawer::FeatureDrawer(QWidget *parent) : QWidget(parent), m_animation(new
         setGeometry(parent->rect());
         parent->installEventFilter(this);
     }
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this,
-            [this] { setEntries(m_entries); });
+    followBrightness(this, [this] { setEntries(m_entries); });
     setEntries({});
     hide();
 }
@@ -326,7 +320,10 @@ void FeatureDrawer::open()
         setGeometry(parentWidget()->rect());
     show();
     raise();
-    setFocus(Qt::PopupFocusReason);
+    m_returnFocus = QApplication::focusWidget();
+    // The first entry takes the keyboard, so Enter opens it and Tab walks the list.
+    if (!m_panel || !cycleFocusWithin(m_panel, true))
+        setFocus(Qt::PopupFocusReason);
     animateTo(1);
     Q_EMIT openedChanged(true);
 }
@@ -336,6 +333,12 @@ void FeatureDrawer::close()
     if (!m_open)
         return;
     m_open = false;
+    if (isAncestorOf(QApplication::focusWidget()) || hasFocus()) {
+        if (m_returnFocus)
+            m_returnFocus->setFocus(Qt::PopupFocusReason);
+        else
+            clearFocus();
+    }
     animateTo(0);
     Q_EMIT openedChanged(false);
 }
@@ -404,6 +407,13 @@ void FeatureDrawer::mousePressEvent(QMouseEvent *event)
     if (m_panel && !m_panel->geometry().contains(event->position().toPoint()))
         close();
     event->accept();
+}
+
+bool FeatureDrawer::focusNextPrevChild(bool next)
+{
+    if (m_open && m_panel && cycleFocusWithin(m_panel, next))
+        return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 void FeatureDrawer::keyPressEvent(QKeyEvent *event)

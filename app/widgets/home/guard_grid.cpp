@@ -74,9 +74,9 @@ QWidget *makeTile(const GuardStatus &status, std::function<void()> onTap)
     auto *card = new GlassCard(inner, params);
     card->setObjectName(QStringLiteral("guardTile_") + status.id);
     followBrightness(card, [icon, title, detail, active] {
-        icon->setColor(active ? AppColors::accentInk() : currentMutedInk());
+        icon->setColor(active ? AppColors::accentInk() : mutedInk());
         title->setStyle(BrandText::title({currentInk(), 14.5, 600}));
-        detail->setStyle(BrandText::body(12, currentMutedInk()));
+        detail->setStyle(BrandText::body(12, mutedInk()));
     });
     return card;
 }

@@ -4,6 +4,7 @@
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/app_theme.h"
 #include "presentation/widgets/glass_page.h"
+#include "presentation/widgets/kit.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -56,7 +57,7 @@ HeaderIconAction::HeaderIconAction(const QString &iconName, const QString &label
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setFixedSize(sizeHint());
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { update(); });
+    followBrightness(this, [this] { update(); });
 }
 
 QSize HeaderIconAction::sizeHint() const

@@ -32,7 +32,7 @@ LiveActivityCard::LiveActivityCard(QWidget *parent)
     column->addWidget(body);
     setChild(inner);
     followBrightness(this, [caption, updated, body] {
-        const QColor muted = currentMutedInk();
+        const QColor muted = mutedInk();
         caption->setStyle(BrandText::label(muted, 11.5));
         updated->setStyle(BrandText::mono(10.5, muted));
         body->setStyle(BrandText::body(13.5, muted));

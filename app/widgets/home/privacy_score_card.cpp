@@ -19,12 +19,13 @@ namespace {
 constexpr QRgb kBarFill = 0xFFC6FF3D;
 
 // One thing to fix: its label and the points it would add; the whole row is the tap target.
-class FactorRow : public TapArea {
+class FactorRow : public Pressable {
 public:
     FactorRow(const ScoreFactor &factor, std::function<void()> onTap, QWidget *parent = nullptr)
-        : TapArea(std::move(onTap), parent)
+        : Pressable(std::move(onTap), parent)
     {
         setObjectName(QStringLiteral("factorRow_") + factor.key);
+        setAccessibleName(factor.label);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 6, 0, 6);
         row->setSpacing(10);
@@ -113,7 +114,7 @@ PrivacyScoreCard::PrivacyScoreCard(PrivacyScore score, FactorTap onFactorTap, QW
     column->addSpacing(14);
 
     // Things to fix.
-    m_toggle = new TapArea([this] { toggleExpanded(); });
+    m_toggle = new Pressable([this] { toggleExpanded(); });
     m_toggle->setObjectName(QStringLiteral("privacyFactorsToggle"));
     auto *toggleRow = new QHBoxLayout(m_toggle);
     toggleRow->setContentsMargins(0, 2, 0, 2);
@@ -177,6 +178,7 @@ void PrivacyScoreCard::render()
     m_toggle->setVisible(anything);
     m_allDone->setVisible(!anything);
     m_toggleText->setPlainText(fixSummary(int(m_score.factors.size())));
+    m_toggle->setAccessibleName(m_toggleText->plainText());
     m_chevron->setIconName(m_expanded ? QStringLiteral("alt_arrow_up") : QStringLiteral("alt_arrow_down"));
 
     // Old rows go later: this may run from inside a row's own tap.
@@ -203,7 +205,7 @@ void PrivacyScoreCard::render()
 void PrivacyScoreCard::restyle()
 {
     const QColor ink = currentInk();
-    const QColor muted = currentMutedInk();
+    const QColor muted = mutedInk();
     const QColor grade = gradeColor(m_score.score);
     m_caption->setStyle(BrandText::label(muted, 11.5));
     m_grade->setStyle(BrandText::mono(11, grade, 600));

@@ -19,7 +19,7 @@ class ColorBox;
 class DuotoneIcon;
 class ElidedText;
 class SegmentBar;
-class TapArea;
+class Pressable;
 
 class PrivacyScoreCard : public GlassCard {
     Q_OBJECT
@@ -54,7 +54,7 @@ private:
     BrandTextLabel *m_value;
     BrandTextLabel *m_outOf;
     SegmentBar *m_bar;
-    TapArea *m_toggle;
+    Pressable *m_toggle;
     DuotoneIcon *m_warnIcon;
     BrandTextLabel *m_toggleText;
     DuotoneIcon *m_chevron;

@@ -8,6 +8,7 @@
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_page.h"
+#include "presentation/widgets/kit.h"
 #include "widgets/page_scroll.h"
 
 #include <QComboBox>
@@ -32,8 +33,7 @@ const ColorScheme &scheme()
 
 void onBrightnessChange(QObject *receiver, std::function<void()> restyle)
 {
-    QObject::connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, receiver,
-                     [restyle = std::move(restyle)] { restyle(); });
+    followBrightness(receiver, [restyle = std::move(restyle)] { restyle(); });
 }
 
 } // namespace
@@ -56,12 +56,6 @@ QColor settingsRaisedSurface()
 QColor settingsInk()
 {
     return scheme().onSurface;
-}
-
-QColor settingsMutedInk()
-{
-    const ColorScheme &s = scheme();
-    return s.onSurfaceVariant.isValid() ? s.onSurfaceVariant : s.onSurface;
 }
 
 // ---- StyledLabel -----------------------------------------------------------------------------------
@@ -181,7 +175,7 @@ SettingsSwitchTile::SettingsSwitchTile(const Args &args, std::function<void(bool
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(16);
     if (!args.icon.isEmpty()) {
-        m_icon = new DuotoneIcon(args.icon, args.iconSize, settingsMutedInk(), this);
+        m_icon = new DuotoneIcon(args.icon, args.iconSize, mutedInk(), this);
         row->addWidget(m_icon, 0, Qt::AlignVCenter);
     }
     auto *texts = new QVBoxLayout;
@@ -191,7 +185,7 @@ SettingsSwitchTile::SettingsSwitchTile(const Args &args, std::function<void(bool
         return brand ? BrandText::title({Brand::text(), 16, 600}) : plainTextStyle(16, settingsInk(), 500);
     });
     m_subtitle = new StyledLabel(args.subtitle, [brand] {
-        return brand ? BrandText::body(12.5, Brand::text2()) : plainTextStyle(12, settingsMutedInk());
+        return brand ? BrandText::body(12.5, Brand::text2()) : plainTextStyle(12, mutedInk());
     });
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
@@ -246,7 +240,7 @@ void SettingsSwitchTile::mouseReleaseEvent(QMouseEvent *event)
 void SettingsSwitchTile::refreshIcon()
 {
     if (m_icon)
-        m_icon->setColor(value() ? AppColors::accentInk() : settingsMutedInk());
+        m_icon->setColor(value() ? AppColors::accentInk() : mutedInk());
 }
 
 // ---- SettingsLinkTile ------------------------------------------------------------------------------
@@ -258,20 +252,20 @@ SettingsLinkTile::SettingsLinkTile(const QString &title, const QString &subtitle
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(16);
-    m_icon = new DuotoneIcon(icon, 24, settingsMutedInk(), this);
+    m_icon = new DuotoneIcon(icon, 24, mutedInk(), this);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     m_title = new StyledLabel(title, [destructive] {
         return plainTextStyle(16, destructive ? AppColors::errorInk() : settingsInk(), 500);
     });
-    m_subtitle = new StyledLabel(subtitle, [] { return plainTextStyle(12, settingsMutedInk()); });
+    m_subtitle = new StyledLabel(subtitle, [] { return plainTextStyle(12, mutedInk()); });
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
     if (m_onTap) {
         setCursor(Qt::PointingHandCursor);
-        m_arrow = new DuotoneIcon(QStringLiteral("alt_arrow_right"), 20, settingsMutedInk(), this);
+        m_arrow = new DuotoneIcon(QStringLiteral("alt_arrow_right"), 20, mutedInk(), this);
         row->addWidget(m_arrow, 0, Qt::AlignVCenter);
     }
     refresh();
@@ -328,9 +322,9 @@ void SettingsLinkTile::paintEvent(QPaintEvent *)
 
 void SettingsLinkTile::refresh()
 {
-    m_icon->setColor(m_destructive ? AppColors::errorInk() : settingsMutedInk());
+    m_icon->setColor(m_destructive ? AppColors::errorInk() : mutedInk());
     if (m_arrow)
-        m_arrow->setColor(settingsMutedInk());
+        m_arrow->setColor(mutedInk());
 }
 
 // ---- SurfaceBox ------------------------------------------------------------------------------------
@@ -421,7 +415,7 @@ HourSelector::HourSelector(const QString &label, int hour, std::function<void()>
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    m_label = new StyledLabel(label, [] { return plainTextStyle(12, settingsMutedInk()); });
+    m_label = new StyledLabel(label, [] { return plainTextStyle(12, mutedInk()); });
     m_time = new StyledLabel(hourText(hour), [] { return plainTextStyle(18, settingsInk(), 700); });
     m_label->label()->setAlignment(Qt::AlignHCenter);
     m_time->label()->setAlignment(Qt::AlignHCenter);
@@ -563,7 +557,7 @@ QWidget *makeSettingsPage(const QString &title, QWidget *content, const QMargins
 
 StyledLabel *makeSettingsSectionHeader(const QString &title)
 {
-    auto *header = new StyledLabel(title, [] { return plainTextStyle(12, settingsMutedInk(), 700); });
+    auto *header = new StyledLabel(title, [] { return plainTextStyle(12, mutedInk(), 700); });
     header->layout()->setContentsMargins(0, 0, 0, 12);
     return header;
 }
@@ -587,7 +581,7 @@ void placeSettingsPage(QWidget *screen, const QString &title, QWidget *content)
 SurfaceBox *makeCaptionedCard(const QString &caption, QWidget *control)
 {
     auto [inner, column] = makeSettingsColumn();
-    column->addWidget(new StyledLabel(caption, [] { return plainTextStyle(12, settingsMutedInk()); }));
+    column->addWidget(new StyledLabel(caption, [] { return plainTextStyle(12, mutedInk()); }));
     column->addSpacing(8);
     column->addWidget(control);
     return new SurfaceBox(inner, 12, QMargins(16, 16, 16, 16));
@@ -619,7 +613,7 @@ void SettingsDropDown::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     const qreal size = 18;
     const QPixmap arrow =
-        IconSet::pixmap(QStringLiteral("alt_arrow_down"), size, settingsMutedInk(), devicePixelRatioF());
+        IconSet::pixmap(QStringLiteral("alt_arrow_down"), size, mutedInk(), devicePixelRatioF());
     painter.drawPixmap(QPointF(width() - size - 2, (height() - size) / 2), arrow);
 }
 

@@ -7,6 +7,7 @@
 #include "presentation/theme/brand.h"
 
 #include "presentation/widgets/duotone_icon.h"
+#include "presentation/widgets/kit.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -38,7 +39,6 @@ TextStyle plainTextStyle(double size, const QColor &color, int weight = 400);
 QColor settingsSurface();
 QColor settingsRaisedSurface();
 QColor settingsInk();
-QColor settingsMutedInk();
 
 // A label in a style that is re-read whenever the brightness changes.
 class StyledLabel : public QWidget {

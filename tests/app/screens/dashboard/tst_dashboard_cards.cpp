@@ -406,7 +406,7 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 5);
         QVERIFY(card.findChild<QWidget *>(QStringLiteral("bellDot")));
         QCOMPARE(card.findChildren<QWidget *>(QStringLiteral("unreadDot")).size(), 1); // alert 2 of the five
-        rows[1]->tap();
+        rows[1]->click();
         QCOMPARE(tapped, QStringList{QStringLiteral("2")});
         // Unread titles are bold.
         QCOMPARE(labelNamed(rows[1], QStringLiteral("alertTitle"))->textStyle().weight, Brand::weight(700));

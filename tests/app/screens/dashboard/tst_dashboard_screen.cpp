@@ -263,7 +263,7 @@ private Q_SLOTS:
         QCOMPARE(
             textOf(card(*screen, QStringLiteral("realtimeEventsWidget")), QStringLiteral("feedStatusText")),
             QStringLiteral("Offline"));
-        screen->banner()->tap();
+        screen->banner()->click();
         QTRY_COMPARE(screen->provider().connectionState(), WebSocketState::connected);
         QTRY_VERIFY(!screen->banner());
     }
@@ -353,7 +353,7 @@ private Q_SLOTS:
         // The header's settings icon pushes the settings hub as a page of its own.
         auto *settings = screen->findChild<DashTapRow *>(QStringLiteral("settingsAction"));
         QVERIFY(settings);
-        settings->tap();
+        settings->click();
         QTRY_COMPARE(navigator.routeCount(), 2);
         QCOMPARE(navigator.topRouteWidget()->objectName(), QStringLiteral("settingsScreen"));
         navigator.pop();

@@ -358,25 +358,25 @@ private Q_SLOTS:
         ControlPanelHomeScreen &panel = f.make();
         PrivacyScoreCard *card = panel.scoreCard();
         QVERIFY(!card->isExpanded());
-        QVERIFY(panel.findChildren<TapArea *>(QStringLiteral("factorRow_run_check")).isEmpty());
-        click(card->findChild<TapArea *>(QStringLiteral("privacyFactorsToggle")));
+        QVERIFY(panel.findChildren<Pressable *>(QStringLiteral("factorRow_run_check")).isEmpty());
+        click(card->findChild<Pressable *>(QStringLiteral("privacyFactorsToggle")));
         QVERIFY(card->isExpanded());
         QApplication::processEvents();
-        auto *row = card->findChild<TapArea *>(QStringLiteral("factorRow_run_check"));
+        auto *row = card->findChild<Pressable *>(QStringLiteral("factorRow_run_check"));
         QVERIFY(row && row->isVisible());
         auto *points = row->findChild<BrandTextLabel *>(QStringLiteral("factorPoints"));
         QCOMPARE(points->plainText(), QStringLiteral("+200 pts"));
         click(row);
-        click(card->findChild<TapArea *>(QStringLiteral("factorRow_enable_alerts")));
+        click(card->findChild<Pressable *>(QStringLiteral("factorRow_enable_alerts")));
         QCOMPARE(f.factorTaps, (QStringList{"run_check", "enable_alerts"}));
         // A new score from the holders keeps the list open.
         await(f.verdict.recordScan(80, f.clock.now(), {}));
         QCOMPARE(card->score().score, 550);
         QVERIFY(card->isExpanded());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!card->findChild<TapArea *>(QStringLiteral("factorRow_run_check")));
-        QVERIFY(card->findChild<TapArea *>(QStringLiteral("factorRow_check_breaches")));
-        click(card->findChild<TapArea *>(QStringLiteral("privacyFactorsToggle")));
+        QVERIFY(!card->findChild<Pressable *>(QStringLiteral("factorRow_run_check")));
+        QVERIFY(card->findChild<Pressable *>(QStringLiteral("factorRow_check_breaches")));
+        click(card->findChild<Pressable *>(QStringLiteral("privacyFactorsToggle")));
         QVERIFY(!card->isExpanded());
     }
 
@@ -389,9 +389,9 @@ private Q_SLOTS:
             PrivacyScore{200, QStringLiteral("Needs work"), {{"enable_alerts", longLabel, 50}}}, {});
         card.resize(260, 600);
         card.show();
-        click(card.findChild<TapArea *>(QStringLiteral("privacyFactorsToggle")));
+        click(card.findChild<Pressable *>(QStringLiteral("privacyFactorsToggle")));
         QApplication::processEvents();
-        auto *row = card.findChild<TapArea *>(QStringLiteral("factorRow_enable_alerts"));
+        auto *row = card.findChild<Pressable *>(QStringLiteral("factorRow_enable_alerts"));
         QVERIFY(row);
         auto *label = row->findChild<DashLabel *>(QStringLiteral("factorLabel"));
         QVERIFY(label);
@@ -451,7 +451,7 @@ private Q_SLOTS:
                 QStringLiteral("home-panel-%1").arg(f.verdict.score()), brightness,
                 [&f] { return new ControlPanelHomeScreen(f.verdict, f.guards, f.streak, {}); },
                 [](QWidget *w) {
-                    auto *toggle = w->findChild<TapArea *>(QStringLiteral("privacyFactorsToggle"));
+                    auto *toggle = w->findChild<Pressable *>(QStringLiteral("privacyFactorsToggle"));
                     QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->rect().center());
                 });
         }

@@ -189,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(screen->statusText(), status);
         QCOMPARE(screen->alertStripShown(), strip);
         if (strip) {
-            click(screen->findChild<TapArea *>(QStringLiteral("securityAlertStrip")));
+            click(screen->findChild<Pressable *>(QStringLiteral("securityAlertStrip")));
             QCOMPARE(settingsPages, 1);
             QCOMPARE(m_navigator->routeCount(), 2);
         }

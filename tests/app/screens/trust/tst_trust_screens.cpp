@@ -78,7 +78,7 @@ private Q_SLOTS:
         auto *secure = screen.findChild<QWidget *>(QStringLiteral("capability_secure_call"));
         auto *status = secure->findChild<QLabel *>(QStringLiteral("statusText"));
         QCOMPARE(status->text(), QStringLiteral("Not available"));
-        QCOMPARE(inkOf(status), currentMutedInk());
+        QCOMPARE(inkOf(status), mutedInk());
         auto *scam = screen.findChild<QWidget *>(QStringLiteral("capability_scam"))
                          ->findChild<QLabel *>(QStringLiteral("statusText"));
         QCOMPARE(inkOf(scam), AppColors::accentInk());
