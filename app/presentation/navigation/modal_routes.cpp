@@ -120,6 +120,10 @@ ModalRoute::ModalRoute(QWidget *content, QColor barrier, std::chrono::millisecon
       m_barrierDismissible(barrierDismissible)
 {
     setFocusPolicy(Qt::StrongFocus);
+    // Content that names a control to start in (its focus proxy) gets the keyboard when the route
+    // opens; otherwise the route itself holds it, so Escape reaches it.
+    if (content && content->focusProxy())
+        setFocusProxy(content);
     // A content widget that goes away on its own takes its route with it.
     if (content)
         m_contentGone = connect(content, &QObject::destroyed, this, [this] {

@@ -60,6 +60,11 @@ void GlassBackButton::refresh()
 void GlassBackButton::paintFace(QPainter &painter)
 {
     m_surface.paint(painter, this, QRectF(0, 0, diameter, diameter), m_spec);
+    if (m_iconName == QLatin1String("alt_arrow_left")) {
+        // The back chevron: 16 tall, a little left of centre so that it looks centred.
+        paintChevron(painter, QPointF(diameter / 2.0 - 1, diameter / 2.0), 16, 2.2, Qt::LeftArrow, m_ink);
+        return;
+    }
     const QPixmap glyph = IconSet::pixmap(m_iconName, iconSize, m_ink, devicePixelRatioF());
     const QSizeF size = glyph.deviceIndependentSize();
     painter.drawPixmap(QPointF((diameter - size.width()) / 2, (diameter - size.height()) / 2), glyph);

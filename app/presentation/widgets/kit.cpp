@@ -45,6 +45,43 @@ void paintFocusRing(QPainter &painter, const QRectF &box, double radius)
     painter.restore();
 }
 
+void paintChevron(QPainter &painter, const QPointF &centre, double length, double stroke,
+                  Qt::ArrowType direction, const QColor &ink)
+{
+    const double half = length / 2;
+    const double depth = length / 2;
+    // Drawn pointing left, then turned.
+    QPainterPath path;
+    path.moveTo(depth / 2, -half);
+    path.lineTo(-depth / 2, 0);
+    path.lineTo(depth / 2, half);
+    double angle = 0;
+    switch (direction) {
+    case Qt::RightArrow:
+        angle = 180;
+        break;
+    case Qt::UpArrow:
+        angle = 90;
+        break;
+    case Qt::DownArrow:
+        angle = -90;
+        break;
+    default:
+        break;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(centre);
+    painter.rotate(angle);
+    QPen pen(ink, stroke);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+    painter.restore();
+}
+
 QPainterPath topRoundedPath(const QRectF &box, double radius)
 {
     QPainterPath path;

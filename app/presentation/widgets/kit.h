@@ -31,6 +31,12 @@ void followBrightness(QObject *owner, std::function<void()> refresh);
 void paintFocusRing(QPainter &painter, const QRectF &box, double radius);
 inline constexpr double kFocusRingWidth = 2;
 
+// A chevron (an open arrow head) pointing in `direction`, centred on `centre`: `length` along its
+// open side, half that deep, stroked `stroke` wide in `ink` with round ends. The back and drop-down
+// arrows are drawn with it rather than with a glyph.
+void paintChevron(QPainter &painter, const QPointF &centre, double length, double stroke,
+                  Qt::ArrowType direction, const QColor &ink);
+
 // The outline of a box whose top corners are rounded by `radius` and whose bottom corners are square.
 QPainterPath topRoundedPath(const QRectF &box, double radius);
 

@@ -34,7 +34,6 @@ public:
         setWidgetResizable(true);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         setAutoFillBackground(false);
-        restyle();
         followBrightness(this, [this] { restyle(); });
         if (content) {
             setWidget(content);

@@ -18,8 +18,10 @@ void VictimSafety::quickExit(const QWidget *context)
         navigator->popUntilFirst();
 }
 
-QuickExitAction::QuickExitAction(QWidget *parent) : QAbstractButton(parent)
+QuickExitAction::QuickExitAction(QWidget *parent) : Pressable({}, parent)
 {
+    setFeedback(Feedback::tint);
+    setCornerRadius(-1);
     const QString label = QStringLiteral("Quick Exit");
     setObjectName(QStringLiteral("quickExitAction"));
     setToolTip(label);
@@ -37,9 +39,8 @@ QSize QuickExitAction::sizeHint() const
     return {side, side};
 }
 
-void QuickExitAction::paintEvent(QPaintEvent *)
+void QuickExitAction::paintFace(QPainter &p)
 {
-    QPainter p(this);
     const QPixmap glyph =
         IconSet::pixmap(QStringLiteral("exit"), kIconSize, AppTheme::onSurface(this), devicePixelRatioF());
     if (!glyph.isNull()) {

@@ -58,7 +58,6 @@ LegalScreen::LegalScreen(LegalDoc doc, QWidget *parent) : QWidget(parent), m_doc
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
 
-    restyle();
     followBrightness(this, [this] { restyle(); });
 }
 

@@ -86,7 +86,6 @@ public:
         layout->addWidget(m_body);
         layout->addStretch(1);
         outer->addWidget(column);
-        restyle();
         followBrightness(this, [this] { restyle(); });
     }
 

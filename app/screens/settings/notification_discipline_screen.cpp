@@ -55,8 +55,10 @@ QCoro::Task<> writeSummaryWeekday(std::shared_ptr<NotificationPolicy> policy, in
 // ---- WeekdayCell -----------------------------------------------------------------------------------
 
 WeekdayCell::WeekdayCell(int weekday, QWidget *parent)
-    : QAbstractButton(parent), m_weekday(weekday), m_animation(new QVariantAnimation(this))
+    : Pressable({}, parent), m_weekday(weekday), m_animation(new QVariantAnimation(this))
 {
+    setFeedback(Feedback::tint);
+    setCornerRadius(8);
     setCheckable(true);
     m_animation->setEasingCurve(QEasingCurve::InOutQuad);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -98,10 +100,8 @@ void WeekdayCell::animateTo(bool chosen)
     m_animation->start();
 }
 
-void WeekdayCell::paintEvent(QPaintEvent *)
+void WeekdayCell::paintFace(QPainter &painter)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const double t = m_progress;
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (t > 0) {

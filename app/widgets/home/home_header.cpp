@@ -50,8 +50,10 @@ void ProductIcon::paintEvent(QPaintEvent *)
 
 HeaderIconAction::HeaderIconAction(const QString &iconName, const QString &label,
                                    std::function<QColor()> color, QWidget *parent)
-    : QAbstractButton(parent), m_iconName(iconName), m_color(std::move(color))
+    : Pressable({}, parent), m_iconName(iconName), m_color(std::move(color))
 {
+    setFeedback(Feedback::tint);
+    setCornerRadius(-1);
     setToolTip(label);
     setAccessibleName(label);
     setCursor(Qt::PointingHandCursor);
@@ -67,9 +69,8 @@ QSize HeaderIconAction::sizeHint() const
     return {side, side};
 }
 
-void HeaderIconAction::paintEvent(QPaintEvent *)
+void HeaderIconAction::paintFace(QPainter &painter)
 {
-    QPainter painter(this);
     if (isDown())
         painter.setOpacity(0.6);
     const QColor ink = m_color ? m_color() : AppTheme::onSurface(this);

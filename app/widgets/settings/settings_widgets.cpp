@@ -11,13 +11,16 @@
 #include "presentation/widgets/kit.h"
 #include "widgets/page_scroll.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -29,11 +32,6 @@ namespace {
 const ColorScheme &scheme()
 {
     return AppTheme::of(AppColors::uiBrightness()).scheme;
-}
-
-void onBrightnessChange(QObject *receiver, std::function<void()> restyle)
-{
-    followBrightness(receiver, [restyle = std::move(restyle)] { restyle(); });
 }
 
 } // namespace
@@ -68,8 +66,7 @@ StyledLabel::StyledLabel(const QString &text, std::function<TextStyle()> style, 
     layout->addWidget(m_label);
     m_label->setWordWrap(true);
     m_label->setPlainText(text);
-    restyle();
-    onBrightnessChange(this, [this] { restyle(); });
+    followBrightness(this, [this] { restyle(); });
 }
 
 QString StyledLabel::text() const
@@ -103,13 +100,14 @@ void StyledLabel::restyle()
 
 // ---- SettingsSwitch --------------------------------------------------------------------------------
 
-SettingsSwitch::SettingsSwitch(QWidget *parent) : QAbstractButton(parent)
+SettingsSwitch::SettingsSwitch(QWidget *parent) : Pressable({}, parent)
 {
+    setFeedback(Feedback::none);
+    setCornerRadius(-1);
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    onBrightnessChange(this, [this] { update(); });
+    followBrightness(this, [this] { update(); });
 }
 
 void SettingsSwitch::setWarningThumb(std::optional<QColor> color)
@@ -142,11 +140,9 @@ QSize SettingsSwitch::sizeHint() const
     return {kWidth, kHeight};
 }
 
-void SettingsSwitch::paintEvent(QPaintEvent *)
+void SettingsSwitch::paintFace(QPainter &painter)
 {
     const SwitchStyle &style = AppTheme::of(AppColors::uiBrightness()).switches;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
     const WidgetStates states = isChecked() ? WidgetStates(WidgetState::Selected) : WidgetStates();
     painter.setPen(QPen(style.trackOutline(states), 1.5));
@@ -157,12 +153,6 @@ void SettingsSwitch::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(thumbColor());
     painter.drawEllipse(QPointF(cx, track.center().y()), diameter / 2, diameter / 2);
-    if (hasFocus()) {
-        painter.setPen(QPen(AppColors::withAlpha(AppColors::accentInk(), 120), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0,
-                                height() / 2.0);
-    }
 }
 
 // ---- SettingsSwitchTile ----------------------------------------------------------------------------
@@ -199,8 +189,7 @@ SettingsSwitchTile::SettingsSwitchTile(const Args &args, std::function<void(bool
         if (m_onChanged)
             m_onChanged(checked);
     });
-    refreshIcon();
-    onBrightnessChange(this, [this] { refreshIcon(); });
+    followBrightness(this, [this] { refreshIcon(); });
 }
 
 bool SettingsSwitchTile::value() const
@@ -268,8 +257,7 @@ SettingsLinkTile::SettingsLinkTile(const QString &title, const QString &subtitle
         m_arrow = new DuotoneIcon(QStringLiteral("alt_arrow_right"), 20, mutedInk(), this);
         row->addWidget(m_arrow, 0, Qt::AlignVCenter);
     }
-    refresh();
-    onBrightnessChange(this, [this] { refresh(); });
+    followBrightness(this, [this] { refresh(); });
 }
 
 QString SettingsLinkTile::title() const
@@ -337,7 +325,7 @@ SurfaceBox::SurfaceBox(QWidget *child, double radius, const QMargins &padding, Q
     layout->setSpacing(0);
     if (child)
         layout->addWidget(child);
-    onBrightnessChange(this, [this] { update(); });
+    followBrightness(this, [this] { update(); });
 }
 
 void SurfaceBox::setFill(std::function<QColor()> fill)
@@ -361,7 +349,7 @@ SettingsDivider::SettingsDivider(int height, QWidget *parent) : QWidget(parent)
 {
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    onBrightnessChange(this, [this] { update(); });
+    followBrightness(this, [this] { update(); });
 }
 
 void SettingsDivider::paintEvent(QPaintEvent *)
@@ -502,6 +490,8 @@ TimePickerDialog::TimePickerDialog(QTime initial, QWidget *parent) : QWidget(par
     column->addLayout(buttons);
     setMinimumWidth(280);
 
+    // The dialog opens with the keyboard in the field; Enter confirms, Escape cancels (the route).
+    setFocusProxy(m_edit);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (Navigator *navigator = Navigator::of(this))
             navigator->pop();
@@ -510,6 +500,16 @@ TimePickerDialog::TimePickerDialog(QTime initial, QWidget *parent) : QWidget(par
         if (Navigator *navigator = Navigator::of(this))
             navigator->pop(QVariant::fromValue(m_edit->time()));
     });
+}
+
+void TimePickerDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        m_ok->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TimePickerDialog::paintEvent(QPaintEvent *)
@@ -590,8 +590,17 @@ SurfaceBox *makeCaptionedCard(const QString &caption, QWidget *control)
 SettingsDropDown::SettingsDropDown(QWidget *parent) : QComboBox(parent)
 {
     setCursor(Qt::PointingHandCursor);
-    restyle();
-    onBrightnessChange(this, [this] { restyle(); });
+    setFocusPolicy(Qt::TabFocus);
+    // Items are drawn from the style sheet (rounded, the current and the hovered one highlighted),
+    // in a popup with rounded corners.
+    setItemDelegate(new QStyledItemDelegate(this));
+    view()->setMouseTracking(true);
+    if (QWidget *popup = view()->window(); popup && popup != window()) {
+        popup->setWindowFlag(Qt::FramelessWindowHint);
+        popup->setWindowFlag(Qt::NoDropShadowWindowHint);
+        popup->setAttribute(Qt::WA_TranslucentBackground);
+    }
+    followBrightness(this, [this] { restyle(); });
 }
 
 void SettingsDropDown::restyle()
@@ -601,20 +610,25 @@ void SettingsDropDown::restyle()
                        " padding: 4px 28px 4px 0; }"
                        "QComboBox::drop-down { border: none; width: 24px; }"
                        "QComboBox::down-arrow { image: none; }"
-                       "QComboBox QAbstractItemView { background: %2; color: %1; border: none; outline: none;"
-                       " selection-background-color: %3; selection-color: %1; padding: 4px; }")
+                       "QComboBox QAbstractItemView { background: %2; color: %1; border: 1px solid %5;"
+                       " border-radius: 12px; outline: none; padding: 4px; }"
+                       "QComboBox QAbstractItemView::item { min-height: 34px; padding: 0 12px;"
+                       " border-radius: 8px; color: %1; }"
+                       "QComboBox QAbstractItemView::item:hover { background: %4; }"
+                       "QComboBox QAbstractItemView::item:selected { background: %3; color: %1; }")
             .arg(settingsInk().name(QColor::HexArgb), settingsRaisedSurface().name(QColor::HexArgb),
-                 AppColors::withAlpha(AppColors::accentInk(), 50).name(QColor::HexArgb)));
+                 AppColors::withAlpha(AppColors::accentInk(), 50).name(QColor::HexArgb),
+                 AppColors::withOpacity(settingsInk(), 0.08).name(QColor::HexArgb),
+                 Brand::border().name(QColor::HexArgb)));
 }
 
 void SettingsDropDown::paintEvent(QPaintEvent *event)
 {
     QComboBox::paintEvent(event);
     QPainter painter(this);
-    const qreal size = 18;
-    const QPixmap arrow =
-        IconSet::pixmap(QStringLiteral("alt_arrow_down"), size, mutedInk(), devicePixelRatioF());
-    painter.drawPixmap(QPointF(width() - size - 2, (height() - size) / 2), arrow);
+    paintChevron(painter, QPointF(width() - 11, height() / 2.0), 11, 1.8, Qt::DownArrow, mutedInk());
+    if (hasFocus())
+        paintFocusRing(painter, QRectF(rect()), 10);
 }
 
 } // namespace kav::app

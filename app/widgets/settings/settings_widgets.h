@@ -9,6 +9,8 @@
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/kit.h"
 
+#include "presentation/widgets/pressable.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoro/QCoroTask>
@@ -61,7 +63,7 @@ private:
 
 // The on/off switch: a rounded track with a round thumb, in the theme's switch colours. With a
 // warning thumb colour, the thumb takes that colour while on. A click toggles it and emits clicked().
-class SettingsSwitch : public QAbstractButton {
+class SettingsSwitch : public Pressable {
     Q_OBJECT
 public:
     static constexpr int kWidth = 52;
@@ -76,8 +78,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+    void paintFace(QPainter &painter) override;
 
 private:
     std::optional<QColor> m_warningThumb;
@@ -245,6 +246,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QTimeEdit *m_edit;
