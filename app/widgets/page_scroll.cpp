@@ -24,6 +24,8 @@ QScrollArea *makePageScroll(QWidget *content, const QMargins &padding)
 
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("pageScroll"));
+    // Not a Tab stop of its own: Tab goes to the controls in it, and the area follows the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

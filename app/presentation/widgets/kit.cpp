@@ -42,6 +42,12 @@ void paintFocusRing(QPainter &painter, const QRectF &box, double radius)
     painter.setPen(QPen(Brand::focus(), kFocusRingWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(ring, r, r);
+    // A thin line in the page colour just inside keeps the ring apart from a fill of the same accent
+    // (the lime primary button).
+    const QRectF gap = ring.adjusted(1.5, 1.5, -1.5, -1.5);
+    const double gapRadius = std::max(0.0, r - 1.5);
+    painter.setPen(QPen(AppColors::isDarkUi() ? argb(Palette::nearBlack) : argb(Palette::white), 1));
+    painter.drawRoundedRect(gap, gapRadius, gapRadius);
     painter.restore();
 }
 

@@ -27,7 +27,8 @@ QColor mutedInk();
 void followBrightness(QObject *owner, std::function<void()> refresh);
 
 // The keyboard focus ring: a 2-pixel line in the focus accent (Brand::focus) just inside `box`, with
-// corner radius `radius` (a negative radius draws a full pill or circle).
+// corner radius `radius` (a negative radius draws a full pill or circle), and a 1-pixel line in the
+// page colour inside it.
 void paintFocusRing(QPainter &painter, const QRectF &box, double radius);
 inline constexpr double kFocusRingWidth = 2;
 

@@ -28,6 +28,8 @@ class SheetScrollArea : public QScrollArea {
 public:
     explicit SheetScrollArea(QWidget *content, QWidget *parent) : QScrollArea(parent)
     {
+        setFocusPolicy(Qt::NoFocus); // Tab goes to the controls in it
+
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -399,6 +399,7 @@ void PermissionPrimingScreen::build()
     content->addStretch(1);
 
     auto *scroll = new QScrollArea;
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the controls in it
     scroll->setObjectName(QStringLiteral("primingScroll"));
     scroll->setWidget(list);
     // setWidget() turns the list's background on; left on, the list would count as opaque and the
