@@ -10,6 +10,7 @@
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_page.h"
 #include "presentation/widgets/kit.h"
+#include "presentation/widgets/spinner.h"
 #include "providers/dashboard_provider.h"
 #include "providers/provider_registry.h"
 #include "providers/settings_provider.h"
@@ -80,23 +81,23 @@ ConnectionBannerLook connectionBannerLook(bool hasNetwork, WebSocketState state)
         look.icon = QStringLiteral("wi_fi_router");
         look.text = QStringLiteral("No network connection");
         look.ink = AppColors::errorInk();
-        look.tint = argb(0xFFFF5C6C);
+        look.tint = argb(Palette::coralRed);
     } else if (state == WebSocketState::error) {
         look.icon = QStringLiteral("danger_circle");
         look.text = QStringLiteral("Connection error. Tap to retry.");
         look.ink = AppColors::secondaryInk();
-        look.tint = argb(0xFFFF3DA6);
+        look.tint = argb(Palette::pink);
     } else if (state == WebSocketState::reconnecting) {
         look.icon = QStringLiteral("refresh");
         look.text = QStringLiteral("Reconnecting to threat stream...");
         look.ink = AppColors::amberInk();
-        look.tint = argb(0xFFFFB800);
+        look.tint = argb(Palette::amber);
     } else {
         // Disconnected or connecting (and, defensively, connected: the page never asks then).
         look.icon = QStringLiteral("cloud_storage");
         look.text = QStringLiteral("Not connected to live threat stream");
         look.ink = AppColors::text2();
-        look.tint = argb(0xFF9A9CA6);
+        look.tint = argb(Palette::grey);
     }
     const bool reconnecting = state == WebSocketState::reconnecting;
     look.showsArrow = hasNetwork && !reconnecting;
@@ -135,7 +136,7 @@ ConnectionBanner::ConnectionBanner(const ConnectionBannerLook &look, std::functi
         row->addWidget(arrow);
     }
     if (m_look.showsSpinner) {
-        auto *spinner = new DashSpinner(16, 2, m_look.ink);
+        auto *spinner = new Spinner(16, 2, m_look.ink);
         spinner->setObjectName(QStringLiteral("bannerSpinner"));
         row->addWidget(spinner);
     }
@@ -156,7 +157,7 @@ ConnectionBottomSheet::ConnectionBottomSheet(const ConnectionHealth &health, std
     setAttribute(Qt::WA_TranslucentBackground);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 24);
-    column->setSpacing(16);
+    column->setSpacing(Space::lg);
     // The sheet route draws the grab bar above this content already; a second one would repeat it.
     // As wide as the sheet on a phone; a readable width, centred, on a wide window.
     auto *row = new QHBoxLayout;
@@ -203,7 +204,7 @@ DashboardScreen::DashboardScreen(QWidget *parent)
     waiting->setObjectName(QStringLiteral("dashboardWaiting"));
     waiting->setAttribute(Qt::WA_TranslucentBackground);
     auto *waitingLayout = new QVBoxLayout(waiting);
-    auto *waitingSpinner = new DashSpinner(36, 3, AppColors::accentInk());
+    auto *waitingSpinner = new Spinner(36, 3, AppColors::accentInk());
     waitingLayout->addWidget(waitingSpinner, 0, Qt::AlignCenter);
     m_stack->addWidget(waiting);
 

@@ -16,6 +16,7 @@
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/haptics.h"
 #include "presentation/widgets/kit.h"
+#include "presentation/widgets/kit_builders.h"
 #include "providers/dashboard_provider.h"
 #include "providers/settings_provider.h"
 #include "utils/number_format.h"
@@ -34,6 +35,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <array>
 #include <cmath>
 
 namespace kav::app {
@@ -127,103 +129,19 @@ private:
 
 namespace {
 
-constexpr QRgb kLime = 0xFFC6FF3D;
-constexpr QRgb kCoral = 0xFFFF5C6C;
-constexpr QRgb kOrchid = 0xFFC79BD6;
-constexpr QRgb kTeal = 0xFF53D2D8;
+constexpr QRgb kLime = Palette::lime;
+constexpr QRgb kCoral = Palette::coralRed;
+constexpr QRgb kOrchid = Palette::lilac;
+constexpr QRgb kTeal = Palette::teal;
 
 QColor mutedAt(double opacity)
 {
     return AppColors::withOpacity(mutedInk(), opacity);
 }
 
-BrandTextLabel *styledLabel(const QString &text, std::function<TextStyle()> style, bool wrap = false)
-{
-    auto *label = new BrandTextLabel;
-    label->setWordWrap(wrap);
-    label->setPlainText(text);
-    followBrightness(label, [label, style = std::move(style)] { label->setStyle(style()); });
-    return label;
-}
-
-ElidedText *oneLine(const QString &text, std::function<TextStyle()> style)
-{
-    auto *label = new ElidedText(text);
-    followBrightness(label, [label, style = std::move(style)] { label->setStyle(style()); });
-    return label;
-}
-
-DuotoneIcon *icon(const QString &name, qreal size, std::function<QColor()> color)
-{
-    auto *widget = new DuotoneIcon(name, size, color());
-    followBrightness(widget, [widget, color = std::move(color)] { widget->setColor(color()); });
-    return widget;
-}
-
-// A filled circle or rounded square with an icon in its middle.
-ColorBox *iconBadge(const QString &name, int side, qreal radius, qreal iconSize, ColorBox::ColorFn fill,
-                    std::function<QColor()> iconColor, DuotoneIcon **iconOut = nullptr)
-{
-    auto *box = new ColorBox(std::move(fill), radius);
-    box->setFixedSize(side, side);
-    auto *layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *glyph = icon(name, iconSize, std::move(iconColor));
-    layout->addWidget(glyph, 0, Qt::AlignCenter);
-    if (iconOut)
-        *iconOut = glyph;
-    return box;
-}
-
-QWidget *transparentWidget()
-{
-    auto *widget = new QWidget;
-    widget->setAttribute(Qt::WA_TranslucentBackground);
-    return widget;
-}
-
-// A column on `box` that runs to its edges.
-QVBoxLayout *columnOf(QWidget *box, int spacing)
-{
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
-    return column;
-}
-
 BrandTextLabel *sectionTitle(const QString &text)
 {
     return styledLabel(text, [] { return BrandText::heading(18, currentInk()); });
-}
-
-// A card's title line: its icon and heading; the caller may add more to the right.
-QHBoxLayout *cardHeader(const QString &iconName, std::function<QColor()> iconColor, const QString &title)
-{
-    auto *header = new QHBoxLayout;
-    header->setSpacing(10);
-    header->addWidget(icon(iconName, 22, std::move(iconColor)));
-    header->addWidget(oneLine(title, [] { return BrandText::heading(18, currentInk()); }), 1);
-    return header;
-}
-
-GlassCard *card(QWidget *inner, const QMargins &padding, const QString &name,
-                std::function<void()> onTap = {})
-{
-    GlassCard::Params params;
-    params.padding = padding;
-    params.margin = QMargins();
-    params.onTap = std::move(onTap);
-    auto *result = new GlassCard(inner, params);
-    result->setObjectName(name);
-    return result;
-}
-
-// The tinted icon badge of a tappable tile: `colour` at alpha 40 behind the icon in `colour`.
-ColorBox *tileBadge(const QString &name, int side, qreal radius, qreal iconSize,
-                    const std::function<QColor()> &colour)
-{
-    return iconBadge(
-        name, side, radius, iconSize, [colour] { return AppColors::withAlpha(colour(), 40); }, colour);
 }
 
 // Two columns of cards, each as wide as 1.2 times its height, 12 apart across and down.
@@ -300,14 +218,9 @@ const QList<ProtectionRow> &protectionRows()
     return rows;
 }
 
-const QList<QPair<SeverityLevel, QRgb>> &severityColours()
-{
-    static const QList<QPair<SeverityLevel, QRgb>> colours{{SeverityLevel::critical, 0xFFE0354A},
-                                                           {SeverityLevel::high, 0xFFFF5C6C},
-                                                           {SeverityLevel::medium, 0xFFFF3DA6},
-                                                           {SeverityLevel::low, 0xFFFFB800}};
-    return colours;
-}
+// The severities counted in the bar, most severe first.
+constexpr std::array<SeverityLevel, 4> kCountedSeverities{SeverityLevel::critical, SeverityLevel::high,
+                                                          SeverityLevel::medium, SeverityLevel::low};
 
 } // namespace
 
@@ -343,17 +256,17 @@ SecurityCenterScreen::SecurityCenterScreen(SettingsProvider &settings, Destinati
     auto *column = columnOf(content, 0);
     column->addWidget(
         styledLabel(QStringLiteral("Security Center"), [] { return BrandText::heading(28, currentInk()); }));
-    column->addSpacing(16);
+    column->addSpacing(Space::lg);
     column->addWidget(buildScoreCard());
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
     column->addWidget(buildQuickActions());
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
     column->addWidget(buildIntelCard());
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
     column->addWidget(buildProtectionsCard());
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
     column->addWidget(buildActivityCard());
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
     column->addWidget(buildFeatureGrid());
     column->addSpacing(30);
     column->addStretch(1);
@@ -460,12 +373,12 @@ QWidget *SecurityCenterScreen::buildScoreCard()
     right->addStretch(1);
     right->addWidget(
         oneLine(QStringLiteral("Security Status"), [] { return BrandText::heading(20, currentInk()); }));
-    right->addSpacing(4);
+    right->addSpacing(Space::xs);
     m_status = new BrandTextLabel;
     m_status->setObjectName(QStringLiteral("securityStatusText"));
     m_status->setWordWrap(true);
     right->addWidget(m_status);
-    right->addSpacing(16);
+    right->addSpacing(Space::lg);
 
     auto *stats = new WrapRow(16, 8);
     auto miniStat = [stats](const QString &iconName, const QString &label, const QString &name) {
@@ -473,13 +386,13 @@ QWidget *SecurityCenterScreen::buildScoreCard()
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        row->addWidget(icon(iconName, 18, [] { return AppColors::accentInk(); }), 0, Qt::AlignVCenter);
+        row->addWidget(themedIcon(iconName, 18, [] { return AppColors::accentInk(); }), 0, Qt::AlignVCenter);
         row->addSpacing(6);
         auto *value =
             styledLabel(QStringLiteral("0"), [] { return BrandText::body(16, AppColors::accentInk(), 700); });
         value->setObjectName(name);
         row->addWidget(value, 0, Qt::AlignVCenter);
-        row->addSpacing(4);
+        row->addSpacing(Space::xs);
         row->addWidget(styledLabel(label, [] { return BrandText::body(12, mutedInk()); }), 0,
                        Qt::AlignVCenter);
         stats->addWidget(box);
@@ -508,11 +421,11 @@ QWidget *SecurityCenterScreen::buildScoreCard()
     auto *strip = new QHBoxLayout(m_alertStrip);
     strip->setContentsMargins(14, 12, 12, 12);
     strip->setSpacing(10);
-    strip->addWidget(icon(QStringLiteral("danger_circle"), 22, [] { return AppColors::errorInk(); }));
+    strip->addWidget(themedIcon(QStringLiteral("danger_circle"), 22, [] { return AppColors::errorInk(); }));
     strip->addWidget(oneLine(QStringLiteral("Your device needs attention. Tap to review your protection."),
                              [] { return BrandText::body(13, AppColors::errorInk(), 500); }),
                      1);
-    strip->addWidget(icon(QStringLiteral("alt_arrow_right"), 18, [] { return AppColors::errorInk(); }));
+    strip->addWidget(themedIcon(QStringLiteral("alt_arrow_right"), 18, [] { return AppColors::errorInk(); }));
     auto *stripBox = transparentWidget();
     auto *stripColumn = new QVBoxLayout(stripBox);
     stripColumn->setContentsMargins(0, 20, 0, 0);
@@ -520,7 +433,7 @@ QWidget *SecurityCenterScreen::buildScoreCard()
     column->addWidget(stripBox);
     m_alertStripBox = stripBox;
 
-    return card(inner, GlassCard::defaultPadding, QStringLiteral("securityScoreCard"));
+    return plainCard(inner, GlassCard::defaultPadding, QStringLiteral("securityScoreCard"));
 }
 
 QWidget *SecurityCenterScreen::buildQuickActions()
@@ -529,7 +442,7 @@ QWidget *SecurityCenterScreen::buildQuickActions()
     auto *column = columnOf(section, 12);
     column->addWidget(sectionTitle(QStringLiteral("Quick Actions")));
     auto *row = new QHBoxLayout;
-    row->setSpacing(12);
+    row->setSpacing(Space::md);
     struct Action {
         QString label;
         QString icon;
@@ -555,11 +468,11 @@ QWidget *SecurityCenterScreen::buildQuickActions()
         label->setAlignment(Qt::AlignCenter);
         cardColumn->addWidget(label);
         const auto target = action.target;
-        row->addWidget(card(inner, QMargins(8, 14, 8, 14), action.name,
-                            [this, target] {
-                                Haptics::lightImpact();
-                                navigateTo(m_destinations.*target);
-                            }),
+        row->addWidget(plainCard(inner, QMargins(8, 14, 8, 14), action.name,
+                                 [this, target] {
+                                     Haptics::lightImpact();
+                                     navigateTo(m_destinations.*target);
+                                 }),
                        1);
     }
     column->addLayout(row);
@@ -583,16 +496,16 @@ QWidget *SecurityCenterScreen::buildIntelCard()
                                          [] { return BrandText::body(13, AppColors::accentInk(), 600); }));
     header->addWidget(viewAll);
     column->addLayout(header);
-    column->addSpacing(20);
+    column->addSpacing(Space::xl);
 
     auto *tiles = new QHBoxLayout;
-    tiles->setSpacing(8);
+    tiles->setSpacing(Space::sm);
     auto tile = [tiles](const QString &iconName, std::function<QColor()> colour, const QString &label,
                         const QString &name) {
         auto *box = transparentWidget();
         auto *tileColumn = columnOf(box, 0);
-        tileColumn->addWidget(icon(iconName, 24, std::move(colour)), 0, Qt::AlignHCenter);
-        tileColumn->addSpacing(8);
+        tileColumn->addWidget(themedIcon(iconName, 24, std::move(colour)), 0, Qt::AlignHCenter);
+        tileColumn->addSpacing(Space::sm);
         auto *value = styledLabel(QStringLiteral("0"), [] { return BrandText::heading(22, currentInk()); });
         value->setObjectName(name);
         value->setAlignment(Qt::AlignHCenter);
@@ -613,10 +526,10 @@ QWidget *SecurityCenterScreen::buildIntelCard()
         QStringLiteral("calendar"), [] { return AppColors::amberInk(); }, QStringLiteral("Last 7d"),
         QStringLiteral("intelLast7d"));
     column->addLayout(tiles);
-    column->addSpacing(20);
+    column->addSpacing(Space::xl);
     column->addWidget(
         styledLabel(QStringLiteral("By Severity"), [] { return BrandText::body(12, mutedInk()); }));
-    column->addSpacing(8);
+    column->addSpacing(Space::sm);
     m_severityBar = new SegmentBar(8);
     m_severityBar->setObjectName(QStringLiteral("severityBar"));
     column->addWidget(m_severityBar);
@@ -627,13 +540,12 @@ QWidget *SecurityCenterScreen::buildIntelCard()
     labels->setContentsMargins(0, 10, 0, 0);
     labels->setSpacing(0);
     labels->addStretch(1);
-    for (const auto &[level, rgb] : severityColours()) {
-        Q_UNUSED(level)
-        const QColor colour = QColor::fromRgba(rgb);
+    for (const SeverityLevel level : kCountedSeverities) {
+        const QColor colour = color(level);
         auto *dot = new ColorBox([colour] { return colour; });
         dot->setFixedSize(8, 8);
         labels->addWidget(dot, 0, Qt::AlignVCenter);
-        labels->addSpacing(4);
+        labels->addSpacing(Space::xs);
         auto *count = styledLabel(QStringLiteral("0"), [] { return BrandText::body(11, mutedInk(), 700); });
         count->setObjectName(QStringLiteral("severityCount"));
         m_severityCounts << count;
@@ -642,7 +554,7 @@ QWidget *SecurityCenterScreen::buildIntelCard()
     }
     column->addWidget(m_severityLabels);
 
-    return card(inner, QMargins(20, 20, 20, 20), QStringLiteral("threatIntelCard"));
+    return plainCard(inner, QMargins(20, 20, 20, 20), QStringLiteral("threatIntelCard"));
 }
 
 QWidget *SecurityCenterScreen::buildProtectionsCard()
@@ -652,7 +564,7 @@ QWidget *SecurityCenterScreen::buildProtectionsCard()
     column->addLayout(cardHeader(
         QStringLiteral("shield_check"), [] { return AppColors::accentInk(); },
         QStringLiteral("Active Protections")));
-    column->addSpacing(16);
+    column->addSpacing(Space::lg);
 
     const QList<ProtectionRow> &rows = protectionRows();
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -667,7 +579,7 @@ QWidget *SecurityCenterScreen::buildProtectionsCard()
         line->setObjectName(QStringLiteral("protectionRow_") + row.key);
         auto *layout = new QHBoxLayout(line);
         layout->setContentsMargins(0, 8, 0, 8);
-        layout->setSpacing(12);
+        layout->setSpacing(Space::md);
         QPointer<SettingsProvider> settings = m_settings;
         auto isOn = [settings, get = row.get] { return settings && (settings->protectionSettings().*get)(); };
         DuotoneIcon *glyph = nullptr;
@@ -680,7 +592,7 @@ QWidget *SecurityCenterScreen::buildProtectionsCard()
             [isOn] { return isOn() ? AppColors::accentInk() : mutedInk(); }, &glyph);
         layout->addWidget(badge, 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(Space::xxs);
         texts->addWidget(oneLine(row.title, [] { return BrandText::body(14, currentInk(), 600); }));
         auto *subtitle = styledLabel(
             row.subtitle, [] { return BrandText::body(12, mutedInk()); }, true);
@@ -705,7 +617,7 @@ QWidget *SecurityCenterScreen::buildProtectionsCard()
         column->addWidget(line);
     }
 
-    return card(inner, QMargins(20, 20, 20, 20), QStringLiteral("activeProtectionsCard"));
+    return plainCard(inner, QMargins(20, 20, 20, 20), QStringLiteral("activeProtectionsCard"));
 }
 
 QWidget *SecurityCenterScreen::buildActivityCard()
@@ -715,7 +627,7 @@ QWidget *SecurityCenterScreen::buildActivityCard()
     column->addLayout(cardHeader(
         QStringLiteral("history"), [] { return AppColors::secondaryInk(); },
         QStringLiteral("Recent Activity")));
-    column->addSpacing(16);
+    column->addSpacing(Space::lg);
     auto *list = transparentWidget();
     list->setObjectName(QStringLiteral("recentAlerts"));
     m_alertsLayout = new QVBoxLayout(list);
@@ -723,7 +635,7 @@ QWidget *SecurityCenterScreen::buildActivityCard()
     m_alertsLayout->setSpacing(0);
     column->addWidget(list);
 
-    return card(inner, QMargins(20, 20, 20, 20), QStringLiteral("recentActivityCard"));
+    return plainCard(inner, QMargins(20, 20, 20, 20), QStringLiteral("recentActivityCard"));
 }
 
 QWidget *SecurityCenterScreen::buildFeatureGrid()
@@ -761,10 +673,10 @@ QWidget *SecurityCenterScreen::buildFeatureGrid()
         cardColumn->addWidget(tileBadge(feature.icon, 44, 12, 24, feature.color), 0, Qt::AlignLeft);
         cardColumn->addStretch(1);
         cardColumn->addWidget(oneLine(feature.title, [] { return BrandText::body(14, currentInk(), 700); }));
-        cardColumn->addSpacing(2);
+        cardColumn->addSpacing(Space::xxs);
         cardColumn->addWidget(oneLine(feature.subtitle, [] { return BrandText::body(11, mutedInk()); }));
         const auto target = feature.target;
-        grid->add(card(inner, GlassCard::defaultPadding, feature.name, [this, target] {
+        grid->add(plainCard(inner, GlassCard::defaultPadding, feature.name, [this, target] {
             Haptics::lightImpact();
             navigateTo(m_destinations.*target);
         }));
@@ -796,13 +708,13 @@ void SecurityCenterScreen::render()
 
     QList<QPair<double, QColor>> segments;
     qint64 total = 0;
-    for (qsizetype i = 0; i < severityColours().size(); ++i) {
-        const auto &[level, rgb] = severityColours().at(i);
+    for (qsizetype i = 0; i < qsizetype(kCountedSeverities.size()); ++i) {
+        const SeverityLevel level = kCountedSeverities.at(size_t(i));
         const qint64 count = m_provider->getThreatsBySeverity(level);
         total += count;
         m_severityCounts.at(i)->setPlainText(QString::number(count));
         if (count > 0)
-            segments << qMakePair(double(count), QColor::fromRgba(rgb));
+            segments << qMakePair(double(count), color(level));
     }
     m_severityBar->setTrackColor(total > 0 ? QColor(Qt::transparent) : Brand::surface2());
     m_severityBar->setSegments(segments);
@@ -842,14 +754,14 @@ void SecurityCenterScreen::renderAlerts()
         auto *column = new QVBoxLayout(empty);
         column->setContentsMargins(20, 20, 20, 20);
         column->setSpacing(0);
-        column->addWidget(icon(QStringLiteral("check_circle"), 48, [] { return mutedAt(0.7); }), 0,
+        column->addWidget(themedIcon(QStringLiteral("check_circle"), 48, [] { return mutedAt(0.7); }), 0,
                           Qt::AlignHCenter);
-        column->addSpacing(12);
+        column->addSpacing(Space::md);
         auto *title = styledLabel(QStringLiteral("No recent security activity"),
                                   [] { return BrandText::body(14, mutedInk()); });
         title->setAlignment(Qt::AlignHCenter);
         column->addWidget(title);
-        column->addSpacing(4);
+        column->addSpacing(Space::xs);
         auto *hint = styledLabel(QStringLiteral("Your recent scans will appear here"),
                                  [] { return BrandText::body(12, mutedAt(0.7)); });
         hint->setAlignment(Qt::AlignHCenter);
@@ -866,7 +778,7 @@ void SecurityCenterScreen::renderAlerts()
         entry->setObjectName(QStringLiteral("recentAlert"));
         auto *row = new QHBoxLayout(entry);
         row->setContentsMargins(0, 0, 0, 12);
-        row->setSpacing(12);
+        row->setSpacing(Space::md);
         row->addWidget(
             iconBadge(
                 categoryIcon(alert.category), 40, -1, 20,
@@ -874,7 +786,7 @@ void SecurityCenterScreen::renderAlerts()
                 [severe] { return severe ? AppColors::errorInk() : AppColors::accentInk(); }),
             0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(Space::xxs);
         auto *title = oneLine(alert.title, [severe] {
             return BrandText::body(14, severe ? AppColors::errorInk() : currentInk(), 600);
         });

@@ -85,8 +85,9 @@ public:
     {
         // Takes whatever width the actions leave.
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        m_line.set(text,
-                   TextStyle{Brand::fontSans(), 17, Brand::weight(600), QColor(), -0.3, std::nullopt}.font());
+        m_line.set(text, TextStyle{Brand::fontSans(), TypeSize::pageTitle, Brand::weight(600), QColor(), -0.3,
+                                   std::nullopt}
+                             .font());
     }
     void setInk(const QColor &ink)
     {
@@ -122,13 +123,13 @@ GlassTitlePill::GlassTitlePill(const QString &title, const QList<QWidget *> &act
     setFixedHeight(pillHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(20, 0, 20, 0);
+    row->setContentsMargins(Space::xl, 0, Space::xl, 0);
     row->setSpacing(0);
     row->addWidget(m_title, 1);
     for (QWidget *action : actions) {
         if (!action)
             continue;
-        row->addSpacing(12);
+        row->addSpacing(Space::md);
         row->addWidget(action, 0, Qt::AlignVCenter);
     }
     followBrightness(this, [this] { refresh(); });
@@ -213,13 +214,13 @@ GlassPage::GlassPage(const QString &title, QWidget *body, const Params &params, 
     m_header = new QWidget(m_column);
     m_header->setObjectName(QStringLiteral("glassPageHeader"));
     auto *row = new QHBoxLayout(m_header);
-    row->setContentsMargins(16, 12, 16, 12);
+    row->setContentsMargins(Space::lg, Space::md, Space::lg, Space::md);
     row->setSpacing(0);
     if (params.showBack) {
         m_back = new GlassBackButton(
             params.backIcon, [this] { goBack(); }, m_header);
         row->addWidget(m_back);
-        row->addSpacing(12);
+        row->addSpacing(Space::md);
     }
     m_pill = new GlassTitlePill(title, params.actions, m_header);
     // The pill's shadow falls over the top of the body: the column paints it.

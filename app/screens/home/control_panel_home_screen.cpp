@@ -74,7 +74,7 @@ ControlPanelHomeScreen::ControlPanelHomeScreen(LastScanVerdictController &verdic
             m_params.onRunCheck();
     };
 
-    column->addSpacing(4);
+    column->addSpacing(Space::xs);
     m_pellin = new PulsePellin(heroIcon(ProtectionLevel::notAssessed), ProtectionVerdict().color(),
                                ProtectionVerdict().ink(), false, 116, runCheck);
     column->addWidget(m_pellin, 0, Qt::AlignHCenter);
@@ -100,14 +100,14 @@ ControlPanelHomeScreen::ControlPanelHomeScreen(LastScanVerdictController &verdic
     statusLayout->addWidget(m_status);
     statusLayout->addStretch(1);
     column->addWidget(m_statusRow);
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
 
     m_scoreCard = new PrivacyScoreCard(PrivacyScore{}, [this](const QString &key) {
         if (m_params.onFactorTap)
             m_params.onFactorTap(key);
     });
     column->addWidget(m_scoreCard);
-    column->addSpacing(16);
+    column->addSpacing(Space::lg);
 
     m_runScan = new BrandButton(QStringLiteral("Run scan"), runCheck, BrandButtonVariant::primary, true);
     m_runScan->setObjectName(QStringLiteral("runScanButton"));
@@ -122,14 +122,14 @@ ControlPanelHomeScreen::ControlPanelHomeScreen(LastScanVerdictController &verdic
     m_guardsCaption = new BrandTextLabel;
     m_guardsCaption->setPlainText(QStringLiteral("YOUR GUARDS"));
     guardsLayout->addWidget(m_guardsCaption);
-    guardsLayout->addSpacing(12);
+    guardsLayout->addSpacing(Space::md);
     m_grid = new GuardGrid({}, [this](const QString &id) {
         if (m_params.onGuardTap)
             m_params.onGuardTap(id);
     });
     guardsLayout->addWidget(m_grid);
     column->addWidget(m_guardsSection);
-    column->addSpacing(16);
+    column->addSpacing(Space::lg);
 
     m_activity = new LiveActivityCard;
     column->addWidget(m_activity);

@@ -291,7 +291,7 @@ void HomeScreen::refreshBackdrop()
 void HomeScreen::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.fillRect(event->rect(), argb(m_isDark ? 0xFF08080A : 0xFFF4F5F1));
+    painter.fillRect(event->rect(), argb(m_isDark ? Palette::nearBlack : Palette::lightBackground2));
 }
 
 void HomeScreen::resizeEvent(QResizeEvent *event)

@@ -35,14 +35,14 @@ LegalScreen::LegalScreen(LegalDoc doc, QWidget *parent) : QWidget(parent), m_doc
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_text->setPlainText(body());
     column->addWidget(m_text);
-    column->addSpacing(20);
+    column->addSpacing(Space::xl);
 
     m_note = new BrandTextLabel;
     m_note->setObjectName(QStringLiteral("legalNote"));
     m_note->setWordWrap(true);
     m_note->setPlainText(QStringLiteral("The full Nexwal account, subscription and data terms also apply."));
     column->addWidget(m_note);
-    column->addSpacing(8);
+    column->addSpacing(Space::sm);
 
     m_link = new TextLinkButton(linkLabel(), [] {
         return BrandText::title({AppColors::accentInk(), 14, 600});

@@ -22,7 +22,7 @@ namespace kav::app {
 
 namespace {
 
-constexpr QRgb kLime = 0xFFC6FF3D;
+constexpr QRgb kLime = Palette::lime;
 constexpr int kLastPage = 2;
 constexpr int kContentWidth = 560;
 
@@ -70,14 +70,14 @@ public:
         layout->setSpacing(0);
         layout->addStretch(1);
         layout->addWidget(new OnboardingEmblem(page.icon), 0, Qt::AlignHCenter);
-        layout->addSpacing(32);
+        layout->addSpacing(Space::xxxl);
         m_title = new BrandTextLabel;
         m_title->setObjectName(QStringLiteral("onboardingTitle"));
         m_title->setAlignment(Qt::AlignHCenter);
         m_title->setWordWrap(true);
         m_title->setPlainText(page.title);
         layout->addWidget(m_title);
-        layout->addSpacing(16);
+        layout->addSpacing(Space::lg);
         m_body = new BrandTextLabel;
         m_body->setObjectName(QStringLiteral("onboardingBody"));
         m_body->setAlignment(Qt::AlignHCenter);
@@ -320,10 +320,10 @@ OnboardingScreen::OnboardingScreen(std::function<void()> onFinished, QWidget *pa
     connect(m_pager, &OnboardingPager::pageChanged, this, &OnboardingScreen::setPage);
     layout->addWidget(m_pager, 1);
 
-    layout->addSpacing(16);
+    layout->addSpacing(Space::lg);
     m_dots = new PageDots(pages().size());
     layout->addWidget(m_dots, 0, Qt::AlignHCenter);
-    layout->addSpacing(24);
+    layout->addSpacing(Space::xxl);
 
     auto *buttonRow = new QHBoxLayout;
     buttonRow->setContentsMargins(24, 0, 24, 0);

@@ -122,7 +122,7 @@ public:
         column->setSpacing(0);
 
         auto *row = new QHBoxLayout;
-        row->setSpacing(12);
+        row->setSpacing(Space::md);
         row->setContentsMargins(0, 0, 0, 0);
         m_iconBox = new GlassDuotoneIconBox(step.icon, mutedInk(), 44, 22);
         row->addWidget(m_iconBox, 0, Qt::AlignTop);
@@ -151,7 +151,7 @@ public:
         }
         row->addLayout(texts, 1);
         column->addLayout(row);
-        column->addSpacing(12);
+        column->addSpacing(Space::md);
         m_actions = new QVBoxLayout;
         m_actions->setContentsMargins(0, 0, 0, 0);
         column->addLayout(m_actions);
@@ -172,7 +172,7 @@ public:
         m_actionArea = new QWidget;
         auto *area = new QHBoxLayout(m_actionArea);
         area->setContentsMargins(0, 0, 0, 0);
-        area->setSpacing(4);
+        area->setSpacing(Space::xs);
         switch (state) {
         case PrimingStepState::idle:
         case PrimingStepState::requesting: {
@@ -372,7 +372,7 @@ void PermissionPrimingScreen::build()
                        "comfortable with \u2014 skip anything, and change your mind later in "
                        "Settings."));
     content->addWidget(intro);
-    content->addSpacing(20);
+    content->addSpacing(Space::xl);
 
     auto addCard = [this, content](const PrimingStep &step) {
         auto *card = new PrimingStepCard(
@@ -385,14 +385,14 @@ void PermissionPrimingScreen::build()
 
     BrandTextLabel *advancedNote = nullptr;
     if (!advancedSteps().isEmpty()) {
-        content->addSpacing(8);
+        content->addSpacing(Space::sm);
         content->addWidget(new GlassSectionHeader(QStringLiteral("Advanced \u2014 optional")));
         advancedNote = new BrandTextLabel;
         advancedNote->setWordWrap(true);
         advancedNote->setPlainText(
             QStringLiteral("These two open system Settings \u2014 you finish turning them on there."));
         content->addWidget(advancedNote);
-        content->addSpacing(12);
+        content->addSpacing(Space::md);
         for (const PrimingStep &step : advancedSteps())
             addCard(step);
     }

@@ -73,7 +73,7 @@ ApiSettingsScreen::ApiSettingsScreen(SettingsProvider &settings, KavandorApiClie
     auto *warning = new QWidget;
     auto *warningRow = new QHBoxLayout(warning);
     warningRow->setContentsMargins(0, 0, 0, 0);
-    warningRow->setSpacing(12);
+    warningRow->setSpacing(Space::md);
     auto *warningIcon = new DuotoneIcon(QStringLiteral("danger_triangle"), 24, AppColors::secondaryInk());
     followBrightness(warningIcon, [warningIcon] { warningIcon->setColor(AppColors::secondaryInk()); });
     warningRow->addWidget(warningIcon, 0, Qt::AlignTop);
@@ -84,7 +84,7 @@ ApiSettingsScreen::ApiSettingsScreen(SettingsProvider &settings, KavandorApiClie
     auto *warningCard = new SurfaceBox(warning, 12, QMargins(16, 16, 16, 16));
     warningCard->setFill([] { return AppColors::withAlpha(argb(Palette::pink), 20); });
     column->addWidget(warningCard);
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
 
     m_custom = new SettingsSwitchTile(
         {.title = QStringLiteral("Use Custom Server"),
@@ -96,11 +96,11 @@ ApiSettingsScreen::ApiSettingsScreen(SettingsProvider &settings, KavandorApiClie
                 fillFields();
         });
     column->addWidget(surfaceSwitch(m_custom));
-    column->addSpacing(8);
+    column->addSpacing(Space::sm);
 
     // The two server cards, shown while the custom server is on.
     auto [cards, cardsColumn] = makeSettingsColumn();
-    cardsColumn->addSpacing(16);
+    cardsColumn->addSpacing(Space::lg);
     m_url = new QLineEdit;
     m_url->setObjectName(QStringLiteral("serverUrlField"));
     m_url->setPlaceholderText(QStringLiteral("https://api.example.com"));
@@ -113,7 +113,7 @@ ApiSettingsScreen::ApiSettingsScreen(SettingsProvider &settings, KavandorApiClie
     m_urlProblem->hide();
     urlColumn->addWidget(m_urlProblem);
     cardsColumn->addWidget(makeCaptionedCard(QStringLiteral("Server URL"), urlBox));
-    cardsColumn->addSpacing(24);
+    cardsColumn->addSpacing(Space::xxl);
     m_apiKey = new QLineEdit;
     m_apiKey->setObjectName(QStringLiteral("apiKeyField"));
     m_apiKey->setEchoMode(QLineEdit::Password);
@@ -128,7 +128,7 @@ ApiSettingsScreen::ApiSettingsScreen(SettingsProvider &settings, KavandorApiClie
                       "saving the API settings");
     });
 
-    column->addSpacing(16);
+    column->addSpacing(Space::lg);
     m_webSocket = new SettingsSwitchTile(
         {.title = QStringLiteral("WebSocket Connection"),
          .subtitle = QStringLiteral("Enable real-time updates")},
@@ -137,7 +137,7 @@ ApiSettingsScreen::ApiSettingsScreen(SettingsProvider &settings, KavandorApiClie
                           "saving the API settings");
         });
     column->addWidget(surfaceSwitch(m_webSocket));
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
 
     m_timeout = new SettingsDropDown;
     m_timeout->setObjectName(QStringLiteral("connectionTimeout"));
@@ -150,7 +150,7 @@ ApiSettingsScreen::ApiSettingsScreen(SettingsProvider &settings, KavandorApiClie
                       "saving the API settings");
     });
     column->addWidget(makeCaptionedCard(QStringLiteral("Connection Timeout"), m_timeout));
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
 
     m_test = new QPushButton(QStringLiteral("Test Connection"));
     m_test->setObjectName(QStringLiteral("testConnectionButton"));
@@ -253,7 +253,7 @@ VpnSettingsScreen::VpnSettingsScreen(NexwalHandoffController::LaunchFunction lau
                                         [] { return plainTextStyle(16, settingsInk(), 600); }),
                         1);
     column->addLayout(titleRow);
-    column->addSpacing(8);
+    column->addSpacing(Space::sm);
     column->addWidget(
         new StyledLabel(QStringLiteral("Kavandor uses the Nexwal app for the VPN tunnel. Open Nexwal to "
                                        "connect \u2014 or download it if you don't have it yet."),

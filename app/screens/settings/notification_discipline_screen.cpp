@@ -8,6 +8,7 @@
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/glass_page.h"
 #include "presentation/widgets/kit.h"
+#include "presentation/widgets/spinner.h"
 #include "services/notifications/notification_policy.h"
 #include "widgets/page_scroll.h"
 #include "widgets/settings/settings_widgets.h"
@@ -167,7 +168,7 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
     auto *note = new QWidget;
     auto *noteRow = new QHBoxLayout(note);
     noteRow->setContentsMargins(0, 0, 0, 0);
-    noteRow->setSpacing(12);
+    noteRow->setSpacing(Space::md);
     noteRow->addWidget(
         followingIcon(QStringLiteral("shield_check"), 20, [] { return AppColors::accentInk(); }), 0,
         Qt::AlignTop);
@@ -179,7 +180,7 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
     auto *noteBox = new SurfaceBox(note, 12, QMargins(16, 16, 16, 16));
     noteBox->setFill([] { return AppColors::withAlpha(AppColors::accentInk(), 20); });
     column->addWidget(noteBox);
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
 
     auto sectionLabel = [&](const QString &text) {
         auto *label = new StyledLabel(text, [] { return BrandText::label(Brand::text2()); });
@@ -193,7 +194,7 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
                                          .look = SettingsSwitchTile::Look::Brand},
                                         [this](bool on) { setCriticalOnly(on); });
     column->addWidget(new GlassCard(m_critical, GlassCard::Params{.padding = {}, .margin = {}}));
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
 
     sectionLabel(QStringLiteral("Weekly summary"));
     auto [weekly, weeklyColumn] = makeSettingsColumn();
@@ -213,7 +214,7 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
     pickerLayout->addWidget(m_picker);
     weeklyColumn->addWidget(m_pickerBox);
     column->addWidget(new GlassCard(weekly, GlassCard::Params{.padding = {}, .margin = {}}));
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
 
     // Explainer card.
     auto [explainer, explainerColumn] = makeSettingsColumn();
@@ -227,7 +228,7 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
                                               }),
                               1);
     explainerColumn->addLayout(explainerTitle);
-    explainerColumn->addSpacing(12);
+    explainerColumn->addSpacing(Space::md);
     const char *const rules[] = {
         "It's high-severity or critical \u2014 never routine.",
         "It's something you can act on right now.",
@@ -236,16 +237,16 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
     };
     for (const char *rule : rules) {
         auto *row = new QHBoxLayout;
-        row->setSpacing(8);
+        row->setSpacing(Space::sm);
         row->addWidget(
             followingIcon(QStringLiteral("check_circle"), 16, [] { return AppColors::accentInk(); }), 0,
             Qt::AlignTop);
         row->addWidget(
             new StyledLabel(QString::fromUtf8(rule), [] { return BrandText::body(13, mutedInk()); }), 1);
         explainerColumn->addLayout(row);
-        explainerColumn->addSpacing(8);
+        explainerColumn->addSpacing(Space::sm);
     }
-    explainerColumn->addSpacing(4);
+    explainerColumn->addSpacing(Space::xs);
     explainerColumn->addWidget(
         new StyledLabel(QStringLiteral("Everything else \u2014 routine scans, minor findings, "
                                        "general updates \u2014 stays quiet. Check them anytime "
@@ -256,7 +257,7 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
     // While loading: the spinner in place of the list.
     auto *loadingView = new QWidget;
     auto *loadingLayout = new QVBoxLayout(loadingView);
-    loadingLayout->addWidget(new ProgressSpinner, 0, Qt::AlignCenter);
+    loadingLayout->addWidget(new Spinner(36, 4), 0, Qt::AlignCenter);
     auto *body = new QWidget;
     body->setAttribute(Qt::WA_TranslucentBackground);
     m_stack = new QStackedLayout(body);

@@ -112,11 +112,11 @@ SettingsScreen::SettingsScreen(SettingsProvider &settings, bool embedded, QWidge
     auto section = [&](const QString &title, const QString &icon, std::function<QColor()> accent,
                        const QList<QWidget *> &tiles) {
         if (!first)
-            column->addSpacing(24);
+            column->addSpacing(Space::xxl);
         first = false;
         auto *header = new QHBoxLayout;
         header->setContentsMargins(0, 0, 0, 0);
-        header->setSpacing(8);
+        header->setSpacing(Space::sm);
         auto *glyph = new DuotoneIcon(icon, 20, accent());
         header->addWidget(glyph);
         auto *label = new StyledLabel(title, [accent] { return plainTextStyle(14, accent(), 700); });
@@ -126,7 +126,7 @@ SettingsScreen::SettingsScreen(SettingsProvider &settings, bool embedded, QWidge
         followBrightness(glyph, [glyph, accent] { glyph->setColor(accent()); });
         m_sectionTitles << label;
         column->addLayout(header);
-        column->addSpacing(12);
+        column->addSpacing(Space::md);
         auto [inner, innerColumn] = makeSettingsColumn();
         for (QWidget *tile : tiles) {
             innerColumn->addWidget(tile);

@@ -171,7 +171,7 @@ ProtectionSettingsScreen::ProtectionSettingsScreen(SettingsProvider &settings, Q
     auto *info = new QWidget;
     auto *infoRow = new QHBoxLayout(info);
     infoRow->setContentsMargins(0, 0, 0, 0);
-    infoRow->setSpacing(12);
+    infoRow->setSpacing(Space::md);
     auto *infoIcon = new DuotoneIcon(QStringLiteral("info_circle"), 20, AppColors::secondaryInk());
     infoRow->addWidget(infoIcon, 0, Qt::AlignTop);
     infoRow->addWidget(
@@ -184,14 +184,14 @@ ProtectionSettingsScreen::ProtectionSettingsScreen(SettingsProvider &settings, Q
     infoCard->setFill([] { return AppColors::withAlpha(AppColors::secondaryInk(), 20); });
     followBrightness(infoIcon, [infoIcon] { infoIcon->setColor(AppColors::secondaryInk()); });
     column->addWidget(infoCard);
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
 
     int index = 0;
     for (const SwitchRow<Protection> &row : kProtectionRows) {
         if (index == 6)
             column->addWidget(new SettingsDivider(32));
         column->addWidget(switchCard(m_settings, m_switches, kProtection, row));
-        column->addSpacing(12);
+        column->addSpacing(Space::md);
         ++index;
     }
 
@@ -217,7 +217,7 @@ ScanSettingsScreen::ScanSettingsScreen(SettingsProvider &settings, QWidget *pare
 
     auto [content, column] = makeSettingsColumn();
     column->addWidget(makeSwitch(kScanRows[0]));
-    column->addSpacing(8);
+    column->addSpacing(Space::sm);
 
     m_frequency = new SettingsDropDown;
     m_frequency->setObjectName(QStringLiteral("scanFrequency"));
@@ -235,11 +235,11 @@ ScanSettingsScreen::ScanSettingsScreen(SettingsProvider &settings, QWidget *pare
     column->addWidget(m_frequencyGap);
     m_frequencyCard = makeCaptionedCard(QStringLiteral("Scan Frequency"), m_frequency);
     column->addWidget(m_frequencyCard);
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
     column->addWidget(makeSwitch(kScanRows[1]));
-    column->addSpacing(8);
+    column->addSpacing(Space::sm);
     column->addWidget(makeSwitch(kScanRows[2]));
-    column->addSpacing(8);
+    column->addSpacing(Space::sm);
 
     placeSettingsPage(this, QStringLiteral("Scan Settings"), content);
     followSettings();
@@ -263,21 +263,21 @@ NotificationSettingsScreen::NotificationSettingsScreen(SettingsProvider &setting
     auto [content, column] = makeSettingsColumn();
     auto addSwitch = [&](int i) {
         column->addWidget(switchCard(m_settings, m_switches, kNotifications, kNotificationRows[i]));
-        column->addSpacing(8);
+        column->addSpacing(Space::sm);
     };
 
     column->addWidget(makeSettingsSectionHeader(QStringLiteral("Notifications")));
     addSwitch(0);
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
     column->addWidget(makeSettingsSectionHeader(QStringLiteral("Alert Types")));
     addSwitch(1);
     addSwitch(2);
     addSwitch(3);
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
     column->addWidget(makeSettingsSectionHeader(QStringLiteral("Sound & Vibration")));
     addSwitch(4);
     addSwitch(5);
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
     column->addWidget(makeSettingsSectionHeader(QStringLiteral("Quiet Hours")));
     addSwitch(6);
 
@@ -343,21 +343,21 @@ PrivacySettingsScreen::PrivacySettingsScreen(SettingsProvider &settings, QWidget
     auto [content, column] = makeSettingsColumn();
     auto addSwitch = [&](int i) {
         column->addWidget(switchCard(m_settings, m_switches, kPrivacy, kPrivacyRows[i]));
-        column->addSpacing(8);
+        column->addSpacing(Space::sm);
     };
 
     column->addWidget(makeSettingsSectionHeader(QStringLiteral("App Security")));
     addSwitch(0);
     addSwitch(1);
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
     column->addWidget(makeSettingsSectionHeader(QStringLiteral("Data Collection")));
     addSwitch(2);
     addSwitch(3);
     addSwitch(4);
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
     column->addWidget(makeSettingsSectionHeader(QStringLiteral("Data Storage")));
     addSwitch(5);
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
 
     auto [data, dataColumn] = makeSettingsColumn();
     m_export = new SettingsLinkTile(

@@ -101,20 +101,20 @@ PrivacyExplainerScreen::PrivacyExplainerScreen(QWidget *parent) : QWidget(parent
         return trustLabel(m_restyle, text, std::move(style));
     };
 
-    column->addSpacing(4);
+    column->addSpacing(Space::xs);
     column->addWidget(new ShieldEmblem, 0, Qt::AlignHCenter);
     column->addSpacing(18);
     auto *headline =
         label(QStringLiteral("Built to see less, not more"), [] { return BrandText::h2(currentInk(), 25); });
     headline->setAlignment(Qt::AlignHCenter);
     column->addWidget(headline);
-    column->addSpacing(8);
+    column->addSpacing(Space::sm);
     auto *intro = label(
         QStringLiteral("Exactly how Kavandor treats your data \u2014 plainly, and without the fine print."),
         [] { return BrandText::body(15, mutedInk()); });
     intro->setAlignment(Qt::AlignHCenter);
     column->addWidget(intro);
-    column->addSpacing(16);
+    column->addSpacing(Space::lg);
     column->addWidget(new OnDeviceTrustBadge, 0, Qt::AlignHCenter);
     column->addSpacing(26);
 

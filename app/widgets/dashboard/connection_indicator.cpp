@@ -5,6 +5,7 @@
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/duotone_icon.h"
+#include "presentation/widgets/spinner.h"
 #include "utils/relative_time.h"
 #include "widgets/current_inks.h"
 #include "widgets/dashboard/dashboard_parts.h"
@@ -147,7 +148,7 @@ ConnectionIndicator::ConnectionIndicator(WebSocketState state, bool, QWidget *pa
     row->setSpacing(4);
     if (isTransitional(state)) {
         row->addWidget(new PulsingDot(color), 0, Qt::AlignVCenter);
-        row->addWidget(new DashSpinner(12, 1.5, AppTheme::of(AppColors::uiBrightness()).progress.color), 0,
+        row->addWidget(new Spinner(12, 1.5, AppTheme::of(AppColors::uiBrightness()).progress.color), 0,
                        Qt::AlignVCenter);
     } else {
         row->addWidget(new StateDot(color, state == WebSocketState::connected), 0, Qt::AlignVCenter);

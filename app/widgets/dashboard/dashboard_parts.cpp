@@ -3,6 +3,7 @@
 #include "presentation/icons/icon_set.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/duotone_icon.h"
+#include "presentation/widgets/spinner.h"
 #include "widgets/current_inks.h"
 
 #include <QEnterEvent>
@@ -24,19 +25,8 @@ QFont dashButtonFont();
 
 QColor dashboardSeverityColor(SeverityLevel level)
 {
-    switch (level) {
-    case SeverityLevel::critical:
-        return argb(0xFFE0354A);
-    case SeverityLevel::high:
-        return argb(0xFFFF5C6C);
-    case SeverityLevel::medium:
-        return argb(0xFFFF3DA6);
-    case SeverityLevel::low:
-    case SeverityLevel::info:
-    case SeverityLevel::unknown:
-        break;
-    }
-    return argb(kDashboardGrey);
+    // The rows grey out everything below medium.
+    return color(score(level) >= score(SeverityLevel::medium) ? level : SeverityLevel::info);
 }
 
 QColor connectionStateColor(WebSocketState state)
@@ -232,59 +222,6 @@ void DashBox::paintEvent(QPaintEvent *)
     paintDecoration(painter, QRectF(rect()), m_decoration);
 }
 
-// --- DashSpinner
-
-DashSpinner::DashSpinner(double diameter, double stroke, const QColor &color, QWidget *parent)
-    : QWidget(parent), m_diameter(diameter), m_stroke(stroke), m_color(color), m_timer(new QTimer(this))
-{
-    setObjectName(QStringLiteral("dashSpinner"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    setFixedSize(sizeHint());
-    m_timer->setInterval(16);
-    connect(m_timer, &QTimer::timeout, this, [this] {
-        m_angle = (m_angle + 8) % 360;
-        update();
-    });
-}
-
-void DashSpinner::setColor(const QColor &color)
-{
-    m_color = color;
-    update();
-}
-
-QSize DashSpinner::sizeHint() const
-{
-    const int side = int(std::ceil(m_diameter));
-    return {side, side};
-}
-
-void DashSpinner::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    m_timer->start();
-}
-
-void DashSpinner::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    m_timer->stop();
-}
-
-void DashSpinner::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(m_color, m_stroke);
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    const double inset = m_stroke / 2 + 0.5;
-    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    // The arc breathes between a quarter and three quarters of the circle as it turns.
-    const double span = 90 + 180 * (0.5 + 0.5 * std::sin(m_angle * M_PI / 180.0));
-    painter.drawArc(box, int(-m_angle * 16), int(-span * 16));
-}
-
 // --- DashTapRow
 
 DashTapRow::DashTapRow(std::function<void()> onTap, bool bottomHairline, QWidget *parent)
@@ -380,7 +317,7 @@ QWidget *makeBusyBody(double padding, QWidget *parent)
     auto *layout = new QVBoxLayout(body);
     const int p = int(padding);
     layout->setContentsMargins(p, p, p, p);
-    layout->addWidget(new DashSpinner(36, 2, AppColors::accentInk()), 0, Qt::AlignCenter);
+    layout->addWidget(new Spinner(36, 2, AppColors::accentInk()), 0, Qt::AlignCenter);
     return body;
 }
 
@@ -409,15 +346,6 @@ GlassCard::Params dashCardParams()
     params.padding = QMargins(16, 16, 16, 16);
     params.margin = QMargins(0, 0, 0, 0);
     return params;
-}
-
-QWidget *transparentWidget(const QString &name)
-{
-    auto *w = new QWidget;
-    w->setAttribute(Qt::WA_TranslucentBackground);
-    if (!name.isEmpty())
-        w->setObjectName(name);
-    return w;
 }
 
 DashBox *dashHeaderTile(const QString &icon, const QColor &tile, const QColor &ink)

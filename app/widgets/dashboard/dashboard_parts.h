@@ -6,7 +6,9 @@
 #include "presentation/theme/decoration.h"
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/kit.h"
+#include "presentation/widgets/kit_builders.h"
 #include "presentation/widgets/pressable.h"
+#include "presentation/widgets/spinner.h"
 #include "services/realtime/websocket_state.h"
 
 #include <QColor>
@@ -22,9 +24,6 @@ namespace kav::app {
 // The glass card every dashboard card sits in: 16 px padding, no outer margin.
 GlassCard::Params dashCardParams();
 
-// A widget without a background of its own (named when `name` is not empty).
-QWidget *transparentWidget(const QString &name = {});
-
 class DashBox;
 // The header tile of a card: 36 x 36, radius 8, filled with `tile` at 20 %, holding `icon` at size 20
 // in `ink`.
@@ -33,8 +32,8 @@ DashBox *dashHeaderTile(const QString &icon, const QColor &tile, const QColor &i
 // The grey of disabled, offline and minor things, the same in both brightnesses.
 inline constexpr QRgb kDashboardGrey = 0xFF9A9CA6;
 
-// The colour of a severity in the dashboard's rows: critical 0xFFE0354A, high 0xFFFF5C6C, medium
-// 0xFFFF3DA6, grey for everything else (low and info included).
+// The colour of a severity in the dashboard's rows: the severity's own colour (color(SeverityLevel))
+// from medium up, the grey of info below it.
 QColor dashboardSeverityColor(SeverityLevel level);
 
 // The colour of a realtime connection state: accent when connected, amber while connecting or
@@ -95,30 +94,6 @@ protected:
 
 private:
     BoxDecoration m_decoration;
-};
-
-// An indeterminate circular progress indicator: a turning arc of `stroke` in `color`.
-class DashSpinner : public QWidget {
-    Q_OBJECT
-public:
-    DashSpinner(double diameter, double stroke, const QColor &color, QWidget *parent = nullptr);
-
-    QColor color() const { return m_color; }
-    void setColor(const QColor &color);
-    double stroke() const { return m_stroke; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
-private:
-    double m_diameter;
-    double m_stroke;
-    QColor m_color;
-    QTimer *m_timer;
-    int m_angle = 0;
 };
 
 // A row that runs onTap on a click (or Space/Enter when focused), with the kit's hover and press

@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/kit.h"
+#include "presentation/widgets/spinner.h"
 #include "widgets/dashboard/dashboard_parts.h"
 
 #include <QKeySequence>
@@ -27,7 +28,7 @@ constexpr int kPullResetMs = 400;
 PullToRefresh::PullToRefresh(QScrollArea *scroll, QWidget *shortcutHost, Action action, int indicatorTop,
                              QObject *parent)
     : QObject(parent), m_scroll(scroll), m_action(std::move(action)), m_indicatorTop(indicatorTop),
-      m_indicator(new DashSpinner(28, 2.5, AppColors::accentInk(), scroll)), m_pullReset(new QTimer(this))
+      m_indicator(new Spinner(28, 2.5, AppColors::accentInk(), scroll)), m_pullReset(new QTimer(this))
 {
     m_indicator->setObjectName(QStringLiteral("pullRefreshIndicator"));
     m_indicator->hide();
@@ -58,7 +59,7 @@ QCoro::Task<> PullToRefresh::run()
     if (m_refreshing || !m_action)
         co_return;
     QPointer<PullToRefresh> self(this);
-    QPointer<DashSpinner> indicator(m_indicator);
+    QPointer<Spinner> indicator(m_indicator);
     m_refreshing = true;
     showIndicator();
     auto task = m_action();

@@ -110,12 +110,14 @@ ThreatStatsCard::ThreatStatsCard(std::optional<ThreatStats> stats, std::optional
         auto count = [&](SeverityLevel level) { return stats ? stats->getCountBySeverity(level) : 0; };
         auto *chips = new QHBoxLayout;
         chips->setSpacing(8);
-        chips->addWidget(
-            severityChip(QStringLiteral("Critical"), count(SeverityLevel::critical), argb(0xFFE0354A)), 1);
-        chips->addWidget(severityChip(QStringLiteral("High"), count(SeverityLevel::high), argb(0xFFFF5C6C)),
+        chips->addWidget(severityChip(QStringLiteral("Critical"), count(SeverityLevel::critical),
+                                      color(SeverityLevel::critical)),
                          1);
         chips->addWidget(
-            severityChip(QStringLiteral("Medium"), count(SeverityLevel::medium), argb(0xFFFF3DA6)), 1);
+            severityChip(QStringLiteral("High"), count(SeverityLevel::high), color(SeverityLevel::high)), 1);
+        chips->addWidget(severityChip(QStringLiteral("Medium"), count(SeverityLevel::medium),
+                                      color(SeverityLevel::medium)),
+                         1);
         column->addLayout(chips);
 
         const qint64 campaigns = threats ? threats->campaignsTargetingDevice : 0;

@@ -42,7 +42,7 @@ QColor accent(int alpha)
 // The accent ink of the entry icons.
 QColor entryIconInk()
 {
-    return AppColors::isDarkUi() ? argb(0xFFC6FF3D) : argb(0xFF5C8A00);
+    return AppColors::accentInk();
 }
 
 TextStyle drawerText(double size, int weight, const QColor &color, std::optional<double> letterSpacing = {})
@@ -275,8 +275,8 @@ void FeatureDrawerPanel::paintEvent(QPaintEvent *)
     } else {
         painter.fillRect(rect(), pageBaseColor(dark));
     }
-    painter.fillRect(rect(), dark ? AppColors::withAlpha(argb(0xFF08080A), 200)
-                                  : AppColors::withAlpha(argb(0xFFFFFFFF), 240));
+    painter.fillRect(rect(), dark ? AppColors::withAlpha(argb(Palette::nearBlack), 200)
+                                  : AppColors::withAlpha(argb(Palette::white), 240));
 }
 
 // ---- FeatureDrawer

@@ -15,7 +15,7 @@ namespace kav::app {
 
 namespace {
 
-constexpr QRgb kSetUpTone = 0xFFFFB800;
+constexpr QRgb kSetUpTone = Palette::amber;
 
 // "On" with a dot on the accent pill, or "+ Set up" on a faint amber pill.
 QWidget *makeStateChip(bool active)

@@ -16,7 +16,7 @@ namespace kav::app {
 
 namespace {
 
-constexpr QRgb kBarFill = 0xFFC6FF3D;
+constexpr QRgb kBarFill = Palette::lime;
 
 // One thing to fix: its label and the points it would add; the whole row is the tap target.
 class FactorRow : public Pressable {

@@ -358,42 +358,6 @@ void SettingsDivider::paintEvent(QPaintEvent *)
     painter.fillRect(QRect(0, height() / 2, width(), 1), Brand::border());
 }
 
-// ---- ProgressSpinner -------------------------------------------------------------------------------
-
-ProgressSpinner::ProgressSpinner(QWidget *parent) : QWidget(parent), m_turn(new QVariantAnimation(this))
-{
-    setFixedSize(sizeHint());
-    m_turn->setStartValue(0);
-    m_turn->setEndValue(360);
-    m_turn->setDuration(1000);
-    m_turn->setLoopCount(-1);
-    connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_angle = value.toInt();
-        update();
-    });
-}
-
-void ProgressSpinner::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(AppColors::accentInk(), 4, Qt::SolidLine, Qt::RoundCap));
-    const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
-    painter.drawArc(box, -m_angle * 16, 270 * 16);
-}
-
-void ProgressSpinner::showEvent(QShowEvent *event)
-{
-    m_turn->start();
-    QWidget::showEvent(event);
-}
-
-void ProgressSpinner::hideEvent(QHideEvent *event)
-{
-    m_turn->stop();
-    QWidget::hideEvent(event);
-}
-
 // ---- HourSelector ----------------------------------------------------------------------------------
 
 HourSelector::HourSelector(const QString &label, int hour, std::function<void()> onTap, QWidget *parent)

@@ -193,24 +193,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-// An indeterminate circular progress indicator (a turning arc) in the accent ink.
-class ProgressSpinner : public QWidget {
-    Q_OBJECT
-public:
-    explicit ProgressSpinner(QWidget *parent = nullptr);
-
-    QSize sizeHint() const override { return {36, 36}; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
-private:
-    QVariantAnimation *m_turn;
-    int m_angle = 0;
-};
-
 // The label over an hour shown as "HH:00"; a tap runs onTap.
 class HourSelector : public QWidget {
     Q_OBJECT

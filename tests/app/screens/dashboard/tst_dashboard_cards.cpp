@@ -193,7 +193,7 @@ private Q_SLOTS:
     void busyProtectionCardShowsSpinnerOnly()
     {
         ProtectionStatusCard card(overview(80), std::nullopt, true, {});
-        QVERIFY(card.findChild<DashSpinner *>());
+        QVERIFY(card.findChild<Spinner *>());
         QVERIFY(!card.findChild<DashButton *>());
         QVERIFY(!card.findChild<ProtectionScoreCircle *>());
     }
@@ -422,7 +422,7 @@ private Q_SLOTS:
         QVERIFY(shownTexts(&none).contains(QStringLiteral("No recent alerts")));
         QVERIFY(shownTexts(&none).contains(QStringLiteral("Your device is secure")));
         RecentAlertsWidget busy(alerts, true, {});
-        QVERIFY(busy.findChild<DashSpinner *>());
+        QVERIFY(busy.findChild<Spinner *>());
         QVERIFY(busy.findChildren<DashTapRow *>().isEmpty());
     }
 

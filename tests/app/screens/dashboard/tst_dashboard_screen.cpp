@@ -142,7 +142,7 @@ private Q_SLOTS:
     {
         serveSamples();
         auto screen = std::make_unique<DashboardScreen>();
-        QVERIFY(screen->findChild<DashSpinner *>()); // the spinner until the provider is initialised
+        QVERIFY(screen->findChild<Spinner *>()); // the spinner until the provider is initialised
         QTRY_VERIFY(screen->isInitialized());
         QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
 
