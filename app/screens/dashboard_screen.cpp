@@ -127,7 +127,7 @@ ConnectionBanner::ConnectionBanner(const ConnectionBannerLook &look, std::functi
     auto *icon = new DuotoneIcon(m_look.icon, 20, m_look.ink);
     icon->setObjectName(QStringLiteral("bannerIcon"));
     row->addWidget(icon);
-    auto *text = new DashLabel(m_look.text, BrandText::body(13, m_look.ink));
+    auto *text = new TextLabel(m_look.text, BrandText::body(13, m_look.ink));
     text->setObjectName(QStringLiteral("bannerText"));
     row->addWidget(text, 1);
     if (m_look.showsArrow) {
@@ -338,7 +338,7 @@ void DashboardScreen::rebuild()
     m_column->addWidget(new DeviceHealthCard(summary ? summary->deviceHealth : std::nullopt, busy));
 
     if (const std::optional<QString> since = p.timeSinceRefresh()) {
-        auto *updated = new DashLabel(QStringLiteral("Updated ") + *since, BrandText::body(12, mutedInk()));
+        auto *updated = new TextLabel(QStringLiteral("Updated ") + *since, BrandText::body(12, mutedInk()));
         updated->setObjectName(QStringLiteral("updatedLine"));
         updated->setAlignment(Qt::AlignCenter);
         m_column->addWidget(updated);

@@ -22,7 +22,7 @@ namespace kav::app {
 
 class BrandTextLabel;
 class DashboardProvider;
-class ElidedText;
+class TextLabel;
 class PullToRefresh;
 class SegmentBar;
 class SettingsProvider;

@@ -20,9 +20,9 @@ BrandTextLabel *styledLabel(const QString &text, std::function<TextStyle()> styl
     return label;
 }
 
-ElidedText *oneLine(const QString &text, std::function<TextStyle()> style)
+TextLabel *oneLine(const QString &text, std::function<TextStyle()> style)
 {
-    auto *label = new ElidedText(text);
+    auto *label = new TextLabel(text);
     followBrightness(label, [label, style = std::move(style)] { label->setStyle(style()); });
     return label;
 }

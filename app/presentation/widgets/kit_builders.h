@@ -18,12 +18,12 @@ namespace kav::app {
 class BrandTextLabel;
 class ColorBox;
 class DuotoneIcon;
-class ElidedText;
+class TextLabel;
 
 // A label whose style is asked for again at every brightness change; wrapped when `wrap`.
 BrandTextLabel *styledLabel(const QString &text, std::function<TextStyle()> style, bool wrap = false);
 // One line cut with an ellipsis, its style asked for again at every brightness change.
-ElidedText *oneLine(const QString &text, std::function<TextStyle()> style);
+TextLabel *oneLine(const QString &text, std::function<TextStyle()> style);
 // An icon whose colour is asked for again at every brightness change.
 DuotoneIcon *themedIcon(const QString &name, qreal size, std::function<QColor()> color);
 // A filled circle (radius < 0) or rounded square `side` wide with a themed icon in its middle.

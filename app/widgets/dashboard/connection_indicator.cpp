@@ -65,8 +65,8 @@ QWidget *detailRow(const QString &name, const QString &label, const QString &val
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addWidget(new DashLabel(label, BrandText::body(12, mutedInk())));
-    auto *shown = new DashLabel(value, BrandText::body(12, valueColor, 500));
+    layout->addWidget(new TextLabel(label, BrandText::body(12, mutedInk())));
+    auto *shown = new TextLabel(value, BrandText::body(12, valueColor, 500));
     shown->setObjectName(QStringLiteral("detailValue"));
     shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(shown, 1);
@@ -196,8 +196,8 @@ ConnectionHealthCard::ConnectionHealthCard(const ConnectionHealth &health, std::
     header->addWidget(iconBox);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(new DashLabel(QStringLiteral("Connection Status"), BrandText::title()));
-    auto *status = new DashLabel(connectionStatusText(health), BrandText::body(13, stateColor));
+    titles->addWidget(new TextLabel(QStringLiteral("Connection Status"), BrandText::title()));
+    auto *status = new TextLabel(connectionStatusText(health), BrandText::body(13, stateColor));
     status->setObjectName(QStringLiteral("connectionStatusText"));
     titles->addWidget(status);
     header->addLayout(titles, 1);

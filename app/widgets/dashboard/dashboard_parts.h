@@ -9,6 +9,7 @@
 #include "presentation/widgets/kit_builders.h"
 #include "presentation/widgets/pressable.h"
 #include "presentation/widgets/spinner.h"
+#include "presentation/widgets/text_label.h"
 #include "services/realtime/websocket_state.h"
 
 #include <QColor>
@@ -39,41 +40,6 @@ QColor dashboardSeverityColor(SeverityLevel level);
 // The colour of a realtime connection state: accent when connected, amber while connecting or
 // reconnecting, the error ink on error, grey when disconnected.
 QColor connectionStateColor(WebSocketState state);
-
-// A text in one brand style. With maxLines 1 the text stays on one line and is cut with an ellipsis;
-// with more it wraps and the last line is cut.
-class DashLabel : public QWidget {
-    Q_OBJECT
-public:
-    DashLabel(const QString &text, const TextStyle &style, int maxLines = 1, QWidget *parent = nullptr);
-
-    QString text() const { return m_text; }
-    void setText(const QString &text);
-    const TextStyle &textStyle() const { return m_style; }
-    void setStyle(const TextStyle &style);
-    void setAlignment(Qt::Alignment alignment);
-    int maxLines() const { return m_maxLines; }
-    // The lines as painted at the current width (elided where cut).
-    QStringList shownLines() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return m_maxLines > 1; }
-    int heightForWidth(int width) const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    QStringList linesFor(int width) const;
-    int lineHeight() const;
-
-    QString m_text;
-    TextStyle m_style;
-    int m_maxLines;
-    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
-};
 
 // A box painted with a decoration (fill, border, corner radius or circle) behind its children.
 class DashBox : public QWidget {

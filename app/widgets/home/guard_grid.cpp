@@ -58,11 +58,11 @@ QWidget *makeTile(const GuardStatus &status, std::function<void()> onTap)
     top->addWidget(makeStateChip(active), 0, Qt::AlignVCenter);
     column->addLayout(top);
     column->addSpacing(12);
-    auto *title = new ElidedText(status.title);
+    auto *title = new TextLabel(status.title);
     title->setObjectName(QStringLiteral("guardTitle"));
     column->addWidget(title);
     column->addSpacing(3);
-    auto *detail = new ElidedText(status.detail);
+    auto *detail = new TextLabel(status.detail);
     detail->setObjectName(QStringLiteral("guardDetail"));
     column->addWidget(detail);
     column->addStretch(1);

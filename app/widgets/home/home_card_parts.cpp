@@ -48,63 +48,6 @@ void ColorBox::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(box, radius, radius);
 }
 
-// --- ElidedText
-
-ElidedText::ElidedText(const QString &text, QWidget *parent) : QWidget(parent), m_text(text)
-{
-    setAttribute(Qt::WA_TranslucentBackground);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-}
-
-void ElidedText::setText(const QString &text)
-{
-    if (text == m_text)
-        return;
-    m_text = text;
-    updateGeometry();
-    update();
-}
-
-void ElidedText::setStyle(const TextStyle &style)
-{
-    m_style = style;
-    updateGeometry();
-    update();
-}
-
-void ElidedText::setAlignment(Qt::Alignment alignment)
-{
-    m_alignment = alignment;
-    update();
-}
-
-QString ElidedText::shownText() const
-{
-    return QFontMetricsF(m_style.font()).elidedText(m_text, Qt::ElideRight, width());
-}
-
-QSize ElidedText::sizeHint() const
-{
-    const QFontMetricsF metrics(m_style.font());
-    const double line = m_style.lineBoxHeight().value_or(metrics.height());
-    return QSize(int(std::ceil(metrics.horizontalAdvance(m_text))) + 1,
-                 int(std::ceil(std::max(line, metrics.height()))));
-}
-
-QSize ElidedText::minimumSizeHint() const
-{
-    return QSize(0, sizeHint().height());
-}
-
-void ElidedText::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(m_style.font());
-    painter.setPen(m_style.color);
-    painter.drawText(rect(), int(m_alignment | Qt::TextSingleLine), shownText());
-}
-
 // --- SegmentBar
 
 SegmentBar::SegmentBar(int height, QWidget *parent) : QWidget(parent)

@@ -5,6 +5,7 @@
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/pressable.h"
+#include "presentation/widgets/text_label.h"
 
 #include <QColor>
 #include <QList>
@@ -38,32 +39,6 @@ private:
     ColorFn m_fill;
     ColorFn m_border;
     qreal m_radius;
-};
-
-// One line of text in a brand style, cut with an ellipsis when it does not fit.
-class ElidedText : public QWidget {
-    Q_OBJECT
-public:
-    explicit ElidedText(const QString &text = {}, QWidget *parent = nullptr);
-
-    void setText(const QString &text);
-    QString text() const { return m_text; }
-    void setStyle(const TextStyle &style);
-    const TextStyle &textStyle() const { return m_style; }
-    void setAlignment(Qt::Alignment alignment);
-    // The text as drawn at the current width.
-    QString shownText() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_text;
-    TextStyle m_style;
-    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
 };
 
 // A horizontal bar with rounded ends: a track, and over it coloured segments laid left to right, each

@@ -19,7 +19,7 @@ LiveActivityCard::LiveActivityCard(QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *header = new QHBoxLayout;
-    auto *caption = new ElidedText(QStringLiteral("LIVE TODAY"));
+    auto *caption = new TextLabel(QStringLiteral("LIVE TODAY"));
     header->addWidget(caption, 1);
     auto *updated = new BrandTextLabel;
     updated->setPlainText(QStringLiteral("updated just now"));

@@ -30,7 +30,7 @@ public:
         row->setContentsMargins(0, 6, 0, 6);
         row->setSpacing(10);
         // At most two lines; a longer label is cut with an ellipsis.
-        auto *label = new DashLabel(factor.label, BrandText::body(13.5, currentInk()), 2);
+        auto *label = new TextLabel(factor.label, BrandText::body(13.5, currentInk()), 2);
         label->setObjectName(QStringLiteral("factorLabel"));
         row->addWidget(label, 1);
         auto *pill = new ColorBox([] { return AppColors::accentPill(); });
@@ -79,7 +79,7 @@ PrivacyScoreCard::PrivacyScoreCard(PrivacyScore score, FactorTap onFactorTap, QW
     // Caption and grade.
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
-    m_caption = new ElidedText(QStringLiteral("PRIVACY SCORE"));
+    m_caption = new TextLabel(QStringLiteral("PRIVACY SCORE"));
     header->addWidget(m_caption, 1);
     m_gradePill = new ColorBox([this] { return AppColors::withAlpha(gradeColor(m_score.score), 26); });
     m_gradePill->setObjectName(QStringLiteral("privacyGradePill"));

@@ -17,7 +17,7 @@ namespace kav::app {
 class BrandTextLabel;
 class ColorBox;
 class DuotoneIcon;
-class ElidedText;
+class TextLabel;
 class SegmentBar;
 class Pressable;
 
@@ -48,7 +48,7 @@ private:
     FactorTap m_onFactorTap;
     bool m_expanded = false;
 
-    ElidedText *m_caption;
+    TextLabel *m_caption;
     ColorBox *m_gradePill;
     BrandTextLabel *m_grade;
     BrandTextLabel *m_value;

@@ -266,13 +266,13 @@ private Q_SLOTS:
         one.issues = {QStringLiteral("Patch missing")};
         DeviceHealthCard oneCard(one, false);
         QCOMPARE(textOf(&oneCard, QStringLiteral("issuesCount")), QStringLiteral("1 issue found"));
-        QCOMPARE(oneCard.findChildren<DashLabel *>(QStringLiteral("issueLine")).size(), 1);
+        QCOMPARE(oneCard.findChildren<TextLabel *>(QStringLiteral("issueLine")).size(), 1);
 
         DeviceHealthStatus five = bare;
         five.issues = {"a", "b", "c", "d", "e"};
         DeviceHealthCard fiveCard(five, false);
         QCOMPARE(textOf(&fiveCard, QStringLiteral("issuesCount")), QStringLiteral("5 issues found"));
-        const auto lines = fiveCard.findChildren<DashLabel *>(QStringLiteral("issueLine"));
+        const auto lines = fiveCard.findChildren<TextLabel *>(QStringLiteral("issueLine"));
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines.first()->text(), QStringLiteral("• a"));
 

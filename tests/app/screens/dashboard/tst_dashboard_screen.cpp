@@ -381,10 +381,10 @@ private Q_SLOTS:
             QCOMPARE(icon->color(), std::optional<QColor>(AppTheme::light().scheme.onSurfaceVariant));
         }
         // The cards are made anew in the light inks.
-        auto *label = screen->findChild<DashLabel *>(QStringLiteral("protectionLabel"));
+        auto *label = screen->findChild<TextLabel *>(QStringLiteral("protectionLabel"));
         QCOMPARE(label->textStyle().color, ProtectionVerdict::fromScore(87.5).ink());
         AppTheme::apply(qApp, Brightness::Dark);
-        label = screen->findChild<DashLabel *>(QStringLiteral("protectionLabel"));
+        label = screen->findChild<TextLabel *>(QStringLiteral("protectionLabel"));
         QCOMPARE(label->textStyle().color, ProtectionVerdict::fromScore(87.5).ink());
     }
 

@@ -304,7 +304,7 @@ private Q_SLOTS:
         GuardGrid *grid = panel.guardGrid();
         QCOMPARE(tileIds(grid), (QStringList{"spyware_watch", "unknown", "alerts"}));
         auto detailOf = [&](int i) {
-            return grid->tiles().at(i)->findChild<ElidedText *>(QStringLiteral("guardDetail"))->text();
+            return grid->tiles().at(i)->findChild<TextLabel *>(QStringLiteral("guardDetail"))->text();
         };
         QCOMPARE(detailOf(0), QStringLiteral("Daily checkup on"));
         QCOMPARE(detailOf(1), QStringLiteral("Couldn't verify — tap to check"));
@@ -323,7 +323,7 @@ private Q_SLOTS:
         await(f.guards.refresh());
         QApplication::processEvents();
         const QList<QWidget *> tiles = panel.guardGrid()->tiles();
-        auto *detail = tiles.at(0)->findChild<ElidedText *>(QStringLiteral("guardDetail"));
+        auto *detail = tiles.at(0)->findChild<TextLabel *>(QStringLiteral("guardDetail"));
         QVERIFY(detail->shownText().endsWith(QChar(0x2026)));
         QCOMPARE(tiles.at(0)->height(), tiles.at(1)->height());
     }
@@ -393,7 +393,7 @@ private Q_SLOTS:
         QApplication::processEvents();
         auto *row = card.findChild<Pressable *>(QStringLiteral("factorRow_enable_alerts"));
         QVERIFY(row);
-        auto *label = row->findChild<DashLabel *>(QStringLiteral("factorLabel"));
+        auto *label = row->findChild<TextLabel *>(QStringLiteral("factorLabel"));
         QVERIFY(label);
         QCOMPARE(label->text(), longLabel);
         const QStringList lines = label->shownLines();
