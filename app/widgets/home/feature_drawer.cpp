@@ -168,14 +168,9 @@ void DrawerItem::paintFace(QPainter &painter)
                            icon);
     }
 
-    const QPixmap chevron =
-        IconSet::pixmap(QStringLiteral("alt_arrow_right"), kChevronSize, muted, devicePixelRatioF());
     const double chevronLeft = width() - padding - kChevronSize;
-    if (!chevron.isNull()) {
-        const QSizeF s = chevron.deviceIndependentSize();
-        painter.drawPixmap(QPointF(chevronLeft + (kChevronSize - s.width()) / 2, (height() - s.height()) / 2),
-                           chevron);
-    }
+    paintChevron(painter, QPointF(chevronLeft + kChevronSize / 2, height() / 2.0), 11, 1.6, Qt::RightArrow,
+                 muted);
 
     const double textLeft = tile.right() + 14;
     const double textWidth = std::max(0.0, chevronLeft - 8 - textLeft);
