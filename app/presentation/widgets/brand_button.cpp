@@ -301,16 +301,20 @@ void BrandButton::keyPressEvent(QKeyEvent *event)
     const int key = event->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && !event->isAutoRepeat()) {
         event->accept();
-        if (isDisabledState())
-            return;
-        const auto action = m_onPressed; // the action may replace or delete this button
-        QPointer<BrandButton> self(this);
-        action();
-        if (self)
-            Q_EMIT self->activated();
+        if (!isDisabledState())
+            runAction();
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void BrandButton::runAction()
+{
+    const auto action = m_onPressed; // the action may replace or delete this button
+    QPointer<BrandButton> self(this);
+    action();
+    if (self)
+        Q_EMIT self->activated();
 }
 
 void BrandButton::focusInEvent(QFocusEvent *event)
@@ -362,11 +366,7 @@ void BrandButton::mouseReleaseEvent(QMouseEvent *event)
     // Released away from the button: the tap is cancelled.
     if (!rect().contains(event->position().toPoint()) || isDisabledState())
         return;
-    const auto action = m_onPressed; // the action may replace or delete this button
-    QPointer<BrandButton> self(this);
-    action();
-    if (self)
-        Q_EMIT self->activated();
+    runAction();
 }
 
 void BrandButton::changeEvent(QEvent *event)

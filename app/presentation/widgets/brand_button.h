@@ -83,6 +83,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Runs the action and reports it (the action may delete this button).
+    void runAction();
     void updateShadow();
     void refresh(bool animate);
     void updateCursor();

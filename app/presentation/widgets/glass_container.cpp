@@ -116,13 +116,17 @@ void GlassContainer::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     m_surface.paint(painter, this, box, m_spec);
-    if (m_pressed) {
+    const double r = std::clamp(borderRadius(), 0.0, std::min(box.width(), box.height()) / 2.0);
+    // A tappable box is tinted while pressed, faintly while hovered, and ringed while focused.
+    const bool hovered = m_onTap && underMouse();
+    if (m_pressed || hovered) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_pressTint);
-        const double r = std::clamp(borderRadius(), 0.0, std::min(box.width(), box.height()) / 2.0);
+        painter.setBrush(m_pressed ? m_pressTint : AppColors::withOpacity(AppTheme::onSurface(this), 0.04));
         painter.drawRoundedRect(box, r, r);
     }
+    if (m_onTap && hasFocus())
+        paintFocusRing(painter, box, r);
 }
 
 void GlassContainer::resizeEvent(QResizeEvent *event)
@@ -144,6 +148,9 @@ bool GlassContainer::event(QEvent *event)
     const bool result = QWidget::event(event);
     if (event->type() == QEvent::ParentChange)
         refresh();
+    else if (m_onTap && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut ||
+                         event->type() == QEvent::Enter || event->type() == QEvent::Leave))
+        update();
     return result;
 }
 

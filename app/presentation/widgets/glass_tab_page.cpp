@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -40,6 +41,13 @@ void paintIcon(QPainter &p, const QWidget *widget, const QString &name, double s
         return;
     const QSizeF s = glyph.deviceIndependentSize();
     p.drawPixmap(QPointF(center.x() - s.width() / 2, center.y() - s.height() / 2), glyph);
+}
+
+// Enter, Return or Space, not repeated: the keys that press a control.
+bool isActivationKey(const QKeyEvent *event)
+{
+    const int key = event->key();
+    return !event->isAutoRepeat() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space);
 }
 
 QColor inkAlpha(const QWidget *widget, int alpha)
@@ -254,6 +262,8 @@ public:
     {
         setFixedSize(kBarHeight, kBarHeight);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setAttribute(Qt::WA_Hover);
     }
 
     ShadowShape shadowShape() const
@@ -275,13 +285,37 @@ protected:
         spec.decoration.shadows.clear();
         spec.backdrop = GlassTheme::blurFilter();
         m_surface.paint(p, this, QRectF(rect()), spec);
+        if (underMouse()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(inkAlpha(this, 12));
+            p.drawEllipse(QRectF(rect()));
+        }
         paintIcon(p, this, m_icon(), m_iconSize, m_color(), QRectF(rect()).center());
+        if (hasFocus())
+            paintFocusRing(p, QRectF(rect()), -1);
     }
     void mousePressEvent(QMouseEvent *event) override { notePress(event, m_pressed); }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (isTapRelease(this, event, m_pressed) && m_onTap)
             m_onTap();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (isActivationKey(event)) {
+            event->accept();
+            if (m_onTap)
+                m_onTap();
+            return;
+        }
+        ShadowedPart::keyPressEvent(event);
+    }
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave ||
+            event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            update();
+        return ShadowedPart::event(event);
     }
 
 private:
@@ -438,6 +472,8 @@ GlassTabItem::GlassTabItem(int index, const QString &label, const QString &icon,
     setObjectName(QStringLiteral("tabItem_%1").arg(index));
     setAccessibleName(label);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumWidth(2 * kMargin + 8);
     m_animation = new QVariantAnimation(this);
@@ -486,6 +522,11 @@ void GlassTabItem::paintEvent(QPaintEvent *)
         p.setBrush(fill);
         p.drawRoundedRect(box, kRadius, kRadius);
     }
+    if (underMouse() && m_selection < 1) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppColors::withOpacity(inkColor(), 0.08));
+        p.drawRoundedRect(box, kRadius, kRadius);
+    }
     const QColor ink = inkColor();
     TextStyle style{Brand::fontSans(), kLabelSize, m_selected ? 600 : 500, ink, -0.2, std::nullopt};
     const QFont font = style.font();
@@ -498,6 +539,26 @@ void GlassTabItem::paintEvent(QPaintEvent *)
     const QRectF labelBox(box.left() + 2, top + kIconSize + kIconGap, box.width() - 4, metrics.height());
     p.drawText(labelBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
                metrics.elidedText(m_label, Qt::ElideRight, labelBox.width()));
+    if (hasFocus())
+        paintFocusRing(p, box, kRadius);
+}
+
+void GlassTabItem::keyPressEvent(QKeyEvent *event)
+{
+    if (isActivationKey(event)) {
+        event->accept();
+        Q_EMIT tapped(m_index);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool GlassTabItem::event(QEvent *event)
+{
+    if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave ||
+        event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        update();
+    return QWidget::event(event);
 }
 
 void GlassTabItem::mousePressEvent(QMouseEvent *event)

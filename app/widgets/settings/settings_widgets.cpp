@@ -361,9 +361,9 @@ void SettingsDivider::paintEvent(QPaintEvent *)
 // ---- HourSelector ----------------------------------------------------------------------------------
 
 HourSelector::HourSelector(const QString &label, int hour, std::function<void()> onTap, QWidget *parent)
-    : QWidget(parent), m_hour(hour), m_onTap(std::move(onTap))
+    : Pressable(std::move(onTap), parent), m_hour(hour)
 {
-    setCursor(Qt::PointingHandCursor);
+    setCornerRadius(10);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
@@ -395,16 +395,6 @@ QString HourSelector::label() const
 QString HourSelector::shownTime() const
 {
     return m_time->text();
-}
-
-void HourSelector::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) {
-        auto action = m_onTap;
-        action();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
 }
 
 // ---- TimePickerDialog ------------------------------------------------------------------------------

@@ -194,7 +194,7 @@ protected:
 };
 
 // The label over an hour shown as "HH:00"; a tap runs onTap.
-class HourSelector : public QWidget {
+class HourSelector : public Pressable {
     Q_OBJECT
 public:
     HourSelector(const QString &label, int hour, std::function<void()> onTap, QWidget *parent = nullptr);
@@ -205,12 +205,8 @@ public:
     QString label() const;
     QString shownTime() const;
 
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
 private:
     int m_hour;
-    std::function<void()> m_onTap;
     StyledLabel *m_label;
     StyledLabel *m_time;
 };

@@ -7,6 +7,7 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/brand_button.h"
+#include "presentation/widgets/glass_bottom_nav_bar.h"
 #include "presentation/widgets/glass_page.h"
 #include "screens/onboarding/onboarding_screen.h"
 #include "screens/settings/settings_screen.h"
@@ -198,6 +199,27 @@ private Q_SLOTS:
         press(Qt::Key_Space);
         QTRY_COMPARE(first->value(), !before);
         QCOMPARE(screen->switches().first()->value(), !before);
+    }
+
+    // The bottom bar is one Tab stop: the arrows move between its items, Enter taps one.
+    void bottomBarArrowsAndEnter()
+    {
+        QList<int> tapped;
+        GlassBottomNavBar bar({{QStringLiteral("Home"), QStringLiteral("home")},
+                               {QStringLiteral("Scan"), QStringLiteral("magnifer")},
+                               {QStringLiteral("Settings"), QStringLiteral("settings")}},
+                              0, [&tapped](int index) { tapped << index; });
+        bar.resize(420, 90);
+        showActive(&bar);
+        press(Qt::Key_Tab);
+        QCOMPARE(focused(), &bar);
+        QVERIFY(hasAccessibleName(&bar));
+        press(Qt::Key_Right);
+        press(Qt::Key_Right);
+        press(Qt::Key_Return);
+        press(Qt::Key_Right); // wraps to the first
+        press(Qt::Key_Space);
+        QCOMPARE(tapped, (QList<int>{2, 0}));
     }
 
     // Escape closes a sheet; Tab stays inside it meanwhile.
