@@ -15,7 +15,6 @@
 #include "providers/provider_registry.h"
 #include "providers/settings_provider.h"
 #include "screens/settings/settings_screen.h"
-#include "widgets/current_inks.h"
 #include "widgets/dashboard/connection_indicator.h"
 #include "widgets/dashboard/dashboard_parts.h"
 #include "widgets/dashboard/protection_status_card.h"

@@ -21,7 +21,6 @@
 #include "providers/settings_provider.h"
 #include "utils/number_format.h"
 #include "utils/relative_time.h"
-#include "widgets/current_inks.h"
 #include "widgets/dashboard/pull_to_refresh.h"
 #include "widgets/home/home_card_parts.h"
 #include "widgets/page_scroll.h"
@@ -141,7 +140,7 @@ QColor mutedAt(double opacity)
 
 BrandTextLabel *sectionTitle(const QString &text)
 {
-    return styledLabel(text, [] { return BrandText::heading(18, currentInk()); });
+    return styledLabel(text, [] { return BrandText::heading(18, surfaceInk()); });
 }
 
 // Two columns of cards, each as wide as 1.2 times its height, 12 apart across and down.
@@ -255,7 +254,7 @@ SecurityCenterScreen::SecurityCenterScreen(SettingsProvider &settings, Destinati
     auto *content = transparentWidget();
     auto *column = columnOf(content, 0);
     column->addWidget(
-        styledLabel(QStringLiteral("Security Center"), [] { return BrandText::heading(28, currentInk()); }));
+        styledLabel(QStringLiteral("Security Center"), [] { return BrandText::heading(28, surfaceInk()); }));
     column->addSpacing(Space::lg);
     column->addWidget(buildScoreCard());
     column->addSpacing(Space::xxl);
@@ -372,7 +371,7 @@ QWidget *SecurityCenterScreen::buildScoreCard()
     right->setSpacing(0);
     right->addStretch(1);
     right->addWidget(
-        oneLine(QStringLiteral("Security Status"), [] { return BrandText::heading(20, currentInk()); }));
+        oneLine(QStringLiteral("Security Status"), [] { return BrandText::heading(20, surfaceInk()); }));
     right->addSpacing(Space::xs);
     m_status = new BrandTextLabel;
     m_status->setObjectName(QStringLiteral("securityStatusText"));
@@ -506,7 +505,7 @@ QWidget *SecurityCenterScreen::buildIntelCard()
         auto *tileColumn = columnOf(box, 0);
         tileColumn->addWidget(themedIcon(iconName, 24, std::move(colour)), 0, Qt::AlignHCenter);
         tileColumn->addSpacing(Space::sm);
-        auto *value = styledLabel(QStringLiteral("0"), [] { return BrandText::heading(22, currentInk()); });
+        auto *value = styledLabel(QStringLiteral("0"), [] { return BrandText::heading(22, surfaceInk()); });
         value->setObjectName(name);
         value->setAlignment(Qt::AlignHCenter);
         tileColumn->addWidget(value);
@@ -593,7 +592,7 @@ QWidget *SecurityCenterScreen::buildProtectionsCard()
         layout->addWidget(badge, 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(Space::xxs);
-        texts->addWidget(oneLine(row.title, [] { return BrandText::body(14, currentInk(), 600); }));
+        texts->addWidget(oneLine(row.title, [] { return BrandText::body(14, surfaceInk(), 600); }));
         auto *subtitle = styledLabel(
             row.subtitle, [] { return BrandText::body(12, mutedInk()); }, true);
         subtitle->setMaximumHeight(40);
@@ -672,7 +671,7 @@ QWidget *SecurityCenterScreen::buildFeatureGrid()
         auto *cardColumn = columnOf(inner, 0);
         cardColumn->addWidget(tileBadge(feature.icon, 44, 12, 24, feature.color), 0, Qt::AlignLeft);
         cardColumn->addStretch(1);
-        cardColumn->addWidget(oneLine(feature.title, [] { return BrandText::body(14, currentInk(), 700); }));
+        cardColumn->addWidget(oneLine(feature.title, [] { return BrandText::body(14, surfaceInk(), 700); }));
         cardColumn->addSpacing(Space::xxs);
         cardColumn->addWidget(oneLine(feature.subtitle, [] { return BrandText::body(11, mutedInk()); }));
         const auto target = feature.target;
@@ -788,7 +787,7 @@ void SecurityCenterScreen::renderAlerts()
         auto *texts = new QVBoxLayout;
         texts->setSpacing(Space::xxs);
         auto *title = oneLine(alert.title, [severe] {
-            return BrandText::body(14, severe ? AppColors::errorInk() : currentInk(), 600);
+            return BrandText::body(14, severe ? AppColors::errorInk() : surfaceInk(), 600);
         });
         title->setObjectName(QStringLiteral("recentAlertTitle"));
         texts->addWidget(title);

@@ -3,7 +3,6 @@
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/glass_container.h"
 #include "presentation/widgets/kit.h"
-#include "widgets/current_inks.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>

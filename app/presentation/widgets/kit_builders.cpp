@@ -16,7 +16,7 @@ BrandTextLabel *styledLabel(const QString &text, std::function<TextStyle()> styl
     auto *label = new BrandTextLabel;
     label->setWordWrap(wrap);
     label->setPlainText(text);
-    followBrightness(label, [label, style = std::move(style)] { label->setStyle(style()); });
+    label->setStyleFunction(std::move(style));
     return label;
 }
 

@@ -8,7 +8,6 @@
 #include "services/habit/protection_streak_controller.h"
 #include "services/home/guard_status_controller.h"
 #include "services/home/last_scan_verdict_controller.h"
-#include "widgets/current_inks.h"
 #include "widgets/home/guard_grid.h"
 #include "widgets/home/home_card_parts.h"
 #include "widgets/home/live_activity_card.h"
@@ -184,7 +183,7 @@ void ControlPanelHomeScreen::restyle()
 {
     const ProtectionLevel level = m_shownVerdict.level();
     m_pellin->setLook(heroIcon(level), m_shownVerdict.color(), m_shownVerdict.ink());
-    const QColor headlineColor = level == ProtectionLevel::notAssessed ? currentInk() : m_shownVerdict.ink();
+    const QColor headlineColor = level == ProtectionLevel::notAssessed ? surfaceInk() : m_shownVerdict.ink();
     // Without a fixed line box the label stays plain text, which keeps the colour.
     TextStyle headlineStyle = BrandText::h2(headlineColor, 27);
     headlineStyle.lineHeight.reset();

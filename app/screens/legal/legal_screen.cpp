@@ -8,7 +8,6 @@
 #include "presentation/widgets/glass_page.h"
 #include "presentation/widgets/kit.h"
 #include "screens/legal/legal_texts.h"
-#include "widgets/current_inks.h"
 #include "widgets/page_scroll.h"
 #include "widgets/text_link_button.h"
 
@@ -63,7 +62,7 @@ LegalScreen::LegalScreen(LegalDoc doc, QWidget *parent) : QWidget(parent), m_doc
 
 void LegalScreen::restyle()
 {
-    TextStyle text = BrandText::body(13, currentInk());
+    TextStyle text = BrandText::body(13, surfaceInk());
     text.lineHeight = 1.5;
     m_text->setStyle(text);
     m_note->setStyle(BrandText::body(12, mutedInk()));

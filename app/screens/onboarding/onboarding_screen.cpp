@@ -6,7 +6,6 @@
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/kit.h"
-#include "widgets/current_inks.h"
 #include "widgets/text_link_button.h"
 
 #include <QEasingCurve>
@@ -92,7 +91,7 @@ public:
 private:
     void restyle()
     {
-        m_title->setStyle(BrandText::display(currentInk(), 32));
+        m_title->setStyle(BrandText::display(surfaceInk(), 32));
         m_body->setStyle(BrandText::body(16, mutedInk()));
     }
 

@@ -15,7 +15,6 @@
 #include "presentation/widgets/icon_boxes.h"
 #include "presentation/widgets/kit.h"
 #include "services/notifications/notification_service.h"
-#include "widgets/current_inks.h"
 #include "widgets/page_scroll.h"
 #include "widgets/text_link_button.h"
 
@@ -217,7 +216,7 @@ private:
     {
         const QColor muted = mutedInk();
         m_iconBox->setColor(m_state == PrimingStepState::granted ? AppColors::accentInk() : muted);
-        m_title->setStyle(BrandText::title().withColor(currentInk()));
+        m_title->setStyle(BrandText::title().withColor(surfaceInk()));
         m_body->setStyle(BrandText::body(14, muted));
         if (m_settingsIcon)
             m_settingsIcon->setColor(muted);
@@ -433,7 +432,7 @@ void PermissionPrimingScreen::build()
     layout->addLayout(footerRow);
 
     auto restyle = [headline, intro, advancedNote, this] {
-        headline->setStyle(BrandText::display(currentInk(), 30));
+        headline->setStyle(BrandText::display(surfaceInk(), 30));
         intro->setStyle(BrandText::body(15, mutedInk()));
         if (advancedNote)
             advancedNote->setStyle(BrandText::body(13, mutedInk()));

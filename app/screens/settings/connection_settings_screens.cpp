@@ -30,7 +30,7 @@ void styleField(QLineEdit *field)
         field->setStyleSheet(
             QStringLiteral("QLineEdit { background: %1; color: %2; border: none; border-radius: 8px;"
                            " padding: 12px 14px; font-size: 15px; }")
-                .arg(settingsRaisedSurface().name(QColor::HexArgb), settingsInk().name()));
+                .arg(settingsRaisedSurface().name(QColor::HexArgb), surfaceInk().name()));
         QPalette palette = field->palette();
         palette.setColor(QPalette::PlaceholderText, mutedInk());
         field->setPalette(palette);
@@ -109,7 +109,7 @@ ApiSettingsScreen::ApiSettingsScreen(SettingsProvider &settings, KavandorApiClie
     urlColumn->addWidget(m_url);
     m_urlProblem = new StyledLabel(QString(), [] { return plainTextStyle(12, AppColors::errorInk()); });
     m_urlProblem->setObjectName(QStringLiteral("serverUrlProblem"));
-    m_urlProblem->layout()->setContentsMargins(2, 8, 2, 0);
+    m_urlProblem->setContentsMargins(2, 8, 2, 0);
     m_urlProblem->hide();
     urlColumn->addWidget(m_urlProblem);
     cardsColumn->addWidget(makeCaptionedCard(QStringLiteral("Server URL"), urlBox));
@@ -246,11 +246,11 @@ VpnSettingsScreen::VpnSettingsScreen(NexwalHandoffController::LaunchFunction lau
     auto [inner, column] = makeSettingsColumn();
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
-    auto *lockIcon = new DuotoneIcon(QStringLiteral("shield_network"), 22, settingsInk());
-    followBrightness(lockIcon, [lockIcon] { lockIcon->setColor(settingsInk()); });
+    auto *lockIcon = new DuotoneIcon(QStringLiteral("shield_network"), 22, surfaceInk());
+    followBrightness(lockIcon, [lockIcon] { lockIcon->setColor(surfaceInk()); });
     titleRow->addWidget(lockIcon, 0, Qt::AlignVCenter);
     titleRow->addWidget(new StyledLabel(QStringLiteral("VPN by Nexwal"),
-                                        [] { return plainTextStyle(16, settingsInk(), 600); }),
+                                        [] { return plainTextStyle(16, surfaceInk(), 600); }),
                         1);
     column->addLayout(titleRow);
     column->addSpacing(Space::sm);

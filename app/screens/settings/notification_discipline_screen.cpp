@@ -184,7 +184,7 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
 
     auto sectionLabel = [&](const QString &text) {
         auto *label = new StyledLabel(text, [] { return BrandText::label(Brand::text2()); });
-        label->layout()->setContentsMargins(4, 0, 0, 12);
+        label->setContentsMargins(4, 0, 0, 12);
         column->addWidget(label);
     };
 

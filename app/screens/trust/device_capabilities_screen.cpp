@@ -7,7 +7,6 @@
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/kit.h"
 #include "screens/trust/trust_widgets.h"
-#include "widgets/current_inks.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -208,7 +207,7 @@ DeviceCapabilitiesScreen::DeviceCapabilitiesScreen(QWidget *parent) : QWidget(pa
         top->addWidget(new TrustIconTile(row.icon, colour, 13), 0, Qt::AlignTop);
         auto *titleColumn = new QVBoxLayout;
         titleColumn->setSpacing(0);
-        titleColumn->addWidget(label(row.title, [] { return BrandText::title({currentInk(), 15, 600}); }));
+        titleColumn->addWidget(label(row.title, [] { return BrandText::title({surfaceInk(), 15, 600}); }));
         titleColumn->addSpacing(6);
         auto *chip = new TintedBox(colour, 28, 0, 8);
         chip->setObjectName(QStringLiteral("statusChip"));

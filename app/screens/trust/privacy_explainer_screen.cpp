@@ -9,7 +9,6 @@
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/on_device_trust_badge.h"
 #include "screens/trust/trust_widgets.h"
-#include "widgets/current_inks.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -105,7 +104,7 @@ PrivacyExplainerScreen::PrivacyExplainerScreen(QWidget *parent) : QWidget(parent
     column->addWidget(new ShieldEmblem, 0, Qt::AlignHCenter);
     column->addSpacing(18);
     auto *headline =
-        label(QStringLiteral("Built to see less, not more"), [] { return BrandText::h2(currentInk(), 25); });
+        label(QStringLiteral("Built to see less, not more"), [] { return BrandText::h2(surfaceInk(), 25); });
     headline->setAlignment(Qt::AlignHCenter);
     column->addWidget(headline);
     column->addSpacing(Space::sm);
@@ -126,7 +125,7 @@ PrivacyExplainerScreen::PrivacyExplainerScreen(QWidget *parent) : QWidget(parent
         row->addWidget(new TrustIconTile(drawableIcon(card.icon), card.color, 14), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(label(card.title, [] { return BrandText::title({currentInk(), 16, 600}); }));
+        texts->addWidget(label(card.title, [] { return BrandText::title({surfaceInk(), 16, 600}); }));
         texts->addSpacing(6);
         texts->addWidget(label(card.body, [] { return BrandText::body(14, mutedInk()); }));
         row->addLayout(texts, 1);

@@ -5,9 +5,9 @@
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/duotone_icon.h"
+#include "presentation/widgets/kit.h"
 #include "presentation/widgets/spinner.h"
 #include "utils/relative_time.h"
-#include "widgets/current_inks.h"
 #include "widgets/dashboard/dashboard_parts.h"
 
 #include <QEasingCurve>
@@ -205,7 +205,7 @@ ConnectionHealthCard::ConnectionHealthCard(const ConnectionHealth &health, std::
     column->addLayout(header);
 
     // Details.
-    auto *details = new DashBox(DashBox::fill(AppColors::withOpacity(currentInk(), 0.06), 8));
+    auto *details = new DashBox(DashBox::fill(AppColors::withOpacity(surfaceInk(), 0.06), 8));
     details->setObjectName(QStringLiteral("connectionDetails"));
     auto *detailsLayout = new QVBoxLayout(details);
     detailsLayout->setContentsMargins(12, 12, 12, 12);

@@ -3,8 +3,8 @@
 #include "presentation/icons/icon_set.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/duotone_icon.h"
+#include "presentation/widgets/kit.h"
 #include "presentation/widgets/spinner.h"
-#include "widgets/current_inks.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>

@@ -3,11 +3,12 @@
 #include "core/clock.h"
 #include "presentation/icons/icon_set.h"
 #include "presentation/theme/app_colors.h"
+#include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/duotone_icon.h"
+#include "presentation/widgets/kit.h"
 #include "utils/number_format.h"
 #include "utils/relative_time.h"
-#include "widgets/current_inks.h"
 #include "widgets/dashboard/dashboard_parts.h"
 
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_card.h"
-#include "widgets/current_inks.h"
+#include "presentation/widgets/kit.h"
 #include "widgets/home/home_card_parts.h"
 
 #include <QHBoxLayout>
@@ -75,7 +75,7 @@ QWidget *makeTile(const GuardStatus &status, std::function<void()> onTap)
     card->setObjectName(QStringLiteral("guardTile_") + status.id);
     followBrightness(card, [icon, title, detail, active] {
         icon->setColor(active ? AppColors::accentInk() : mutedInk());
-        title->setStyle(BrandText::title({currentInk(), 14.5, 600}));
+        title->setStyle(BrandText::title({surfaceInk(), 14.5, 600}));
         detail->setStyle(BrandText::body(12, mutedInk()));
     });
     return card;

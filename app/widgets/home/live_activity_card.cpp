@@ -1,7 +1,7 @@
 #include "widgets/home/live_activity_card.h"
 
 #include "presentation/widgets/brand_text.h"
-#include "widgets/current_inks.h"
+#include "presentation/widgets/kit.h"
 #include "widgets/home/home_card_parts.h"
 
 #include <QHBoxLayout>

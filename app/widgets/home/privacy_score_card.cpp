@@ -3,7 +3,7 @@
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/duotone_icon.h"
-#include "widgets/current_inks.h"
+#include "presentation/widgets/kit.h"
 #include "widgets/dashboard/dashboard_parts.h"
 #include "widgets/home/home_card_parts.h"
 
@@ -30,7 +30,7 @@ public:
         row->setContentsMargins(0, 6, 0, 6);
         row->setSpacing(10);
         // At most two lines; a longer label is cut with an ellipsis.
-        auto *label = new TextLabel(factor.label, BrandText::body(13.5, currentInk()), 2);
+        auto *label = new TextLabel(factor.label, BrandText::body(13.5, surfaceInk()), 2);
         label->setObjectName(QStringLiteral("factorLabel"));
         row->addWidget(label, 1);
         auto *pill = new ColorBox([] { return AppColors::accentPill(); });
@@ -42,7 +42,7 @@ public:
         pillLayout->addWidget(points);
         row->addWidget(pill, 0, Qt::AlignVCenter);
         followBrightness(this, [label, points] {
-            label->setStyle(BrandText::body(13.5, currentInk()));
+            label->setStyle(BrandText::body(13.5, surfaceInk()));
             points->setStyle(BrandText::mono(11, AppColors::accentInk()));
         });
     }
@@ -204,7 +204,7 @@ void PrivacyScoreCard::render()
 
 void PrivacyScoreCard::restyle()
 {
-    const QColor ink = currentInk();
+    const QColor ink = surfaceInk();
     const QColor muted = mutedInk();
     const QColor grade = gradeColor(m_score.score);
     m_caption->setStyle(BrandText::label(muted, 11.5));

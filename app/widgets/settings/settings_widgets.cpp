@@ -51,51 +51,27 @@ QColor settingsRaisedSurface()
     return scheme().surfaceContainerHighest;
 }
 
-QColor settingsInk()
-{
-    return scheme().onSurface;
-}
-
 // ---- StyledLabel -----------------------------------------------------------------------------------
 
 StyledLabel::StyledLabel(const QString &text, std::function<TextStyle()> style, QWidget *parent)
-    : QWidget(parent), m_style(std::move(style)), m_label(new BrandTextLabel(this))
+    : BrandTextLabel(parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_label);
-    m_label->setWordWrap(true);
-    m_label->setPlainText(text);
-    followBrightness(this, [this] { restyle(); });
-}
-
-QString StyledLabel::text() const
-{
-    return m_label->plainText();
+    setWordWrap(true);
+    setPlainText(text);
+    setStyleFunction(std::move(style));
 }
 
 void StyledLabel::setText(const QString &text)
 {
-    if (text != m_label->plainText())
-        m_label->setPlainText(text);
-}
-
-void StyledLabel::setStyleFunction(std::function<TextStyle()> style)
-{
-    m_style = std::move(style);
-    restyle();
+    if (text != plainText())
+        setPlainText(text);
 }
 
 void StyledLabel::setElided(bool elided)
 {
-    m_label->setWordWrap(!elided);
+    setWordWrap(!elided);
     if (elided)
-        m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-}
-
-void StyledLabel::restyle()
-{
-    m_label->setStyle(m_style());
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
 // ---- SettingsSwitch --------------------------------------------------------------------------------
@@ -172,7 +148,7 @@ SettingsSwitchTile::SettingsSwitchTile(const Args &args, std::function<void(bool
     texts->setSpacing(2);
     const bool brand = args.look == Look::Brand;
     m_title = new StyledLabel(args.title, [brand] {
-        return brand ? BrandText::title({Brand::text(), 16, 600}) : plainTextStyle(16, settingsInk(), 500);
+        return brand ? BrandText::title({Brand::text(), 16, 600}) : plainTextStyle(16, surfaceInk(), 500);
     });
     m_subtitle = new StyledLabel(args.subtitle, [brand] {
         return brand ? BrandText::body(12.5, Brand::text2()) : plainTextStyle(12, mutedInk());
@@ -246,7 +222,7 @@ SettingsLinkTile::SettingsLinkTile(const QString &title, const QString &subtitle
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     m_title = new StyledLabel(title, [destructive] {
-        return plainTextStyle(16, destructive ? AppColors::errorInk() : settingsInk(), 500);
+        return plainTextStyle(16, destructive ? AppColors::errorInk() : surfaceInk(), 500);
     });
     m_subtitle = new StyledLabel(subtitle, [] { return plainTextStyle(12, mutedInk()); });
     texts->addWidget(m_title);
@@ -305,7 +281,7 @@ void SettingsLinkTile::paintEvent(QPaintEvent *)
     if (!m_pressed)
         return;
     QPainter painter(this);
-    painter.fillRect(rect(), AppColors::withAlpha(settingsInk(), 14));
+    painter.fillRect(rect(), AppColors::withAlpha(surfaceInk(), 14));
 }
 
 void SettingsLinkTile::refresh()
@@ -368,7 +344,7 @@ HourSelector::HourSelector(const QString &label, int hour, std::function<void()>
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     m_label = new StyledLabel(label, [] { return plainTextStyle(12, mutedInk()); });
-    m_time = new StyledLabel(hourText(hour), [] { return plainTextStyle(18, settingsInk(), 700); });
+    m_time = new StyledLabel(hourText(hour), [] { return plainTextStyle(18, surfaceInk(), 700); });
     m_label->label()->setAlignment(Qt::AlignHCenter);
     m_time->label()->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_label);
@@ -512,7 +488,7 @@ QWidget *makeSettingsPage(const QString &title, QWidget *content, const QMargins
 StyledLabel *makeSettingsSectionHeader(const QString &title)
 {
     auto *header = new StyledLabel(title, [] { return plainTextStyle(12, mutedInk(), 700); });
-    header->layout()->setContentsMargins(0, 0, 0, 12);
+    header->setContentsMargins(0, 0, 0, 12);
     return header;
 }
 
@@ -570,9 +546,9 @@ void SettingsDropDown::restyle()
                        " border-radius: 8px; color: %1; }"
                        "QComboBox QAbstractItemView::item:hover { background: %4; }"
                        "QComboBox QAbstractItemView::item:selected { background: %3; color: %1; }")
-            .arg(settingsInk().name(QColor::HexArgb), settingsRaisedSurface().name(QColor::HexArgb),
+            .arg(surfaceInk().name(QColor::HexArgb), settingsRaisedSurface().name(QColor::HexArgb),
                  AppColors::withAlpha(AppColors::accentInk(), 50).name(QColor::HexArgb),
-                 AppColors::withOpacity(settingsInk(), 0.08).name(QColor::HexArgb),
+                 AppColors::withOpacity(surfaceInk(), 0.08).name(QColor::HexArgb),
                  Brand::border().name(QColor::HexArgb)));
 }
 

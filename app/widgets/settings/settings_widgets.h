@@ -6,6 +6,7 @@
 // writes the change to its provider and sets the new value when the provider notifies.
 #include "presentation/theme/brand.h"
 
+#include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/kit.h"
 
@@ -36,29 +37,21 @@ class DuotoneIcon;
 // A sans text style without its own line height (rows, captions).
 TextStyle plainTextStyle(double size, const QColor &color, int weight = 400);
 
-// The colour scheme's surface, highest surface container, on-surface and muted inks for the
+// The colour scheme's surface and highest surface container for the
 // brightness in force.
 QColor settingsSurface();
 QColor settingsRaisedSurface();
-QColor settingsInk();
 
-// A label in a style that is re-read whenever the brightness changes.
-class StyledLabel : public QWidget {
+// The kit's label, wrapped, in a style that is re-read whenever the brightness changes.
+class StyledLabel : public BrandTextLabel {
     Q_OBJECT
 public:
     StyledLabel(const QString &text, std::function<TextStyle()> style, QWidget *parent = nullptr);
 
-    QString text() const;
+    QString text() const { return plainText(); }
     void setText(const QString &text);
-    void setStyleFunction(std::function<TextStyle()> style);
-    void setElided(bool elided); // one line cut with an ellipsis instead of wrapping
-    BrandTextLabel *label() const { return m_label; }
-
-private:
-    void restyle();
-
-    std::function<TextStyle()> m_style;
-    BrandTextLabel *m_label;
+    void setElided(bool elided); // one line, clipped, instead of wrapping
+    BrandTextLabel *label() { return this; }
 };
 
 // The on/off switch: a rounded track with a round thumb, in the theme's switch colours. With a

@@ -1,9 +1,9 @@
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/glass_page.h"
+#include "presentation/widgets/kit.h"
 #include "screens/trust/device_capabilities_screen.h"
 #include "screens/trust/privacy_explainer_screen.h"
-#include "widgets/current_inks.h"
 
 #include <QLabel>
 #include <QTest>
