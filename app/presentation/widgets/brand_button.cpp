@@ -38,7 +38,7 @@ BrandButton::BrandButton(const QString &label, std::function<void()> onPressed, 
                          bool expand, QWidget *parent)
     : QWidget(parent), m_label(label), m_onPressed(std::move(onPressed)), m_variant(variant), m_expand(expand)
 {
-    setAttribute(Qt::WA_Hover);
+    repaintOnFocusAndHover(this);
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(m_label);
     setSizePolicy(m_expand ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -315,18 +315,6 @@ void BrandButton::runAction()
     action();
     if (self)
         Q_EMIT self->activated();
-}
-
-void BrandButton::focusInEvent(QFocusEvent *event)
-{
-    update();
-    QWidget::focusInEvent(event);
-}
-
-void BrandButton::focusOutEvent(QFocusEvent *event)
-{
-    update();
-    QWidget::focusOutEvent(event);
 }
 
 void BrandButton::enterEvent(QEnterEvent *event)

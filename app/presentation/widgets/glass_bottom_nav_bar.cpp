@@ -30,6 +30,7 @@ GlassBottomNavBar::GlassBottomNavBar(const QList<NavItem> &items, int currentInd
     // One Tab stop; Left and Right move between the items, Enter or Space taps one.
     setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
+    repaintOnFocusAndHover(this);
     setAccessibleName(QStringLiteral("Navigation"));
     m_pillAnimation->setStartValue(0.0);
     m_pillAnimation->setEndValue(1.0);
@@ -260,12 +261,6 @@ void GlassBottomNavBar::focusInEvent(QFocusEvent *event)
     m_focusIndex = std::clamp(m_currentIndex, 0, std::max(0, int(m_items.size()) - 1));
     update();
     QWidget::focusInEvent(event);
-}
-
-void GlassBottomNavBar::focusOutEvent(QFocusEvent *event)
-{
-    update();
-    QWidget::focusOutEvent(event);
 }
 
 void GlassBottomNavBar::mouseMoveEvent(QMouseEvent *event)

@@ -70,6 +70,11 @@ void GlassContainer::setOnTap(std::function<void()> onTap)
     if (m_onTap) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
+        // Only a tappable box repaints for the pointer and the focus.
+        if (!m_followsFocusAndHover) {
+            m_followsFocusAndHover = true;
+            repaintOnFocusAndHover(this);
+        }
     } else {
         unsetCursor();
         setFocusPolicy(Qt::NoFocus);
@@ -148,9 +153,6 @@ bool GlassContainer::event(QEvent *event)
     const bool result = QWidget::event(event);
     if (event->type() == QEvent::ParentChange)
         refresh();
-    else if (m_onTap && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut ||
-                         event->type() == QEvent::Enter || event->type() == QEvent::Leave))
-        update();
     return result;
 }
 

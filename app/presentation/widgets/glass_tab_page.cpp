@@ -263,7 +263,7 @@ public:
         setFixedSize(kBarHeight, kBarHeight);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
-        setAttribute(Qt::WA_Hover);
+        repaintOnFocusAndHover(this);
     }
 
     ShadowShape shadowShape() const
@@ -309,13 +309,6 @@ protected:
             return;
         }
         ShadowedPart::keyPressEvent(event);
-    }
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave ||
-            event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-            update();
-        return ShadowedPart::event(event);
     }
 
 private:
@@ -473,7 +466,7 @@ GlassTabItem::GlassTabItem(int index, const QString &label, const QString &icon,
     setAccessibleName(label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    setAttribute(Qt::WA_Hover);
+    repaintOnFocusAndHover(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumWidth(2 * kMargin + 8);
     m_animation = new QVariantAnimation(this);
@@ -551,14 +544,6 @@ void GlassTabItem::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-bool GlassTabItem::event(QEvent *event)
-{
-    if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave ||
-        event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-        update();
-    return QWidget::event(event);
 }
 
 void GlassTabItem::mousePressEvent(QMouseEvent *event)

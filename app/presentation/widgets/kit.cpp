@@ -4,6 +4,7 @@
 #include "presentation/theme/brand.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLayout>
 #include <QPainter>
 #include <QWidget>
@@ -115,6 +116,39 @@ QString scrollAreaStyleSheet(const QColor &ink)
                " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
         .arg(AppColors::withAlpha(ink, 60).name(QColor::HexArgb),
              AppColors::withAlpha(ink, 110).name(QColor::HexArgb));
+}
+
+namespace {
+
+class FocusHoverRepainter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::HoverEnter:
+        case QEvent::HoverLeave:
+            static_cast<QWidget *>(watched)->update();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void repaintOnFocusAndHover(QWidget *widget)
+{
+    widget->setAttribute(Qt::WA_Hover);
+    widget->installEventFilter(new FocusHoverRepainter(widget));
 }
 
 bool cycleFocusWithin(QWidget *scope, bool next)

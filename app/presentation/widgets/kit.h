@@ -44,6 +44,10 @@ QPainterPath topRoundedPath(const QRectF &box, double radius);
 // The style sheet of a transparent scroll area with a slim vertical bar without arrows in `ink`.
 QString scrollAreaStyleSheet(const QColor &ink);
 
+// Repaints `widget` whenever it gains or loses the keyboard focus or the pointer, for widgets that
+// draw the focus ring and the hover tint themselves.
+void repaintOnFocusAndHover(QWidget *widget);
+
 // Moves keyboard focus to the next (or previous) Tab stop inside `scope`, in focus-chain order,
 // wrapping at the ends, so that focus stays inside it (an open drawer, the top route). Returns false
 // when `scope` holds no Tab stop.

@@ -36,7 +36,7 @@ Pressable::Pressable(std::function<void()> onTap, QWidget *parent)
     : QAbstractButton(parent), m_onTap(std::move(onTap)), m_controller(new QVariantAnimation(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_Hover);
+    repaintOnFocusAndHover(this);
     setCursor(Qt::PointingHandCursor);
     // Tab reaches it; a mouse click does not leave a focus ring behind.
     setFocusPolicy(Qt::TabFocus);
@@ -168,27 +168,13 @@ void Pressable::keyPressEvent(QKeyEvent *event)
 void Pressable::enterEvent(QEnterEvent *event)
 {
     m_hovered = true;
-    update();
     QAbstractButton::enterEvent(event);
 }
 
 void Pressable::leaveEvent(QEvent *event)
 {
     m_hovered = false;
-    update();
     QAbstractButton::leaveEvent(event);
-}
-
-void Pressable::focusInEvent(QFocusEvent *event)
-{
-    update();
-    QAbstractButton::focusInEvent(event);
-}
-
-void Pressable::focusOutEvent(QFocusEvent *event)
-{
-    update();
-    QAbstractButton::focusOutEvent(event);
 }
 
 // ---- IconButton
