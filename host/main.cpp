@@ -7,6 +7,8 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
     // The arguments as the system gave them, before Qt takes out the options it understands.
@@ -18,9 +20,17 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QString::fromLatin1(kav::host::kProductName));
     QApplication::setApplicationVersion(QString::fromLatin1(kav::host::kProductVersion));
 
-    // A start that only carries a link for the instance already running hands it over and ends.
-    if (KavDeepLinksHandOff(argc, argv) == 1)
+    // One instance per profile: a second start hands its link to the running instance, which
+    // shows itself, and ends.
+    switch (KavDeepLinksHandOff(argc, argv)) {
+    case 1:
         return 0;
+    case 2:
+        std::fprintf(stderr, "kavandor: another instance is running but does not answer\n");
+        return 1;
+    default:
+        break;
+    }
 
     kav::host::QtWindowSystem windowSystem(std::move(commandLine));
     return kav::host::RunHost(windowSystem);

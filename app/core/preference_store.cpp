@@ -27,6 +27,7 @@
 #include "core/preference_store.h"
 
 #include "core/clock.h"
+#include "core/private_files.h"
 
 #include <QDebug>
 #include <QDir>
@@ -41,6 +42,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kav::app {
 
@@ -128,9 +130,8 @@ std::optional<double> doubleFromText(const QString &text)
 
 // The file is written by hand rather than through QJsonDocument: it is rewritten on every change,
 // and building a QJsonObject of a large store costs several times more than the text itself.
-void appendJsonString(QByteArray &out, const QString &text)
+void appendJsonChars(QByteArray &out, QStringView text)
 {
-    out.append('"');
     const QByteArray utf8 = text.toUtf8();
     for (const char c : utf8) {
         switch (c) {
@@ -159,7 +160,39 @@ void appendJsonString(QByteArray &out, const QString &text)
             }
         }
     }
+}
+
+void appendJsonString(QByteArray &out, const QString &text)
+{
     out.append('"');
+    // UTF-8 cannot carry an unpaired surrogate (it would become "?"): those are written as \uXXXX
+    // escapes, which the JSON reader gives back unchanged.
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        appendJsonChars(out, QStringView(text).mid(start, i - start));
+        out.append("\\u").append(QByteArray::number(c.unicode(), 16));
+        start = i + 1;
+    }
+    appendJsonChars(out, QStringView(text).mid(start));
+    out.append('"');
+}
+
+// True when `a` and `b` are the same stored value (a double to the bit: -0 is not 0).
+bool sameValue(PreferenceStore::Type type, const QVariant &a, const QVariant &b)
+{
+    if (type == PreferenceStore::Type::Double) {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    return a == b;
 }
 
 void appendJsonValue(QByteArray &out, PreferenceStore::Type type, const QVariant &value)
@@ -251,7 +284,7 @@ QString moveAside(const QString &filePath)
 QString defaultFilePath()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (!QDir().mkpath(folder)) {
+    if (!makePrivateFolder(folder, true)) {
         qWarning().noquote() << QStringLiteral("PreferenceStore: cannot create the folder %1").arg(folder);
     }
     return folder + QStringLiteral("/preferences.json");
@@ -395,6 +428,13 @@ void PreferenceStore::load() const
     m_entries.clear();
     m_writeBlocked = false;
 
+    // A write killed mid-way leaves its temporary file behind; nobody else would remove it.
+    if (const int removed = removeStaleSaveFiles(m_filePath); removed > 0) {
+        qWarning().noquote() << QStringLiteral("PreferenceStore: removed %1 unfinished write(s) of %2")
+                                    .arg(removed)
+                                    .arg(m_filePath);
+    }
+
     QFile file(m_filePath);
     if (!file.exists()) {
         return;
@@ -472,11 +512,49 @@ void PreferenceStore::load() const
 bool PreferenceStore::set(const QString &key, Type type, QVariant value)
 {
     ensureLoaded();
+    const auto it = m_entries.constFind(key);
+    if (it != m_entries.cend() && it->type == type && sameValue(type, it->value, value)) {
+        return true;
+    }
     m_entries.insert(key, Entry{type, std::move(value)});
     return write();
 }
 
+PreferenceStore::Batch::Batch(PreferenceStore &store) : m_store(&store)
+{
+    ++store.m_batchDepth;
+}
+
+PreferenceStore::Batch::~Batch()
+{
+    commit();
+}
+
+bool PreferenceStore::Batch::commit()
+{
+    PreferenceStore *store = std::exchange(m_store, nullptr);
+    return store ? store->endBatch() : true;
+}
+
+bool PreferenceStore::endBatch()
+{
+    if (--m_batchDepth > 0 || !m_batchDirty) {
+        return true;
+    }
+    m_batchDirty = false;
+    return writeFile();
+}
+
 bool PreferenceStore::write()
+{
+    if (m_batchDepth > 0) {
+        m_batchDirty = true;
+        return true;
+    }
+    return writeFile();
+}
+
+bool PreferenceStore::writeFile()
 {
     if (m_writeBlocked) {
         qWarning().noquote() << QStringLiteral(
@@ -504,12 +582,14 @@ bool PreferenceStore::write()
     bytes.append(keys.isEmpty() ? "},\n" : "\n    },\n");
     bytes.append("    \"version\": ").append(QByteArray::number(kFormatVersion)).append("\n}\n");
 
+    ++m_writeCount;
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly)) {
         qWarning().noquote()
             << QStringLiteral("PreferenceStore: cannot write %1 (%2)").arg(m_filePath, file.errorString());
         return false;
     }
+    makeOwnerOnly(file);
     // A short write (disk full, file size limit) is not an error to QSaveFile: it would commit the
     // truncated file. Check that every byte reached the temporary file before replacing the old one.
     if (file.write(bytes) != bytes.size() || !file.flush() || file.size() != bytes.size()) {

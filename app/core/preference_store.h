@@ -47,8 +47,9 @@ public:
         return getString(key).value_or(fallback);
     }
 
-    // Setters replace any value (of any type) under the key and write the file at once.
-    // They return false when the file could not be written (the value is kept in memory).
+    // Setters replace any value (of any type) under the key and write the file at once; setting
+    // the value a key already holds writes nothing. They return false when the file could not be
+    // written (the value is kept in memory). Text is kept exactly, unpaired surrogates included.
     bool setBool(const QString &key, bool value);
     bool setInt(const QString &key, qint64 value);
     bool setDouble(const QString &key, double value);
@@ -63,6 +64,25 @@ public:
 
     // Re-reads the file (after another process changed it).
     void reload();
+
+    // Groups changes into one write: while a Batch lives, setters change the values in memory and
+    // return true; the outermost Batch writes the file once at its end when anything changed.
+    class [[nodiscard]] Batch {
+    public:
+        explicit Batch(PreferenceStore &store);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+        // Ends the batch now; false when its write failed. Later calls return true.
+        bool commit();
+
+    private:
+        PreferenceStore *m_store;
+    };
+    Batch batch() { return Batch(*this); }
+
+    // How many times the file was written since the store was created.
+    int writeCount() const { return m_writeCount; }
 
     const QString &filePath() const { return m_filePath; }
 
@@ -81,6 +101,8 @@ private:
     void load() const;
     bool set(const QString &key, Type type, QVariant value);
     bool write();
+    bool writeFile();
+    bool endBatch();
     const Entry *find(const QString &key, Type expected) const;
 
     QString m_filePath;
@@ -88,6 +110,9 @@ private:
     mutable bool m_loaded = false;
     // Set while the file on disk could neither be read nor moved aside: writing would replace it.
     mutable bool m_writeBlocked = false;
+    int m_batchDepth = 0;
+    bool m_batchDirty = false;
+    int m_writeCount = 0;
 };
 
 } // namespace kav::app

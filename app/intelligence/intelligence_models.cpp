@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/iso_date_time.h"
 
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -82,19 +83,19 @@ IntelligenceFormatError::IntelligenceFormatError(const QString &message)
 
 namespace {
 
-// JSON keys, built once.
-const QString kValue = QStringLiteral("value");
-const QString kType = QStringLiteral("type");
-const QString kSeverity = QStringLiteral("severity");
-const QString kDescription = QStringLiteral("description");
-const QString kTags = QStringLiteral("tags");
-const QString kFirstSeen = QStringLiteral("first_seen");
-const QString kLastSeen = QStringLiteral("last_seen");
-const QString kReportCount = QStringLiteral("report_count");
-const QString kSources = QStringLiteral("sources");
-const QString kMetadata = QStringLiteral("metadata");
-const QString kLastUpdated = QStringLiteral("last_updated");
-const QString kVersion = QStringLiteral("version");
+// JSON keys, looked up as Latin-1.
+constexpr QLatin1StringView kValue("value");
+constexpr QLatin1StringView kType("type");
+constexpr QLatin1StringView kSeverity("severity");
+constexpr QLatin1StringView kDescription("description");
+constexpr QLatin1StringView kTags("tags");
+constexpr QLatin1StringView kFirstSeen("first_seen");
+constexpr QLatin1StringView kLastSeen("last_seen");
+constexpr QLatin1StringView kReportCount("report_count");
+constexpr QLatin1StringView kSources("sources");
+constexpr QLatin1StringView kMetadata("metadata");
+constexpr QLatin1StringView kLastUpdated("last_updated");
+constexpr QLatin1StringView kVersion("version");
 
 struct MapKey {
     IndicatorMap ThreatIntelligenceData::*map;
@@ -119,7 +120,7 @@ bool isPresent(const QJsonValue &value)
     throw IntelligenceFormatError(QStringLiteral("\"%1\" must be %2").arg(key, QLatin1String(expected)));
 }
 
-QString textOr(const QJsonObject &json, const QString &key, const QString &fallback)
+QString textOr(const QJsonObject &json, QLatin1StringView key, const QString &fallback)
 {
     const QJsonValue value = json.value(key);
     if (!isPresent(value))
@@ -129,7 +130,7 @@ QString textOr(const QJsonObject &json, const QString &key, const QString &fallb
     return value.toString();
 }
 
-QStringList textListOr(const QJsonObject &json, const QString &key)
+QStringList textListOr(const QJsonObject &json, QLatin1StringView key)
 {
     const QJsonValue value = json.value(key);
     if (!isPresent(value))
@@ -147,21 +148,30 @@ QStringList textListOr(const QJsonObject &json, const QString &key)
     return list;
 }
 
-QDateTime dateOr(const QJsonObject &json, const QString &key, const QDateTime &fallback)
+IsoTime dateOr(const QJsonObject &json, QLatin1StringView key, const QDateTime &fallback)
 {
     const QJsonValue value = json.value(key);
     if (!isPresent(value))
-        return fallback;
+        return {fallback, false};
     if (!value.isString())
         wrongType(key, "an ISO-8601 date-time string");
-    const auto parsed = parseIsoDateTime(value.toString());
+    auto parsed = parseIsoTime(value.toString());
     if (!parsed)
         throw IntelligenceFormatError(
             QStringLiteral("\"%1\" is not an ISO-8601 date-time: %2").arg(key, value.toString()));
-    return *parsed;
+    return std::move(*parsed);
 }
 
-qint64 integerOr(const QJsonObject &json, const QString &key, qint64 fallback)
+QString dateText(const QDateTime &time, bool hasZone, QLatin1StringView key)
+{
+    const QString text = hasZone ? toIsoStringWithOffset(time) : toIsoString(time);
+    if (text.isEmpty())
+        throw IntelligenceFormatError(
+            QStringLiteral("\"%1\" cannot be written as an ISO-8601 date-time").arg(key));
+    return text;
+}
+
+qint64 integerOr(const QJsonObject &json, QLatin1StringView key, qint64 fallback)
 {
     const QJsonValue value = json.value(key);
     if (!isPresent(value))
@@ -187,8 +197,12 @@ IndicatorOfCompromise IndicatorOfCompromise::fromJson(const QJsonObject &json, c
         indicator.severity = feed::threatSeverityFromName(severity.toString());
     indicator.description = textOr(json, kDescription, QString());
     indicator.tags = textListOr(json, kTags);
-    indicator.firstSeen = dateOr(json, kFirstSeen, now);
-    indicator.lastSeen = dateOr(json, kLastSeen, now);
+    IsoTime firstSeen = dateOr(json, kFirstSeen, now);
+    indicator.firstSeen = std::move(firstSeen.local);
+    indicator.firstSeenHasZone = firstSeen.hasZone;
+    IsoTime lastSeen = dateOr(json, kLastSeen, now);
+    indicator.lastSeen = std::move(lastSeen.local);
+    indicator.lastSeenHasZone = lastSeen.hasZone;
     indicator.reportCount = integerOr(json, kReportCount, 1);
     indicator.sources = textListOr(json, kSources);
     if (const QJsonValue metadata = json.value(kMetadata); isPresent(metadata)) {
@@ -207,8 +221,8 @@ QJsonObject IndicatorOfCompromise::toJson() const
     json.insert(kSeverity, feed::memberName(severity));
     json.insert(kDescription, description);
     json.insert(kTags, QJsonArray::fromStringList(tags));
-    json.insert(kFirstSeen, toIsoString(firstSeen));
-    json.insert(kLastSeen, toIsoString(lastSeen));
+    json.insert(kFirstSeen, dateText(firstSeen, firstSeenHasZone, kFirstSeen));
+    json.insert(kLastSeen, dateText(lastSeen, lastSeenHasZone, kLastSeen));
     json.insert(kReportCount, reportCount);
     json.insert(kSources, QJsonArray::fromStringList(sources));
     json.insert(kMetadata, metadata);
@@ -265,10 +279,11 @@ void ThreatIntelligenceData::merge(const ThreatIntelligenceData &other)
     }
 }
 
-ThreatIntelligenceData ThreatIntelligenceData::fromJson(const QJsonObject &json)
+ThreatIntelligenceData ThreatIntelligenceData::fromJson(const QJsonObject &json, BadRecords bad)
 {
     const QDateTime now = Clock::instance().now();
     ThreatIntelligenceData data;
+    qsizetype skipped = 0;
     for (const MapKey &entry : kMaps) {
         const QString key = QString::fromLatin1(entry.key);
         const QJsonValue value = json.value(key);
@@ -280,17 +295,40 @@ ThreatIntelligenceData ThreatIntelligenceData::fromJson(const QJsonObject &json)
         IndicatorMap &map = data.*entry.map;
         map.reserve(object.size());
         for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-            if (!it.value().isObject())
-                wrongType(key + u'.' + it.key(), "an indicator object");
-            map.insert(it.key(), IndicatorOfCompromise::fromJson(it.value().toObject(), now));
+            try {
+                if (!it.value().isObject())
+                    wrongType(key + u'.' + it.key(), "an indicator object");
+                map.insert(it.key(), IndicatorOfCompromise::fromJson(it.value().toObject(), now));
+            } catch (const IntelligenceFormatError &error) {
+                if (bad == BadRecords::Fail)
+                    throw;
+                ++skipped;
+                qDebug().noquote() << "[Cache] Skipped an unreadable indicator: " +
+                                          QString::fromUtf8(error.what());
+            }
         }
     }
-    data.lastUpdated = dateOr(json, kLastUpdated, now);
-    data.version = integerOr(json, kVersion, 0);
+    try {
+        IsoTime lastUpdated = dateOr(json, kLastUpdated, now);
+        data.lastUpdated = std::move(lastUpdated.local);
+        data.lastUpdatedHasZone = lastUpdated.hasZone;
+    } catch (const IntelligenceFormatError &) {
+        if (bad == BadRecords::Fail)
+            throw;
+        data.lastUpdated = now;
+    }
+    try {
+        data.version = integerOr(json, kVersion, 0);
+    } catch (const IntelligenceFormatError &) {
+        if (bad == BadRecords::Fail)
+            throw;
+    }
+    if (skipped > 0)
+        qDebug().noquote() << QStringLiteral("[Cache] Skipped %1 unreadable indicators").arg(skipped);
     return data;
 }
 
-ThreatIntelligenceData ThreatIntelligenceData::fromJsonText(const QByteArray &text)
+ThreatIntelligenceData ThreatIntelligenceData::fromJsonText(const QByteArray &text, BadRecords bad)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
@@ -299,7 +337,7 @@ ThreatIntelligenceData ThreatIntelligenceData::fromJsonText(const QByteArray &te
             QStringLiteral("not JSON: %1 at offset %2").arg(error.errorString()).arg(error.offset));
     if (!document.isObject())
         throw IntelligenceFormatError(QStringLiteral("the JSON text does not hold an object"));
-    return fromJson(document.object());
+    return fromJson(document.object(), bad);
 }
 
 QJsonObject ThreatIntelligenceData::toJson() const
@@ -308,11 +346,19 @@ QJsonObject ThreatIntelligenceData::toJson() const
     for (const MapKey &entry : kMaps) {
         const IndicatorMap &map = this->*entry.map;
         QJsonObject object;
-        for (qsizetype i = 0; i < map.size(); ++i)
-            object.insert(map.keys().at(i), map.at(i).toJson());
+        for (qsizetype i = 0; i < map.size(); ++i) {
+            try {
+                object.insert(map.keys().at(i), map.at(i).toJson());
+            } catch (const IntelligenceFormatError &error) {
+                qDebug().noquote() << "[Cache] Left out an indicator: " + QString::fromUtf8(error.what());
+            }
+        }
         json.insert(QString::fromLatin1(entry.key), object);
     }
-    json.insert(kLastUpdated, toIsoString(lastUpdated));
+    QString updated = lastUpdatedHasZone ? toIsoStringWithOffset(lastUpdated) : toIsoString(lastUpdated);
+    if (updated.isEmpty())
+        updated = toIsoString(Clock::instance().now());
+    json.insert(kLastUpdated, updated);
     json.insert(kVersion, version);
     return json;
 }

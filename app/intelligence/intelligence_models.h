@@ -42,8 +42,11 @@ struct IndicatorOfCompromise {
     feed::ThreatSeverity severity = feed::ThreatSeverity::medium;
     QString description;
     QStringList tags;
+    // Local times. A time whose text named its zone is an instant (written back with its offset).
     QDateTime firstSeen;
     QDateTime lastSeen;
+    bool firstSeenHasZone = false;
+    bool lastSeenHasZone = false;
     qint64 reportCount = 1;
     QStringList sources;
     QJsonObject metadata;
@@ -51,6 +54,7 @@ struct IndicatorOfCompromise {
     // Every key is optional (absent or null takes the default; missing dates are `now`). "type" and
     // "severity" never fail; any other key of the wrong type throws IntelligenceFormatError.
     static IndicatorOfCompromise fromJson(const QJsonObject &json, const QDateTime &now);
+    // Throws IntelligenceFormatError when a date cannot be written in a form fromJson reads.
     QJsonObject toJson() const;
 
     bool operator==(const IndicatorOfCompromise &) const = default;
@@ -89,7 +93,13 @@ struct ThreatIntelligenceData {
     IndicatorMap certificates;
     IndicatorMap packageNames;
     QDateTime lastUpdated;
+    bool lastUpdatedHasZone = false;
     qint64 version = 0;
+
+    // What a read does with a record it cannot read: the feed's answers fail as a whole; the
+    // stored copy skips the record (an unreadable indicator is left out, an unreadable
+    // "last_updated" or "version" takes its default) so one bad record never loses the rest.
+    enum class BadRecords { Fail, Skip };
 
     qsizetype totalIndicators() const;
 
@@ -101,9 +111,10 @@ struct ThreatIntelligenceData {
 
     // Throws IntelligenceFormatError (see IndicatorOfCompromise::fromJson; the maps must be objects
     // of objects, "last_updated" a parsable date, "version" an integer).
-    static ThreatIntelligenceData fromJson(const QJsonObject &json);
+    static ThreatIntelligenceData fromJson(const QJsonObject &json, BadRecords bad = BadRecords::Fail);
     // Decodes a whole JSON text, which must hold an object.
-    static ThreatIntelligenceData fromJsonText(const QByteArray &text);
+    static ThreatIntelligenceData fromJsonText(const QByteArray &text, BadRecords bad = BadRecords::Fail);
+    // Indicators that cannot be written in a form fromJson reads are left out (logged).
     QJsonObject toJson() const;
 
     bool operator==(const ThreatIntelligenceData &) const = default;

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/iso_date_time.h"
 #include "core/preference_store.h"
+#include "core/private_files.h"
 
 #include <QDebug>
 #include <QDir>
@@ -28,13 +29,15 @@ QString LocalIntelligenceCache::filePath() const
 
 std::optional<ThreatIntelligenceData> LocalIntelligenceCache::loadIntelligence() const
 {
+    // A save killed mid-way leaves a full-size temporary copy that nothing else removes.
+    removeStaleSaveFiles(filePath());
     QFile file(filePath());
     if (!file.exists())
         return std::nullopt;
     try {
         if (!file.open(QIODevice::ReadOnly))
             throw IntelligenceFormatError(file.errorString());
-        return ThreatIntelligenceData::fromJsonText(file.readAll());
+        return ThreatIntelligenceData::fromJsonText(file.readAll(), ThreatIntelligenceData::BadRecords::Skip);
     } catch (const std::exception &error) {
         qDebug().noquote() << "[Cache] Error loading intelligence: " + QString::fromUtf8(error.what());
     }
@@ -44,12 +47,19 @@ std::optional<ThreatIntelligenceData> LocalIntelligenceCache::loadIntelligence()
 bool LocalIntelligenceCache::saveIntelligence(const ThreatIntelligenceData &data)
 {
     try {
-        if (!QDir().mkpath(m_directory))
+        // The documents folder is the user's: only the folders created here are made owner-only.
+        if (!makePrivateFolder(m_directory, false))
             throw IntelligenceFormatError(QStringLiteral("cannot create the folder %1").arg(m_directory));
         QSaveFile file(filePath());
         if (!file.open(QIODevice::WriteOnly))
             throw IntelligenceFormatError(file.errorString());
-        file.write(QJsonDocument(data.toJson()).toJson(QJsonDocument::Compact));
+        makeOwnerOnly(file);
+        const QByteArray bytes = QJsonDocument(data.toJson()).toJson(QJsonDocument::Compact);
+        if (file.write(bytes) != bytes.size()) {
+            file.cancelWriting();
+            file.commit();
+            throw IntelligenceFormatError(file.errorString());
+        }
         if (!file.commit())
             throw IntelligenceFormatError(file.errorString());
 
@@ -77,7 +87,7 @@ std::optional<QDateTime> LocalIntelligenceCache::getLastUpdateTime() const
 bool LocalIntelligenceCache::needsUpdate() const
 {
     const auto last = getLastUpdateTime();
-    if (!last)
+    if (!last || !last->isValid())
         return true;
     // Strictly more than a day, to the millisecond (whole seconds would let up to a second more pass).
     return last->msecsTo(Clock::instance().now()) > MaxAgeSeconds * 1000;

@@ -5,6 +5,7 @@
 #include "core/preference_store.h"
 #include "platform/secure_storage.h"
 #include "services/api/api_config.h"
+#include "services/api/kavandor_api_client.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QDebug>
@@ -137,6 +138,8 @@ QCoro::Task<QByteArray> ThreatIntelligenceAPI::get(const QUrl &url)
         // The token goes to the backend only, and never follows a redirect to another origin.
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::SameOriginRedirectPolicy);
+        // A device registration still under way brings the token this request needs.
+        co_await KavandorApiClient::instance().registrationSettled();
         std::optional<QString> token;
         try {
             token = co_await SecureStorage::instance().read(AccessTokenKey);

@@ -9,6 +9,7 @@
 #include "services/telemetry/telemetry_service.h"
 
 #include <QDebug>
+#include <QPointer>
 
 #include <algorithm>
 #include <exception>
@@ -189,6 +190,9 @@ QCoro::Task<> SettingsProvider::syncNotificationService()
 {
     try {
         NotificationService &service = NotificationService::instance();
+        // The six calls below each save the service's settings: written to disk once, at the end.
+        // (They finish without suspending, so nothing else writes inside the batch.)
+        PreferenceStore::Batch batch = PreferenceStore::instance().batch();
         co_await service.setEnabled(m_notifications.pushNotificationsEnabled());
         co_await service.setSoundEnabled(m_notifications.soundEnabled());
         co_await service.setVibrationEnabled(m_notifications.vibrationEnabled());
@@ -417,6 +421,16 @@ QCoro::Task<> SettingsProvider::resetAllSettings()
     if (!store().clear())
         throw SettingsWriteError("Could not clear the stored preferences");
     co_await SecureStorage::instance().remove(key(k::apiKey));
+}
+
+std::function<QCoro::Task<bool>()> SettingsProvider::autoScanEnabledLookup()
+{
+    QPointer<SettingsProvider> self(this);
+    return [self]() -> QCoro::Task<bool> {
+        if (!self)
+            throw std::runtime_error("the settings are gone");
+        co_return self->scanSettings().autoScanEnabled();
+    };
 }
 
 } // namespace kav::app

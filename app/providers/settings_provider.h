@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -49,6 +50,10 @@ public:
     bool onboardingComplete() const { return m_onboardingComplete; }
     bool permissionsPrimed() const { return m_permissionsPrimed; }
     bool firstCheckDone() const { return m_firstCheckDone; }
+
+    // Whether the daily automatic checkup is on, read when the returned lookup runs (so a probe built
+    // once sees later changes). The lookup fails when this provider is gone.
+    std::function<QCoro::Task<bool>()> autoScanEnabledLookup();
 
     // The custom backend address that the next start will use: the trimmed serverUrl when the custom
     // server is on and the address is https (or http on a loopback host); otherwise none.

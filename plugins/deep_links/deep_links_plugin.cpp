@@ -1,15 +1,21 @@
 #include "deep_links/deep_links_plugin.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QStringDecoder>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -24,8 +30,47 @@ namespace {
 constexpr qsizetype kMaxLinkBytes = 8192;
 constexpr qsizetype kMaxPendingLinks = 32;
 constexpr int kPeerTimeoutMs = 3000;
+// How long a second start waits for the running instance (which may be busy starting up).
+constexpr int kHandOffTimeoutMs = 10000;
 const QByteArray kAccepted = QByteArrayLiteral("OK\n");
 const QByteArray kRefused = QByteArrayLiteral("REFUSED\n");
+
+// The instance lock, held until the process ends, and the socket path it was taken for.
+struct InstanceLock {
+    QString socketPath;
+    std::unique_ptr<QLockFile> lock;
+};
+InstanceLock &instanceLock()
+{
+    static InstanceLock held;
+    return held;
+}
+// The plug-ins of this process that listen (tests run several in one process).
+int g_listeningPlugins = 0;
+
+// A short tag of the profile: the user's data folder, where the preferences live.
+QString profileTag()
+{
+    const QString data =
+        QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QFile::encodeName(data), QCryptographicHash::Sha256).toHex().left(12));
+}
+
+// Shows the application's windows: brought back from the task bar, raised and activated.
+void raiseWindows()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    const auto windows = QGuiApplication::topLevelWindows();
+    for (QWindow *window : windows) {
+        if (!window->isVisible())
+            continue;
+        window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+        window->raise();
+        window->requestActivate();
+    }
+}
 
 // A folder that only this user can enter: a real directory (not a link), owned by us, mode 700.
 bool isPrivateFolder(const QString &path)
@@ -68,7 +113,7 @@ QString deepLinkSocketPath()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && isPrivateFolder(runtime))
-        return QDir(runtime).filePath(QStringLiteral("kavandor-links"));
+        return QDir(runtime).filePath(QStringLiteral("kavandor-links-") + profileTag());
 
     const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("kavandor-%1").arg(::getuid()));
     const QByteArray encoded = QFile::encodeName(folder);
@@ -78,32 +123,63 @@ QString deepLinkSocketPath()
         qCWarning(lcDeepLinks) << "link hand-off disabled: folder is not private:" << folder;
         return {};
     }
-    return QDir(folder).filePath(QStringLiteral("links"));
+    return QDir(folder).filePath(QStringLiteral("links-") + profileTag());
+}
+
+bool claimInstance()
+{
+    const QString path = deepLinkSocketPath();
+    if (path.isEmpty())
+        return true; // nothing to coordinate through: every start goes on by itself
+    InstanceLock &held = instanceLock();
+    if (held.lock && held.socketPath == path)
+        return true;
+    auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+    // Only a lock whose process is gone is stale, however old it is.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return false;
+    held = InstanceLock{path, std::move(lock)};
+    return true;
+}
+
+HandOffResult handOff(const std::optional<QString> &link, int timeoutMs)
+{
+    if (link && !isApplicationLink(*link))
+        return HandOffResult::Refused;
+    const QString path = deepLinkSocketPath();
+    if (path.isEmpty())
+        return HandOffResult::NoAnswer;
+    const QByteArray line = (link ? link->toUtf8() : QByteArray()) + '\n';
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        QLocalSocket socket;
+        socket.connectToServer(path);
+        if (!socket.waitForConnected(int(deadline.remainingTime()))) {
+            // Not listening yet (or its backlog is full): try again shortly.
+            QThread::msleep(50);
+            continue;
+        }
+        socket.write(line);
+        QByteArray reply;
+        while (!reply.contains('\n') && !deadline.hasExpired() &&
+               socket.state() == QLocalSocket::ConnectedState) {
+            socket.waitForReadyRead(int(std::min<qint64>(deadline.remainingTime(), 100)));
+            reply += socket.readAll();
+        }
+        reply += socket.readAll();
+        if (reply == kAccepted)
+            return HandOffResult::Accepted;
+        if (reply == kRefused)
+            return HandOffResult::Refused;
+        // Dropped without an answer (its peer time-out): ask again while time is left.
+    }
+    return HandOffResult::NoAnswer;
 }
 
 bool handOffLink(const QString &link, int timeoutMs)
 {
-    if (!isApplicationLink(link))
-        return false;
-    const QString path = deepLinkSocketPath();
-    if (path.isEmpty())
-        return false;
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
-    socket.write(link.toUtf8() + '\n');
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
-    QByteArray reply;
-    QElapsedTimer clock;
-    clock.start();
-    while (!reply.contains('\n') && clock.elapsed() < timeoutMs) {
-        if (!socket.waitForReadyRead(int(timeoutMs - clock.elapsed())))
-            break;
-        reply += socket.readAll();
-    }
-    return reply == kAccepted;
+    return handOff(link, timeoutMs) == HandOffResult::Accepted;
 }
 
 DeepLinksPlugin::DeepLinksPlugin(engine::BinaryMessenger *messenger, const QStringList &arguments,
@@ -143,8 +219,10 @@ DeepLinksPlugin::~DeepLinksPlugin()
 {
     m_channel.setMethodCallHandler({});
     m_events.setStreamHandler(std::nullopt);
-    if (m_server)
+    if (m_server) {
         m_server->close();
+        --g_listeningPlugins;
+    }
 }
 
 void DeepLinksPlugin::startServer()
@@ -152,24 +230,29 @@ void DeepLinksPlugin::startServer()
     const QString path = deepLinkSocketPath();
     if (path.isEmpty())
         return;
+    // The socket belongs to whoever holds the instance lock. While another live process holds it,
+    // its socket is never touched, however slow that process is to answer.
+    if (!claimInstance()) {
+        qCInfo(lcDeepLinks) << "another instance receives links; this one does not listen";
+        return;
+    }
+    if (g_listeningPlugins > 0) {
+        qCInfo(lcDeepLinks) << "links are already received in this process";
+        return;
+    }
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     m_server->setMaxPendingConnections(8);
     connect(m_server.get(), &QLocalServer::newConnection, this, &DeepLinksPlugin::onNewConnection);
-    if (m_server->listen(path))
-        return;
-    if (m_server->serverError() == QAbstractSocket::AddressInUseError) {
-        // Either another instance owns the socket or a crashed one left it behind.
-        QLocalSocket probe;
-        probe.connectToServer(path);
-        if (probe.waitForConnected(500)) {
-            qCInfo(lcDeepLinks) << "another instance receives links; this one does not listen";
-            m_server.reset();
-            return;
-        }
+    bool listening = m_server->listen(path);
+    if (!listening && m_server->serverError() == QAbstractSocket::AddressInUseError) {
+        // This process holds the lock: the socket was left behind by an instance that is gone.
         QLocalServer::removeServer(path);
-        if (m_server->listen(path))
-            return;
+        listening = m_server->listen(path);
+    }
+    if (listening) {
+        ++g_listeningPlugins;
+        return;
     }
     qCWarning(lcDeepLinks) << "cannot listen for links:" << m_server->errorString();
     m_server.reset();
@@ -208,22 +291,27 @@ void DeepLinksPlugin::readLink(QLocalSocket *socket)
     }
     socket->setProperty("kavAnswered", true);
     QByteArray line = socket->readLine();
-    // One line of UTF-8 of at most kMaxLinkBytes: a longer line is refused whole, never cut.
+    // One line of UTF-8 of at most kMaxLinkBytes: a longer line is refused whole, never cut. An
+    // empty line is a second start without a link: it only asks this instance to show itself.
     bool ok = line.endsWith('\n') && line.size() - 1 <= kMaxLinkBytes;
     QString link;
     if (ok) {
         const QByteArray bytes = line.trimmed();
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         link = utf8.decode(bytes);
-        ok = !utf8.hasError() && isApplicationLink(link);
+        ok = !utf8.hasError() && (bytes.isEmpty() || isApplicationLink(link));
     }
     if (!ok)
         qCInfo(lcDeepLinks) << "refused a handed-over link that is not an application link";
     socket->write(ok ? kAccepted : kRefused);
     socket->flush();
     socket->disconnectFromServer();
-    if (ok)
+    if (!ok)
+        return;
+    if (!link.isEmpty())
         deliver(link);
+    raiseWindows();
+    Q_EMIT activationRequested();
 }
 
 void DeepLinksPlugin::deliver(const QString &link)
@@ -259,8 +347,18 @@ extern "C" KAV_EXPORT int KavDeepLinksHandOff(int argc, char **argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const auto link = kav::plugins::applicationLinkFromArguments(arguments);
-    if (!link)
+    if (kav::plugins::claimInstance())
         return 0;
-    return kav::plugins::handOffLink(*link) ? 1 : 0;
+    // Another instance of this profile runs: it takes the link, if any, and shows itself. Other
+    // arguments mean nothing to a running instance and are not handed over.
+    const auto link = kav::plugins::applicationLinkFromArguments(arguments);
+    switch (kav::plugins::handOff(link, kav::plugins::kHandOffTimeoutMs)) {
+    case kav::plugins::HandOffResult::Accepted:
+    case kav::plugins::HandOffResult::Refused:
+        return 1;
+    case kav::plugins::HandOffResult::NoAnswer:
+        break;
+    }
+    qCWarning(lcDeepLinks) << "another instance of this profile runs but did not answer";
+    return 2;
 }

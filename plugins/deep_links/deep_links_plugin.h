@@ -1,7 +1,9 @@
 #pragma once
-// Links with the program's own scheme ("kavandor:"). The running instance listens on an owner-only
-// local socket; a second start with a link hands the link over and exits. The module reads the
-// link that started the program with "getInitialLink" and later links from the event channel.
+// Links with the program's own scheme ("kavandor:"), and one running instance per profile. The
+// running instance holds a lock file and listens on an owner-only local socket; a second start
+// hands its link (or, without one, an empty line) over, the running instance raises its window,
+// and the second start exits. The module reads the link that started the program with
+// "getInitialLink" and later links from the event channel.
 #include <kavengine/channels.h>
 #include <kavengine/engine.h>
 #include <kavengine/module.h>
@@ -23,10 +25,20 @@ inline constexpr char kDeepLinksEventChannel[] = "kavandor/deep_links/events";
 bool isApplicationLink(const QString &link);
 // The first application link among `arguments` (the first one, the program, is skipped).
 std::optional<QString> applicationLinkFromArguments(const QStringList &arguments);
-// The socket the running instance listens on: in $XDG_RUNTIME_DIR when that is a private folder of
-// this user, otherwise in a per-user folder of mode 700 under the temporary folder. Empty when no
-// private folder can be had.
+// The socket the running instance of this profile (the user's data folder) listens on: in
+// $XDG_RUNTIME_DIR when that is a private folder of this user, otherwise in a per-user folder of
+// mode 700 under the temporary folder. Empty when no private folder can be had. The instance lock
+// is the same path with ".lock" appended.
 QString deepLinkSocketPath();
+// Takes the instance lock of this profile for the life of the process. True when this process
+// holds it (now or already); false while another live process holds it.
+bool claimInstance();
+
+enum class HandOffResult { Accepted, Refused, NoAnswer };
+// Hands `link` (nullopt: only "show yourself") to the running instance. A running instance that
+// is slow to answer is waited for until `timeoutMs` has passed; a missing socket is tried again
+// meanwhile (the other instance may not listen yet).
+HandOffResult handOff(const std::optional<QString> &link, int timeoutMs);
 // Hands `link` to the running instance. True only when that instance accepted it.
 bool handOffLink(const QString &link, int timeoutMs = 3000);
 
@@ -44,6 +56,9 @@ public:
 Q_SIGNALS:
     // A link accepted from a second start (before it is delivered on the stream).
     void linkReceived(const QString &link);
+    // A second start asked this instance to show itself (after its link, if it had one). The
+    // plug-in raises the application's visible windows itself.
+    void activationRequested();
 
 private:
     void startServer();
@@ -63,7 +78,8 @@ private:
 } // namespace kav::plugins
 
 extern "C" KAV_EXPORT void KavDeepLinksPluginRegisterWithRegistrar(kav::engine::PluginRegistrar *registrar);
-// Called by the program before it opens its window: when the arguments carry an application link and
-// another instance runs, the link is handed to it and 1 is returned (the caller then exits with 0).
-// Otherwise 0: this process goes on starting.
+// Called by the program before it opens its window. 0: this process is the profile's one instance
+// and goes on starting. 1: another instance runs and took this start's link (or the request to show
+// itself); the caller exits with 0. 2: another instance runs but did not answer in time; the caller
+// exits with a failure and opens no second window.
 extern "C" KAV_EXPORT int KavDeepLinksHandOff(int argc, char **argv);

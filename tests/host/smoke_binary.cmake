@@ -24,6 +24,8 @@ endif()
 set(_marker "${WORK}/marker.txt")
 set(ENV{KAV_HOST_TEST_MARKER} "${_marker}")
 set(ENV{KAV_HOST_TEST_CLOSE_WHEN_SHOWN} "1")
+# A profile of its own: the program runs once per profile, and the smoke runs may run side by side.
+set(ENV{XDG_DATA_HOME} "${WORK}/data-home")
 string(TIMESTAMP _start "%s")
 execute_process(COMMAND "${_bin}/${_name}" --smoke "two words"
                 WORKING_DIRECTORY "${_cwd}"

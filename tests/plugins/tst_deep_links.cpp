@@ -112,8 +112,9 @@ private Q_SLOTS:
         QCOMPARE(links.at(0).at(0).toUrl().toString(QUrl::FullyEncoded),
                  QStringLiteral("kavandor://login?code=a%2Bb"));
 
-        // An https link is neither forwarded nor delivered: the second start carries on by itself.
-        QCOMPARE(secondStart(QStringLiteral("https://evil.example/login?code=x")), 3);
+        // An https link is neither forwarded nor delivered: the second start only asks the running
+        // instance to show itself, and ends.
+        QCOMPARE(secondStart(QStringLiteral("https://evil.example/login?code=x")), 0);
         QVERIFY(!links.wait(300));
         QCOMPARE(links.count(), 1);
     }

@@ -135,6 +135,7 @@ public:
         client().setRetrySleep([](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
         auto started = client().init(m_backend->baseUrl().toString());
         await(started);
+        await(client().registrationSettled());
         m_backend->clearRequests();
     }
 

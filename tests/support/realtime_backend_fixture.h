@@ -132,6 +132,7 @@ public:
         app::KavandorApiClient::instance().setRetrySleep(
             [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
         await(app::KavandorApiClient::instance().init(baseUrl));
+        await(app::KavandorApiClient::instance().registrationSettled());
     }
 
     // Replaces the realtime stack; `network` decides whether its connectivity reports a link.

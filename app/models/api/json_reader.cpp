@@ -6,6 +6,8 @@
 
 namespace kav::app {
 
+JsonTypeError::JsonTypeError(const QString &message) : std::runtime_error(message.toStdString()) {}
+
 JsonFormatError::JsonFormatError(const QString &message) : std::runtime_error(message.toStdString()) {}
 
 namespace json {

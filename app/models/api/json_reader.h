@@ -4,8 +4,6 @@
 // - a value of another JSON type throws JsonTypeError naming the key and both types;
 // - a missing required key throws JsonFormatError naming the key.
 // Neither is an ApiError: the backend client's typed methods let them through as they are.
-#include "services/api/api_error.h" // JsonTypeError
-
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -19,6 +17,13 @@
 #include <stdexcept>
 
 namespace kav::app {
+
+// A JSON value of another type than the one expected (an answer reader or an error body).
+class JsonTypeError : public std::runtime_error {
+public:
+    explicit JsonTypeError(const QString &message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
 
 class JsonFormatError : public std::runtime_error {
 public:

@@ -5,31 +5,6 @@
 
 namespace kav::app {
 
-QString drawerSectionName(DrawerSection section)
-{
-    switch (section) {
-    case DrawerSection::protection:
-        return QStringLiteral("Protection");
-    case DrawerSection::security:
-        return QStringLiteral("Security");
-    case DrawerSection::intelligence:
-        return QStringLiteral("Intelligence");
-    case DrawerSection::identityPrivacy:
-        return QStringLiteral("Identity & Privacy");
-    case DrawerSection::enterprise:
-        return QStringLiteral("Enterprise");
-    case DrawerSection::top:
-    case DrawerSection::bottom:
-        break;
-    }
-    return {};
-}
-
-bool isProOnlySection(DrawerSection section)
-{
-    return section == DrawerSection::intelligence || section == DrawerSection::enterprise;
-}
-
 const QList<DrawerEntry> &featureDrawerEntries()
 {
     using S = DrawerSection;
@@ -215,17 +190,6 @@ const QList<DrawerEntry> &featureDrawerEntries()
          QStringLiteral("settings"), [] { return SettingsScreen::createStandalonePage(); }},
     };
     return entries;
-}
-
-QList<DrawerEntry> visibleDrawerEntries(const QList<DrawerEntry> &entries, bool isPro)
-{
-    QList<DrawerEntry> shown;
-    for (const DrawerEntry &entry : entries) {
-        if (!entry.isAvailable() || (!isPro && isProOnlySection(entry.section)))
-            continue;
-        shown.append(entry);
-    }
-    return shown;
 }
 
 } // namespace kav::app

@@ -3,9 +3,11 @@
 #include "providers/provider_registry.h"
 #include "providers/settings_provider.h"
 #include "screens/home/control_panel_home_screen.h"
+#include "screens/home/home_scan_flow.h"
 #include "screens/home/home_screen.h"
 #include "screens/security_center_screen.h"
 #include "screens/settings/settings_screen.h"
+#include "services/security/auto_scan_scheduler.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -45,6 +47,10 @@ HomeHooks HomeHooks::standard(ProviderRegistry &registry)
         destinations.settings = [] { return SettingsScreen::createStandalonePage(); };
         return new SecurityCenterScreen(home.registry().get<SettingsProvider>(), std::move(destinations));
     };
+    hooks.runDeviceCheck = [](HomeScreen &home) {
+        return HomeScanFlow::startScan(home, &HomeScanFlow::scanWithoutPage);
+    };
+    hooks.runAutoScanIfDue = [] { return AutoScanScheduler::instance().runIfDue(); };
     hooks.drawerEntries = featureDrawerEntries();
     return hooks;
 }

@@ -1,7 +1,6 @@
 #include "screens/home/home_screen.h"
 
 #include "core/async.h"
-#include "core/platform_messenger.h"
 #include "permissions/special_permissions_manager.h"
 #include "platform/deep_link_source.h"
 #include "platform/permissions.h"
@@ -20,6 +19,7 @@
 #include "providers/settings_provider.h"
 #include "screens/home/home_tabs.h"
 #include "services/habit/protection_streak_controller.h"
+#include "services/home/detection_capability.h"
 #include "services/home/guard_probes.h"
 #include "services/home/guard_status_controller.h"
 #include "services/home/last_scan_verdict_controller.h"
@@ -27,15 +27,11 @@
 #include "widgets/home/feature_drawer.h"
 #include "widgets/home/home_header.h"
 
-#include <kavengine/channels.h>
-
 #include <QDebug>
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
-
-#include <algorithm>
 
 namespace kav::app {
 
@@ -58,20 +54,6 @@ const char *const kAboutText =
     "\u2713 Up-to-date threat information from the cloud\n"
     "\u2713 Uses extra permissions for stronger detection\n\n"
     "Your privacy and security are our priority.";
-
-// Whether the permission plug-in reports `permission` as granted; a failed question counts as not
-// granted.
-QCoro::Task<bool> isGranted(Permission permission)
-{
-    try {
-        const PermissionStatus status = co_await Permissions::status(permission);
-        co_return status == PermissionStatus::granted;
-    } catch (const std::exception &error) {
-        qDebug().noquote() << QStringLiteral("[Kavandor] permission check failed for %1: %2")
-                                  .arg(permissionName(permission), QString::fromUtf8(error.what()));
-    }
-    co_return false;
-}
 
 } // namespace
 
@@ -399,36 +381,14 @@ void HomeScreen::maybeRunFirstCheck()
 QCoro::Task<> HomeScreen::checkSystemAccess()
 {
     QPointer<HomeScreen> self(this);
-    bool answered = false;
-    bool hasRoot = false;
-    QString method = QString::fromLatin1(kStandardAccess);
-    try {
-        const engine::MethodChannel channel(platformMessenger(), QString::fromLatin1(kSystemChannel));
-        const QVariant reply = co_await channel.invokeMethod(QStringLiteral("checkRootAccess"));
-        if (reply.typeId() == QMetaType::QVariantMap) {
-            const QVariantMap map = reply.toMap();
-            const QVariant root = map.value(QStringLiteral("hasRoot"));
-            const QVariant how = map.value(QStringLiteral("method"));
-            const bool rootOk = root.isNull() || root.typeId() == QMetaType::Bool;
-            const bool methodOk = how.isNull() || how.typeId() == QMetaType::QString;
-            if (rootOk && methodOk) {
-                answered = true;
-                hasRoot = root.isNull() ? false : root.toBool();
-                method = how.isNull() ? QString::fromLatin1(kStandardAccess) : how.toString();
-            }
-        }
-    } catch (const std::exception &) {
-        // No handler on this platform (or a failing one): standard access.
-    }
+    const std::optional<SystemAccess> access = co_await DetectionCapability::probeSystemAccess();
     if (!self)
         co_return;
-    if (answered) {
-        m_hasRoot = hasRoot;
-        m_accessMethod = method;
-        if (method != QLatin1String(kStandardAccess))
-            qDebug().noquote() << "[Kavandor] Access method detected: " + method;
+    if (access) {
+        m_hasRoot = access->hasRoot;
+        m_accessMethod = access->method;
     } else {
-        m_accessMethod = QString::fromLatin1(kStandardAccess);
+        m_accessMethod = SystemAccess::Standard; // whether root was found before stays as it was
     }
     update();
     Q_EMIT systemAccessChecked();
@@ -449,24 +409,10 @@ QCoro::Task<> HomeScreen::checkAllPermissions()
 QCoro::Task<> HomeScreen::calculateDetectionCapability()
 {
     QPointer<HomeScreen> self(this);
-    double capability = 25;
-    const bool phone = co_await isGranted(Permission::phone);
-    if (phone)
-        capability += 5;
-    const bool sms = co_await isGranted(Permission::sms);
-    if (sms)
-        capability += 10;
-    const bool location = co_await isGranted(Permission::location);
-    if (location)
-        capability += 5;
-    capability += 10;
+    const GrantedPermissions granted = co_await DetectionCapability::grantedPermissions();
     if (!self)
         co_return;
-    if (m_hasRoot)
-        capability += 15;
-    else if (m_accessMethod == QLatin1String("Shell") || m_accessMethod == QLatin1String("AppProcess"))
-        capability += 10;
-    m_detectionCapability = std::clamp(capability, 0.0, 100.0);
+    m_detectionCapability = DetectionCapability::estimate(granted, {m_hasRoot, m_accessMethod});
     m_header->refreshShield();
     update();
     Q_EMIT detectionCapabilityChanged(m_detectionCapability);
@@ -497,7 +443,8 @@ QCoro::Task<> HomeScreen::refreshPermissions()
 GuardStatusController &HomeScreen::guards()
 {
     if (!m_guards)
-        m_guards = new GuardStatusController(GuardProbes::homeGuards(m_settings), this);
+        m_guards =
+            new GuardStatusController(GuardProbes::homeGuards(m_settings->autoScanEnabledLookup()), this);
     return *m_guards;
 }
 
@@ -517,6 +464,13 @@ void HomeScreen::refreshGuards()
 }
 
 // ---- features
+
+void HomeScreen::setThreats(QList<ThreatDetection> threats)
+{
+    m_threats = std::move(threats);
+    update();
+    Q_EMIT threatsChanged();
+}
 
 void HomeScreen::startScan()
 {

@@ -13,6 +13,7 @@
 // coverage is known, so it never sees the initial 0.
 #include "models/settings/app_mode.h"
 #include "screens/home/home_hooks.h"
+#include "services/security/threat_detection.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -36,8 +37,6 @@ class HomeScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMaxWidth = 760;
-    static constexpr const char *kSystemChannel = "com.kav.andor/system";
-    static constexpr const char *kStandardAccess = "Standard";
     // Coverage at or above which the shield is green, and amber.
     static constexpr double kGoodCoverage = 80;
     static constexpr double kFairCoverage = 50;
@@ -78,6 +77,9 @@ public:
     // 0 until first computed, then 35 .. 70.
     double detectionCapability() const { return m_detectionCapability; }
     QColor coverageShieldColor() const;
+    // The findings of the last device check started here (replaced by each completed check).
+    const QList<ThreatDetection> &threats() const { return m_threats; }
+    void setThreats(QList<ThreatDetection> threats);
     // The probe, the permission re-check and the coverage estimate of the start have finished.
     bool startupChecksDone() const { return m_startupChecksDone; }
 
@@ -102,6 +104,7 @@ Q_SIGNALS:
     void detectionCapabilityChanged(double capability);
     void startupChecksFinished();
     void permissionsRefreshed();
+    void threatsChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -130,8 +133,9 @@ private:
 
     int m_currentTab = 0;
     bool m_hasRoot = false;
-    QString m_accessMethod = QString::fromLatin1(kStandardAccess);
+    QString m_accessMethod = QStringLiteral("Standard");
     double m_detectionCapability = 0;
+    QList<ThreatDetection> m_threats;
 
     bool m_firstFrameDone = false;
     bool m_startupChecksDone = false;

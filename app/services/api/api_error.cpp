@@ -2,8 +2,6 @@
 
 namespace kav::app {
 
-JsonTypeError::JsonTypeError(const QString &message) : std::runtime_error(message.toStdString()) {}
-
 ApiError::ApiError(QString message, std::optional<int> statusCode, std::optional<QString> code,
                    std::optional<QJsonObject> details)
     : m_statusCode(statusCode), m_message(std::move(message)), m_code(std::move(code)),

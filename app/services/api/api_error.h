@@ -1,5 +1,6 @@
 #pragma once
 // The backend client's error type and the mapping of HTTP-client failures onto it.
+#include "models/api/json_reader.h" // JsonTypeError
 #include "services/api/http_types.h"
 
 #include <QJsonObject>
@@ -10,13 +11,6 @@
 #include <stdexcept>
 
 namespace kav::app {
-
-// A JSON value of another type than the one expected (an answer reader or an error body).
-class JsonTypeError : public std::runtime_error {
-public:
-    explicit JsonTypeError(const QString &message);
-    QString message() const { return QString::fromUtf8(what()); }
-};
 
 class ApiError : public std::exception {
 public:

@@ -27,6 +27,9 @@ inline constexpr auto ForceRefresh = "forceRefresh"; // bool: skip the cache loo
 inline constexpr auto RetryCount = "retryCount";     // int: retries already made
 inline constexpr auto StartTime = "startTime";       // QDateTime: set by the cache on a sent GET
 inline constexpr auto AuthReplay = "authReplay";     // bool: re-sent after a token renewal
+// bool: passes a running device registration instead of waiting for it (the registration's own
+// requests, a token renewal, the connection test)
+inline constexpr auto NoRegistrationWait = "noRegistrationWait";
 } // namespace RequestExtra
 
 struct ApiRequest {

@@ -182,8 +182,22 @@ void AuthInterceptor::setDeviceId(const QString &deviceId)
     PreferenceStore::instance().setString(DeviceIdKey, deviceId);
 }
 
+void AuthInterceptor::endRegistration()
+{
+    m_registering = false;
+    m_registrationWaiters.wake(true);
+}
+
+QCoro::Task<> AuthInterceptor::registrationSettled()
+{
+    if (m_registering)
+        co_await m_registrationWaiters.wait();
+}
+
 QCoro::Task<std::optional<ApiResponse>> AuthInterceptor::onRequest(ApiRequest &request)
 {
+    if (m_registering && !request.extra.value(QString::fromLatin1(RequestExtra::NoRegistrationWait)).toBool())
+        co_await m_registrationWaiters.wait();
     if (m_accessToken)
         request.setHeader("Authorization", "Bearer " + m_accessToken->toUtf8());
     if (m_deviceId)
@@ -246,8 +260,10 @@ QCoro::Task<std::optional<QString>> AuthInterceptor::refreshAccessToken()
 {
     try {
         const QJsonObject body{{QStringLiteral("refresh_token"), m_refreshToken.value_or(QString())}};
-        const ApiResponse response =
-            co_await m_client.fetch(ApiRequest::post(ApiEndpoints::authRefresh, body));
+        ApiRequest renewal = ApiRequest::post(ApiEndpoints::authRefresh, body);
+        // A renewal started by the registration's own 401 must not wait for the registration.
+        renewal.extra.insert(QString::fromLatin1(RequestExtra::NoRegistrationWait), true);
+        const ApiResponse response = co_await m_client.fetch(std::move(renewal));
         if (response.statusCode == 200 && response.body && response.body->isObject()) {
             const QJsonObject answer = response.body->toObject();
             const QJsonValue token = answer.value(QStringLiteral("token"));

@@ -48,6 +48,16 @@ public:
     const std::optional<QString> &deviceId() const { return m_deviceId; }
     bool isRefreshing() const { return m_refreshing; }
 
+    // While the device registers, every other request waits for that one registration at the
+    // request hook, so that it leaves with the identity the registration brings. Requests marked
+    // RequestExtra::NoRegistrationWait (the registration itself, the token renewal, the connection
+    // test) pass.
+    void beginRegistration() { m_registering = true; }
+    void endRegistration();
+    bool isRegistering() const { return m_registering; }
+    // Returns when no registration is running (at once when none is).
+    QCoro::Task<> registrationSettled();
+
     // Called after the access token held changed (the client clears its response cache).
     void setAccessTokenChanged(std::function<void()> callback) { m_tokenChanged = std::move(callback); }
 
@@ -63,6 +73,8 @@ private:
     std::optional<QString> m_refreshToken;
     std::optional<QString> m_deviceId;
     bool m_refreshing = false;
+    bool m_registering = false;
+    WaitList<bool> m_registrationWaiters;
     WaitList<bool> m_parked; // woken with true when the renewal yielded a token
     std::function<void()> m_tokenChanged;
 };

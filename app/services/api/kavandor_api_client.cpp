@@ -1,5 +1,6 @@
 #include "services/api/kavandor_api_client.h"
 
+#include "core/async.h"
 #include "services/api/api_log.h"
 
 namespace kav::app {
@@ -105,17 +106,41 @@ QCoro::Task<> KavandorApiClient::init(std::optional<QString> baseUrl, bool enabl
         std::make_unique<RetryInterceptor>(*m_http, 3, std::chrono::milliseconds(1000), m_retrySleep));
     m_http->addInterceptor(std::move(cache));
 
-    if (!m_auth->deviceId()) {
-        try {
-            co_await registerAtStartup();
-        } catch (...) {
-            // The device stays unregistered until a later start.
-        }
-    }
-
     m_initialized = true;
     m_initializing = false;
+    // The registration (with its retries) goes on in the background: the first screen never waits
+    // for the network. Requests made meanwhile wait for it at the identity hook.
+    if (!m_auth->deviceId()) {
+        m_auth->beginRegistration();
+        startDetached(registerInBackground(), "KavandorApiClient: device registration");
+    }
     m_initWaiters.wake(true);
+}
+
+QCoro::Task<> KavandorApiClient::registerInBackground()
+{
+    try {
+        co_await registerAtStartup();
+    } catch (const std::exception &error) {
+        // The device stays unregistered until a later start.
+        qCInfo(lcKavandorApi) << "KavandorApiClient: device registration failed:" << error.what();
+    } catch (...) {
+        qCInfo(lcKavandorApi) << "KavandorApiClient: device registration failed";
+    }
+    m_auth->endRegistration();
+}
+
+QCoro::Task<> KavandorApiClient::registrationSettled()
+{
+    if (m_auth)
+        co_await m_auth->registrationSettled();
+}
+
+QCoro::Task<QString> KavandorApiClient::settledDeviceId()
+{
+    ensureInitialized();
+    co_await m_auth->registrationSettled();
+    co_return requiredDeviceId();
 }
 
 QJsonObject KavandorApiClient::collectDeviceData() const
@@ -129,7 +154,9 @@ QCoro::Task<> KavandorApiClient::registerAtStartup()
     const QJsonObject body = collectDeviceData();
     if (body.value(QStringLiteral("device_id")).toString().isEmpty())
         co_return;
-    const ApiResponse response = co_await m_http->fetch(ApiRequest::post(ApiEndpoints::authDevice, body));
+    ApiRequest request = ApiRequest::post(ApiEndpoints::authDevice, body);
+    request.extra.insert(QString::fromLatin1(RequestExtra::NoRegistrationWait), true);
+    const ApiResponse response = co_await m_http->fetch(std::move(request));
     if ((response.statusCode == 200 || response.statusCode == 201) && response.body &&
         response.body->isObject())
         co_await storeRegistrationCredentials(response.body->toObject());
@@ -185,6 +212,9 @@ QCoro::Task<bool> KavandorApiClient::testConnection()
     request.sendTimeout = std::chrono::milliseconds(5000);
     request.receiveTimeout = std::chrono::milliseconds(5000);
     request.withForceRefresh();
+    // The health check needs no identity: a registration in progress must not hold it past its
+    // own time-outs.
+    request.extra.insert(QString::fromLatin1(RequestExtra::NoRegistrationWait), true);
     bool ok = false;
     try {
         const ApiResponse response = co_await m_http->fetch(std::move(request));

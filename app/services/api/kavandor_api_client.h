@@ -65,9 +65,12 @@ public:
 
     // One-time set-up; later calls return at once (a call made while the first one runs waits for
     // it). An absent baseUrl means ApiConfig::baseUrl. A base URL that acceptedBackendUrl() refuses
-    // is replaced by the built-in one. Registers the device when no device id is stored. Never
-    // throws: registration failures are swallowed.
+    // is replaced by the built-in one. Only local work is awaited (the stored identity, the
+    // interceptors): when no device id is stored the registration starts in the background, and
+    // requests made meanwhile wait for it. Never throws: registration failures are swallowed.
     QCoro::Task<> init(std::optional<QString> baseUrl = std::nullopt, bool enableLogging = false);
+    // Returns when no start-up registration is running (at once before init).
+    QCoro::Task<> registrationSettled();
     bool isInitialized() const { return m_initialized; }
     QString baseUrl() const;
 
@@ -92,6 +95,8 @@ public:
 
     // The stored device id, or ApiError "NO_DEVICE_ID" when it is absent or empty.
     QString requiredDeviceId() const;
+    // requiredDeviceId() once a running start-up registration has ended; device-scoped paths use it.
+    QCoro::Task<QString> settledDeviceId();
 
     // Answer forms.
     static QJsonObject readObject(const std::optional<QJsonValue> &body);        // JsonTypeError
@@ -119,6 +124,7 @@ public:
 private:
     void ensureInitialized() const;
     QCoro::Task<> registerAtStartup(); // DeviceEndpoints::registerDevice is the explicit one
+    QCoro::Task<> registerInBackground();
 
     std::unique_ptr<ApiHttpClient> m_http;
     AuthInterceptor *m_auth = nullptr;

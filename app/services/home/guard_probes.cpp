@@ -1,11 +1,6 @@
 #include "services/home/guard_probes.h"
 
 #include "platform/permissions.h"
-#include "providers/settings_provider.h"
-
-#include <QPointer>
-
-#include <stdexcept>
 
 namespace kav::app {
 
@@ -102,14 +97,8 @@ GuardProbe GuardProbes::hiddenVpn(FindingLookup hiddenVpnFound)
     };
 }
 
-QList<GuardProbe> GuardProbes::homeGuards(SettingsProvider *settings)
+QList<GuardProbe> GuardProbes::homeGuards(FlagLookup autoScanEnabled)
 {
-    QPointer<SettingsProvider> provider(settings);
-    auto autoScanEnabled = [provider]() -> QCoro::Task<bool> {
-        if (!provider)
-            throw std::runtime_error("the settings are gone");
-        co_return provider->scanSettings().autoScanEnabled();
-    };
     auto notificationsGranted = []() -> QCoro::Task<bool> {
         const PermissionStatus status = co_await Permissions::status(Permission::notification);
         co_return status == PermissionStatus::granted;
@@ -117,7 +106,7 @@ QList<GuardProbe> GuardProbes::homeGuards(SettingsProvider *settings)
     auto nothingWatched = []() -> QCoro::Task<std::optional<int>> { co_return std::nullopt; };
     auto neverChecked = []() -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
 
-    return {spywareWatch(autoScanEnabled),
+    return {spywareWatch(std::move(autoScanEnabled)),
             firewall(),
             smsFilter(),
             malwareScan(),

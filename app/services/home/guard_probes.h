@@ -6,8 +6,6 @@
 
 namespace kav::app {
 
-class SettingsProvider;
-
 class GuardProbes {
 public:
     GuardProbes() = delete;
@@ -32,11 +30,10 @@ public:
     // "hidden_vpn": was a hidden VPN found, none when no check has been run.
     static GuardProbe hiddenVpn(FindingLookup hiddenVpnFound);
 
-    // The home shell's eight guards in display order. The spyware watch reads the scan settings of
-    // `settings` when it runs (it fails when the provider is gone); the alerts guard asks the
-    // permission plug-in; no breach watch and no hidden-VPN result is connected to the home screen,
-    // so those two always ask for action.
-    static QList<GuardProbe> homeGuards(SettingsProvider *settings);
+    // The home shell's eight guards in display order. The spyware watch asks `autoScanEnabled` each
+    // time it runs; the alerts guard asks the permission plug-in; no breach watch and no hidden-VPN result is
+    // connected to the home screen, so those two always ask for action.
+    static QList<GuardProbe> homeGuards(FlagLookup autoScanEnabled);
 };
 
 } // namespace kav::app

@@ -123,6 +123,8 @@ QCoro::Task<> NotificationService::saveSettings()
 {
     namespace k = settings_keys;
     PreferenceStore &store = PreferenceStore::instance();
+    // One write for the whole group (none when nothing changed).
+    PreferenceStore::Batch batch = store.batch();
     write(store.setBool(key(EnabledKey), m_enabled), EnabledKey);
     write(store.setBool(key(SoundKey), m_soundEnabled), SoundKey);
     write(store.setBool(key(VibrationKey), m_vibrationEnabled), VibrationKey);
@@ -135,6 +137,7 @@ QCoro::Task<> NotificationService::saveSettings()
     write(store.setBool(key(k::notifThreats), m_threatAlertsEnabled), k::notifThreats);
     write(store.setBool(key(k::notifBreaches), m_breachAlertsEnabled), k::notifBreaches);
     write(store.setBool(key(k::notifScan), m_scanCompleteAlertsEnabled), k::notifScan);
+    write(batch.commit(), "notification settings");
     co_return;
 }
 

@@ -7,6 +7,7 @@
 #include "core/preference_store.h"
 #include "platform/secure_storage.h"
 #include "services/api/api_config.h"
+#include "services/api/kavandor_api_client.h"
 #include "services/realtime/realtime_log.h"
 
 #include <QJsonArray>
@@ -128,6 +129,10 @@ QCoro::Task<> WebSocketService::connect()
     // No wait between the state test above and this switch: overlapping calls open one socket.
     setState(WebSocketState::connecting);
     const quint64 generation = m_generation;
+
+    // A device registration still running brings the identity: wait for it rather than open the
+    // stream without one.
+    co_await KavandorApiClient::instance().registrationSettled();
 
     // A missing or unreadable identity only leaves its header out.
     std::optional<QString> token;

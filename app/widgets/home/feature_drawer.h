@@ -1,9 +1,9 @@
 #pragma once
 // The home shell's side drawer: a glass panel sliding in from the left over a dimming barrier, listing
-// the feature screens (see screens/home/feature_drawer_entries.h) under a header card. Tapping an
-// entry closes the drawer and pushes the entry's screen as a full page; a tap on the barrier or Escape
-// only closes it.
-#include "screens/home/feature_drawer_entries.h"
+// the feature screens (drawer_entry.h; the table is in screens/home/feature_drawer_entries.h) under a
+// header card. Tapping an entry closes the drawer and pushes the entry's screen as a full page; a tap
+// on the barrier or Escape only closes it.
+#include "widgets/home/drawer_entry.h"
 
 #include "presentation/widgets/pressable.h"
 

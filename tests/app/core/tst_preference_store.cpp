@@ -165,6 +165,9 @@ private Q_SLOTS:
         row("string list", QStringLiteral("identity.assets"), Type::StringList,
             QStringList{QStringLiteral("a@example.test"), QString(), QStringLiteral("ü \n x")});
         row("string list empty", QStringLiteral("identity.assets"), Type::StringList, QStringList());
+        row("string with unpaired surrogates", QStringLiteral("text"), Type::String,
+            QString::fromUtf16(u"a\xd800"
+                               u"b\xdc00 \xd83d\xde00 \xdbff"));
         row("string that looks like JSON", QStringLiteral("executive_protection.vips"), Type::String,
             QStringLiteral("[{\"name\":\"x\"}]"));
     }
@@ -187,6 +190,77 @@ private Q_SLOTS:
         QCOMPARE(reopened.typeOf(key), std::optional(type));
         QVERIFY2(sameValue(type, getValue(reopened, key, type), value), readAll(m_path).constData());
         QVERIFY(QJsonDocument::fromJson(readAll(m_path)).isObject());
+    }
+
+    void unpairedSurrogatesKeepKeysApart()
+    {
+        const QString high = QString::fromUtf16(u"a\xd800");
+        const QString low = QString::fromUtf16(u"a\xdc00");
+        {
+            PreferenceStore store(m_path);
+            QVERIFY(store.setString(high, QStringLiteral("high")));
+            QVERIFY(store.setString(low, QStringLiteral("low")));
+        }
+        PreferenceStore reopened(m_path);
+        QCOMPARE(reopened.keys().size(), 2);
+        QCOMPARE(reopened.getString(high), std::optional(QStringLiteral("high")));
+        QCOMPARE(reopened.getString(low), std::optional(QStringLiteral("low")));
+    }
+
+    void writesOnlyChangesAndOnceABatch()
+    {
+        PreferenceStore store(m_path);
+        QVERIFY(store.setBool(QStringLiteral("notif_sound"), true));
+        QVERIFY(store.setDouble(QStringLiteral("ratio"), 0.0));
+        QCOMPARE(store.writeCount(), 2);
+
+        // The same values again: nothing to write. -0 is another value than 0.
+        QVERIFY(store.setBool(QStringLiteral("notif_sound"), true));
+        QVERIFY(store.setDouble(QStringLiteral("ratio"), 0.0));
+        QVERIFY(store.remove(QStringLiteral("missing")));
+        QCOMPARE(store.writeCount(), 2);
+        QVERIFY(store.setDouble(QStringLiteral("ratio"), -0.0));
+        QCOMPARE(store.writeCount(), 3);
+
+        {
+            PreferenceStore::Batch outer = store.batch();
+            for (int i = 0; i < 12; ++i) {
+                PreferenceStore::Batch inner = store.batch();
+                QVERIFY(store.setInt(QStringLiteral("n%1").arg(i), i));
+            }
+            QCOMPARE(store.writeCount(), 3);
+            QVERIFY(!PreferenceStore(m_path).contains(QStringLiteral("n0")));
+        }
+        QCOMPARE(store.writeCount(), 4);
+        QCOMPARE(PreferenceStore(m_path).getInt(QStringLiteral("n11")), std::optional<qint64>(11));
+
+        // A batch that changes nothing writes nothing.
+        {
+            PreferenceStore::Batch batch = store.batch();
+            QVERIFY(store.setInt(QStringLiteral("n3"), 3));
+            QVERIFY(batch.commit());
+        }
+        QCOMPARE(store.writeCount(), 4);
+    }
+
+    void fileIsOwnerOnlyAndUnfinishedWritesAreRemoved()
+    {
+        // Left behind by writes killed mid-way, beside files that are not ours to remove.
+        const QStringList stale{QStringLiteral("preferences.json.aB3xYz"),
+                                QStringLiteral("preferences.json.000000")};
+        const QStringList kept{QStringLiteral("preferences.json.corrupt-20260101-000000"),
+                               QStringLiteral("preferences.json.bak"), QStringLiteral("other.json.aB3xYz")};
+        for (const QString &name : stale + kept)
+            writeAll(inDir(name), "{}");
+
+        PreferenceStore store(m_path);
+        QVERIFY(store.setBool(QStringLiteral("a"), true));
+        // The user, group and other bits (the owner is the user running the test).
+        QCOMPARE(QFileInfo(m_path).permissions() & 0x0fff, QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QStringList expected = kept;
+        expected.append(QStringLiteral("preferences.json"));
+        expected.sort();
+        QCOMPARE(folderEntries(m_dir->path()), expected);
     }
 
     void intAndDoubleStayApart()
@@ -453,8 +527,11 @@ private Q_SLOTS:
         PreferenceStore::setInstance(nullptr);
 
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QVERIFY(QDir(folder).removeRecursively());
         QCOMPARE(PreferenceStore::instance().filePath(), folder + QStringLiteral("/preferences.json"));
         QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(QFileInfo(folder).permissions() & 0x0fff,
+                 QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
     }
 };
 

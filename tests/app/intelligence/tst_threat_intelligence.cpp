@@ -12,14 +12,17 @@
 #include "platform/secure_storage.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <QCoro/QCoroTask>
 
+#include <ctime>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -389,6 +392,11 @@ private Q_SLOTS:
 
         const ThreatIntelligenceData data = cachedData();
         QVERIFY(cache.saveIntelligence(data));
+        // Owner-only: the folder it created and the file (user, group and other bits).
+        QCOMPARE(QFileInfo(f.cacheDir).permissions() & 0x0fff,
+                 QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        QCOMPARE(QFileInfo(f.cacheFile()).permissions() & 0x0fff,
+                 QFileDevice::ReadUser | QFileDevice::WriteUser);
         QCOMPARE(cache.loadIntelligence(), std::optional<ThreatIntelligenceData>(data));
         QCOMPARE(cache.getLastUpdateTime(), std::optional<QDateTime>(f.clock.now()));
         QVERIFY(!cache.needsUpdate());
@@ -407,6 +415,60 @@ private Q_SLOTS:
         QCoro::waitFor(manager->initialize());
         QVERIFY(!manager->currentData());
         QCOMPARE(f.backend.requests().size(), 0);
+    }
+
+    void datesInADaylightSavingZoneSurviveTheCache()
+    {
+        const QByteArray oldTz = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        const auto restoreTz = qScopeGuard([oldTz] {
+            if (oldTz.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", oldTz);
+            tzset();
+        });
+        IntelFixture f;
+        LocalIntelligenceCache cache(f.cacheDir);
+
+        // A local time in the spring gap, a time with an offset, and a year pushed past 9999.
+        ThreatIntelligenceData data = ThreatIntelligenceData::fromJson(QJsonObject{
+            {"domains",
+             QJsonObject{{"gap.example", QJsonObject{{"last_seen", "2026-03-29T02:30:00"}}},
+                         {"zoned.example", QJsonObject{{"last_seen", "2026-01-21T17:45:00+01:00"}}},
+                         {"far.example", QJsonObject{{"first_seen", "9999-12-31T23:30:00-05:00"}}}}},
+            {"last_updated", "2026-03-29T02:15:00"},
+        });
+        QVERIFY(cache.saveIntelligence(data));
+        const auto loaded = cache.loadIntelligence();
+        QVERIFY(loaded);
+        QCOMPARE(*loaded, data);
+        QVERIFY(loaded->domains.value(QStringLiteral("zoned.example")).lastSeenHasZone);
+        QVERIFY(!loaded->domains.value(QStringLiteral("gap.example")).lastSeenHasZone);
+
+        // One unreadable record is left out; the rest of the file stays.
+        QJsonObject file = QJsonDocument::fromJson(readFile(f.cacheFile())).object();
+        QJsonObject domains = file.value("domains").toObject();
+        domains.insert("bad.example", QJsonObject{{"last_seen", "not a date"}});
+        file.insert("domains", domains);
+        {
+            QFile out(f.cacheFile());
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(QJsonDocument(file).toJson());
+        }
+        const auto partial = cache.loadIntelligence();
+        QVERIFY(partial);
+        QStringList kept = partial->domains.keys();
+        kept.sort();
+        QCOMPARE(kept, (QStringList{"far.example", "gap.example", "zoned.example"}));
+
+        // A stored stamp in the gap still ages.
+        f.store.setString(LocalIntelligenceCache::LastUpdateKey, QStringLiteral("2026-03-29T02:30:00.000"));
+        f.clock.setNow(QDateTime(QDate(2026, 3, 29), QTime(12, 0)));
+        QVERIFY(!cache.needsUpdate());
+        f.clock.setNow(QDateTime(QDate(2026, 3, 31), QTime(12, 0)));
+        QVERIFY(cache.needsUpdate());
     }
 
     void failedSaveKeepsTheStamp()

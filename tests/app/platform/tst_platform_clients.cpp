@@ -6,6 +6,7 @@
 #include "platform/permissions.h"
 #include "platform/url_launcher.h"
 #include "support/await.h"
+#include "support/fake_channel_handler.h"
 
 #include <kavengine/channels.h>
 
@@ -19,35 +20,7 @@ template<typename T> T wait(QCoro::Task<T> task)
     return kav::test::await(std::move(task));
 }
 
-// A fake plug-in: answers each method from a table and records the calls.
-struct FakeHandler {
-    engine::MethodChannel channel;
-    QList<engine::MethodCall> calls;
-    QHash<QString, std::function<void(const engine::MethodCall &, engine::MethodResult)>> answers;
-
-    FakeHandler(engine::BinaryMessenger *messenger, const QString &name) : channel(messenger, name)
-    {
-        channel.setMethodCallHandler([this](const engine::MethodCall &call, engine::MethodResult result) {
-            calls << call;
-            if (auto it = answers.constFind(call.method); it != answers.cend())
-                (*it)(call, result);
-            else
-                result.notImplemented();
-        });
-    }
-    ~FakeHandler() { channel.setMethodCallHandler({}); }
-    void answer(const QString &method, const QVariant &value)
-    {
-        answers.insert(method,
-                       [value](const engine::MethodCall &, engine::MethodResult r) { r.success(value); });
-    }
-    void fail(const QString &method, const QString &code, const QString &message)
-    {
-        answers.insert(method, [code, message](const engine::MethodCall &, engine::MethodResult r) {
-            r.error(code, message);
-        });
-    }
-};
+using kav::test::FakeHandler;
 } // namespace
 
 class TestPlatformClients : public QObject {

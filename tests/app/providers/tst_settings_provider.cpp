@@ -75,6 +75,25 @@ class TestSettingsProvider : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void startsWithAtMostOneWrite()
+    {
+        // A first start writes the notification service's settings once; a later start with the
+        // same settings writes nothing.
+        Environment env;
+        QCOMPARE(failureOf(NotificationService::instance().init()), nullptr);
+        const int before = env.store.writeCount();
+        {
+            SettingsProvider settings;
+            QCOMPARE(failureOf(settings.init()), nullptr);
+        }
+        QCOMPARE(env.store.writeCount() - before, 1);
+        {
+            SettingsProvider settings;
+            QCOMPARE(failureOf(settings.init()), nullptr);
+        }
+        QCOMPARE(env.store.writeCount() - before, 1);
+    }
+
     void freshStoreGivesDefaults()
     {
         Environment env;

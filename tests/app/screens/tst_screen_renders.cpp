@@ -6,6 +6,7 @@
 #include "screens/legal/legal_screen.h"
 #include "screens/onboarding/onboarding_screen.h"
 #include "screens/onboarding/permission_priming_screen.h"
+#include "screens/scan/findings_screen.h"
 #include "screens/trust/device_capabilities_screen.h"
 #include "screens/trust/privacy_explainer_screen.h"
 #include "support/screen_shots.h"
@@ -108,6 +109,25 @@ private Q_SLOTS:
                [] { return new LegalScreen(LegalDoc::privacy); });
         render(QStringLiteral("trust-capabilities"), brightness, [] { return new DeviceCapabilitiesScreen; });
         render(QStringLiteral("trust-privacy"), brightness, [] { return new PrivacyExplainerScreen; });
+        render(QStringLiteral("findings-clear"), brightness, [] {
+            return new FindingsScreen({{}, 11, {}, {}});
+        });
+        render(QStringLiteral("findings-list"), brightness, [] {
+            auto finding = [](const char *severity, const char *name, const char *description) {
+                return QVariantMap{{QStringLiteral("severity"), QString::fromLatin1(severity)},
+                                   {QStringLiteral("name"), QString::fromLatin1(name)},
+                                   {QStringLiteral("description"), QString::fromLatin1(description)}};
+            };
+            FindingsScreen::Params params;
+            params.threats = {
+                finding("LOW", "Self-Signed Certificate", "Potentially malicious self-signed cert: CN=proxy"),
+                finding("CRITICAL", "Suspicious Keyboard App",
+                        "Keyboard with internet access: QuickType Pro, which can read everything you type "
+                        "and send it to a server it chooses without telling you"),
+                finding("MEDIUM", "", ""), finding("INFO", "Screen time", "Heavy use at night")};
+            params.onFixAll = [] {};
+            return new FindingsScreen(params);
+        });
         // Every icon these screens name has a drawing in the icon set.
         QVERIFY2(g_missingIcons.isEmpty(), qPrintable(g_missingIcons.join(QLatin1Char('\n'))));
     }

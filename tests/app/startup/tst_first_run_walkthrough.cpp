@@ -7,6 +7,7 @@
 #include "qt_window_system.h"
 #include "run_host.h"
 #include "support/fake_backend.h"
+#include "support/sample_routes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -27,7 +28,6 @@
 
 using kav::host::QtWindowSystem;
 using kav::test::FakeBackend;
-using kav::test::FakeResponse;
 
 namespace {
 
@@ -182,10 +182,8 @@ private Q_SLOTS:
     {
         FakeBackend backend;
         QVERIFY(backend.isListening());
-        backend.on("POST", QStringLiteral("/api/v1/auth/device"),
-                   FakeResponse::json(
-                       QJsonObject{{QStringLiteral("device_id"), QStringLiteral("walkthrough-device")},
-                                   {QStringLiteral("api_key"), QStringLiteral("walkthrough-key")}}));
+        kav::devbackend::SampleBackend samples;
+        kav::test::serveSampleRoutes(backend, samples);
 
         QVERIFY(!QFile::exists(preferencesPath()));
         QVERIFY(writePreferences({

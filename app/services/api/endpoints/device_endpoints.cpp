@@ -40,7 +40,7 @@ QCoro::Task<bool> DeviceEndpoints::registerPushToken(QString token)
     if (token.isEmpty())
         throw ApiError(QStringLiteral("A non-empty push token is required"), std::nullopt,
                        ApiError::InvalidArgument);
-    const QString path = ApiEndpoints::devicePushToken(client().requiredDeviceId());
+    const QString path = ApiEndpoints::devicePushToken(co_await client().settledDeviceId());
     const QJsonObject body{{QStringLiteral("token"), token},
                            {QStringLiteral("platform"), QStringLiteral("windows")}};
     [[maybe_unused]] const auto answer = co_await client().call(ApiRequest::post(path, body));
@@ -49,14 +49,14 @@ QCoro::Task<bool> DeviceEndpoints::registerPushToken(QString token)
 
 QCoro::Task<QJsonObject> DeviceEndpoints::getAntiTheftSettings(bool forceRefresh)
 {
-    const QString path = ApiEndpoints::deviceAntiTheft(client().requiredDeviceId());
+    const QString path = ApiEndpoints::deviceAntiTheft(co_await client().settledDeviceId());
     const auto answer = co_await client().call(ApiRequest::get(path).withForceRefresh(forceRefresh));
     co_return KavandorApiClient::readObjectOrEmpty(answer);
 }
 
 QCoro::Task<bool> DeviceEndpoints::updateAntiTheftSettings(QJsonObject settings)
 {
-    const QString deviceId = client().requiredDeviceId();
+    const QString deviceId = co_await client().settledDeviceId();
     QJsonObject body{{QStringLiteral("device_id"), deviceId}};
     for (auto it = settings.constBegin(); it != settings.constEnd(); ++it)
         body.insert(settingsKeySent(it.key()), it.value());
@@ -67,7 +67,7 @@ QCoro::Task<bool> DeviceEndpoints::updateAntiTheftSettings(QJsonObject settings)
 
 QCoro::Task<QJsonObject> DeviceEndpoints::getDeviceSecurityStatus(bool forceRefresh)
 {
-    const QString path = ApiEndpoints::deviceSecurity(client().requiredDeviceId());
+    const QString path = ApiEndpoints::deviceSecurity(co_await client().settledDeviceId());
     const auto answer = co_await client().call(ApiRequest::get(path).withForceRefresh(forceRefresh));
     co_return KavandorApiClient::readObjectOrEmpty(answer);
 }
@@ -81,7 +81,7 @@ QCoro::Task<QJsonObject> DeviceEndpoints::auditOSVulnerabilities()
 
 QCoro::Task<QJsonArray> DeviceEndpoints::getLocationHistory(bool forceRefresh)
 {
-    const QString path = ApiEndpoints::deviceLocationHistory(client().requiredDeviceId());
+    const QString path = ApiEndpoints::deviceLocationHistory(co_await client().settledDeviceId());
     const auto answer = co_await client().call(ApiRequest::get(path).withForceRefresh(forceRefresh));
     co_return KavandorApiClient::readRequiredList(
         answer, QStringLiteral("locations"),
@@ -90,7 +90,7 @@ QCoro::Task<QJsonArray> DeviceEndpoints::getLocationHistory(bool forceRefresh)
 
 QCoro::Task<QJsonArray> DeviceEndpoints::getSIMHistory(bool forceRefresh)
 {
-    const QString path = ApiEndpoints::deviceSimHistory(client().requiredDeviceId());
+    const QString path = ApiEndpoints::deviceSimHistory(co_await client().settledDeviceId());
     const auto answer = co_await client().call(ApiRequest::get(path).withForceRefresh(forceRefresh));
     co_return KavandorApiClient::readRequiredList(
         answer, QStringLiteral("events"),
@@ -99,7 +99,7 @@ QCoro::Task<QJsonArray> DeviceEndpoints::getSIMHistory(bool forceRefresh)
 
 QCoro::Task<bool> DeviceEndpoints::addTrustedSIM(QString iccid)
 {
-    const QString path = ApiEndpoints::deviceTrustedSim(client().requiredDeviceId());
+    const QString path = ApiEndpoints::deviceTrustedSim(co_await client().settledDeviceId());
     const QJsonObject body{{QStringLiteral("iccid"), iccid}};
     [[maybe_unused]] const auto answer = co_await client().call(ApiRequest::post(path, body));
     co_return true;
@@ -107,14 +107,14 @@ QCoro::Task<bool> DeviceEndpoints::addTrustedSIM(QString iccid)
 
 QCoro::Task<QJsonObject> DeviceEndpoints::locateDevice()
 {
-    const QString path = ApiEndpoints::deviceLocate(client().requiredDeviceId());
+    const QString path = ApiEndpoints::deviceLocate(co_await client().settledDeviceId());
     const auto answer = co_await client().call(ApiRequest::post(path));
     co_return KavandorApiClient::readObjectOrEmpty(answer);
 }
 
 QCoro::Task<QJsonObject> DeviceEndpoints::lockDevice(QString message)
 {
-    const QString path = ApiEndpoints::deviceLock(client().requiredDeviceId());
+    const QString path = ApiEndpoints::deviceLock(co_await client().settledDeviceId());
     QJsonObject body;
     if (!message.isEmpty())
         body.insert(QStringLiteral("message"), message);
@@ -124,14 +124,14 @@ QCoro::Task<QJsonObject> DeviceEndpoints::lockDevice(QString message)
 
 QCoro::Task<QJsonObject> DeviceEndpoints::ringDevice()
 {
-    const QString path = ApiEndpoints::deviceRing(client().requiredDeviceId());
+    const QString path = ApiEndpoints::deviceRing(co_await client().settledDeviceId());
     const auto answer = co_await client().call(ApiRequest::post(path));
     co_return KavandorApiClient::readObjectOrEmpty(answer);
 }
 
 QCoro::Task<QJsonObject> DeviceEndpoints::wipeDevice()
 {
-    const QString path = ApiEndpoints::deviceWipe(client().requiredDeviceId());
+    const QString path = ApiEndpoints::deviceWipe(co_await client().settledDeviceId());
     const QJsonObject body{{QStringLiteral("confirmation_id"), QStringLiteral("WIPE")},
                            {QStringLiteral("factory_reset"), true},
                            {QStringLiteral("wipe_sd_card"), false},
@@ -142,21 +142,21 @@ QCoro::Task<QJsonObject> DeviceEndpoints::wipeDevice()
 
 QCoro::Task<bool> DeviceEndpoints::markDeviceStolen()
 {
-    const QString path = ApiEndpoints::deviceStolen(client().requiredDeviceId());
+    const QString path = ApiEndpoints::deviceStolen(co_await client().settledDeviceId());
     [[maybe_unused]] const auto answer = co_await client().call(ApiRequest::post(path));
     co_return true;
 }
 
 QCoro::Task<bool> DeviceEndpoints::markDeviceLost()
 {
-    const QString path = ApiEndpoints::deviceLost(client().requiredDeviceId());
+    const QString path = ApiEndpoints::deviceLost(co_await client().settledDeviceId());
     [[maybe_unused]] const auto answer = co_await client().call(ApiRequest::post(path));
     co_return true;
 }
 
 QCoro::Task<bool> DeviceEndpoints::markDeviceRecovered()
 {
-    const QString path = ApiEndpoints::deviceRecovered(client().requiredDeviceId());
+    const QString path = ApiEndpoints::deviceRecovered(co_await client().settledDeviceId());
     [[maybe_unused]] const auto answer = co_await client().call(ApiRequest::post(path));
     co_return true;
 }

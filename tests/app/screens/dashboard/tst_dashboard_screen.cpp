@@ -463,6 +463,7 @@ private Q_SLOTS:
             [](const kav::test::RecordedRequest &) { return FakeResponse::json(QJsonObject{}).after(3s); });
         KavandorApiClient::resetInstance();
         await(KavandorApiClient::instance().init(m_env.backend().baseUrl().toString()));
+        await(KavandorApiClient::instance().registrationSettled());
         render(QStringLiteral("dashboard-busy"), brightness, [](Navigator &navigator) {
             auto *screen = new DashboardScreen;
             navigator.setHome(screen);

@@ -2,6 +2,7 @@
 
 #include "core/platform_messenger.h"
 #include "core/preference_store.h"
+#include "platform/system_channel.h"
 #include "presentation/navigation/modal_routes.h"
 #include "presentation/navigation/motion.h"
 #include "presentation/navigation/navigator.h"
@@ -99,7 +100,7 @@ public:
     // `fail` is set.
     void handleSystemChannel(const QVariant &reply, bool fail = false)
     {
-        MethodChannel(&m_messenger, QString::fromLatin1(HomeScreen::kSystemChannel))
+        MethodChannel(&m_messenger, QString::fromLatin1(SystemChannel::kName))
             .setMethodCallHandler([reply, fail](const MethodCall &, MethodResult result) {
                 if (fail)
                     result.error(QStringLiteral("ROOT_CHECK_FAILED"), QStringLiteral("probe failed"));
@@ -544,7 +545,7 @@ private Q_SLOTS:
         HomeScreen *home = f.makeHome();
         QVERIFY(home->hasRoot());
 
-        MethodChannel(&f.messenger, QString::fromLatin1(HomeScreen::kSystemChannel)).setMethodCallHandler({});
+        MethodChannel(&f.messenger, QString::fromLatin1(SystemChannel::kName)).setMethodCallHandler({});
         kav::test::await(home->checkSystemAccess());
         QVERIFY(home->hasRoot());
         QCOMPARE(home->accessMethod(), QStringLiteral("Standard"));

@@ -94,6 +94,7 @@ private:
         if (refresh)
             m_secure->values.insert(QStringLiteral("kavandor_refresh_token"), *refresh);
         await(client().init(m_backend->baseUrl().toString(), logging));
+        await(client().registrationSettled());
         return client();
     }
 
@@ -270,6 +271,55 @@ private slots:
         await(client().init(QStringLiteral("https://other.example"), true));
         QCOMPARE(client().baseUrl(), m_backend->baseUrl().toString());
         QCOMPARE(m_backend->count("POST", QStringLiteral("/api/v1/auth/device")), 1);
+    }
+
+    void startUpDoesNotWaitForASilentBackend()
+    {
+        // The backend takes the registration and never answers; the client's clock stands still, so
+        // no time-out ends the wait either.
+        m_backend->on("POST", QStringLiteral("/api/v1/auth/device"),
+                      FakeResponse::json(QJsonObject{{"device_id", "dev-9"}}, 201).after(1h));
+        await(client().init(m_backend->baseUrl().toString()), 5000);
+        QVERIFY(client().isInitialized());
+        QVERIFY(m_backend->waitForRequests(1));
+        QVERIFY(client().authInterceptor()->isRegistering());
+
+        // A request made meanwhile is held back until the registration ends.
+        auto stats = client().get(QStringLiteral("/api/v1/stats"));
+        QTest::qWait(100);
+        QCOMPARE(m_backend->count("GET", QStringLiteral("/api/v1/stats")), 0);
+        QCOMPARE(m_backend->requests().size(), 1);
+
+        // The connection test needs no identity and does not wait.
+        QCOMPARE(await(client().testConnection(), 5000), true);
+        QCOMPARE(m_backend->count("GET", QStringLiteral("/api/v1/stats")), 0);
+    }
+
+    void requestsDuringRegistrationWaitForItsIdentity()
+    {
+        m_backend->on(
+            "POST", QStringLiteral("/api/v1/auth/device"),
+            FakeResponse::json(QJsonObject{{"device_id", "dev-9"}, {"api_key", "key-9"}}, 201).after(300ms));
+        m_backend->on("GET", QStringLiteral("/api/v1/device/dev-9/security-status"),
+                      FakeResponse::json(QJsonObject{{"score", 80}}));
+        await(client().init(m_backend->baseUrl().toString()));
+        QVERIFY(client().authInterceptor()->isRegistering());
+
+        auto stats = client().get(QStringLiteral("/api/v1/stats"));
+        auto security = client().getDeviceSecurityStatus(false);
+        await(client().init(m_backend->baseUrl().toString())); // a second init starts nothing
+        await(stats);
+        QCOMPARE(await(security).value("score").toInt(), 80);
+
+        QCOMPARE(m_backend->count("POST", QStringLiteral("/api/v1/auth/device")), 1);
+        const auto requests = m_backend->requests();
+        QCOMPARE(requests.size(), 3);
+        QCOMPARE(requests.at(0).path, QStringLiteral("/api/v1/auth/device"));
+        for (qsizetype i = 1; i < requests.size(); ++i) {
+            QCOMPARE(requests.at(i).header("X-Device-ID"), QByteArray("dev-9"));
+            QCOMPARE(requests.at(i).header("Authorization"), QByteArray("Bearer key-9"));
+        }
+        QVERIFY(!client().authInterceptor()->isRegistering());
     }
 
     void lockedKeyringKeepsTheRegisteredDevice()

@@ -246,7 +246,7 @@ private slots:
         if (!permission.isEmpty())
             plugin = std::make_unique<FakePermissions>(m_messenger.get(), permission);
 
-        GuardStatusController guards(GuardProbes::homeGuards(&settings));
+        GuardStatusController guards(GuardProbes::homeGuards(settings.autoScanEnabledLookup()));
         await(guards.refresh());
 
         QCOMPARE(ids(guards.statuses()),
@@ -262,7 +262,7 @@ private slots:
     {
         FakePermissions plugin(m_messenger.get(), QStringLiteral("granted"));
         auto settings = std::make_unique<SettingsProvider>();
-        GuardStatusController guards(GuardProbes::homeGuards(settings.get()));
+        GuardStatusController guards(GuardProbes::homeGuards(settings->autoScanEnabledLookup()));
         await(settings->updateScan(settings->scanSettings().withAutoScanEnabled(false)));
         await(guards.refresh());
         QCOMPARE(guards.statuses().at(0).state, GuardState::actionNeeded);

@@ -2,10 +2,13 @@
 #include "log_capture.h"
 #include "realtime_fixture.h"
 
+#include "services/api/kavandor_api_client.h"
 #include "services/realtime/web_socket_service.h"
+#include "support/fake_backend.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -124,6 +127,32 @@ private Q_SLOTS:
         QCOMPARE(headers.value("x-device-id"), deviceId.toUtf8());
         QCOMPARE(headers.contains("x-device-id"), !deviceId.isEmpty());
         QCOMPARE(parse(f.server.receivedMessages().first()), parse(subscribe));
+    }
+
+    void handshakeWaitsForARunningRegistration()
+    {
+        RealtimeFixture f;
+        kav::test::FakeBackend backend;
+        backend.on(
+            "POST", QStringLiteral("/api/v1/auth/device"),
+            kav::test::FakeResponse::json(QJsonObject{{"device_id", "dev-9"}, {"api_key", "key-9"}}, 201)
+                .after(300ms));
+        KavandorApiClient::resetInstance();
+        auto resetClient = qScopeGuard([] { KavandorApiClient::resetInstance(); });
+        KavandorApiClient &client = KavandorApiClient::instance();
+        client.setDeviceInfoProvider([] {
+            return DeviceInfo{QStringLiteral("machine-1"), QStringLiteral("DESKTOP-1"), QString(), QString(),
+                              QString()};
+        });
+        QCoro::waitFor(client.init(backend.baseUrl().toString()));
+        QVERIFY(client.authInterceptor()->isRegistering());
+
+        WebSocketService service;
+        QCoro::waitFor(service.connect());
+        QVERIFY(waitForState(service, WebSocketState::connected));
+        const auto headers = f.server.lastHandshakeHeaders();
+        QCOMPARE(headers.value("x-device-id"), QByteArray("dev-9"));
+        QCOMPARE(headers.value("authorization"), QByteArray("Bearer key-9"));
     }
 
     void pingEveryThirtySeconds()

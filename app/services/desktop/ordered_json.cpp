@@ -1,0 +1,216 @@
+#include "services/desktop/ordered_json.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace kav::app {
+
+namespace {
+
+void writeString(QByteArray &out, const QString &text)
+{
+    out += '"';
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (byte < 0x20) {
+                static const char hex[] = "0123456789abcdef";
+                out += "\\u00";
+                out += hex[byte >> 4];
+                out += hex[byte & 0xf];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+void newline(QByteArray &out, bool indented, int depth)
+{
+    if (!indented)
+        return;
+    out += '\n';
+    out += QByteArray(depth * 2, ' ');
+}
+
+} // namespace
+
+OrderedJson OrderedJson::array()
+{
+    OrderedJson value;
+    value.m_kind = Kind::Array;
+    return value;
+}
+
+OrderedJson OrderedJson::object()
+{
+    OrderedJson value;
+    value.m_kind = Kind::Object;
+    return value;
+}
+
+OrderedJson OrderedJson::fromJsonValue(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        return OrderedJson(value.toBool());
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        if (number == static_cast<double>(static_cast<qint64>(number)) && qAbs(number) < 9.0e15)
+            return OrderedJson(static_cast<qint64>(number));
+        return OrderedJson(number);
+    }
+    case QJsonValue::String:
+        return OrderedJson(value.toString());
+    case QJsonValue::Array: {
+        OrderedJson result = array();
+        for (const QJsonValue &element : value.toArray())
+            result.append(fromJsonValue(element));
+        return result;
+    }
+    case QJsonValue::Object: {
+        OrderedJson result = object();
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            result.insert(it.key(), fromJsonValue(it.value()));
+        return result;
+    }
+    default:
+        return OrderedJson();
+    }
+}
+
+OrderedJson &OrderedJson::insert(const QString &key, OrderedJson value)
+{
+    m_kind = Kind::Object;
+    for (auto &member : m_members) {
+        if (member.first == key) {
+            member.second = std::move(value);
+            return *this;
+        }
+    }
+    m_members.append({key, std::move(value)});
+    return *this;
+}
+
+OrderedJson &OrderedJson::append(OrderedJson value)
+{
+    m_kind = Kind::Array;
+    m_elements.append(std::move(value));
+    return *this;
+}
+
+QByteArray OrderedJson::toJson(bool indented) const
+{
+    QByteArray out;
+    write(out, indented, 0);
+    if (indented)
+        out += '\n';
+    return out;
+}
+
+void OrderedJson::write(QByteArray &out, bool indented, int depth) const
+{
+    switch (m_kind) {
+    case Kind::Null:
+        out += "null";
+        break;
+    case Kind::Bool:
+        out += m_integer ? "true" : "false";
+        break;
+    case Kind::Integer:
+        out += QByteArray::number(m_integer);
+        break;
+    case Kind::Double: {
+        // QJsonDocument's number text (shortest form that reads back; non-finite numbers as null).
+        const QByteArray wrapped = QJsonDocument(QJsonArray{m_double}).toJson(QJsonDocument::Compact);
+        out += wrapped.mid(1, wrapped.size() - 2);
+        break;
+    }
+    case Kind::String:
+        writeString(out, m_string);
+        break;
+    case Kind::Array:
+        out += '[';
+        for (qsizetype i = 0; i < m_elements.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            newline(out, indented, depth + 1);
+            m_elements.at(i).write(out, indented, depth + 1);
+        }
+        if (!m_elements.isEmpty())
+            newline(out, indented, depth);
+        out += ']';
+        break;
+    case Kind::Object:
+        out += '{';
+        for (qsizetype i = 0; i < m_members.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            newline(out, indented, depth + 1);
+            writeString(out, m_members.at(i).first);
+            out += indented ? ": " : ":";
+            m_members.at(i).second.write(out, indented, depth + 1);
+        }
+        if (!m_members.isEmpty())
+            newline(out, indented, depth);
+        out += '}';
+        break;
+    }
+}
+
+QJsonValue OrderedJson::toJsonValue() const
+{
+    switch (m_kind) {
+    case Kind::Null:
+        return QJsonValue(QJsonValue::Null);
+    case Kind::Bool:
+        return m_integer != 0;
+    case Kind::Integer:
+        return m_integer;
+    case Kind::Double:
+        return m_double;
+    case Kind::String:
+        return m_string;
+    case Kind::Array: {
+        QJsonArray array;
+        for (const OrderedJson &element : m_elements)
+            array.append(element.toJsonValue());
+        return array;
+    }
+    case Kind::Object: {
+        QJsonObject object;
+        for (const auto &member : m_members)
+            object.insert(member.first, member.second.toJsonValue());
+        return object;
+    }
+    }
+    return {};
+}
+
+} // namespace kav::app

@@ -1,0 +1,12 @@
+// Fuzzes the persistence scanner's reader: print monitors.
+#include "persistence_fuzz_support.h"
+
+using namespace kav::app::persistence;
+using namespace kav::fuzz;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString text = toolText(data, size);
+    checkFindings(parsePrintMonitors(text, QStringLiteral("C:\\Windows")), "printmon_");
+    return 0;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The recorded Windows tool outputs under tests/data/desktop/tools and the fixture drive under
+// tests/data/desktop/drive, for the desktop scanner's tests.
+#include "support/fake_tools.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace kav::app {
+class WindowsHost;
+}
+
+namespace kav::test {
+
+// tests/data/desktop
+QString desktopDataDir();
+// The bytes of a recorded output file in tests/data/desktop/tools.
+QByteArray recordedToolOutput(const QString &fileName);
+// The recorded output decoded the way the scanner decodes a tool's output.
+QString recordedToolText(const QString &fileName);
+// Puts fake reg, schtasks, wmic and powershell answering from the recordings first on PATH.
+void installRecordedTools(FakeTools &tools);
+// Points `host` at the fixture drive and a user "alice" on it.
+void useFixtureDrive(kav::app::WindowsHost &host);
+
+} // namespace kav::test

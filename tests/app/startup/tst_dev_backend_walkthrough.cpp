@@ -1,0 +1,342 @@
+// The program against the dev backend, as someone trying every screen on one machine: the test starts
+// the sample backend (tools/devbackend) on a free loopback port, seeds a new profile's preferences
+// with its address (backend, public feeds), the mode (KAV_TEST_MODE: "guard", the default, or "pro")
+// and the theme (KAV_TEST_THEME: "light" or "dark"), loads the real host and bin/data/app.so, and
+// walks every tab of the bottom bar and every drawer entry. No screen may show an error view, the
+// dashboard must show the sample alerts and a pushed realtime event, and every request the program
+// made must have been answered. With KAV_SCREENSHOT_DIR set, every step is saved as a PNG there.
+#include "qt_window_system.h"
+#include "run_host.h"
+#include "sample_server.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPointer>
+#include <QSaveFile>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using kav::host::QtWindowSystem;
+
+namespace {
+
+QString theme()
+{
+    return qEnvironmentVariable("KAV_TEST_THEME", QStringLiteral("light"));
+}
+
+QString mode()
+{
+    return qEnvironmentVariable("KAV_TEST_MODE", QStringLiteral("guard"));
+}
+
+QJsonObject typed(const char *type, const QJsonValue &value)
+{
+    return {{QStringLiteral("type"), QString::fromLatin1(type)}, {QStringLiteral("value"), value}};
+}
+
+// The preference file in the store's own format (typed values, version 1).
+bool writePreferences(const QJsonObject &typedValues)
+{
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                         QStringLiteral("/preferences.json");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QJsonObject document{{QStringLiteral("values"), typedValues}, {QStringLiteral("version"), 1}};
+    file.write(QJsonDocument(document).toJson());
+    return file.commit();
+}
+
+QList<QWidget *> visibleChildren(QWidget *root, const QString &name = {})
+{
+    QList<QWidget *> found;
+    if (!root)
+        return found;
+    for (QWidget *widget : root->findChildren<QWidget *>(name))
+        if (widget->isVisible())
+            found.append(widget);
+    return found;
+}
+
+QWidget *visibleChild(QWidget *root, const char *name)
+{
+    const QList<QWidget *> found = visibleChildren(root, QString::fromLatin1(name));
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+// What counts as an error view: the cards' "could not load" placeholders, the connection banner in
+// its failed state, and any visible text that reports a failure.
+QStringList errorViews(QWidget *root)
+{
+    QStringList found;
+    for (const char *card : {"threatStatsCard", "deviceHealthCard", "protectionStatusCard"})
+        for (QWidget *widget : visibleChildren(root, QString::fromLatin1(card)))
+            if (visibleChild(widget, "emptyState"))
+                found << QStringLiteral("%1 shows its empty state").arg(QLatin1String(card));
+    static const QStringList failures{QStringLiteral("Unable to load"), QStringLiteral("unavailable"),
+                                      QStringLiteral("Connection error"), QStringLiteral("Failed"),
+                                      QStringLiteral("went wrong")};
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        if (!label->isVisible())
+            continue;
+        for (const QString &failure : failures)
+            if (label->text().contains(failure, Qt::CaseInsensitive))
+                found << QStringLiteral("text \"%1\"").arg(label->text());
+    }
+    return found;
+}
+
+class Driver {
+public:
+    explicit Driver(QtWindowSystem &system)
+    {
+        QObject::connect(&system, &QtWindowSystem::windowCreated, &m_context,
+                         [this](kav::win::NativeWindow, QWidget *widget) { window = widget; });
+    }
+
+    QPointer<QWidget> window;
+    QString shotDir = qEnvironmentVariable("KAV_SCREENSHOT_DIR");
+    QStringList steps;
+
+    void shoot(const QString &step)
+    {
+        steps << step;
+        if (shotDir.isEmpty() || !window)
+            return;
+        QTest::qWait(350); // let slides and fades finish
+        QDir().mkpath(shotDir);
+        const QString name = QStringLiteral("dev-backend-%1-%2-%3-%4.png")
+                                 .arg(mode(), theme())
+                                 .arg(steps.size(), 2, 10, QLatin1Char('0'))
+                                 .arg(step);
+        QPixmap picture = window->screen()->grabWindow(window->winId());
+        if (picture.isNull())
+            picture = window->grab();
+        picture.save(QDir(shotDir).filePath(name));
+    }
+
+    bool waitFor(const char *name, int timeoutMs = 10000)
+    {
+        return QTest::qWaitFor([&] { return visibleChild(window, name) != nullptr; }, timeoutMs);
+    }
+
+    void click(QWidget *target) { QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center()); }
+
+    void verifyNoErrorView(const QString &where)
+    {
+        // Answers arrive within moments; a placeholder still up after that is an error view.
+        QTest::qWait(300);
+        const QStringList errors = errorViews(window);
+        QVERIFY2(errors.isEmpty(),
+                 qPrintable(where + QStringLiteral(": ") + errors.join(QStringLiteral("; "))));
+    }
+
+    // The n-th of `count` items of the bottom bar, tapped at its centre.
+    void tapTab(int index, int count)
+    {
+        QWidget *bar = visibleChild(window, "homeNavBar");
+        QVERIFY(bar);
+        const QPoint centre(bar->width() * (2 * index + 1) / (2 * count), 28);
+        QTest::mousePress(bar, Qt::LeftButton, {}, centre);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, centre);
+        QTest::qWait(500);
+    }
+
+    void goBack()
+    {
+        QWidget *back = nullptr;
+        for (QWidget *widget : visibleChildren(window))
+            if (widget->accessibleName() == u"Back")
+                back = widget; // the last one: the top page's
+        QVERIFY2(back, "no back button on the pushed page");
+        click(back);
+        QTest::qWait(500);
+    }
+
+    void checkDashboard(const QString &where)
+    {
+        QVERIFY2(waitFor("dashboardContent"), "the dashboard never left its spinner");
+        // The sample alerts, and a threat event pushed over the realtime stream.
+        QVERIFY2(waitFor("alertTile_al-1"), "the dashboard shows no sample alert");
+        QVERIFY2(waitFor("eventTile", 15000), "no realtime event reached the dashboard");
+        QVERIFY2(QTest::qWaitFor([&] { return !visibleChild(window, "connectionBanner"); }, 10000),
+                 "the realtime stream never connected");
+        QVERIFY(visibleChild(window, "gradePill"));
+        verifyNoErrorView(where);
+    }
+
+    void walk()
+    {
+        QVERIFY(QTest::qWaitFor([&] { return window && window->isVisible(); }, 10000));
+        QVERIFY2(waitFor("homeScreen"), "the home shell never showed");
+        QVERIFY(waitFor("homeNavBar"));
+
+        // Every tab of the bottom bar, left to right, then back home.
+        const int tabs = 4;
+        for (int i = 0; i < tabs; ++i) {
+            tapTab(i, tabs);
+            if (QTest::currentTestFailed())
+                return;
+            if (i == 0 && mode() == u"pro") {
+                // The security centre counts the catalogue's indicators.
+                QVERIFY2(QTest::qWaitFor(
+                             [&] {
+                                 auto *known =
+                                     qobject_cast<QLabel *>(visibleChild(window, "intelKnownThreats"));
+                                 return known && known->text().toInt() > 0;
+                             },
+                             10000),
+                         "the security centre shows no indicator count");
+            }
+            verifyNoErrorView(QStringLiteral("tab %1").arg(i));
+            if (QTest::currentTestFailed())
+                return;
+            shoot(QStringLiteral("tab-%1").arg(i));
+            // A full-page tab (the pro mode's Intel) hides the bar; its home button leads back.
+            if (!visibleChild(window, "homeNavBar")) {
+                goBack();
+                QVERIFY2(waitFor("homeNavBar"), "no way back from a full-page tab");
+            }
+        }
+        tapTab(0, tabs);
+
+        // Every entry of the drawer.
+        QWidget *menu = visibleChild(window, "homeMenuButton");
+        QVERIFY(menu);
+        click(menu);
+        QVERIFY(waitFor("featureDrawer"));
+        QTest::qWait(400);
+        const int entries = int(visibleChildren(window, QStringLiteral("drawerItem")).size());
+        QVERIFY2(entries >= 2, qPrintable(QString::number(entries)));
+        shoot(QStringLiteral("drawer"));
+        for (int i = 0; i < entries; ++i) {
+            if (!visibleChild(window, "drawerItem")) {
+                click(visibleChild(window, "homeMenuButton"));
+                QVERIFY(waitFor("drawerItem"));
+                QTest::qWait(400);
+            }
+            auto *item =
+                qobject_cast<QAbstractButton *>(visibleChildren(window, QStringLiteral("drawerItem")).at(i));
+            QVERIFY(item);
+            const QString title = item->text();
+            click(item);
+            QTest::qWait(600);
+            if (visibleChild(window, "dashboardScreen"))
+                checkDashboard(title);
+            else
+                verifyNoErrorView(title);
+            if (QTest::currentTestFailed())
+                return;
+            const QString step = QStringLiteral("drawer-%1").arg(title.toLower().replace(u' ', u'-'));
+            shoot(step);
+            // Long pages once more, scrolled to their end.
+            const QList<QWidget *> scrolls = visibleChildren(window);
+            for (QWidget *widget : scrolls) {
+                auto *area = qobject_cast<QAbstractScrollArea *>(widget);
+                if (area && area->verticalScrollBar()->maximum() > 0) {
+                    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                    shoot(step + QStringLiteral("-end"));
+                    break;
+                }
+            }
+            goBack();
+            if (QTest::currentTestFailed())
+                return;
+            ++visited;
+        }
+    }
+
+    int visited = 0;
+
+private:
+    QObject m_context;
+};
+
+} // namespace
+
+class TestDevBackendWalkthrough : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyScreenShowsSampleData()
+    {
+        kav::devbackend::SampleServer server;
+        QVERIFY(server.listenOnLoopback(0));
+        server.setEventInterval(std::chrono::milliseconds(2000));
+        QStringList unanswered;
+        connect(
+            &server, &kav::devbackend::SampleServer::requestServed, this,
+            [&unanswered](const QByteArray &method, const QString &path, int status) {
+                if (status >= 400)
+                    unanswered
+                        << QStringLiteral("%1 %2 -> %3").arg(QString::fromLatin1(method), path).arg(status);
+            });
+        const QString base = server.baseUrl().toString();
+        QVERIFY(writePreferences({
+            {QStringLiteral("api_custom"), typed("bool", true)},
+            {QStringLiteral("api_url"), typed("string", base)},
+            {QStringLiteral("threat_intel_feed_urlhaus_url"),
+             typed("string", base + "/feeds/urlhaus/v1/urls/recent/")},
+            {QStringLiteral("threat_intel_feed_openphish_url"),
+             typed("string", base + "/feeds/openphish/feed.txt")},
+            {QStringLiteral("onboarding_complete"), typed("bool", true)},
+            {QStringLiteral("permissions_primed"), typed("bool", true)},
+            {QStringLiteral("app_theme_mode"), typed("string", theme())},
+            {QStringLiteral("app_mode"), typed("string", mode())},
+        }));
+
+        QtWindowSystem system(std::vector<QByteArray>{"kavandor"});
+        Driver driver(system);
+        QTimer::singleShot(0, qApp, [&driver] {
+            driver.walk();
+            if (driver.window)
+                driver.window->close();
+        });
+        kav::host::HostOptions options;
+        options.engineBaseDirectory =
+            qEnvironmentVariable("KAV_BIN_DIR", QStringLiteral(KAV_TEST_APP_BIN_DIR));
+        const int exitCode = kav::host::RunHost(system, options);
+        if (QTest::currentTestFailed())
+            return;
+
+        QCOMPARE(exitCode, 0);
+        QVERIFY(driver.visited >= 2);
+        QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(QStringLiteral(", "))));
+        QVERIFY(server.eventsSent() > 0);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    // A new profile: every per-user folder lies in a temporary HOME.
+    QTemporaryDir profile;
+    if (!profile.isValid())
+        return 2;
+    const QByteArray home = QFile::encodeName(profile.path());
+    qputenv("HOME", home);
+    qputenv("XDG_DATA_HOME", home + "/.local/share");
+    qputenv("XDG_CONFIG_HOME", home + "/.config");
+    qputenv("XDG_CACHE_HOME", home + "/.cache");
+    qputenv("XDG_STATE_HOME", home + "/.local/state");
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kavandor"));
+    TestDevBackendWalkthrough test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_dev_backend_walkthrough.moc"

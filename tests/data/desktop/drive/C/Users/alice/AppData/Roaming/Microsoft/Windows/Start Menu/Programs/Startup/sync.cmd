@@ -1,0 +1,2 @@
+@echo off
+start "" "%APPDATA%\sync\sync.exe"

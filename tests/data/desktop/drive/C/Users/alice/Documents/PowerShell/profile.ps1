@@ -1,0 +1,2 @@
+Import-Module BitsTransfer
+Set-Location $HOME

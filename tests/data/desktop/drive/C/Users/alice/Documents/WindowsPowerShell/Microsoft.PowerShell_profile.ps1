@@ -1,0 +1,2 @@
+Set-Alias ll Get-ChildItem
+Set-Alias g git

@@ -1,0 +1,44 @@
+#!/bin/bash
+# Writes fake Windows tools (reg, schtasks, wmic, powershell) into DIR that print the recorded
+# outputs of tests/data/desktop/tools, for a development run of the desktop scanner on a machine
+# without them:
+#     tools/desktop-fake-tools/make.sh /tmp/fake-win-tools
+#     PATH=/tmp/fake-win-tools:$PATH build/bin/kavandor
+# A tool called with arguments that have no recording prints nothing and exits with 1, as reg does
+# for a missing key.
+set -euo pipefail
+
+if [[ $# -ne 1 ]]; then
+    echo "usage: $0 DIR" >&2
+    exit 2
+fi
+out=$1
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+recordings=$(cd "$here/../../tests/data/desktop/tools" && pwd)
+mkdir -p "$out"
+
+# A single-quoted bash word for $1.
+quote() {
+    printf "'%s'" "${1//\'/\'\\\'\'}"
+}
+
+declare -A bodies=()
+while IFS=$'\t' read -r tool arguments file; do
+    [[ -z "$tool" || "$tool" == \#* ]] && continue
+    bodies[$tool]+="if [[ \"\$*\" == $(quote "$arguments") ]]; then exec cat -- $(quote "$recordings/$file"); fi"$'\n'
+done < "$recordings/manifest.tsv"
+
+for tool in "${!bodies[@]}"; do
+    {
+        printf '#!/bin/bash\nIFS=" "\n'
+        printf '%s' "${bodies[$tool]}"
+        printf 'exit 1\n'
+    } > "$out/$tool"
+    chmod 700 "$out/$tool"
+done
+{
+    printf '#!/bin/bash\n'
+    cat "$recordings/powershell.sh"
+} > "$out/powershell"
+chmod 700 "$out/powershell"
+echo "Fake tools written to $out: ${!bodies[*]} powershell"
