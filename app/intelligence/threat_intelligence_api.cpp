@@ -1,6 +1,7 @@
 #include "intelligence/threat_intelligence_api.h"
 
 #include "core/clock.h"
+#include "core/error_text.h"
 #include "core/preference_store.h"
 #include "platform/secure_storage.h"
 #include "services/api/api_config.h"
@@ -20,11 +21,6 @@ namespace kav::app {
 FeedRequestError::FeedRequestError(const QString &message) : std::runtime_error(message.toStdString()) {}
 
 namespace {
-
-QString errorText(const std::exception &error)
-{
-    return QString::fromUtf8(error.what());
-}
 
 QUrl feedAddress(const QString &key, const QString &fallback)
 {

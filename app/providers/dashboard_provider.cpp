@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/soft_fetch.h"
 #include "services/api/kavandor_api_client.h"
 #include "services/realtime/connection_manager.h"
 #include "utils/relative_time.h"
@@ -17,66 +18,11 @@ namespace kav::app {
 
 namespace {
 
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-void logFailure(const char *prefix, std::exception_ptr error)
-{
-    qDebug().noquote() << QString::fromLatin1(prefix) + errorText(error);
-}
-
-// Each fetch catches its own failure, logs it and yields nothing, so one card's failure never empties
-// the others.
-QCoro::Task<std::optional<DashboardSummary>> fetchSummary(bool forceRefresh)
-{
-    try {
-        DashboardSummary summary = co_await KavandorApiClient::instance().getDashboardSummary(forceRefresh);
-        co_return summary;
-    } catch (...) {
-        logFailure("Failed to fetch dashboard summary: ", std::current_exception());
-    }
-    co_return std::nullopt;
-}
-
-QCoro::Task<std::optional<ThreatStats>> fetchStats(bool forceRefresh)
-{
-    try {
-        ThreatStats stats = co_await KavandorApiClient::instance().getStats(forceRefresh);
-        co_return stats;
-    } catch (...) {
-        logFailure("Failed to fetch threat stats: ", std::current_exception());
-    }
-    co_return std::nullopt;
-}
-
-QCoro::Task<std::optional<ProtectionStatus>> fetchProtectionStatus(bool forceRefresh)
-{
-    try {
-        ProtectionStatus status = co_await KavandorApiClient::instance().getProtectionStatus(forceRefresh);
-        co_return status;
-    } catch (...) {
-        logFailure("Failed to fetch protection status: ", std::current_exception());
-    }
-    co_return std::nullopt;
-}
-
 QCoro::Task<QList<RecentAlert>> fetchRecentAlerts(bool forceRefresh)
 {
-    try {
-        DashboardSummary summary = co_await KavandorApiClient::instance().getDashboardSummary(forceRefresh);
-        co_return summary.recentAlerts;
-    } catch (...) {
-        logFailure("Failed to fetch recent alerts: ", std::current_exception());
-    }
-    co_return QList<RecentAlert>{};
+    const std::optional<DashboardSummary> summary = co_await softFetch(
+        KavandorApiClient::instance().getDashboardSummary(forceRefresh), "Failed to fetch recent alerts: ");
+    co_return summary ? summary->recentAlerts : QList<RecentAlert>{};
 }
 
 } // namespace
@@ -158,9 +104,10 @@ QCoro::Task<> DashboardProvider::refresh(bool silent)
         Q_EMIT changed();
 
     // Started together (a task runs as soon as it is created), then awaited one by one.
-    auto summaryTask = fetchSummary(silent);
-    auto statsTask = fetchStats(silent);
-    auto protectionTask = fetchProtectionStatus(silent);
+    KavandorApiClient &api = KavandorApiClient::instance();
+    auto summaryTask = softFetch(api.getDashboardSummary(silent), "Failed to fetch dashboard summary: ");
+    auto statsTask = softFetch(api.getStats(silent), "Failed to fetch threat stats: ");
+    auto protectionTask = softFetch(api.getProtectionStatus(silent), "Failed to fetch protection status: ");
     auto alertsTask = fetchRecentAlerts(silent);
     std::optional<DashboardSummary> summary = co_await summaryTask;
     std::optional<ThreatStats> stats = co_await statsTask;

@@ -1,5 +1,6 @@
 #include "providers/settings_provider.h"
 
+#include "core/error_text.h"
 #include "core/preference_store.h"
 #include "models/settings/settings_keys.h"
 #include "platform/secure_storage.h"
@@ -29,17 +30,6 @@ void check(bool written, const char *name)
 {
     if (!written)
         throw SettingsWriteError(std::string("Could not save the preference \"") + name + '"');
-}
-
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 int intOr(const PreferenceStore &store, const char *name, int fallback)
@@ -140,7 +130,7 @@ QCoro::Task<> SettingsProvider::init()
     }
     if (failure)
         qDebug().noquote() << QStringLiteral("SettingsProvider: loading settings failed: ") +
-                                  describe(failure);
+                                  errorText(failure);
 
     m_loadState = LoadState::Loaded;
     co_await writePending();
@@ -240,7 +230,7 @@ QCoro::Task<> SettingsProvider::writePending()
     }
     if (failure)
         qDebug().noquote() << QStringLiteral("SettingsProvider: saving settings failed: ") +
-                                  describe(failure);
+                                  errorText(failure);
 }
 
 // ---- writing the records ----

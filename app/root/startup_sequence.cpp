@@ -1,6 +1,7 @@
 #include "root/startup_sequence.h"
 
 #include "core/async.h"
+#include "core/error_text.h"
 #include "core/preference_store.h"
 #include "models/settings/settings_keys.h"
 #include "services/api/api_config.h"
@@ -13,21 +14,6 @@
 namespace kav::app {
 
 namespace k = settings_keys;
-
-namespace {
-
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-} // namespace
 
 QString StartupSequence::intelligenceFeedBase(const QString &base)
 {
@@ -66,7 +52,7 @@ QCoro::Task<> StartupSequence::initializeIntelligence()
         ok = true;
     } catch (...) {
         qDebug().noquote() << QStringLiteral("[ThreatIntel] Initialization failed: ") +
-                                  describe(std::current_exception());
+                                  errorText(std::current_exception());
     }
     if (ok)
         m_services.startIntelligenceAutoUpdate();
@@ -87,7 +73,7 @@ QCoro::Task<> StartupSequence::run()
         applyBackendSettings(prefs);
     } catch (...) {
         qDebug().noquote() << QStringLiteral("Startup: backend settings not applied: ") +
-                                  describe(std::current_exception());
+                                  errorText(std::current_exception());
     }
 
     co_await m_services.initApiClient(ApiConfig::baseUrl, true);

@@ -9,11 +9,12 @@
 #include "presentation/theme/glass_theme.h"
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_page.h"
+#include "presentation/widgets/kit.h"
+#include "presentation/widgets/spinner.h"
 #include "providers/dashboard_provider.h"
 #include "providers/provider_registry.h"
 #include "providers/settings_provider.h"
 #include "screens/settings/settings_screen.h"
-#include "widgets/current_inks.h"
 #include "widgets/dashboard/connection_indicator.h"
 #include "widgets/dashboard/dashboard_parts.h"
 #include "widgets/dashboard/protection_status_card.h"
@@ -56,14 +57,17 @@ DashboardScreen::PageFactory &scanFactory()
 constexpr int kCardGap = 24;
 
 // A header action: the icon at size 22 in the muted text colour, tappable.
-QWidget *headerAction(const QString &name, const QString &icon, std::function<void()> onTap)
+QWidget *headerAction(const QString &name, const QString &accessibleName, const QString &icon,
+                      std::function<void()> onTap)
 {
     auto *button = new DashTapRow(std::move(onTap), false);
     button->setObjectName(name);
     button->setFixedSize(34, 34);
+    button->setCornerRadius(-1);
+    button->setAccessibleName(accessibleName);
     auto *layout = new QVBoxLayout(button);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new DuotoneIcon(icon, 22, currentMutedInk()), 0, Qt::AlignCenter);
+    layout->addWidget(new DuotoneIcon(icon, 22, mutedInk()), 0, Qt::AlignCenter);
     return button;
 }
 
@@ -76,23 +80,23 @@ ConnectionBannerLook connectionBannerLook(bool hasNetwork, WebSocketState state)
         look.icon = QStringLiteral("wi_fi_router");
         look.text = QStringLiteral("No network connection");
         look.ink = AppColors::errorInk();
-        look.tint = argb(0xFFFF5C6C);
+        look.tint = argb(Palette::coralRed);
     } else if (state == WebSocketState::error) {
         look.icon = QStringLiteral("danger_circle");
         look.text = QStringLiteral("Connection error. Tap to retry.");
         look.ink = AppColors::secondaryInk();
-        look.tint = argb(0xFFFF3DA6);
+        look.tint = argb(Palette::pink);
     } else if (state == WebSocketState::reconnecting) {
         look.icon = QStringLiteral("refresh");
         look.text = QStringLiteral("Reconnecting to threat stream...");
         look.ink = AppColors::amberInk();
-        look.tint = argb(0xFFFFB800);
+        look.tint = argb(Palette::amber);
     } else {
         // Disconnected or connecting (and, defensively, connected: the page never asks then).
         look.icon = QStringLiteral("cloud_storage");
         look.text = QStringLiteral("Not connected to live threat stream");
         look.ink = AppColors::text2();
-        look.tint = argb(0xFF9A9CA6);
+        look.tint = argb(Palette::grey);
     }
     const bool reconnecting = state == WebSocketState::reconnecting;
     look.showsArrow = hasNetwork && !reconnecting;
@@ -105,19 +109,24 @@ ConnectionBannerLook connectionBannerLook(bool hasNetwork, WebSocketState state)
 
 ConnectionBanner::ConnectionBanner(const ConnectionBannerLook &look, std::function<void()> onTap,
                                    QWidget *parent)
-    : QWidget(parent), m_look(look), m_onTap(std::move(onTap))
+    : Pressable(look.tappable ? std::move(onTap) : std::function<void()>{}, parent), m_look(look)
 {
     setObjectName(QStringLiteral("connectionBanner"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    if (m_look.tappable)
-        setCursor(Qt::PointingHandCursor);
+    setAccessibleName(m_look.text);
+    setCornerRadius(8);
+    if (!m_look.tappable) {
+        // A status line only: not reached with Tab and not reacting to the pointer.
+        setFocusPolicy(Qt::NoFocus);
+        setFeedback(Feedback::none);
+        unsetCursor();
+    }
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
     auto *icon = new DuotoneIcon(m_look.icon, 20, m_look.ink);
     icon->setObjectName(QStringLiteral("bannerIcon"));
     row->addWidget(icon);
-    auto *text = new DashLabel(m_look.text, BrandText::body(13, m_look.ink));
+    auto *text = new TextLabel(m_look.text, BrandText::body(13, m_look.ink));
     text->setObjectName(QStringLiteral("bannerText"));
     row->addWidget(text, 1);
     if (m_look.showsArrow) {
@@ -126,35 +135,15 @@ ConnectionBanner::ConnectionBanner(const ConnectionBannerLook &look, std::functi
         row->addWidget(arrow);
     }
     if (m_look.showsSpinner) {
-        auto *spinner = new DashSpinner(16, 2, m_look.ink);
+        auto *spinner = new Spinner(16, 2, m_look.ink);
         spinner->setObjectName(QStringLiteral("bannerSpinner"));
         row->addWidget(spinner);
     }
 }
 
-void ConnectionBanner::tap()
+void ConnectionBanner::paintFace(QPainter &painter)
 {
-    if (m_look.tappable && m_onTap)
-        m_onTap();
-}
-
-void ConnectionBanner::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     paintDecoration(painter, QRectF(rect()), GlassTheme::tintedGlassDecoration(m_look.tint, 8, 0.1));
-}
-
-void ConnectionBanner::mousePressEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-
-void ConnectionBanner::mouseReleaseEvent(QMouseEvent *event)
-{
-    event->accept();
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        tap();
 }
 
 // --- ConnectionBottomSheet
@@ -167,7 +156,7 @@ ConnectionBottomSheet::ConnectionBottomSheet(const ConnectionHealth &health, std
     setAttribute(Qt::WA_TranslucentBackground);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 24);
-    column->setSpacing(16);
+    column->setSpacing(Space::lg);
     // The sheet route draws the grab bar above this content already; a second one would repeat it.
     // As wide as the sheet on a phone; a readable width, centred, on a wide window.
     auto *row = new QHBoxLayout;
@@ -184,17 +173,8 @@ void ConnectionBottomSheet::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double r = 24;
-    const QRectF box(rect());
-    QPainterPath path;
-    path.moveTo(box.left(), box.bottom() + 1);
-    path.lineTo(box.left(), box.top() + r);
-    path.arcTo(QRectF(box.left(), box.top(), 2 * r, 2 * r), 180, -90);
-    path.lineTo(box.right() + 1 - r, box.top());
-    path.arcTo(QRectF(box.right() + 1 - 2 * r, box.top(), 2 * r, 2 * r), 90, -90);
-    path.lineTo(box.right() + 1, box.bottom() + 1);
-    path.closeSubpath();
-    painter.fillPath(path, AppTheme::of(AppColors::uiBrightness()).scheme.surface);
+    painter.fillPath(topRoundedPath(QRectF(rect()), 24),
+                     AppTheme::of(AppColors::uiBrightness()).scheme.surface);
 }
 
 // --- DashboardScreen
@@ -223,7 +203,7 @@ DashboardScreen::DashboardScreen(QWidget *parent)
     waiting->setObjectName(QStringLiteral("dashboardWaiting"));
     waiting->setAttribute(Qt::WA_TranslucentBackground);
     auto *waitingLayout = new QVBoxLayout(waiting);
-    auto *waitingSpinner = new DashSpinner(36, 3, AppColors::accentInk());
+    auto *waitingSpinner = new Spinner(36, 3, AppColors::accentInk());
     waitingLayout->addWidget(waitingSpinner, 0, Qt::AlignCenter);
     m_stack->addWidget(waiting);
 
@@ -238,9 +218,10 @@ DashboardScreen::DashboardScreen(QWidget *parent)
 
     GlassPage::Params params;
     params.actions = {
-        headerAction(QStringLiteral("connectionAction"), QStringLiteral("wi_fi_router"),
+        headerAction(QStringLiteral("connectionAction"), QStringLiteral("Live connection"),
+                     QStringLiteral("wi_fi_router"),
                      [this] { startDetached(showConnectionSheet(), "Dashboard connection sheet"); }),
-        headerAction(QStringLiteral("settingsAction"), QStringLiteral("settings"),
+        headerAction(QStringLiteral("settingsAction"), QStringLiteral("Settings"), QStringLiteral("settings"),
                      [this] { openSettings(); }),
     };
     m_page = new GlassPage(QStringLiteral("Dashboard"), body, params);
@@ -255,12 +236,12 @@ DashboardScreen::DashboardScreen(QWidget *parent)
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             &DashboardScreen::onApplicationStateChanged);
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this, waitingSpinner] {
+    followBrightness(this, [this, waitingSpinner] {
         waitingSpinner->setColor(AppColors::accentInk());
         for (QWidget *action :
              m_page->findChildren<DashTapRow *>(QRegularExpression(QStringLiteral("Action$")))) {
             for (DuotoneIcon *icon : action->findChildren<DuotoneIcon *>())
-                icon->setColor(currentMutedInk());
+                icon->setColor(mutedInk());
         }
         if (m_initialized)
             rebuild();
@@ -356,8 +337,7 @@ void DashboardScreen::rebuild()
     m_column->addWidget(new DeviceHealthCard(summary ? summary->deviceHealth : std::nullopt, busy));
 
     if (const std::optional<QString> since = p.timeSinceRefresh()) {
-        auto *updated =
-            new DashLabel(QStringLiteral("Updated ") + *since, BrandText::body(12, currentMutedInk()));
+        auto *updated = new TextLabel(QStringLiteral("Updated ") + *since, BrandText::body(12, mutedInk()));
         updated->setObjectName(QStringLiteral("updatedLine"));
         updated->setAlignment(Qt::AlignCenter);
         m_column->addWidget(updated);

@@ -6,6 +6,7 @@
 // The page creates its provider with itself, initialises it, re-renders whenever it notifies and
 // deletes it with itself (the shared realtime connection stays open). Pulling the list down past its
 // top (mouse wheel, drag) or pressing F5 / Ctrl+R refreshes.
+#include "presentation/widgets/pressable.h"
 #include "services/realtime/connection_health.h"
 #include "services/realtime/websocket_state.h"
 
@@ -44,23 +45,19 @@ ConnectionBannerLook connectionBannerLook(bool hasNetwork, WebSocketState state)
 
 // The banner: a tinted box with the look's icon, text, arrow and spinner; a tap runs onTap when the
 // look is tappable.
-class ConnectionBanner : public QWidget {
+class ConnectionBanner : public Pressable {
     Q_OBJECT
 public:
     ConnectionBanner(const ConnectionBannerLook &look, std::function<void()> onTap,
                      QWidget *parent = nullptr);
 
     const ConnectionBannerLook &look() const { return m_look; }
-    void tap();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
+    void paintFace(QPainter &painter) override;
 
 private:
     ConnectionBannerLook m_look;
-    std::function<void()> m_onTap;
 };
 
 // The connection sheet's content: a handle bar over the ConnectionHealthCard of one snapshot.

@@ -15,11 +15,12 @@
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/haptics.h"
+#include "presentation/widgets/kit.h"
+#include "presentation/widgets/kit_builders.h"
 #include "providers/dashboard_provider.h"
 #include "providers/settings_provider.h"
 #include "utils/number_format.h"
 #include "utils/relative_time.h"
-#include "widgets/current_inks.h"
 #include "widgets/dashboard/pull_to_refresh.h"
 #include "widgets/home/home_card_parts.h"
 #include "widgets/page_scroll.h"
@@ -33,6 +34,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <array>
 #include <cmath>
 
 namespace kav::app {
@@ -126,103 +128,19 @@ private:
 
 namespace {
 
-constexpr QRgb kLime = 0xFFC6FF3D;
-constexpr QRgb kCoral = 0xFFFF5C6C;
-constexpr QRgb kOrchid = 0xFFC79BD6;
-constexpr QRgb kTeal = 0xFF53D2D8;
+constexpr QRgb kLime = Palette::lime;
+constexpr QRgb kCoral = Palette::coralRed;
+constexpr QRgb kOrchid = Palette::lilac;
+constexpr QRgb kTeal = Palette::teal;
 
 QColor mutedAt(double opacity)
 {
-    return AppColors::withOpacity(currentMutedInk(), opacity);
-}
-
-BrandTextLabel *styledLabel(const QString &text, std::function<TextStyle()> style, bool wrap = false)
-{
-    auto *label = new BrandTextLabel;
-    label->setWordWrap(wrap);
-    label->setPlainText(text);
-    followBrightness(label, [label, style = std::move(style)] { label->setStyle(style()); });
-    return label;
-}
-
-ElidedText *oneLine(const QString &text, std::function<TextStyle()> style)
-{
-    auto *label = new ElidedText(text);
-    followBrightness(label, [label, style = std::move(style)] { label->setStyle(style()); });
-    return label;
-}
-
-DuotoneIcon *icon(const QString &name, qreal size, std::function<QColor()> color)
-{
-    auto *widget = new DuotoneIcon(name, size, color());
-    followBrightness(widget, [widget, color = std::move(color)] { widget->setColor(color()); });
-    return widget;
-}
-
-// A filled circle or rounded square with an icon in its middle.
-ColorBox *iconBadge(const QString &name, int side, qreal radius, qreal iconSize, ColorBox::ColorFn fill,
-                    std::function<QColor()> iconColor, DuotoneIcon **iconOut = nullptr)
-{
-    auto *box = new ColorBox(std::move(fill), radius);
-    box->setFixedSize(side, side);
-    auto *layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *glyph = icon(name, iconSize, std::move(iconColor));
-    layout->addWidget(glyph, 0, Qt::AlignCenter);
-    if (iconOut)
-        *iconOut = glyph;
-    return box;
-}
-
-QWidget *transparentWidget()
-{
-    auto *widget = new QWidget;
-    widget->setAttribute(Qt::WA_TranslucentBackground);
-    return widget;
-}
-
-// A column on `box` that runs to its edges.
-QVBoxLayout *columnOf(QWidget *box, int spacing)
-{
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
-    return column;
+    return AppColors::withOpacity(mutedInk(), opacity);
 }
 
 BrandTextLabel *sectionTitle(const QString &text)
 {
-    return styledLabel(text, [] { return BrandText::heading(18, currentInk()); });
-}
-
-// A card's title line: its icon and heading; the caller may add more to the right.
-QHBoxLayout *cardHeader(const QString &iconName, std::function<QColor()> iconColor, const QString &title)
-{
-    auto *header = new QHBoxLayout;
-    header->setSpacing(10);
-    header->addWidget(icon(iconName, 22, std::move(iconColor)));
-    header->addWidget(oneLine(title, [] { return BrandText::heading(18, currentInk()); }), 1);
-    return header;
-}
-
-GlassCard *card(QWidget *inner, const QMargins &padding, const QString &name,
-                std::function<void()> onTap = {})
-{
-    GlassCard::Params params;
-    params.padding = padding;
-    params.margin = QMargins();
-    params.onTap = std::move(onTap);
-    auto *result = new GlassCard(inner, params);
-    result->setObjectName(name);
-    return result;
-}
-
-// The tinted icon badge of a tappable tile: `colour` at alpha 40 behind the icon in `colour`.
-ColorBox *tileBadge(const QString &name, int side, qreal radius, qreal iconSize,
-                    const std::function<QColor()> &colour)
-{
-    return iconBadge(
-        name, side, radius, iconSize, [colour] { return AppColors::withAlpha(colour(), 40); }, colour);
+    return styledLabel(text, [] { return BrandText::heading(18, surfaceInk()); });
 }
 
 // Two columns of cards, each as wide as 1.2 times its height, 12 apart across and down.
@@ -299,14 +217,9 @@ const QList<ProtectionRow> &protectionRows()
     return rows;
 }
 
-const QList<QPair<SeverityLevel, QRgb>> &severityColours()
-{
-    static const QList<QPair<SeverityLevel, QRgb>> colours{{SeverityLevel::critical, 0xFFE0354A},
-                                                           {SeverityLevel::high, 0xFFFF5C6C},
-                                                           {SeverityLevel::medium, 0xFFFF3DA6},
-                                                           {SeverityLevel::low, 0xFFFFB800}};
-    return colours;
-}
+// The severities counted in the bar, most severe first.
+constexpr std::array<SeverityLevel, 4> kCountedSeverities{SeverityLevel::critical, SeverityLevel::high,
+                                                          SeverityLevel::medium, SeverityLevel::low};
 
 } // namespace
 
@@ -341,18 +254,18 @@ SecurityCenterScreen::SecurityCenterScreen(SettingsProvider &settings, Destinati
     auto *content = transparentWidget();
     auto *column = columnOf(content, 0);
     column->addWidget(
-        styledLabel(QStringLiteral("Security Center"), [] { return BrandText::heading(28, currentInk()); }));
-    column->addSpacing(16);
+        styledLabel(QStringLiteral("Security Center"), [] { return BrandText::heading(28, surfaceInk()); }));
+    column->addSpacing(Space::lg);
     column->addWidget(buildScoreCard());
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
     column->addWidget(buildQuickActions());
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
     column->addWidget(buildIntelCard());
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
     column->addWidget(buildProtectionsCard());
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
     column->addWidget(buildActivityCard());
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
     column->addWidget(buildFeatureGrid());
     column->addSpacing(30);
     column->addStretch(1);
@@ -368,9 +281,7 @@ SecurityCenterScreen::SecurityCenterScreen(SettingsProvider &settings, Destinati
         scroll, this, [this] { return m_provider->refresh(); }, 74, this);
 
     connect(&settings, &SettingsProvider::changed, this, &SecurityCenterScreen::renderProtections);
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this,
-            &SecurityCenterScreen::render);
-    render();
+    followBrightness(this, [this] { render(); });
 
     // After the first frame: make sure the settings are loaded (a no-op once they are).
     QTimer::singleShot(0, this, [this] {
@@ -460,13 +371,13 @@ QWidget *SecurityCenterScreen::buildScoreCard()
     right->setSpacing(0);
     right->addStretch(1);
     right->addWidget(
-        oneLine(QStringLiteral("Security Status"), [] { return BrandText::heading(20, currentInk()); }));
-    right->addSpacing(4);
+        oneLine(QStringLiteral("Security Status"), [] { return BrandText::heading(20, surfaceInk()); }));
+    right->addSpacing(Space::xs);
     m_status = new BrandTextLabel;
     m_status->setObjectName(QStringLiteral("securityStatusText"));
     m_status->setWordWrap(true);
     right->addWidget(m_status);
-    right->addSpacing(16);
+    right->addSpacing(Space::lg);
 
     auto *stats = new WrapRow(16, 8);
     auto miniStat = [stats](const QString &iconName, const QString &label, const QString &name) {
@@ -474,14 +385,14 @@ QWidget *SecurityCenterScreen::buildScoreCard()
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        row->addWidget(icon(iconName, 18, [] { return AppColors::accentInk(); }), 0, Qt::AlignVCenter);
+        row->addWidget(themedIcon(iconName, 18, [] { return AppColors::accentInk(); }), 0, Qt::AlignVCenter);
         row->addSpacing(6);
         auto *value =
             styledLabel(QStringLiteral("0"), [] { return BrandText::body(16, AppColors::accentInk(), 700); });
         value->setObjectName(name);
         row->addWidget(value, 0, Qt::AlignVCenter);
-        row->addSpacing(4);
-        row->addWidget(styledLabel(label, [] { return BrandText::body(12, currentMutedInk()); }), 0,
+        row->addSpacing(Space::xs);
+        row->addWidget(styledLabel(label, [] { return BrandText::body(12, mutedInk()); }), 0,
                        Qt::AlignVCenter);
         stats->addWidget(box);
         return value;
@@ -495,22 +406,25 @@ QWidget *SecurityCenterScreen::buildScoreCard()
     top->addLayout(right, 1);
     column->addLayout(top);
 
-    m_alertStrip = new TapArea([this] {
+    m_alertStrip = new Pressable([this] {
         Haptics::mediumImpact();
         navigateTo(m_destinations.settings);
     });
     m_alertStrip->setObjectName(QStringLiteral("securityAlertStrip"));
+    m_alertStrip->setAccessibleName(
+        QStringLiteral("Your device needs attention. Tap to review your protection."));
+    m_alertStrip->setCornerRadius(12);
     m_alertStrip->setBackground([](QPainter &painter, const QRectF &box) {
         paintDecoration(painter, box, GlassTheme::tintedGlassDecoration(QColor::fromRgba(kCoral), 12, 0.1));
     });
     auto *strip = new QHBoxLayout(m_alertStrip);
     strip->setContentsMargins(14, 12, 12, 12);
     strip->setSpacing(10);
-    strip->addWidget(icon(QStringLiteral("danger_circle"), 22, [] { return AppColors::errorInk(); }));
+    strip->addWidget(themedIcon(QStringLiteral("danger_circle"), 22, [] { return AppColors::errorInk(); }));
     strip->addWidget(oneLine(QStringLiteral("Your device needs attention. Tap to review your protection."),
                              [] { return BrandText::body(13, AppColors::errorInk(), 500); }),
                      1);
-    strip->addWidget(icon(QStringLiteral("alt_arrow_right"), 18, [] { return AppColors::errorInk(); }));
+    strip->addWidget(themedIcon(QStringLiteral("alt_arrow_right"), 18, [] { return AppColors::errorInk(); }));
     auto *stripBox = transparentWidget();
     auto *stripColumn = new QVBoxLayout(stripBox);
     stripColumn->setContentsMargins(0, 20, 0, 0);
@@ -518,7 +432,7 @@ QWidget *SecurityCenterScreen::buildScoreCard()
     column->addWidget(stripBox);
     m_alertStripBox = stripBox;
 
-    return card(inner, GlassCard::defaultPadding, QStringLiteral("securityScoreCard"));
+    return plainCard(inner, GlassCard::defaultPadding, QStringLiteral("securityScoreCard"));
 }
 
 QWidget *SecurityCenterScreen::buildQuickActions()
@@ -527,7 +441,7 @@ QWidget *SecurityCenterScreen::buildQuickActions()
     auto *column = columnOf(section, 12);
     column->addWidget(sectionTitle(QStringLiteral("Quick Actions")));
     auto *row = new QHBoxLayout;
-    row->setSpacing(12);
+    row->setSpacing(Space::md);
     struct Action {
         QString label;
         QString icon;
@@ -549,15 +463,15 @@ QWidget *SecurityCenterScreen::buildQuickActions()
         auto *inner = transparentWidget();
         auto *cardColumn = columnOf(inner, 8);
         cardColumn->addWidget(tileBadge(action.icon, 48, -1, 24, action.color), 0, Qt::AlignHCenter);
-        auto *label = oneLine(action.label, [] { return BrandText::body(11, currentMutedInk(), 600); });
+        auto *label = oneLine(action.label, [] { return BrandText::body(11, mutedInk(), 600); });
         label->setAlignment(Qt::AlignCenter);
         cardColumn->addWidget(label);
         const auto target = action.target;
-        row->addWidget(card(inner, QMargins(8, 14, 8, 14), action.name,
-                            [this, target] {
-                                Haptics::lightImpact();
-                                navigateTo(m_destinations.*target);
-                            }),
+        row->addWidget(plainCard(inner, QMargins(8, 14, 8, 14), action.name,
+                                 [this, target] {
+                                     Haptics::lightImpact();
+                                     navigateTo(m_destinations.*target);
+                                 }),
                        1);
     }
     column->addLayout(row);
@@ -572,29 +486,30 @@ QWidget *SecurityCenterScreen::buildIntelCard()
     auto *header = cardHeader(
         QStringLiteral("radar"), [] { return AppColors::secondaryInk(); },
         QStringLiteral("Threat Intelligence"));
-    auto *viewAll = new TapArea([this] { navigateTo(m_destinations.intelligenceCore); });
+    auto *viewAll = new Pressable([this] { navigateTo(m_destinations.intelligenceCore); });
     viewAll->setObjectName(QStringLiteral("intelViewAll"));
+    viewAll->setAccessibleName(QStringLiteral("View All"));
     auto *viewAllLayout = new QHBoxLayout(viewAll);
     viewAllLayout->setContentsMargins(4, 2, 0, 2);
     viewAllLayout->addWidget(styledLabel(QStringLiteral("View All"),
                                          [] { return BrandText::body(13, AppColors::accentInk(), 600); }));
     header->addWidget(viewAll);
     column->addLayout(header);
-    column->addSpacing(20);
+    column->addSpacing(Space::xl);
 
     auto *tiles = new QHBoxLayout;
-    tiles->setSpacing(8);
+    tiles->setSpacing(Space::sm);
     auto tile = [tiles](const QString &iconName, std::function<QColor()> colour, const QString &label,
                         const QString &name) {
         auto *box = transparentWidget();
         auto *tileColumn = columnOf(box, 0);
-        tileColumn->addWidget(icon(iconName, 24, std::move(colour)), 0, Qt::AlignHCenter);
-        tileColumn->addSpacing(8);
-        auto *value = styledLabel(QStringLiteral("0"), [] { return BrandText::heading(22, currentInk()); });
+        tileColumn->addWidget(themedIcon(iconName, 24, std::move(colour)), 0, Qt::AlignHCenter);
+        tileColumn->addSpacing(Space::sm);
+        auto *value = styledLabel(QStringLiteral("0"), [] { return BrandText::heading(22, surfaceInk()); });
         value->setObjectName(name);
         value->setAlignment(Qt::AlignHCenter);
         tileColumn->addWidget(value);
-        auto *caption = styledLabel(label, [] { return BrandText::body(11, currentMutedInk()); });
+        auto *caption = styledLabel(label, [] { return BrandText::body(11, mutedInk()); });
         caption->setAlignment(Qt::AlignHCenter);
         tileColumn->addWidget(caption);
         tiles->addWidget(box, 1);
@@ -610,10 +525,10 @@ QWidget *SecurityCenterScreen::buildIntelCard()
         QStringLiteral("calendar"), [] { return AppColors::amberInk(); }, QStringLiteral("Last 7d"),
         QStringLiteral("intelLast7d"));
     column->addLayout(tiles);
-    column->addSpacing(20);
+    column->addSpacing(Space::xl);
     column->addWidget(
-        styledLabel(QStringLiteral("By Severity"), [] { return BrandText::body(12, currentMutedInk()); }));
-    column->addSpacing(8);
+        styledLabel(QStringLiteral("By Severity"), [] { return BrandText::body(12, mutedInk()); }));
+    column->addSpacing(Space::sm);
     m_severityBar = new SegmentBar(8);
     m_severityBar->setObjectName(QStringLiteral("severityBar"));
     column->addWidget(m_severityBar);
@@ -624,15 +539,13 @@ QWidget *SecurityCenterScreen::buildIntelCard()
     labels->setContentsMargins(0, 10, 0, 0);
     labels->setSpacing(0);
     labels->addStretch(1);
-    for (const auto &[level, rgb] : severityColours()) {
-        Q_UNUSED(level)
-        const QColor colour = QColor::fromRgba(rgb);
+    for (const SeverityLevel level : kCountedSeverities) {
+        const QColor colour = color(level);
         auto *dot = new ColorBox([colour] { return colour; });
         dot->setFixedSize(8, 8);
         labels->addWidget(dot, 0, Qt::AlignVCenter);
-        labels->addSpacing(4);
-        auto *count =
-            styledLabel(QStringLiteral("0"), [] { return BrandText::body(11, currentMutedInk(), 700); });
+        labels->addSpacing(Space::xs);
+        auto *count = styledLabel(QStringLiteral("0"), [] { return BrandText::body(11, mutedInk(), 700); });
         count->setObjectName(QStringLiteral("severityCount"));
         m_severityCounts << count;
         labels->addWidget(count, 0, Qt::AlignVCenter);
@@ -640,7 +553,7 @@ QWidget *SecurityCenterScreen::buildIntelCard()
     }
     column->addWidget(m_severityLabels);
 
-    return card(inner, QMargins(20, 20, 20, 20), QStringLiteral("threatIntelCard"));
+    return plainCard(inner, QMargins(20, 20, 20, 20), QStringLiteral("threatIntelCard"));
 }
 
 QWidget *SecurityCenterScreen::buildProtectionsCard()
@@ -650,7 +563,7 @@ QWidget *SecurityCenterScreen::buildProtectionsCard()
     column->addLayout(cardHeader(
         QStringLiteral("shield_check"), [] { return AppColors::accentInk(); },
         QStringLiteral("Active Protections")));
-    column->addSpacing(16);
+    column->addSpacing(Space::lg);
 
     const QList<ProtectionRow> &rows = protectionRows();
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -665,7 +578,7 @@ QWidget *SecurityCenterScreen::buildProtectionsCard()
         line->setObjectName(QStringLiteral("protectionRow_") + row.key);
         auto *layout = new QHBoxLayout(line);
         layout->setContentsMargins(0, 8, 0, 8);
-        layout->setSpacing(12);
+        layout->setSpacing(Space::md);
         QPointer<SettingsProvider> settings = m_settings;
         auto isOn = [settings, get = row.get] { return settings && (settings->protectionSettings().*get)(); };
         DuotoneIcon *glyph = nullptr;
@@ -673,15 +586,15 @@ QWidget *SecurityCenterScreen::buildProtectionsCard()
             row.icon, 40, -1, 20,
             [isOn] {
                 return isOn() ? AppColors::withAlpha(QColor::fromRgba(kLime), 40)
-                              : AppColors::withAlpha(currentMutedInk(), 40);
+                              : AppColors::withAlpha(mutedInk(), 40);
             },
-            [isOn] { return isOn() ? AppColors::accentInk() : currentMutedInk(); }, &glyph);
+            [isOn] { return isOn() ? AppColors::accentInk() : mutedInk(); }, &glyph);
         layout->addWidget(badge, 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(oneLine(row.title, [] { return BrandText::body(14, currentInk(), 600); }));
+        texts->setSpacing(Space::xxs);
+        texts->addWidget(oneLine(row.title, [] { return BrandText::body(14, surfaceInk(), 600); }));
         auto *subtitle = styledLabel(
-            row.subtitle, [] { return BrandText::body(12, currentMutedInk()); }, true);
+            row.subtitle, [] { return BrandText::body(12, mutedInk()); }, true);
         subtitle->setMaximumHeight(40);
         texts->addWidget(subtitle);
         layout->addLayout(texts, 1);
@@ -698,12 +611,12 @@ QWidget *SecurityCenterScreen::buildProtectionsCard()
         m_switches << toggle;
         m_protectionRestyle << [badge, glyph, isOn] {
             badge->update();
-            glyph->setColor(isOn() ? AppColors::accentInk() : currentMutedInk());
+            glyph->setColor(isOn() ? AppColors::accentInk() : mutedInk());
         };
         column->addWidget(line);
     }
 
-    return card(inner, QMargins(20, 20, 20, 20), QStringLiteral("activeProtectionsCard"));
+    return plainCard(inner, QMargins(20, 20, 20, 20), QStringLiteral("activeProtectionsCard"));
 }
 
 QWidget *SecurityCenterScreen::buildActivityCard()
@@ -713,7 +626,7 @@ QWidget *SecurityCenterScreen::buildActivityCard()
     column->addLayout(cardHeader(
         QStringLiteral("history"), [] { return AppColors::secondaryInk(); },
         QStringLiteral("Recent Activity")));
-    column->addSpacing(16);
+    column->addSpacing(Space::lg);
     auto *list = transparentWidget();
     list->setObjectName(QStringLiteral("recentAlerts"));
     m_alertsLayout = new QVBoxLayout(list);
@@ -721,7 +634,7 @@ QWidget *SecurityCenterScreen::buildActivityCard()
     m_alertsLayout->setSpacing(0);
     column->addWidget(list);
 
-    return card(inner, QMargins(20, 20, 20, 20), QStringLiteral("recentActivityCard"));
+    return plainCard(inner, QMargins(20, 20, 20, 20), QStringLiteral("recentActivityCard"));
 }
 
 QWidget *SecurityCenterScreen::buildFeatureGrid()
@@ -758,12 +671,11 @@ QWidget *SecurityCenterScreen::buildFeatureGrid()
         auto *cardColumn = columnOf(inner, 0);
         cardColumn->addWidget(tileBadge(feature.icon, 44, 12, 24, feature.color), 0, Qt::AlignLeft);
         cardColumn->addStretch(1);
-        cardColumn->addWidget(oneLine(feature.title, [] { return BrandText::body(14, currentInk(), 700); }));
-        cardColumn->addSpacing(2);
-        cardColumn->addWidget(
-            oneLine(feature.subtitle, [] { return BrandText::body(11, currentMutedInk()); }));
+        cardColumn->addWidget(oneLine(feature.title, [] { return BrandText::body(14, surfaceInk(), 700); }));
+        cardColumn->addSpacing(Space::xxs);
+        cardColumn->addWidget(oneLine(feature.subtitle, [] { return BrandText::body(11, mutedInk()); }));
         const auto target = feature.target;
-        grid->add(card(inner, GlassCard::defaultPadding, feature.name, [this, target] {
+        grid->add(plainCard(inner, GlassCard::defaultPadding, feature.name, [this, target] {
             Haptics::lightImpact();
             navigateTo(m_destinations.*target);
         }));
@@ -785,7 +697,7 @@ void SecurityCenterScreen::render()
                                2);
     m_blockedToday->setPlainText(QString::number(m_provider->threatsBlockedToday()));
     m_pastWeek->setPlainText(QString::number(m_provider->threatsBlockedWeek()));
-    const bool strip = score >= 0 && score <= 49;
+    const bool strip = verdict.level() == ProtectionLevel::atRisk;
     m_alertStripBox->setVisible(strip);
 
     const std::optional<ThreatStats> &stats = m_provider->stats();
@@ -795,13 +707,13 @@ void SecurityCenterScreen::render()
 
     QList<QPair<double, QColor>> segments;
     qint64 total = 0;
-    for (qsizetype i = 0; i < severityColours().size(); ++i) {
-        const auto &[level, rgb] = severityColours().at(i);
+    for (qsizetype i = 0; i < qsizetype(kCountedSeverities.size()); ++i) {
+        const SeverityLevel level = kCountedSeverities.at(size_t(i));
         const qint64 count = m_provider->getThreatsBySeverity(level);
         total += count;
         m_severityCounts.at(i)->setPlainText(QString::number(count));
         if (count > 0)
-            segments << qMakePair(double(count), QColor::fromRgba(rgb));
+            segments << qMakePair(double(count), color(level));
     }
     m_severityBar->setTrackColor(total > 0 ? QColor(Qt::transparent) : Brand::surface2());
     m_severityBar->setSegments(segments);
@@ -841,14 +753,14 @@ void SecurityCenterScreen::renderAlerts()
         auto *column = new QVBoxLayout(empty);
         column->setContentsMargins(20, 20, 20, 20);
         column->setSpacing(0);
-        column->addWidget(icon(QStringLiteral("check_circle"), 48, [] { return mutedAt(0.7); }), 0,
+        column->addWidget(themedIcon(QStringLiteral("check_circle"), 48, [] { return mutedAt(0.7); }), 0,
                           Qt::AlignHCenter);
-        column->addSpacing(12);
+        column->addSpacing(Space::md);
         auto *title = styledLabel(QStringLiteral("No recent security activity"),
-                                  [] { return BrandText::body(14, currentMutedInk()); });
+                                  [] { return BrandText::body(14, mutedInk()); });
         title->setAlignment(Qt::AlignHCenter);
         column->addWidget(title);
-        column->addSpacing(4);
+        column->addSpacing(Space::xs);
         auto *hint = styledLabel(QStringLiteral("Your recent scans will appear here"),
                                  [] { return BrandText::body(12, mutedAt(0.7)); });
         hint->setAlignment(Qt::AlignHCenter);
@@ -865,7 +777,7 @@ void SecurityCenterScreen::renderAlerts()
         entry->setObjectName(QStringLiteral("recentAlert"));
         auto *row = new QHBoxLayout(entry);
         row->setContentsMargins(0, 0, 0, 12);
-        row->setSpacing(12);
+        row->setSpacing(Space::md);
         row->addWidget(
             iconBadge(
                 categoryIcon(alert.category), 40, -1, 20,
@@ -873,13 +785,13 @@ void SecurityCenterScreen::renderAlerts()
                 [severe] { return severe ? AppColors::errorInk() : AppColors::accentInk(); }),
             0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(Space::xxs);
         auto *title = oneLine(alert.title, [severe] {
-            return BrandText::body(14, severe ? AppColors::errorInk() : currentInk(), 600);
+            return BrandText::body(14, severe ? AppColors::errorInk() : surfaceInk(), 600);
         });
         title->setObjectName(QStringLiteral("recentAlertTitle"));
         texts->addWidget(title);
-        texts->addWidget(oneLine(alert.description, [] { return BrandText::body(12, currentMutedInk()); }));
+        texts->addWidget(oneLine(alert.description, [] { return BrandText::body(12, mutedInk()); }));
         row->addLayout(texts, 1);
         auto *age =
             styledLabel(alertAge(alert.createdAt, now), [] { return BrandText::body(11, mutedAt(0.7)); });

@@ -22,12 +22,12 @@ namespace kav::app {
 
 class BrandTextLabel;
 class DashboardProvider;
-class ElidedText;
+class TextLabel;
 class PullToRefresh;
 class SegmentBar;
 class SettingsProvider;
 class SettingsSwitch;
-class TapArea;
+class Pressable;
 
 namespace security_center {
 class ScoreCircle;
@@ -99,7 +99,7 @@ private:
     BrandTextLabel *m_status = nullptr;
     BrandTextLabel *m_blockedToday = nullptr;
     BrandTextLabel *m_pastWeek = nullptr;
-    TapArea *m_alertStrip = nullptr;
+    Pressable *m_alertStrip = nullptr;
     QWidget *m_alertStripBox = nullptr; // the strip with its space above
     BrandTextLabel *m_knownThreats = nullptr;
     BrandTextLabel *m_last24h = nullptr;

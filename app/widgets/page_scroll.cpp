@@ -2,7 +2,7 @@
 
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/glass_container.h"
-#include "widgets/current_inks.h"
+#include "presentation/widgets/kit.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -23,29 +23,16 @@ QScrollArea *makePageScroll(QWidget *content, const QMargins &padding)
 
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("pageScroll"));
+    // Not a Tab stop of its own: Tab goes to the controls in it, and the area follows the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     // Transparent behind the content, and a slim bar without arrows in the theme's muted ink.
-    auto restyle = [scroll] {
-        const QColor ink = currentMutedInk();
-        scroll->setStyleSheet(
-            QStringLiteral(
-                "QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport > QWidget"
-                " { background: transparent; }"
-                " QScrollBar:vertical { background: transparent; width: 10px; margin: 4px 2px 4px 0; }"
-                " QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 36px; }"
-                " QScrollBar::handle:vertical:hover { background: %2; }"
-                " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
-                " { height: 0; border: none; background: none; }"
-                " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-                .arg(AppColors::withAlpha(ink, 60).name(QColor::HexArgb),
-                     AppColors::withAlpha(ink, 110).name(QColor::HexArgb)));
-    };
-    restyle();
-    QObject::connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, scroll, restyle);
+    auto restyle = [scroll] { scroll->setStyleSheet(scrollAreaStyleSheet(mutedInk())); };
+    followBrightness(scroll, restyle);
     scroll->setWidget(holder);
     // setWidget() turns the holder's background on again; it must stay off so that the page
     // background behind it is repainted.

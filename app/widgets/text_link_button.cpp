@@ -1,6 +1,7 @@
 #include "widgets/text_link_button.h"
 
 #include "presentation/theme/app_theme.h"
+#include "presentation/widgets/kit.h"
 
 #include <QEnterEvent>
 #include <QFontMetrics>
@@ -10,14 +11,13 @@
 namespace kav::app {
 
 TextLinkButton::TextLinkButton(const QString &text, std::function<TextStyle()> style, QWidget *parent)
-    : QAbstractButton(parent), m_style(std::move(style))
+    : Pressable({}, parent), m_style(std::move(style))
 {
     setText(text);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_Hover);
+    setFeedback(Feedback::none);
+    setCornerRadius(AppTheme::themeOf(this).textButton.radius);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] {
+    followBrightness(this, [this] {
         updateGeometry();
         update();
     });
@@ -42,17 +42,15 @@ QSize TextLinkButton::minimumSizeHint() const
     return sizeHint();
 }
 
-void TextLinkButton::paintEvent(QPaintEvent *)
+void TextLinkButton::paintFace(QPainter &painter)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const ThemeData &theme = AppTheme::themeOf(this);
     WidgetStates states;
     if (!isEnabled())
         states |= WidgetState::Disabled;
     if (isDown())
         states |= WidgetState::Pressed;
-    if (m_hovered)
+    if (isHovered())
         states |= WidgetState::Hovered;
     if (hasFocus() && !isDown())
         states |= WidgetState::Focused;
@@ -73,24 +71,10 @@ void TextLinkButton::paintEvent(QPaintEvent *)
 
 void TextLinkButton::changeEvent(QEvent *event)
 {
-    QAbstractButton::changeEvent(event);
+    Pressable::changeEvent(event);
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange ||
         event->type() == QEvent::EnabledChange)
         update();
-}
-
-void TextLinkButton::enterEvent(QEnterEvent *event)
-{
-    QAbstractButton::enterEvent(event);
-    m_hovered = true;
-    update();
-}
-
-void TextLinkButton::leaveEvent(QEvent *event)
-{
-    QAbstractButton::leaveEvent(event);
-    m_hovered = false;
-    update();
 }
 
 } // namespace kav::app

@@ -3,14 +3,15 @@
 // the hover and press tints of the theme's text buttons.
 #include "presentation/theme/brand.h"
 
-#include <QAbstractButton>
+#include "presentation/widgets/pressable.h"
+
 #include <QMargins>
 
 #include <functional>
 
 namespace kav::app {
 
-class TextLinkButton : public QAbstractButton {
+class TextLinkButton : public Pressable {
     Q_OBJECT
 public:
     // `style` makes the label's font and colour; it is asked again whenever the theme changes.
@@ -23,15 +24,12 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void paintFace(QPainter &painter) override;
     void changeEvent(QEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     std::function<TextStyle()> m_style;
     QMargins m_insets{12, 8, 12, 8};
-    bool m_hovered = false;
 };
 
 } // namespace kav::app

@@ -22,9 +22,17 @@
 #include "presentation/widgets/glass_tab_page.h"
 #include "presentation/widgets/icon_boxes.h"
 #include "presentation/widgets/on_device_trust_badge.h"
+#include "presentation/widgets/pressable.h"
 #include "presentation/widgets/sheet_panel.h"
+#include "presentation/widgets/spinner.h"
+#include "presentation/widgets/text_label.h"
 #include "presentation/widgets/theme_mode_selector.h"
 #include "presentation/widgets/victim_safety_notice.h"
+#include "widgets/dashboard/dashboard_parts.h"
+#include "widgets/home/feature_drawer.h"
+#include "widgets/home/home_header.h"
+#include "widgets/settings/settings_widgets.h"
+#include "widgets/text_link_button.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,6 +40,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -135,7 +144,122 @@ QLabel *text(const QString &value, double size = 14)
     return label;
 }
 
+// `make()` on the page background, alone, with the keyboard focus (the kit's focus ring).
+QPixmap focusedShot(const std::function<QWidget *()> &make)
+{
+    QWidget *widget = make();
+    GlassGradientBackground background(widget);
+    background.setAttribute(Qt::WA_DontShowOnScreen);
+    background.layout()->setContentsMargins(8, 8, 8, 8);
+    background.resize(background.sizeHint().expandedTo(QSize(40, 40)));
+    background.show();
+    QApplication::setActiveWindow(&background);
+    widget->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    return background.grab();
+}
+
 // ------------------------------------------------------------------------------------------- families
+
+// Every pressable of the kit at rest, hovered and focused (Tab), so the states can be checked by eye.
+bool kitStates(const QString &path)
+{
+    Sheet sheet(620);
+    const std::pair<const char *, std::function<QWidget *()>> makers[] = {
+        {"pressable (tint)",
+         [] {
+             auto *w = new Pressable([] {});
+             w->setFixedSize(160, 44);
+             w->setCornerRadius(12);
+             w->setBackground([](QPainter &p, const QRectF &box) {
+                 p.setPen(Qt::NoPen);
+                 p.setBrush(Brand::glassFill());
+                 p.drawRoundedRect(box, 12, 12);
+             });
+             return static_cast<QWidget *>(w);
+         }},
+        {"icon button",
+         [] {
+             return static_cast<QWidget *>(new IconButton(QStringLiteral("close_circle"), 22, {}, [] {}));
+         }},
+        {"back button",
+         [] { return static_cast<QWidget *>(new GlassBackButton(QStringLiteral("alt_arrow_left"), [] {})); }},
+        {"header icon",
+         [] {
+             return static_cast<QWidget *>(
+                 new HeaderIconAction(QStringLiteral("info_circle"), QStringLiteral("About"), {}));
+         }},
+        {"text link",
+         [] {
+             return static_cast<QWidget *>(
+                 new TextLinkButton(QStringLiteral("Skip"), [] { return BrandText::label(mutedInk()); }));
+         }},
+        {"brand button",
+         [] {
+             return static_cast<QWidget *>(new BrandButton(
+                 QStringLiteral("Next"), [] {}, BrandButtonVariant::primary, false));
+         }},
+        {"secondary button",
+         [] {
+             return static_cast<QWidget *>(new BrandButton(
+                 QStringLiteral("Later"), [] {}, BrandButtonVariant::secondary, false));
+         }},
+        {"dashboard button",
+         [] {
+             auto *b = new DashButton(QStringLiteral("Start Scan"), QStringLiteral("magnifer"),
+                                      DashButton::Look{AppColors::accentInk(), argb(Palette::nearBlack), 18},
+                                      [] {});
+             b->setFixedWidth(200);
+             return static_cast<QWidget *>(b);
+         }},
+        {"switch",
+         [] {
+             auto *s = new SettingsSwitch;
+             s->setChecked(true);
+             return static_cast<QWidget *>(s);
+         }},
+        {"drop-down",
+         [] {
+             auto *d = new SettingsDropDown;
+             d->addItems({QStringLiteral("Every 6 hours"), QStringLiteral("Daily")});
+             d->setFixedWidth(200);
+             return static_cast<QWidget *>(d);
+         }},
+        {"push button",
+         [] { return static_cast<QWidget *>(new QPushButton(QStringLiteral("Test Connection"))); }},
+        {"drawer entry",
+         [] {
+             DrawerEntry entry;
+             entry.title = QStringLiteral("Link Check");
+             entry.subtitle = QStringLiteral("Check a link before opening it");
+             entry.icon = QStringLiteral("link");
+             auto *item = new DrawerItem(entry);
+             item->setFixedWidth(280);
+             return static_cast<QWidget *>(item);
+         }},
+    };
+    QList<QWidget *> hovered;
+    for (const auto &[name, make] : makers) {
+        sheet.caption(QStringLiteral("%1: rest, hovered, focused").arg(QLatin1String(name)));
+        QWidget *rest = make();
+        QWidget *hover = make();
+        auto *focus = new QLabel;
+        focus->setPixmap(focusedShot(make));
+        hovered << hover;
+        sheet.row({rest, hover, focus}, 16);
+    }
+    sheet.caption(QStringLiteral("spinner and text label (one line, two lines)"));
+    auto *label = new TextLabel(QStringLiteral("A text label that is too long for its box and is cut"),
+                                BrandText::body(14, Brand::text()), 2);
+    label->setFixedWidth(180);
+    sheet.row({new Spinner,
+               new TextLabel(QStringLiteral("Not assessed yet"), BrandText::body(14, Brand::text2())),
+               label});
+    return sheet.save(path, [&] {
+        for (QWidget *w : hovered)
+            hover(w);
+    });
+}
 
 bool buttons(const QString &path)
 {
@@ -410,6 +534,7 @@ int main(int argc, char **argv)
 
     const std::pair<const char *, std::function<bool(const QString &)>> families[] = {
         {"buttons", buttons},
+        {"kit_states", kitStates},
         {"sheet_panels", sheetPanels},
         {"sheet_route", [](const QString &p) { return sheetRoute(p, RouteShot::Sheet); }},
         {"sheet_full_screen", [](const QString &p) { return sheetRoute(p, RouteShot::FullScreenSheet); }},

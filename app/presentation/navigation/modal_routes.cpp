@@ -1,6 +1,7 @@
 #include "presentation/navigation/modal_routes.h"
 
 #include "presentation/navigation/motion.h"
+#include "presentation/widgets/kit.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -94,16 +95,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *) override
     {
-        const qreal r = SheetRoute::kCornerRadius;
-        const QRectF box(rect());
-        QPainterPath path;
-        path.moveTo(box.left(), box.bottom() + 1);
-        path.lineTo(box.left(), box.top() + r);
-        path.arcTo(QRectF(box.left(), box.top(), 2 * r, 2 * r), 180, -90);
-        path.lineTo(box.right() + 1 - r, box.top());
-        path.arcTo(QRectF(box.right() + 1 - 2 * r, box.top(), 2 * r, 2 * r), 90, -90);
-        path.lineTo(box.right() + 1, box.bottom() + 1);
-        path.closeSubpath();
+        const QPainterPath path = topRoundedPath(QRectF(rect()), SheetRoute::kCornerRadius);
         setMask(QRegion(path.toFillPolygon().toPolygon()));
     }
 };
@@ -128,6 +120,10 @@ ModalRoute::ModalRoute(QWidget *content, QColor barrier, std::chrono::millisecon
       m_barrierDismissible(barrierDismissible)
 {
     setFocusPolicy(Qt::StrongFocus);
+    // Content that names a control to start in (its focus proxy) gets the keyboard when the route
+    // opens; otherwise the route itself holds it, so Escape reaches it.
+    if (content && content->focusProxy())
+        setFocusProxy(content);
     // A content widget that goes away on its own takes its route with it.
     if (content)
         m_contentGone = connect(content, &QObject::destroyed, this, [this] {

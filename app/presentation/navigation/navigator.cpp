@@ -4,7 +4,9 @@
 #include "presentation/navigation/motion.h"
 #include "presentation/navigation/navigator_observer.h"
 #include "presentation/navigation/snack_bar.h"
+#include "presentation/widgets/kit.h"
 
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
@@ -143,6 +145,9 @@ std::shared_ptr<RouteCompletion> Navigator::pushRoute(QWidget *widget, RouteKind
 
     widget->show();
     widget->raise();
+    // Keys reach the new page (and through it the navigator); Tab starts at its first control.
+    if (kind == RouteKind::Page)
+        widget->setFocus(Qt::OtherFocusReason);
     if (route.entering) {
         slidePageIn(widget, [this, widget = QPointer<QWidget>(widget)] {
             const int index = indexOf(widget);
@@ -298,7 +303,7 @@ void Navigator::removeRoute(int index, RouteValue result, bool animate)
     updateVisibility();
     raiseOverlays();
     if (wasTop && !m_routes.empty()) {
-        if (QWidget *top = m_routes.back().widget; top && m_routes.back().kind != RouteKind::Page)
+        if (QWidget *top = m_routes.back().widget)
             top->setFocus(Qt::OtherFocusReason);
     }
 
@@ -441,6 +446,32 @@ void Navigator::updateVisibility()
 void Navigator::raiseOverlays()
 {
     m_snackBars->raise();
+}
+
+bool Navigator::isBackKey(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    return (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) ||
+           (event->key() == Qt::Key_Left && modifiers == Qt::AltModifier) || event->key() == Qt::Key_Back;
+}
+
+void Navigator::keyPressEvent(QKeyEvent *event)
+{
+    if (isBackKey(event) && !m_routes.empty() && m_routes.back().kind == RouteKind::Page && canPop()) {
+        event->accept();
+        pop();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool Navigator::focusNextPrevChild(bool next)
+{
+    QWidget *top = topRouteWidget();
+    if (!top)
+        return QWidget::focusNextPrevChild(next);
+    cycleFocusWithin(top, next);
+    return true;
 }
 
 void Navigator::resizeEvent(QResizeEvent *event)

@@ -9,6 +9,10 @@
 // Any widget inside a route finds its navigator with Navigator::of(widget) and closes its route with
 // pop(value); whoever awaits that route then gets the value. A route that is dismissed (barrier tap,
 // drag, Escape) or removed completes with nothing.
+//
+// Keyboard: Escape or Alt+Left pops a pushed page (a page's own back action, such as GlassPage's,
+// answers first); Escape dismisses a sheet or dialog. Tab and Shift+Tab move through the top route
+// only, wrapping at its ends, so focus never lands in a covered page.
 #include "presentation/navigation/route_result.h"
 
 #include <QColor>
@@ -23,6 +27,7 @@
 #include <optional>
 #include <vector>
 
+class QKeyEvent;
 class QVariantAnimation;
 
 namespace kav::app {
@@ -101,8 +106,14 @@ signals:
     // After every change of the route stack.
     void routesChanged();
 
+public:
+    // Escape (no modifier) and Alt+Left: the keys that go back from a page.
+    static bool isBackKey(const QKeyEvent *event);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct Route {

@@ -110,9 +110,23 @@ bool AppColors::isEstimatedLight(const QColor &color)
     return l * l > 0.15;
 }
 
+double AppColors::contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = relativeLuminance(a) + 0.05;
+    const double lb = relativeLuminance(b) + 0.05;
+    return la > lb ? la / lb : lb / la;
+}
+
 QColor AppColors::resultSnackBarTextColor(const QColor &background)
 {
-    return isEstimatedLight(background) ? argb(Palette::nearBlack) : argb(Palette::white);
+    const QColor dark = argb(Palette::nearBlack);
+    const QColor light = argb(Palette::white);
+    const QColor estimated = isEstimatedLight(background) ? dark : light;
+    const QColor other = estimated == dark ? light : dark;
+    if (contrastRatio(estimated, background) < kMinTextContrast &&
+        contrastRatio(other, background) > contrastRatio(estimated, background))
+        return other;
+    return estimated;
 }
 
 QColor AppColors::withOpacity(const QColor &color, double opacity)

@@ -81,7 +81,13 @@ public:
     static double relativeLuminance(const QColor &color);
     // The "estimated light" test used to pick an ink for a coloured background.
     static bool isEstimatedLight(const QColor &color);
-    // Text colour of a result snack bar on `background`: near-black on light colours, white otherwise.
+    // WCAG 2.0 contrast ratio of two opaque colours (1 to 21), alpha ignored.
+    static double contrastRatio(const QColor &a, const QColor &b);
+    // Body text needs at least this ratio against its background.
+    static constexpr double kMinTextContrast = 4.5;
+    // Text colour of a result snack bar on `background`: near-black on light colours, white otherwise;
+    // but when that ink would read below kMinTextContrast and the other reads better, the other (white
+    // on the coral red would be 3.0:1).
     static QColor resultSnackBarTextColor(const QColor &background);
 
     // Colour helpers.

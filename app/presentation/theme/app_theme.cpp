@@ -1,6 +1,7 @@
 #include "presentation/theme/app_theme.h"
 
 #include "presentation/theme/font_loader.h"
+#include "presentation/widgets/kit.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -575,6 +576,17 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *optio
         painter->restore();
         return;
     }
+    case PE_FrameFocusRect: {
+        // The kit's focus ring, rounded like the control, instead of a square dotted frame.
+        double radius = 8;
+        QRectF box(option->rect);
+        if (const auto *button = qobject_cast<const QPushButton *>(widget)) {
+            radius = buttonStyleFor(theme, widget).radius;
+            box = QRectF(button->rect());
+        }
+        paintFocusRing(*painter, box, radius);
+        return;
+    }
     default:
         break;
     }
@@ -621,6 +633,9 @@ void AppStyle::polish(QWidget *widget)
     QProxyStyle::polish(widget);
     if (auto *button = qobject_cast<QPushButton *>(widget)) {
         button->setAttribute(Qt::WA_Hover);
+        // Reached with Tab (a click leaves no ring behind) and pressed with Enter as well as Space.
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setAutoDefault(true);
         button->setFont(buttonStyleFor(AppTheme::themeOf(widget), widget).text.font());
     }
 }

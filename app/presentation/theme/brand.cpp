@@ -23,6 +23,10 @@ QFont TextStyle::font() const
     // A style that names no family (a default TextStyle, before the real style is set) is drawn in
     // the body family rather than reported as a missing font.
     QFont f(FontLoader::resolve(family.isEmpty() ? Brand::fontSans() : family));
+    // The brand families have no symbols such as the check mark; name regular-weight fonts that do,
+    // so the system's fallback does not pick a hairline face.
+    f.setFamilies({f.family(), QStringLiteral("DejaVu Sans"), QStringLiteral("Segoe UI Symbol"),
+                   QStringLiteral("Noto Sans Symbols2")});
     if (family == Brand::fontMono())
         f.setStyleHint(QFont::Monospace);
     f.setPointSizeF(pixelsToPoints(size));

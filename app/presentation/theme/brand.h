@@ -40,6 +40,31 @@ struct TextStyle {
 // Logical pixels to the point size Qt expects (Qt's logical DPI is 96: 1 px = 0.75 pt).
 double pixelsToPoints(double pixels);
 
+// The spacing scale, in logical pixels: gaps between and padding around parts of a screen.
+namespace Space {
+inline constexpr int xxs = 2;
+inline constexpr int xs = 4;
+inline constexpr int sm = 8;
+inline constexpr int md = 12;
+inline constexpr int lg = 16;
+inline constexpr int xl = 20;
+inline constexpr int xxl = 24;
+inline constexpr int xxxl = 32;
+} // namespace Space
+
+// The type sizes, in logical pixels, from the smallest caption up to the page title.
+namespace TypeSize {
+inline constexpr double micro = 9;
+inline constexpr double caption = 11;
+inline constexpr double label = 12;
+inline constexpr double small = 13;
+inline constexpr double body = 14;
+inline constexpr double bodyLarge = 16;
+inline constexpr double pageTitle = 17;
+inline constexpr double heading = 20;
+inline constexpr double display = 28;
+} // namespace TypeSize
+
 class Brand {
 public:
     Brand() = delete;

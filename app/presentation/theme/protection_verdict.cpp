@@ -1,6 +1,7 @@
 #include "presentation/theme/protection_verdict.h"
 
 #include "presentation/theme/app_colors.h"
+#include "presentation/theme/brand.h"
 
 #include <cmath>
 
@@ -57,7 +58,8 @@ QColor ProtectionVerdict::ink() const
 {
     switch (m_level) {
     case ProtectionLevel::notAssessed:
-        return argb(Palette::grey);
+        // The muted text ink: the fixed grey reads at 2.35:1 on the light page.
+        return Brand::text2();
     case ProtectionLevel::excellent:
     case ProtectionLevel::good:
         return AppColors::accentInk();

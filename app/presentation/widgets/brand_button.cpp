@@ -6,9 +6,11 @@
 #include "presentation/theme/brand.h"
 #include "presentation/theme/glass_theme.h"
 #include "presentation/widgets/glass_surface.h"
+#include "presentation/widgets/kit.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -36,7 +38,7 @@ BrandButton::BrandButton(const QString &label, std::function<void()> onPressed, 
                          bool expand, QWidget *parent)
     : QWidget(parent), m_label(label), m_onPressed(std::move(onPressed)), m_variant(variant), m_expand(expand)
 {
-    setAttribute(Qt::WA_Hover);
+    repaintOnFocusAndHover(this);
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(m_label);
     setSizePolicy(m_expand ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -58,8 +60,7 @@ BrandButton::BrandButton(const QString &label, std::function<void()> onPressed, 
         update();
     });
 
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { refresh(false); });
-    refresh(false);
+    followBrightness(this, [this] { refresh(false); });
 }
 
 BrandButton::~BrandButton() = default;
@@ -234,6 +235,8 @@ void BrandButton::refresh(bool animate)
 void BrandButton::updateCursor()
 {
     setCursor(isDisabledState() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    // Tab reaches only a button that can act.
+    setFocusPolicy(isDisabledState() ? Qt::NoFocus : Qt::TabFocus);
 }
 
 void BrandButton::updateSpinner()
@@ -289,6 +292,29 @@ void BrandButton::paintEvent(QPaintEvent *)
     const QFontMetricsF metrics(p.font());
     const QString shown = metrics.elidedText(m_label, Qt::ElideRight, std::max(0.0, content.width()));
     p.drawText(content, Qt::AlignCenter | Qt::TextSingleLine, shown);
+    if (hasFocus())
+        paintFocusRing(p, QRectF(rect()), kRadius);
+}
+
+void BrandButton::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && !event->isAutoRepeat()) {
+        event->accept();
+        if (!isDisabledState())
+            runAction();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void BrandButton::runAction()
+{
+    const auto action = m_onPressed; // the action may replace or delete this button
+    QPointer<BrandButton> self(this);
+    action();
+    if (self)
+        Q_EMIT self->activated();
 }
 
 void BrandButton::enterEvent(QEnterEvent *event)
@@ -328,11 +354,7 @@ void BrandButton::mouseReleaseEvent(QMouseEvent *event)
     // Released away from the button: the tap is cancelled.
     if (!rect().contains(event->position().toPoint()) || isDisabledState())
         return;
-    const auto action = m_onPressed; // the action may replace or delete this button
-    QPointer<BrandButton> self(this);
-    action();
-    if (self)
-        Q_EMIT self->activated();
+    runAction();
 }
 
 void BrandButton::changeEvent(QEvent *event)

@@ -76,10 +76,13 @@ protected:
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Runs the action and reports it (the action may delete this button).
+    void runAction();
     void updateShadow();
     void refresh(bool animate);
     void updateCursor();

@@ -1,5 +1,7 @@
 #include "presentation/widgets/brand_text.h"
 
+#include "presentation/widgets/kit.h"
+
 #include <QEvent>
 
 namespace kav::app {
@@ -21,6 +23,20 @@ void BrandTextLabel::setStyle(const TextStyle &style)
 {
     m_style = style;
     render();
+}
+
+void BrandTextLabel::setStyleFunction(std::function<TextStyle()> style)
+{
+    m_styleFunction = std::move(style);
+    if (!m_followsBrightness) {
+        m_followsBrightness = true;
+        followBrightness(this, [this] {
+            if (m_styleFunction)
+                setStyle(m_styleFunction());
+        });
+    } else if (m_styleFunction) {
+        setStyle(m_styleFunction());
+    }
 }
 
 void BrandTextLabel::setPlainText(const QString &text)

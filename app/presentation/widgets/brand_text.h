@@ -4,6 +4,8 @@
 
 #include <QLabel>
 
+#include <functional>
+
 namespace kav::app {
 
 class BrandTextLabel : public QLabel {
@@ -13,6 +15,8 @@ public:
     explicit BrandTextLabel(QWidget *parent = nullptr);
 
     void setStyle(const TextStyle &style);
+    // A style asked for now and again at every brightness change (it reads the inks in force).
+    void setStyleFunction(std::function<TextStyle()> style);
     const TextStyle &textStyle() const { return m_style; }
     // Plain text only: the text is never interpreted as markup.
     void setPlainText(const QString &text);
@@ -27,6 +31,8 @@ private:
     void render();
 
     TextStyle m_style;
+    std::function<TextStyle()> m_styleFunction;
+    bool m_followsBrightness = false;
     QString m_text;
     bool m_rendering = false;
 };

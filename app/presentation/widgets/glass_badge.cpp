@@ -2,6 +2,7 @@
 
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
+#include "presentation/widgets/kit.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -37,8 +38,7 @@ GlassBadge::GlassBadge(const QString &text, const QColor &color, double fontSize
 {
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     m_line.set(text, kitFont(m_fontSize, 600));
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { refresh(); });
-    refresh();
+    followBrightness(this, [this] { refresh(); });
 }
 
 void GlassBadge::setText(const QString &text)

@@ -5,14 +5,17 @@
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/haptics.h"
+#include "presentation/widgets/kit.h"
 
 #include <QEasingCurve>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kav::app {
@@ -24,6 +27,11 @@ GlassBottomNavBar::GlassBottomNavBar(const QList<NavItem> &items, int currentInd
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    // One Tab stop; Left and Right move between the items, Enter or Space taps one.
+    setFocusPolicy(Qt::TabFocus);
+    setMouseTracking(true);
+    repaintOnFocusAndHover(this);
+    setAccessibleName(QStringLiteral("Navigation"));
     m_pillAnimation->setStartValue(0.0);
     m_pillAnimation->setEndValue(1.0);
     m_pillAnimation->setEasingCurve(QEasingCurve::OutCubic);
@@ -33,8 +41,7 @@ GlassBottomNavBar::GlassBottomNavBar(const QList<NavItem> &items, int currentInd
             m_pill[i] = m_pillFrom[i] + (m_pillTo[i] - m_pillFrom[i]) * t;
         update();
     });
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { refresh(); });
-    refresh();
+    followBrightness(this, [this] { refresh(); });
     setItems(items);
 }
 
@@ -174,6 +181,14 @@ void GlassBottomNavBar::paintEvent(QPaintEvent *)
             const double r = std::min(itemRadius, std::min(box.width(), box.height()) / 2);
             painter.drawRoundedRect(box, r, r);
         }
+        const double r = std::min(itemRadius, std::min(box.width(), box.height()) / 2);
+        if (i == m_hoverIndex && pill < 1) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(AppColors::withOpacity(itemInk(i), 0.08));
+            painter.drawRoundedRect(box, r, r);
+        }
+        if (hasFocus() && i == m_focusIndex)
+            paintFocusRing(painter, box, r);
         const QColor ink = itemInk(i);
         ElidedLine &label = m_labels[size_t(i)];
         const double labelHeight = label.height();
@@ -202,6 +217,69 @@ void GlassBottomNavBar::changeEvent(QEvent *event)
         refresh();
 }
 
+void GlassBottomNavBar::tapItem(int index)
+{
+    Haptics::selectionClick();
+    QPointer<GlassBottomNavBar> self(this);
+    const std::function<void(int)> onTap = m_onTap;
+    if (onTap)
+        onTap(index);
+    if (self)
+        emit tapped(index);
+}
+
+void GlassBottomNavBar::keyPressEvent(QKeyEvent *event)
+{
+    const int count = int(m_items.size());
+    if (count == 0)
+        return QWidget::keyPressEvent(event);
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (event->modifiers() != Qt::NoModifier)
+            break;
+        m_focusIndex = (m_focusIndex + (event->key() == Qt::Key_Right ? 1 : count - 1)) % count;
+        update();
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (event->isAutoRepeat())
+            break;
+        event->accept();
+        tapItem(m_focusIndex);
+        return;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void GlassBottomNavBar::focusInEvent(QFocusEvent *event)
+{
+    m_focusIndex = std::clamp(m_currentIndex, 0, std::max(0, int(m_items.size()) - 1));
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void GlassBottomNavBar::mouseMoveEvent(QMouseEvent *event)
+{
+    const int index = itemAt(event->position().toPoint());
+    if (index != m_hoverIndex) {
+        m_hoverIndex = index;
+        update();
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void GlassBottomNavBar::leaveEvent(QEvent *event)
+{
+    m_hoverIndex = -1;
+    update();
+    QWidget::leaveEvent(event);
+}
+
 void GlassBottomNavBar::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
@@ -220,13 +298,7 @@ void GlassBottomNavBar::mouseReleaseEvent(QMouseEvent *event)
     m_pressedIndex = -1;
     if (index < 0 || index != pressed)
         return;
-    Haptics::selectionClick();
-    QPointer<GlassBottomNavBar> self(this);
-    const std::function<void(int)> onTap = m_onTap;
-    if (onTap)
-        onTap(index);
-    if (self)
-        emit tapped(index);
+    tapItem(index);
 }
 
 } // namespace kav::app

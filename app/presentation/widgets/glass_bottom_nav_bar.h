@@ -68,8 +68,14 @@ protected:
     void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
+    // Asks for the selection click, then reports the tap of item `index`.
+    void tapItem(int index);
     void refresh();
     void rebuildLabels();
     void animatePill();
@@ -78,6 +84,8 @@ private:
     int m_currentIndex = 0;
     std::function<void(int)> m_onTap;
     int m_pressedIndex = -1;
+    int m_hoverIndex = -1;
+    int m_focusIndex = 0; // the item Enter taps while the bar has the keyboard
 
     // Pill animation: every item moves from its start value to its target together.
     std::vector<double> m_pill, m_pillFrom, m_pillTo;

@@ -2,6 +2,7 @@
 
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
+#include "presentation/widgets/kit.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -24,21 +25,12 @@ GlassContainer::GlassContainer(QWidget *child, const Params &params, QWidget *pa
     applyMargins();
     setChild(child);
     setOnTap(params.onTap);
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { refresh(); });
-    refresh();
+    followBrightness(this, [this] { refresh(); });
 }
 
 void GlassContainer::setChild(QWidget *child)
 {
-    if (child == m_child)
-        return;
-    if (m_child) {
-        layout()->removeWidget(m_child);
-        delete m_child;
-    }
-    m_child = child;
-    if (m_child)
-        layout()->addWidget(m_child);
+    kav::app::setChild(this, m_child, child);
 }
 
 void GlassContainer::setBorderRadius(std::optional<double> radius)
@@ -78,6 +70,11 @@ void GlassContainer::setOnTap(std::function<void()> onTap)
     if (m_onTap) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
+        // Only a tappable box repaints for the pointer and the focus.
+        if (!m_followsFocusAndHover) {
+            m_followsFocusAndHover = true;
+            repaintOnFocusAndHover(this);
+        }
     } else {
         unsetCursor();
         setFocusPolicy(Qt::NoFocus);
@@ -124,13 +121,17 @@ void GlassContainer::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     m_surface.paint(painter, this, box, m_spec);
-    if (m_pressed) {
+    const double r = std::clamp(borderRadius(), 0.0, std::min(box.width(), box.height()) / 2.0);
+    // A tappable box is tinted while pressed, faintly while hovered, and ringed while focused.
+    const bool hovered = m_onTap && underMouse();
+    if (m_pressed || hovered) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_pressTint);
-        const double r = std::clamp(borderRadius(), 0.0, std::min(box.width(), box.height()) / 2.0);
+        painter.setBrush(m_pressed ? m_pressTint : AppColors::withOpacity(AppTheme::onSurface(this), 0.04));
         painter.drawRoundedRect(box, r, r);
     }
+    if (m_onTap && hasFocus())
+        paintFocusRing(painter, box, r);
 }
 
 void GlassContainer::resizeEvent(QResizeEvent *event)

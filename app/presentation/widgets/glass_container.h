@@ -80,6 +80,7 @@ private:
     void refresh();
     void activate();
 
+    bool m_followsFocusAndHover = false;
     QWidget *m_child = nullptr;
     std::optional<double> m_borderRadius;
     QMargins m_padding;

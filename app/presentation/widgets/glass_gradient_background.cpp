@@ -3,6 +3,7 @@
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/glass_theme.h"
 #include "presentation/widgets/glass_surface.h"
+#include "presentation/widgets/kit.h"
 
 #include <QEvent>
 #include <QPaintEvent>
@@ -25,8 +26,7 @@ GlassGradientBackground::GlassGradientBackground(QWidget *child, QWidget *parent
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     setChild(child);
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { refresh(); });
-    refresh();
+    followBrightness(this, [this] { refresh(); });
 }
 
 bool GlassGradientBackground::isDark() const
@@ -42,15 +42,7 @@ void GlassGradientBackground::setDark(std::optional<bool> isDark)
 
 void GlassGradientBackground::setChild(QWidget *child)
 {
-    if (child == m_child)
-        return;
-    if (m_child) {
-        layout()->removeWidget(m_child);
-        delete m_child;
-    }
-    m_child = child;
-    if (m_child)
-        layout()->addWidget(m_child);
+    kav::app::setChild(this, m_child, child);
 }
 
 void GlassGradientBackground::refresh()

@@ -6,6 +6,7 @@
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/haptics.h"
+#include "presentation/widgets/kit.h"
 
 #include <QEasingCurve>
 #include <QEvent>
@@ -24,17 +25,6 @@ namespace kav::app {
 
 namespace {
 
-// The standard ease-in-out: cubic Bézier (0.42, 0) (0.58, 1).
-const QEasingCurve &easeInOut()
-{
-    static const QEasingCurve curve = [] {
-        QEasingCurve c(QEasingCurve::BezierSpline);
-        c.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
-        return c;
-    }();
-    return curve;
-}
-
 bool themeEvent(const QEvent *event)
 {
     return event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange;
@@ -42,129 +32,16 @@ bool themeEvent(const QEvent *event)
 
 } // namespace
 
-// ---- TapFeedbackButton ---------------------------------------------------------------------------------
-
-TapFeedbackButton::TapFeedbackButton(std::function<void()> onTap, QWidget *parent)
-    : QWidget(parent), m_onTap(std::move(onTap)), m_controller(new QVariantAnimation(this))
-{
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    m_controller->setEasingCurve(QEasingCurve::Linear);
-    connect(m_controller, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_progress = easeInOut().valueForProgress(std::clamp(value.toDouble(), 0.0, 1.0));
-        update();
-    });
-}
-
-double TapFeedbackButton::currentScale() const
-{
-    return 1.0 + (pressedScale - 1.0) * m_progress;
-}
-
-double TapFeedbackButton::currentOpacity() const
-{
-    return 1.0 + (pressedOpacity - 1.0) * m_progress;
-}
-
-void TapFeedbackButton::runController(bool forward)
-{
-    // The controller's own (linear) value is recovered from where the press stands now.
-    const double from = m_controller->state() == QAbstractAnimation::Running
-                            ? m_controller->currentValue().toDouble()
-                            : (m_progress > 0.5 ? 1.0 : 0.0);
-    const double to = forward ? 1.0 : 0.0;
-    m_controller->stop();
-    const int duration = int(std::lround(animationMs(pressDuration) * std::abs(to - from)));
-    if (duration <= 0) {
-        m_progress = to;
-        update();
-        return;
-    }
-    m_controller->setStartValue(from);
-    m_controller->setEndValue(to);
-    m_controller->setDuration(duration);
-    m_controller->start();
-}
-
-void TapFeedbackButton::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (m_progress > 0) {
-        const QPointF centre = QRectF(rect()).center();
-        painter.translate(centre);
-        painter.scale(currentScale(), currentScale());
-        painter.translate(-centre);
-        painter.setOpacity(currentOpacity());
-    }
-    paintFace(painter);
-}
-
-void TapFeedbackButton::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QWidget::mousePressEvent(event);
-    m_down = true;
-    runController(true);
-    event->accept();
-}
-
-void TapFeedbackButton::mouseMoveEvent(QMouseEvent *event)
-{
-    if (m_down && !rect().contains(event->position().toPoint())) {
-        // Sliding off cancels the tap.
-        m_down = false;
-        runController(false);
-    }
-    event->accept();
-}
-
-void TapFeedbackButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QWidget::mouseReleaseEvent(event);
-    event->accept();
-    const bool tap = m_down && rect().contains(event->position().toPoint());
-    m_down = false;
-    runController(false);
-    if (!tap)
-        return;
-    Haptics::selectionClick();
-    QPointer<TapFeedbackButton> self(this);
-    const std::function<void()> onTap = m_onTap;
-    if (onTap)
-        onTap();
-    if (self)
-        emit tapped();
-}
-
-void TapFeedbackButton::keyPressEvent(QKeyEvent *event)
-{
-    if (!event->isAutoRepeat() &&
-        (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        event->accept();
-        Haptics::selectionClick();
-        QPointer<TapFeedbackButton> self(this);
-        const std::function<void()> onTap = m_onTap;
-        if (onTap)
-            onTap();
-        if (self)
-            emit tapped();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 // ---- GlassBackButton -----------------------------------------------------------------------------------
 
 GlassBackButton::GlassBackButton(const QString &iconName, std::function<void()> onTap, QWidget *parent)
-    : TapFeedbackButton(std::move(onTap), parent), m_iconName(iconName)
+    : Pressable(std::move(onTap), parent), m_iconName(iconName)
 {
+    setFeedback(Feedback::shrink);
+    setCornerRadius(-1);
     setFixedSize(diameter, diameter);
     setAccessibleName(QStringLiteral("Back"));
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { refresh(); });
-    refresh();
+    followBrightness(this, [this] { refresh(); });
 }
 
 void GlassBackButton::refresh()
@@ -183,6 +60,11 @@ void GlassBackButton::refresh()
 void GlassBackButton::paintFace(QPainter &painter)
 {
     m_surface.paint(painter, this, QRectF(0, 0, diameter, diameter), m_spec);
+    if (m_iconName == QLatin1String("alt_arrow_left")) {
+        // The back chevron: 16 tall, a little left of centre so that it looks centred.
+        paintChevron(painter, QPointF(diameter / 2.0 - 1, diameter / 2.0), 16, 2.2, Qt::LeftArrow, m_ink);
+        return;
+    }
     const QPixmap glyph = IconSet::pixmap(m_iconName, iconSize, m_ink, devicePixelRatioF());
     const QSizeF size = glyph.deviceIndependentSize();
     painter.drawPixmap(QPointF((diameter - size.width()) / 2, (diameter - size.height()) / 2), glyph);
@@ -190,7 +72,7 @@ void GlassBackButton::paintFace(QPainter &painter)
 
 void GlassBackButton::changeEvent(QEvent *event)
 {
-    TapFeedbackButton::changeEvent(event);
+    Pressable::changeEvent(event);
     if (themeEvent(event))
         refresh();
 }
@@ -203,8 +85,9 @@ public:
     {
         // Takes whatever width the actions leave.
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        m_line.set(text,
-                   TextStyle{Brand::fontSans(), 17, Brand::weight(600), QColor(), -0.3, std::nullopt}.font());
+        m_line.set(text, TextStyle{Brand::fontSans(), TypeSize::pageTitle, Brand::weight(600), QColor(), -0.3,
+                                   std::nullopt}
+                             .font());
     }
     void setInk(const QColor &ink)
     {
@@ -240,17 +123,16 @@ GlassTitlePill::GlassTitlePill(const QString &title, const QList<QWidget *> &act
     setFixedHeight(pillHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(20, 0, 20, 0);
+    row->setContentsMargins(Space::xl, 0, Space::xl, 0);
     row->setSpacing(0);
     row->addWidget(m_title, 1);
     for (QWidget *action : actions) {
         if (!action)
             continue;
-        row->addSpacing(12);
+        row->addSpacing(Space::md);
         row->addWidget(action, 0, Qt::AlignVCenter);
     }
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { refresh(); });
-    refresh();
+    followBrightness(this, [this] { refresh(); });
 }
 
 QString GlassTitlePill::title() const
@@ -332,13 +214,13 @@ GlassPage::GlassPage(const QString &title, QWidget *body, const Params &params, 
     m_header = new QWidget(m_column);
     m_header->setObjectName(QStringLiteral("glassPageHeader"));
     auto *row = new QHBoxLayout(m_header);
-    row->setContentsMargins(16, 12, 16, 12);
+    row->setContentsMargins(Space::lg, Space::md, Space::lg, Space::md);
     row->setSpacing(0);
     if (params.showBack) {
         m_back = new GlassBackButton(
             params.backIcon, [this] { goBack(); }, m_header);
         row->addWidget(m_back);
-        row->addSpacing(12);
+        row->addSpacing(Space::md);
     }
     m_pill = new GlassTitlePill(title, params.actions, m_header);
     // The pill's shadow falls over the top of the body: the column paints it.
@@ -355,8 +237,18 @@ GlassPage::GlassPage(const QString &title, QWidget *body, const Params &params, 
         m_fab->setParent(this);
         m_fab->raise();
     }
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { refresh(); });
-    refresh();
+    followBrightness(this, [this] { refresh(); });
+}
+
+void GlassPage::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_embedded && Navigator::isBackKey(event)) {
+        event->accept();
+        if (m_back)
+            goBack();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void GlassPage::goBack()

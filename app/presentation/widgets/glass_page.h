@@ -4,6 +4,7 @@
 // top-centred column at most 760 pixels wide. An embedded page (a tab inside another frame) is its
 // body alone.
 #include "presentation/widgets/glass_surface.h"
+#include "presentation/widgets/pressable.h"
 
 #include <QList>
 #include <QString>
@@ -16,49 +17,9 @@ class QVariantAnimation;
 
 namespace kav::app {
 
-// A button that shrinks toward 0.92 and fades toward 0.6 while pressed (100 ms, ease in-out) and on
-// release springs back, asks for a selection click and calls onTap. Sliding off before the release
-// cancels: it springs back without the click or the call. Subclasses paint the face.
-class TapFeedbackButton : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr std::chrono::milliseconds pressDuration{100};
-    static constexpr double pressedScale = 0.92;
-    static constexpr double pressedOpacity = 0.6;
-
-    explicit TapFeedbackButton(std::function<void()> onTap = {}, QWidget *parent = nullptr);
-
-    void setOnTap(std::function<void()> onTap) { m_onTap = std::move(onTap); }
-    // 0 at rest, 1 fully pressed.
-    double pressProgress() const { return m_progress; }
-    double currentScale() const;
-    double currentOpacity() const;
-    bool isDown() const { return m_down; }
-
-signals:
-    void tapped();
-
-protected:
-    // Paints the face in widget coordinates; the press transform and opacity are already applied.
-    virtual void paintFace(QPainter &painter) = 0;
-
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    void runController(bool forward);
-
-    std::function<void()> m_onTap;
-    QVariantAnimation *m_controller;
-    double m_progress = 0;
-    bool m_down = false;
-};
-
-// The header's back button: a 50 x 50 frosted glass circle with the icon at size 22 in the ink.
-class GlassBackButton : public TapFeedbackButton {
+// The header's back button: a 50 x 50 frosted glass circle with the icon at size 22 in the ink; it
+// shrinks while pressed and asks for a selection click before its action.
+class GlassBackButton : public Pressable {
     Q_OBJECT
 public:
     static constexpr int diameter = 50;
@@ -150,6 +111,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // Escape and Alt+Left do what the back button does; a page without one keeps them from the
+    // navigator.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void goBack();

@@ -2,6 +2,7 @@
 
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
+#include "presentation/widgets/kit.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -37,8 +38,7 @@ GlassSectionHeader::GlassSectionHeader(const QString &title, QWidget *parent) : 
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setTitle(title);
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { refresh(); });
-    refresh();
+    followBrightness(this, [this] { refresh(); });
 }
 
 void GlassSectionHeader::setTitle(const QString &title)
@@ -89,7 +89,7 @@ GlassDivider::GlassDivider(QWidget *parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(17);
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { update(); });
+    followBrightness(this, [this] { update(); });
 }
 
 QColor GlassDivider::lineColor() const

@@ -9,11 +9,14 @@
 #include "presentation/widgets/glass_page.h"
 #include "presentation/widgets/glass_surface.h"
 #include "presentation/widgets/haptics.h"
+#include "presentation/widgets/kit.h"
+#include "presentation/widgets/pressable.h"
 
 #include <QEasingCurve>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -40,6 +43,13 @@ void paintIcon(QPainter &p, const QWidget *widget, const QString &name, double s
     p.drawPixmap(QPointF(center.x() - s.width() / 2, center.y() - s.height() / 2), glyph);
 }
 
+// Enter, Return or Space, not repeated: the keys that press a control.
+bool isActivationKey(const QKeyEvent *event)
+{
+    const int key = event->key();
+    return !event->isAutoRepeat() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space);
+}
+
 QColor inkAlpha(const QWidget *widget, int alpha)
 {
     return AppColors::withAlpha(AppTheme::onSurface(widget), alpha);
@@ -61,39 +71,6 @@ bool isTapRelease(const QWidget *widget, QMouseEvent *event, bool &pressed)
     event->accept();
     return tap;
 }
-
-// A small tappable icon (the close icon of the search field).
-class IconTap : public QWidget {
-public:
-    IconTap(const QString &icon, double size, std::function<QColor()> color, std::function<void()> onTap,
-            QWidget *parent)
-        : QWidget(parent), m_icon(icon), m_size(size), m_color(std::move(color)), m_onTap(std::move(onTap))
-    {
-        const int side = static_cast<int>(std::ceil(size));
-        setFixedSize(side, side);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        paintIcon(p, this, m_icon, m_size, m_color(), QRectF(rect()).center());
-    }
-    void mousePressEvent(QMouseEvent *event) override { notePress(event, m_pressed); }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (isTapRelease(this, event, m_pressed) && m_onTap)
-            m_onTap();
-    }
-
-private:
-    QString m_icon;
-    double m_size;
-    std::function<QColor()> m_color;
-    std::function<void()> m_onTap;
-    bool m_pressed = false;
-};
 
 // The search text field: no frame, no fill, the ink at 16 px, the hint in the ink at alpha 100.
 class SearchLineEdit : public QLineEdit {
@@ -154,7 +131,7 @@ public:
     explicit ShadowedPart(QWidget *parent) : QWidget(parent)
     {
         setAttribute(Qt::WA_TranslucentBackground);
-        connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { refresh(); });
+        followBrightness(this, [this] { refresh(); });
     }
 
     virtual ShadowShape shadowShape() const = 0;
@@ -285,6 +262,8 @@ public:
     {
         setFixedSize(kBarHeight, kBarHeight);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        repaintOnFocusAndHover(this);
     }
 
     ShadowShape shadowShape() const
@@ -306,13 +285,30 @@ protected:
         spec.decoration.shadows.clear();
         spec.backdrop = GlassTheme::blurFilter();
         m_surface.paint(p, this, QRectF(rect()), spec);
+        if (underMouse()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(inkAlpha(this, 12));
+            p.drawEllipse(QRectF(rect()));
+        }
         paintIcon(p, this, m_icon(), m_iconSize, m_color(), QRectF(rect()).center());
+        if (hasFocus())
+            paintFocusRing(p, QRectF(rect()), -1);
     }
     void mousePressEvent(QMouseEvent *event) override { notePress(event, m_pressed); }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (isTapRelease(this, event, m_pressed) && m_onTap)
             m_onTap();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (isActivationKey(event)) {
+            event->accept();
+            if (m_onTap)
+                m_onTap();
+            return;
+        }
+        ShadowedPart::keyPressEvent(event);
     }
 
 private:
@@ -469,6 +465,8 @@ GlassTabItem::GlassTabItem(int index, const QString &label, const QString &icon,
     setObjectName(QStringLiteral("tabItem_%1").arg(index));
     setAccessibleName(label);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    repaintOnFocusAndHover(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumWidth(2 * kMargin + 8);
     m_animation = new QVariantAnimation(this);
@@ -477,7 +475,7 @@ GlassTabItem::GlassTabItem(int index, const QString &label, const QString &icon,
         m_selection = value.toReal();
         update();
     });
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { update(); });
+    followBrightness(this, [this] { update(); });
 }
 
 void GlassTabItem::setSelected(bool selected)
@@ -517,6 +515,11 @@ void GlassTabItem::paintEvent(QPaintEvent *)
         p.setBrush(fill);
         p.drawRoundedRect(box, kRadius, kRadius);
     }
+    if (underMouse() && m_selection < 1) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppColors::withOpacity(inkColor(), 0.08));
+        p.drawRoundedRect(box, kRadius, kRadius);
+    }
     const QColor ink = inkColor();
     TextStyle style{Brand::fontSans(), kLabelSize, m_selected ? 600 : 500, ink, -0.2, std::nullopt};
     const QFont font = style.font();
@@ -529,6 +532,18 @@ void GlassTabItem::paintEvent(QPaintEvent *)
     const QRectF labelBox(box.left() + 2, top + kIconSize + kIconGap, box.width() - 4, metrics.height());
     p.drawText(labelBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
                metrics.elidedText(m_label, Qt::ElideRight, labelBox.width()));
+    if (hasFocus())
+        paintFocusRing(p, box, kRadius);
+}
+
+void GlassTabItem::keyPressEvent(QKeyEvent *event)
+{
+    if (isActivationKey(event)) {
+        event->accept();
+        Q_EMIT tapped(m_index);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void GlassTabItem::mousePressEvent(QMouseEvent *event)
@@ -652,8 +667,12 @@ QWidget *GlassTabPage::buildBar()
         auto *field = new QHBoxLayout(m_searchPill);
         field->setContentsMargins(16, 0, 16, 0);
         field->setSpacing(0);
-        auto *magnifier = new IconTap(
-            QStringLiteral("magnifer"), 22, [this] { return inkAlpha(this, 150); }, {}, m_searchPill);
+        // The magnifier only puts the caret in the field; Tab skips it for the field itself.
+        auto *magnifier = new IconButton(
+            QStringLiteral("magnifer"), 22, [this] { return inkAlpha(this, 150); },
+            [this] { m_searchField->setFocus(Qt::MouseFocusReason); }, m_searchPill);
+        magnifier->setFocusPolicy(Qt::NoFocus);
+        magnifier->setFeedback(Pressable::Feedback::none);
         magnifier->setCursor(Qt::IBeamCursor);
         field->addWidget(magnifier);
         field->addSpacing(12);
@@ -664,15 +683,14 @@ QWidget *GlassTabPage::buildBar()
         connect(m_searchField, &QLineEdit::textEdited, this,
                 [this](const QString &text) { onSearchEdited(text); });
         field->addWidget(m_searchField, 1);
-        m_searchClose = new IconTap(
+        m_searchClose = new IconButton(
             QStringLiteral("close_circle"), 22, [this] { return inkAlpha(this, 150); },
             [this] { toggleSearch(); }, m_searchPill);
         m_searchClose->setObjectName(QStringLiteral("tabSearchClose"));
         m_searchClose->setAccessibleName(QStringLiteral("Close search"));
         field->addWidget(m_searchClose);
         row->addWidget(m_searchPill, 1);
-        connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, edit,
-                [edit] { edit->refresh(); });
+        followBrightness(edit, [edit] { edit->refresh(); });
     }
     return bar;
 }

@@ -3,6 +3,7 @@
 #include "presentation/icons/icon_set.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/duotone_icon.h"
+#include "presentation/widgets/kit.h"
 
 #include <QPainter>
 
@@ -33,7 +34,7 @@ GlassSvgIconBox::GlassSvgIconBox(const QString &iconName, const QColor &color, q
 {
     setFixedSize(side(m_boxSize), side(m_boxSize));
     // The glyph ink depends on the light/dark switch.
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { update(); });
+    followBrightness(this, [this] { update(); });
 }
 
 void GlassSvgIconBox::setColor(const QColor &color)
@@ -81,7 +82,7 @@ GlassDuotoneIconBox::GlassDuotoneIconBox(const QString &iconName, const QColor &
 {
     setFixedSize(side(m_boxSize), side(m_boxSize));
     placeIcon();
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { refreshGlyph(); });
+    followBrightness(this, [this] { refreshGlyph(); });
 }
 
 void GlassDuotoneIconBox::setColor(const QColor &color)

@@ -3,6 +3,7 @@
 #include "presentation/icons/icon_set.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/brand.h"
+#include "presentation/widgets/kit.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -22,8 +23,7 @@ constexpr double kTextSize = 11.5;
 OnDeviceTrustBadge::OnDeviceTrustBadge(QWidget *parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { refresh(); });
-    refresh();
+    followBrightness(this, [this] { refresh(); });
 }
 
 void OnDeviceTrustBadge::refresh()

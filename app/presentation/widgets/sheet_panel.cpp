@@ -6,6 +6,7 @@
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/brand_text.h"
+#include "presentation/widgets/kit.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -27,14 +28,15 @@ class SheetScrollArea : public QScrollArea {
 public:
     explicit SheetScrollArea(QWidget *content, QWidget *parent) : QScrollArea(parent)
     {
+        setFocusPolicy(Qt::NoFocus); // Tab goes to the controls in it
+
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         setWidgetResizable(true);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         setAutoFillBackground(false);
-        restyle();
-        connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { restyle(); });
+        followBrightness(this, [this] { restyle(); });
         if (content) {
             setWidget(content);
             // setWidget() turns the content's background on; the panel's surface shows through instead.
@@ -56,38 +58,8 @@ public:
 private:
     // Transparent behind the body, and the slim bar without arrows of the page scroll areas, in the
     // muted ink of the brightness in force.
-    void restyle()
-    {
-        const ColorScheme &scheme = AppTheme::of(AppColors::uiBrightness()).scheme;
-        const QColor ink = scheme.onSurfaceVariant.isValid() ? scheme.onSurfaceVariant : scheme.onSurface;
-        setStyleSheet(
-            QStringLiteral(
-                "QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport > QWidget"
-                " { background: transparent; }"
-                " QScrollBar:vertical { background: transparent; width: 10px; margin: 4px 2px 4px 0; }"
-                " QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 36px; }"
-                " QScrollBar::handle:vertical:hover { background: %2; }"
-                " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
-                " { height: 0; border: none; background: none; }"
-                " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-                .arg(AppColors::withAlpha(ink, 60).name(QColor::HexArgb),
-                     AppColors::withAlpha(ink, 110).name(QColor::HexArgb)));
-    }
+    void restyle() { setStyleSheet(scrollAreaStyleSheet(mutedInk())); }
 };
-
-QPainterPath topRoundedPath(const QRectF &box, double radius)
-{
-    QPainterPath path;
-    const double r = std::min({radius, box.width() / 2, box.height()});
-    path.moveTo(box.left(), box.bottom());
-    path.lineTo(box.left(), box.top() + r);
-    path.arcTo(QRectF(box.left(), box.top(), 2 * r, 2 * r), 180, -90);
-    path.lineTo(box.right() - r, box.top());
-    path.arcTo(QRectF(box.right() - 2 * r, box.top(), 2 * r, 2 * r), 90, -90);
-    path.lineTo(box.right(), box.bottom());
-    path.closeSubpath();
-    return path;
-}
 
 } // namespace
 
@@ -126,7 +98,7 @@ SheetFrame::SheetFrame(const QString &title, QWidget *leading, QWidget *body, QW
     m_buttonRow->setSpacing(kButtonSpacing);
     column->addLayout(m_buttonRow);
 
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { refreshInks(); });
+    followBrightness(this, [this] { refreshInks(); });
 }
 
 QPushButton *SheetFrame::makeTextButton(const QString &label, QWidget *parent)

@@ -7,6 +7,7 @@
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
 #include "presentation/theme/glass_theme.h"
+#include "presentation/widgets/kit.h"
 #include "providers/settings_provider.h"
 
 #include <QEasingCurve>
@@ -23,8 +24,10 @@ namespace kav::app {
 // ------------------------------------------------------------------------------------- ThemeModeSegment
 
 ThemeModeSegment::ThemeModeSegment(ThemeMode mode, const QString &icon, const QString &label, QWidget *parent)
-    : QAbstractButton(parent), m_mode(mode), m_icon(icon), m_label(label)
+    : Pressable({}, parent), m_mode(mode), m_icon(icon), m_label(label)
 {
+    setFeedback(Feedback::tint);
+    setCornerRadius(kRadius);
     setCheckable(true);
     setText(label);
     setAccessibleName(label + QStringLiteral(" theme"));
@@ -39,7 +42,7 @@ ThemeModeSegment::ThemeModeSegment(ThemeMode mode, const QString &icon, const QS
         m_selection = value.toReal();
         update();
     });
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { update(); });
+    followBrightness(this, [this] { update(); });
 }
 
 void ThemeModeSegment::setSelected(bool selected)
@@ -88,10 +91,8 @@ QSize ThemeModeSegment::minimumSizeHint() const
     return {static_cast<int>(kIconSize), sizeHint().height()};
 }
 
-void ThemeModeSegment::paintEvent(QPaintEvent *)
+void ThemeModeSegment::paintFace(QPainter &p)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const QRectF box(rect());
 
     if (m_selection > 0) {
@@ -125,12 +126,6 @@ void ThemeModeSegment::paintEvent(QPaintEvent *)
     const QRectF labelBox(box.left() + 4, top + kIconSize + kIconGap, box.width() - 8, metrics.height());
     p.drawText(labelBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
                metrics.elidedText(m_label, Qt::ElideRight, labelBox.width()));
-
-    if (hasFocus()) {
-        p.setPen(QPen(Brand::focus(), 1.6));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(1, 1, -1, -1), kRadius - 1, kRadius - 1);
-    }
 }
 
 // ------------------------------------------------------------------------------------- ThemeModeSelector
@@ -167,7 +162,7 @@ ThemeModeSelector::ThemeModeSelector(ThemeMode mode, std::function<void(ThemeMod
         row->addWidget(segment, 1);
         m_segments << segment;
     }
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { update(); });
+    followBrightness(this, [this] { update(); });
 }
 
 ThemeModeSelector *ThemeModeSelector::bindTo(SettingsProvider *provider, QWidget *parent)

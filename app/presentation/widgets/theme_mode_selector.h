@@ -3,6 +3,8 @@
 // and reports taps; the settings provider keeps the mode (bindTo() wires both ways).
 #include "models/settings/theme_mode.h"
 
+#include "presentation/widgets/pressable.h"
+
 #include <QAbstractButton>
 #include <QString>
 #include <QWidget>
@@ -18,7 +20,7 @@ class SettingsProvider;
 
 // One segment: icon over label; selected segments have the active pill and an accent outline. A
 // tap reports it, also when it is already selected.
-class ThemeModeSegment : public QAbstractButton {
+class ThemeModeSegment : public Pressable {
     Q_OBJECT
 public:
     static constexpr int kAnimationMs = 200;
@@ -42,9 +44,8 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void paintFace(QPainter &painter) override;
     void nextCheckState() override {} // the owner decides the selection
-    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
 
 private:
     QFont labelFont(bool selected) const;

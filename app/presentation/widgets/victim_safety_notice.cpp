@@ -4,6 +4,7 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/app_theme.h"
+#include "presentation/widgets/kit.h"
 
 #include <QPainter>
 
@@ -17,8 +18,10 @@ void VictimSafety::quickExit(const QWidget *context)
         navigator->popUntilFirst();
 }
 
-QuickExitAction::QuickExitAction(QWidget *parent) : QAbstractButton(parent)
+QuickExitAction::QuickExitAction(QWidget *parent) : Pressable({}, parent)
 {
+    setFeedback(Feedback::tint);
+    setCornerRadius(-1);
     const QString label = QStringLiteral("Quick Exit");
     setObjectName(QStringLiteral("quickExitAction"));
     setToolTip(label);
@@ -27,7 +30,7 @@ QuickExitAction::QuickExitAction(QWidget *parent) : QAbstractButton(parent)
     setFocusPolicy(Qt::TabFocus);
     setFixedSize(sizeHint());
     connect(this, &QAbstractButton::clicked, this, [this] { VictimSafety::quickExit(this); });
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { update(); });
+    followBrightness(this, [this] { update(); });
 }
 
 QSize QuickExitAction::sizeHint() const
@@ -36,9 +39,8 @@ QSize QuickExitAction::sizeHint() const
     return {side, side};
 }
 
-void QuickExitAction::paintEvent(QPaintEvent *)
+void QuickExitAction::paintFace(QPainter &p)
 {
-    QPainter p(this);
     const QPixmap glyph =
         IconSet::pixmap(QStringLiteral("exit"), kIconSize, AppTheme::onSurface(this), devicePixelRatioF());
     if (!glyph.isNull()) {

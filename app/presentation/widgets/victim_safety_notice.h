@@ -1,6 +1,8 @@
 #pragma once
 // Victim safety: the quick-exit header action, which takes the user straight back to the first
 // screen in one tap. Nothing is cleared and the program stays open.
+#include "presentation/widgets/pressable.h"
+
 #include <QAbstractButton>
 
 namespace kav::app {
@@ -16,7 +18,7 @@ public:
 
 // The "exit" icon at 22 in the ink; tooltip and accessible name "Quick Exit". Put it first among a
 // screen's header actions.
-class QuickExitAction : public QAbstractButton {
+class QuickExitAction : public Pressable {
     Q_OBJECT
 public:
     static constexpr double kIconSize = 22;
@@ -26,7 +28,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void paintFace(QPainter &painter) override;
     bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
 };
 

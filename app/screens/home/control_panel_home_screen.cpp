@@ -4,10 +4,10 @@
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/brand_text.h"
+#include "presentation/widgets/kit.h"
 #include "services/habit/protection_streak_controller.h"
 #include "services/home/guard_status_controller.h"
 #include "services/home/last_scan_verdict_controller.h"
-#include "widgets/current_inks.h"
 #include "widgets/home/guard_grid.h"
 #include "widgets/home/home_card_parts.h"
 #include "widgets/home/live_activity_card.h"
@@ -73,7 +73,7 @@ ControlPanelHomeScreen::ControlPanelHomeScreen(LastScanVerdictController &verdic
             m_params.onRunCheck();
     };
 
-    column->addSpacing(4);
+    column->addSpacing(Space::xs);
     m_pellin = new PulsePellin(heroIcon(ProtectionLevel::notAssessed), ProtectionVerdict().color(),
                                ProtectionVerdict().ink(), false, 116, runCheck);
     column->addWidget(m_pellin, 0, Qt::AlignHCenter);
@@ -99,14 +99,14 @@ ControlPanelHomeScreen::ControlPanelHomeScreen(LastScanVerdictController &verdic
     statusLayout->addWidget(m_status);
     statusLayout->addStretch(1);
     column->addWidget(m_statusRow);
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
 
     m_scoreCard = new PrivacyScoreCard(PrivacyScore{}, [this](const QString &key) {
         if (m_params.onFactorTap)
             m_params.onFactorTap(key);
     });
     column->addWidget(m_scoreCard);
-    column->addSpacing(16);
+    column->addSpacing(Space::lg);
 
     m_runScan = new BrandButton(QStringLiteral("Run scan"), runCheck, BrandButtonVariant::primary, true);
     m_runScan->setObjectName(QStringLiteral("runScanButton"));
@@ -121,14 +121,14 @@ ControlPanelHomeScreen::ControlPanelHomeScreen(LastScanVerdictController &verdic
     m_guardsCaption = new BrandTextLabel;
     m_guardsCaption->setPlainText(QStringLiteral("YOUR GUARDS"));
     guardsLayout->addWidget(m_guardsCaption);
-    guardsLayout->addSpacing(12);
+    guardsLayout->addSpacing(Space::md);
     m_grid = new GuardGrid({}, [this](const QString &id) {
         if (m_params.onGuardTap)
             m_params.onGuardTap(id);
     });
     guardsLayout->addWidget(m_grid);
     column->addWidget(m_guardsSection);
-    column->addSpacing(16);
+    column->addSpacing(Space::lg);
 
     m_activity = new LiveActivityCard;
     column->addWidget(m_activity);
@@ -148,8 +148,7 @@ ControlPanelHomeScreen::ControlPanelHomeScreen(LastScanVerdictController &verdic
     connect(&verdict, &LastScanVerdictController::changed, this, &ControlPanelHomeScreen::render);
     connect(&guards, &GuardStatusController::changed, this, &ControlPanelHomeScreen::render);
     connect(&streak, &ProtectionStreakController::changed, this, &ControlPanelHomeScreen::render);
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this,
-            &ControlPanelHomeScreen::restyle);
+    followBrightness(this, [this] { restyle(); });
     render();
 }
 
@@ -184,13 +183,13 @@ void ControlPanelHomeScreen::restyle()
 {
     const ProtectionLevel level = m_shownVerdict.level();
     m_pellin->setLook(heroIcon(level), m_shownVerdict.color(), m_shownVerdict.ink());
-    const QColor headlineColor = level == ProtectionLevel::notAssessed ? currentInk() : m_shownVerdict.ink();
+    const QColor headlineColor = level == ProtectionLevel::notAssessed ? surfaceInk() : m_shownVerdict.ink();
     // Without a fixed line box the label stays plain text, which keeps the colour.
     TextStyle headlineStyle = BrandText::h2(headlineColor, 27);
     headlineStyle.lineHeight.reset();
     m_headline->setStyle(headlineStyle);
-    m_status->setStyle(BrandText::mono(12, currentMutedInk()));
-    m_guardsCaption->setStyle(BrandText::label(currentMutedInk(), 11.5));
+    m_status->setStyle(BrandText::mono(12, mutedInk()));
+    m_guardsCaption->setStyle(BrandText::label(mutedInk(), 11.5));
 }
 
 QString ControlPanelHomeScreen::headlineText() const

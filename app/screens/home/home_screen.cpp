@@ -13,6 +13,7 @@
 #include "presentation/widgets/glass_bottom_nav_bar.h"
 #include "presentation/widgets/glass_page.h"
 #include "presentation/widgets/glass_surface.h"
+#include "presentation/widgets/kit.h"
 #include "presentation/widgets/sheet_panel.h"
 #include "providers/provider_registry.h"
 #include "providers/settings_provider.h"
@@ -93,8 +94,7 @@ HomeScreen::HomeScreen(ProviderRegistry &registry, HomeHooks hooks, QWidget *par
         m_deepLinks, [this](QString code) { return signInWithMagicCode(std::move(code)); }, this);
 
     connect(m_settings, &SettingsProvider::changed, this, &HomeScreen::onSettingsChanged);
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this,
-            [this] { refreshBackdrop(); });
+    followBrightness(this, [this] { refreshBackdrop(); });
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::applicationStateChanged, this, &HomeScreen::onApplicationStateChanged);
 
@@ -273,7 +273,7 @@ void HomeScreen::refreshBackdrop()
 void HomeScreen::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.fillRect(event->rect(), argb(m_isDark ? 0xFF08080A : 0xFFF4F5F1));
+    painter.fillRect(event->rect(), argb(m_isDark ? Palette::nearBlack : Palette::lightBackground2));
 }
 
 void HomeScreen::resizeEvent(QResizeEvent *event)

@@ -6,8 +6,8 @@
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/glass_page.h"
+#include "presentation/widgets/kit.h"
 #include "screens/legal/legal_texts.h"
-#include "widgets/current_inks.h"
 #include "widgets/page_scroll.h"
 #include "widgets/text_link_button.h"
 
@@ -34,14 +34,14 @@ LegalScreen::LegalScreen(LegalDoc doc, QWidget *parent) : QWidget(parent), m_doc
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_text->setPlainText(body());
     column->addWidget(m_text);
-    column->addSpacing(20);
+    column->addSpacing(Space::xl);
 
     m_note = new BrandTextLabel;
     m_note->setObjectName(QStringLiteral("legalNote"));
     m_note->setWordWrap(true);
     m_note->setPlainText(QStringLiteral("The full Nexwal account, subscription and data terms also apply."));
     column->addWidget(m_note);
-    column->addSpacing(8);
+    column->addSpacing(Space::sm);
 
     m_link = new TextLinkButton(linkLabel(), [] {
         return BrandText::title({AppColors::accentInk(), 14, 600});
@@ -57,16 +57,15 @@ LegalScreen::LegalScreen(LegalDoc doc, QWidget *parent) : QWidget(parent), m_doc
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
 
-    restyle();
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { restyle(); });
+    followBrightness(this, [this] { restyle(); });
 }
 
 void LegalScreen::restyle()
 {
-    TextStyle text = BrandText::body(13, currentInk());
+    TextStyle text = BrandText::body(13, surfaceInk());
     text.lineHeight = 1.5;
     m_text->setStyle(text);
-    m_note->setStyle(BrandText::body(12, currentMutedInk()));
+    m_note->setStyle(BrandText::body(12, mutedInk()));
     m_link->update();
 }
 

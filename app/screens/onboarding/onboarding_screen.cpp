@@ -5,7 +5,7 @@
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/duotone_icon.h"
-#include "widgets/current_inks.h"
+#include "presentation/widgets/kit.h"
 #include "widgets/text_link_button.h"
 
 #include <QEasingCurve>
@@ -21,7 +21,7 @@ namespace kav::app {
 
 namespace {
 
-constexpr QRgb kLime = 0xFFC6FF3D;
+constexpr QRgb kLime = Palette::lime;
 constexpr int kLastPage = 2;
 constexpr int kContentWidth = 560;
 
@@ -33,8 +33,7 @@ public:
         setFixedSize(132, 132);
         m_icon = new DuotoneIcon(icon, 56, AppColors::accentInk(), this);
         m_icon->move((width() - m_icon->width()) / 2, (height() - m_icon->height()) / 2);
-        connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this,
-                [this] { m_icon->setColor(AppColors::accentInk()); });
+        followBrightness(this, [this] { m_icon->setColor(AppColors::accentInk()); });
     }
 
 protected:
@@ -70,14 +69,14 @@ public:
         layout->setSpacing(0);
         layout->addStretch(1);
         layout->addWidget(new OnboardingEmblem(page.icon), 0, Qt::AlignHCenter);
-        layout->addSpacing(32);
+        layout->addSpacing(Space::xxxl);
         m_title = new BrandTextLabel;
         m_title->setObjectName(QStringLiteral("onboardingTitle"));
         m_title->setAlignment(Qt::AlignHCenter);
         m_title->setWordWrap(true);
         m_title->setPlainText(page.title);
         layout->addWidget(m_title);
-        layout->addSpacing(16);
+        layout->addSpacing(Space::lg);
         m_body = new BrandTextLabel;
         m_body->setObjectName(QStringLiteral("onboardingBody"));
         m_body->setAlignment(Qt::AlignHCenter);
@@ -86,15 +85,14 @@ public:
         layout->addWidget(m_body);
         layout->addStretch(1);
         outer->addWidget(column);
-        restyle();
-        connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { restyle(); });
+        followBrightness(this, [this] { restyle(); });
     }
 
 private:
     void restyle()
     {
-        m_title->setStyle(BrandText::display(currentInk(), 32));
-        m_body->setStyle(BrandText::body(16, currentMutedInk()));
+        m_title->setStyle(BrandText::display(surfaceInk(), 32));
+        m_body->setStyle(BrandText::body(16, mutedInk()));
     }
 
     BrandTextLabel *m_title;
@@ -230,7 +228,7 @@ PageDots::PageDots(int count, QWidget *parent) : QWidget(parent), m_count(count)
         }
         update();
     });
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { update(); });
+    followBrightness(this, [this] { update(); });
 }
 
 void PageDots::setCurrent(int index)
@@ -260,7 +258,7 @@ void PageDots::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     const QColor lime = QColor::fromRgba(kLime);
-    const QColor faint = AppColors::withOpacity(currentMutedInk(), 0.3);
+    const QColor faint = AppColors::withOpacity(mutedInk(), 0.3);
     qreal total = 0;
     for (int i = 0; i < m_count; ++i)
         total += dotWidth(i) + (i ? 8 : 0);
@@ -306,7 +304,7 @@ OnboardingScreen::OnboardingScreen(std::function<void()> onFinished, QWidget *pa
     auto *top = new QHBoxLayout;
     top->setContentsMargins(8, 0, 8, 0);
     top->addStretch(1);
-    m_skip = new TextLinkButton(QStringLiteral("Skip"), [] { return BrandText::label(currentMutedInk()); });
+    m_skip = new TextLinkButton(QStringLiteral("Skip"), [] { return BrandText::label(mutedInk()); });
     m_skip->setObjectName(QStringLiteral("onboardingSkip"));
     connect(m_skip, &QAbstractButton::clicked, this, [this] {
         if (m_onFinished)
@@ -321,10 +319,10 @@ OnboardingScreen::OnboardingScreen(std::function<void()> onFinished, QWidget *pa
     connect(m_pager, &OnboardingPager::pageChanged, this, &OnboardingScreen::setPage);
     layout->addWidget(m_pager, 1);
 
-    layout->addSpacing(16);
+    layout->addSpacing(Space::lg);
     m_dots = new PageDots(pages().size());
     layout->addWidget(m_dots, 0, Qt::AlignHCenter);
-    layout->addSpacing(24);
+    layout->addSpacing(Space::xxl);
 
     auto *buttonRow = new QHBoxLayout;
     buttonRow->setContentsMargins(24, 0, 24, 0);

@@ -13,8 +13,8 @@
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/glass_section_header.h"
 #include "presentation/widgets/icon_boxes.h"
+#include "presentation/widgets/kit.h"
 #include "services/notifications/notification_service.h"
-#include "widgets/current_inks.h"
 #include "widgets/page_scroll.h"
 #include "widgets/text_link_button.h"
 
@@ -121,9 +121,9 @@ public:
         column->setSpacing(0);
 
         auto *row = new QHBoxLayout;
-        row->setSpacing(12);
+        row->setSpacing(Space::md);
         row->setContentsMargins(0, 0, 0, 0);
-        m_iconBox = new GlassDuotoneIconBox(step.icon, currentMutedInk(), 44, 22);
+        m_iconBox = new GlassDuotoneIconBox(step.icon, mutedInk(), 44, 22);
         row->addWidget(m_iconBox, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
@@ -140,7 +140,7 @@ public:
             texts->addSpacing(6);
             auto *hint = new QHBoxLayout;
             hint->setSpacing(6);
-            m_settingsIcon = new DuotoneIcon(QStringLiteral("settings"), 13, currentMutedInk());
+            m_settingsIcon = new DuotoneIcon(QStringLiteral("settings"), 13, mutedInk());
             hint->addWidget(m_settingsIcon);
             m_settingsHint = new BrandTextLabel;
             m_settingsHint->setPlainText(QStringLiteral("Opens system Settings"));
@@ -150,14 +150,14 @@ public:
         }
         row->addLayout(texts, 1);
         column->addLayout(row);
-        column->addSpacing(12);
+        column->addSpacing(Space::md);
         m_actions = new QVBoxLayout;
         m_actions->setContentsMargins(0, 0, 0, 0);
         column->addLayout(m_actions);
 
         outer->addWidget(new GlassCard(content));
 
-        connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { restyle(); });
+        followBrightness(this, [this] { restyle(); });
         setState(PrimingStepState::idle);
     }
 
@@ -171,7 +171,7 @@ public:
         m_actionArea = new QWidget;
         auto *area = new QHBoxLayout(m_actionArea);
         area->setContentsMargins(0, 0, 0, 0);
-        area->setSpacing(4);
+        area->setSpacing(Space::xs);
         switch (state) {
         case PrimingStepState::idle:
         case PrimingStepState::requesting: {
@@ -180,8 +180,8 @@ public:
             allow->setObjectName(QStringLiteral("primingAllow"));
             allow->setLoading(state == PrimingStepState::requesting);
             area->addWidget(allow);
-            auto *skip = new TextLinkButton(QStringLiteral("Skip"),
-                                            [] { return BrandText::label(currentMutedInk()); });
+            auto *skip =
+                new TextLinkButton(QStringLiteral("Skip"), [] { return BrandText::label(mutedInk()); });
             skip->setObjectName(QStringLiteral("primingSkip"));
             skip->setEnabled(state == PrimingStepState::idle);
             QObject::connect(skip, &QAbstractButton::clicked, this, [this] { m_onSkip(); });
@@ -214,9 +214,9 @@ public:
 private:
     void restyle()
     {
-        const QColor muted = currentMutedInk();
+        const QColor muted = mutedInk();
         m_iconBox->setColor(m_state == PrimingStepState::granted ? AppColors::accentInk() : muted);
-        m_title->setStyle(BrandText::title().withColor(currentInk()));
+        m_title->setStyle(BrandText::title().withColor(surfaceInk()));
         m_body->setStyle(BrandText::body(14, muted));
         if (m_settingsIcon)
             m_settingsIcon->setColor(muted);
@@ -339,8 +339,8 @@ void PermissionPrimingScreen::build()
     auto *top = new QHBoxLayout;
     top->setContentsMargins(8, 0, 8, 0);
     top->addStretch(1);
-    auto *skipAll = new TextLinkButton(QStringLiteral("Skip for now"),
-                                       [] { return BrandText::label(currentMutedInk()); });
+    auto *skipAll =
+        new TextLinkButton(QStringLiteral("Skip for now"), [] { return BrandText::label(mutedInk()); });
     skipAll->setObjectName(QStringLiteral("primingSkipForNow"));
     connect(skipAll, &QAbstractButton::clicked, this, [this] { finish(); });
     top->addWidget(skipAll);
@@ -371,7 +371,7 @@ void PermissionPrimingScreen::build()
                        "comfortable with \u2014 skip anything, and change your mind later in "
                        "Settings."));
     content->addWidget(intro);
-    content->addSpacing(20);
+    content->addSpacing(Space::xl);
 
     auto addCard = [this, content](const PrimingStep &step) {
         auto *card = new PrimingStepCard(
@@ -384,20 +384,21 @@ void PermissionPrimingScreen::build()
 
     BrandTextLabel *advancedNote = nullptr;
     if (!advancedSteps().isEmpty()) {
-        content->addSpacing(8);
+        content->addSpacing(Space::sm);
         content->addWidget(new GlassSectionHeader(QStringLiteral("Advanced \u2014 optional")));
         advancedNote = new BrandTextLabel;
         advancedNote->setWordWrap(true);
         advancedNote->setPlainText(
             QStringLiteral("These two open system Settings \u2014 you finish turning them on there."));
         content->addWidget(advancedNote);
-        content->addSpacing(12);
+        content->addSpacing(Space::md);
         for (const PrimingStep &step : advancedSteps())
             addCard(step);
     }
     content->addStretch(1);
 
     auto *scroll = new QScrollArea;
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the controls in it
     scroll->setObjectName(QStringLiteral("primingScroll"));
     scroll->setWidget(list);
     // setWidget() turns the list's background on; left on, the list would count as opaque and the
@@ -431,14 +432,13 @@ void PermissionPrimingScreen::build()
     layout->addLayout(footerRow);
 
     auto restyle = [headline, intro, advancedNote, this] {
-        headline->setStyle(BrandText::display(currentInk(), 30));
-        intro->setStyle(BrandText::body(15, currentMutedInk()));
+        headline->setStyle(BrandText::display(surfaceInk(), 30));
+        intro->setStyle(BrandText::body(15, mutedInk()));
         if (advancedNote)
-            advancedNote->setStyle(BrandText::body(13, currentMutedInk()));
-        m_progress->setStyle(BrandText::mono(12, currentMutedInk()));
+            advancedNote->setStyle(BrandText::body(13, mutedInk()));
+        m_progress->setStyle(BrandText::mono(12, mutedInk()));
     };
-    restyle();
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, restyle);
+    followBrightness(this, restyle);
     refreshFooter();
 }
 

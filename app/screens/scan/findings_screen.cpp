@@ -1,6 +1,7 @@
 #include "screens/scan/findings_screen.h"
 
 #include "core/async.h"
+#include "models/api/severity_level.h"
 #include "presentation/icons/icon_set.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -145,16 +146,8 @@ FindingsScreen::FindingsScreen(Params params, QWidget *parent) : QWidget(parent)
 
 QColor FindingsScreen::severityColor(const QString &severity)
 {
-    const QString upper = severity.toUpper();
-    if (upper == QLatin1String("CRITICAL"))
-        return argb(0xFFE0354A);
-    if (upper == QLatin1String("HIGH"))
-        return argb(0xFFFF5C6C);
-    if (upper == QLatin1String("MEDIUM"))
-        return argb(0xFFFF3DA6);
-    if (upper == QLatin1String("LOW"))
-        return argb(0xFFFFB800);
-    return argb(0xFF9A9CA6);
+    // Any case: the wire severity's own colour, grey for anything else.
+    return color(severityLevelFromString(severity.toLower()));
 }
 
 QString FindingsScreen::severityIcon(const QString &severity)

@@ -7,6 +7,7 @@
 #include "presentation/theme/app_theme.h"
 #include "presentation/widgets/app_sheet.h"
 #include "presentation/widgets/duotone_icon.h"
+#include "presentation/widgets/kit.h"
 #include "providers/settings_provider.h"
 #include "services/api/api_config.h"
 #include "services/api/kavandor_api_client.h"
@@ -29,13 +30,12 @@ void styleField(QLineEdit *field)
         field->setStyleSheet(
             QStringLiteral("QLineEdit { background: %1; color: %2; border: none; border-radius: 8px;"
                            " padding: 12px 14px; font-size: 15px; }")
-                .arg(settingsRaisedSurface().name(QColor::HexArgb), settingsInk().name()));
+                .arg(settingsRaisedSurface().name(QColor::HexArgb), surfaceInk().name()));
         QPalette palette = field->palette();
-        palette.setColor(QPalette::PlaceholderText, settingsMutedInk());
+        palette.setColor(QPalette::PlaceholderText, mutedInk());
         field->setPalette(palette);
     };
-    restyle();
-    QObject::connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, field, restyle);
+    followBrightness(field, restyle);
 }
 
 } // namespace
@@ -73,10 +73,9 @@ ApiSettingsScreen::ApiSettingsScreen(SettingsProvider &settings, KavandorApiClie
     auto *warning = new QWidget;
     auto *warningRow = new QHBoxLayout(warning);
     warningRow->setContentsMargins(0, 0, 0, 0);
-    warningRow->setSpacing(12);
+    warningRow->setSpacing(Space::md);
     auto *warningIcon = new DuotoneIcon(QStringLiteral("danger_triangle"), 24, AppColors::secondaryInk());
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, warningIcon,
-            [warningIcon] { warningIcon->setColor(AppColors::secondaryInk()); });
+    followBrightness(warningIcon, [warningIcon] { warningIcon->setColor(AppColors::secondaryInk()); });
     warningRow->addWidget(warningIcon, 0, Qt::AlignTop);
     warningRow->addWidget(new StyledLabel(QStringLiteral("These settings are for advanced users. Incorrect "
                                                          "configuration may cause the app to stop working."),
@@ -85,7 +84,7 @@ ApiSettingsScreen::ApiSettingsScreen(SettingsProvider &settings, KavandorApiClie
     auto *warningCard = new SurfaceBox(warning, 12, QMargins(16, 16, 16, 16));
     warningCard->setFill([] { return AppColors::withAlpha(argb(Palette::pink), 20); });
     column->addWidget(warningCard);
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
 
     m_custom = new SettingsSwitchTile(
         {.title = QStringLiteral("Use Custom Server"),
@@ -97,11 +96,11 @@ ApiSettingsScreen::ApiSettingsScreen(SettingsProvider &settings, KavandorApiClie
                 fillFields();
         });
     column->addWidget(surfaceSwitch(m_custom));
-    column->addSpacing(8);
+    column->addSpacing(Space::sm);
 
     // The two server cards, shown while the custom server is on.
     auto [cards, cardsColumn] = makeSettingsColumn();
-    cardsColumn->addSpacing(16);
+    cardsColumn->addSpacing(Space::lg);
     m_url = new QLineEdit;
     m_url->setObjectName(QStringLiteral("serverUrlField"));
     m_url->setPlaceholderText(QStringLiteral("https://api.example.com"));
@@ -110,11 +109,11 @@ ApiSettingsScreen::ApiSettingsScreen(SettingsProvider &settings, KavandorApiClie
     urlColumn->addWidget(m_url);
     m_urlProblem = new StyledLabel(QString(), [] { return plainTextStyle(12, AppColors::errorInk()); });
     m_urlProblem->setObjectName(QStringLiteral("serverUrlProblem"));
-    m_urlProblem->layout()->setContentsMargins(2, 8, 2, 0);
+    m_urlProblem->setContentsMargins(2, 8, 2, 0);
     m_urlProblem->hide();
     urlColumn->addWidget(m_urlProblem);
     cardsColumn->addWidget(makeCaptionedCard(QStringLiteral("Server URL"), urlBox));
-    cardsColumn->addSpacing(24);
+    cardsColumn->addSpacing(Space::xxl);
     m_apiKey = new QLineEdit;
     m_apiKey->setObjectName(QStringLiteral("apiKeyField"));
     m_apiKey->setEchoMode(QLineEdit::Password);
@@ -129,7 +128,7 @@ ApiSettingsScreen::ApiSettingsScreen(SettingsProvider &settings, KavandorApiClie
                       "saving the API settings");
     });
 
-    column->addSpacing(16);
+    column->addSpacing(Space::lg);
     m_webSocket = new SettingsSwitchTile(
         {.title = QStringLiteral("WebSocket Connection"),
          .subtitle = QStringLiteral("Enable real-time updates")},
@@ -138,7 +137,7 @@ ApiSettingsScreen::ApiSettingsScreen(SettingsProvider &settings, KavandorApiClie
                           "saving the API settings");
         });
     column->addWidget(surfaceSwitch(m_webSocket));
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
 
     m_timeout = new SettingsDropDown;
     m_timeout->setObjectName(QStringLiteral("connectionTimeout"));
@@ -151,7 +150,7 @@ ApiSettingsScreen::ApiSettingsScreen(SettingsProvider &settings, KavandorApiClie
                       "saving the API settings");
     });
     column->addWidget(makeCaptionedCard(QStringLiteral("Connection Timeout"), m_timeout));
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
 
     m_test = new QPushButton(QStringLiteral("Test Connection"));
     m_test->setObjectName(QStringLiteral("testConnectionButton"));
@@ -247,20 +246,19 @@ VpnSettingsScreen::VpnSettingsScreen(NexwalHandoffController::LaunchFunction lau
     auto [inner, column] = makeSettingsColumn();
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
-    auto *lockIcon = new DuotoneIcon(QStringLiteral("shield_network"), 22, settingsInk());
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, lockIcon,
-            [lockIcon] { lockIcon->setColor(settingsInk()); });
+    auto *lockIcon = new DuotoneIcon(QStringLiteral("shield_network"), 22, surfaceInk());
+    followBrightness(lockIcon, [lockIcon] { lockIcon->setColor(surfaceInk()); });
     titleRow->addWidget(lockIcon, 0, Qt::AlignVCenter);
     titleRow->addWidget(new StyledLabel(QStringLiteral("VPN by Nexwal"),
-                                        [] { return plainTextStyle(16, settingsInk(), 600); }),
+                                        [] { return plainTextStyle(16, surfaceInk(), 600); }),
                         1);
     column->addLayout(titleRow);
-    column->addSpacing(8);
+    column->addSpacing(Space::sm);
     column->addWidget(
         new StyledLabel(QStringLiteral("Kavandor uses the Nexwal app for the VPN tunnel. Open Nexwal to "
                                        "connect \u2014 or download it if you don't have it yet."),
                         [] {
-                            TextStyle style = plainTextStyle(13, settingsMutedInk());
+                            TextStyle style = plainTextStyle(13, mutedInk());
                             style.lineHeight = 1.4;
                             return style;
                         }));
@@ -274,8 +272,7 @@ VpnSettingsScreen::VpnSettingsScreen(NexwalHandoffController::LaunchFunction lau
         button->setIcon(QIcon(
             IconSet::pixmap(QStringLiteral("square_arrow_right_up"), 18, ink, button->devicePixelRatioF())));
     };
-    refreshIcon();
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, m_open, refreshIcon);
+    followBrightness(m_open, refreshIcon);
     connect(m_open, &QPushButton::clicked, this, [this] { startDetached(openNexwal(), "opening Nexwal"); });
     column->addWidget(m_open);
 

@@ -7,6 +7,8 @@
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/glass_page.h"
+#include "presentation/widgets/kit.h"
+#include "presentation/widgets/spinner.h"
 #include "services/notifications/notification_policy.h"
 #include "widgets/page_scroll.h"
 #include "widgets/settings/settings_widgets.h"
@@ -30,8 +32,7 @@ const char *const kDayNames[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
 DuotoneIcon *followingIcon(const QString &name, qreal size, std::function<QColor()> color)
 {
     auto *icon = new DuotoneIcon(name, size, color());
-    QObject::connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, icon,
-                     [icon, color] { icon->setColor(color()); });
+    followBrightness(icon, [icon, color] { icon->setColor(color()); });
     return icon;
 }
 
@@ -55,8 +56,10 @@ QCoro::Task<> writeSummaryWeekday(std::shared_ptr<NotificationPolicy> policy, in
 // ---- WeekdayCell -----------------------------------------------------------------------------------
 
 WeekdayCell::WeekdayCell(int weekday, QWidget *parent)
-    : QAbstractButton(parent), m_weekday(weekday), m_animation(new QVariantAnimation(this))
+    : Pressable({}, parent), m_weekday(weekday), m_animation(new QVariantAnimation(this))
 {
+    setFeedback(Feedback::tint);
+    setCornerRadius(8);
     setCheckable(true);
     m_animation->setEasingCurve(QEasingCurve::InOutQuad);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -67,7 +70,7 @@ WeekdayCell::WeekdayCell(int weekday, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QString::fromLatin1(kDayNames[weekday - 1]));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { update(); });
+    followBrightness(this, [this] { update(); });
 }
 
 QString WeekdayCell::abbreviation() const
@@ -98,10 +101,8 @@ void WeekdayCell::animateTo(bool chosen)
     m_animation->start();
 }
 
-void WeekdayCell::paintEvent(QPaintEvent *)
+void WeekdayCell::paintFace(QPainter &painter)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const double t = m_progress;
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (t > 0) {
@@ -111,7 +112,7 @@ void WeekdayCell::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(box, 8, 8);
     }
     const bool chosen = isChecked();
-    const QColor muted = settingsMutedInk();
+    const QColor muted = mutedInk();
     const QColor accent = AppColors::accentInk();
     const QColor ink = QColor::fromRgbF(float(muted.redF() + (accent.redF() - muted.redF()) * t),
                                         float(muted.greenF() + (accent.greenF() - muted.greenF()) * t),
@@ -167,7 +168,7 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
     auto *note = new QWidget;
     auto *noteRow = new QHBoxLayout(note);
     noteRow->setContentsMargins(0, 0, 0, 0);
-    noteRow->setSpacing(12);
+    noteRow->setSpacing(Space::md);
     noteRow->addWidget(
         followingIcon(QStringLiteral("shield_check"), 20, [] { return AppColors::accentInk(); }), 0,
         Qt::AlignTop);
@@ -179,11 +180,11 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
     auto *noteBox = new SurfaceBox(note, 12, QMargins(16, 16, 16, 16));
     noteBox->setFill([] { return AppColors::withAlpha(AppColors::accentInk(), 20); });
     column->addWidget(noteBox);
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
 
     auto sectionLabel = [&](const QString &text) {
         auto *label = new StyledLabel(text, [] { return BrandText::label(Brand::text2()); });
-        label->layout()->setContentsMargins(4, 0, 0, 12);
+        label->setContentsMargins(4, 0, 0, 12);
         column->addWidget(label);
     };
 
@@ -193,7 +194,7 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
                                          .look = SettingsSwitchTile::Look::Brand},
                                         [this](bool on) { setCriticalOnly(on); });
     column->addWidget(new GlassCard(m_critical, GlassCard::Params{.padding = {}, .margin = {}}));
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
 
     sectionLabel(QStringLiteral("Weekly summary"));
     auto [weekly, weeklyColumn] = makeSettingsColumn();
@@ -213,7 +214,7 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
     pickerLayout->addWidget(m_picker);
     weeklyColumn->addWidget(m_pickerBox);
     column->addWidget(new GlassCard(weekly, GlassCard::Params{.padding = {}, .margin = {}}));
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
 
     // Explainer card.
     auto [explainer, explainerColumn] = makeSettingsColumn();
@@ -227,7 +228,7 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
                                               }),
                               1);
     explainerColumn->addLayout(explainerTitle);
-    explainerColumn->addSpacing(12);
+    explainerColumn->addSpacing(Space::md);
     const char *const rules[] = {
         "It's high-severity or critical \u2014 never routine.",
         "It's something you can act on right now.",
@@ -236,28 +237,27 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
     };
     for (const char *rule : rules) {
         auto *row = new QHBoxLayout;
-        row->setSpacing(8);
+        row->setSpacing(Space::sm);
         row->addWidget(
             followingIcon(QStringLiteral("check_circle"), 16, [] { return AppColors::accentInk(); }), 0,
             Qt::AlignTop);
         row->addWidget(
-            new StyledLabel(QString::fromUtf8(rule), [] { return BrandText::body(13, settingsMutedInk()); }),
-            1);
+            new StyledLabel(QString::fromUtf8(rule), [] { return BrandText::body(13, mutedInk()); }), 1);
         explainerColumn->addLayout(row);
-        explainerColumn->addSpacing(8);
+        explainerColumn->addSpacing(Space::sm);
     }
-    explainerColumn->addSpacing(4);
+    explainerColumn->addSpacing(Space::xs);
     explainerColumn->addWidget(
         new StyledLabel(QStringLiteral("Everything else \u2014 routine scans, minor findings, "
                                        "general updates \u2014 stays quiet. Check them anytime "
                                        "in the app."),
-                        [] { return BrandText::body(12.5, settingsMutedInk()); }));
+                        [] { return BrandText::body(12.5, mutedInk()); }));
     column->addWidget(new GlassCard(explainer, GlassCard::Params{.margin = {}}));
 
     // While loading: the spinner in place of the list.
     auto *loadingView = new QWidget;
     auto *loadingLayout = new QVBoxLayout(loadingView);
-    loadingLayout->addWidget(new ProgressSpinner, 0, Qt::AlignCenter);
+    loadingLayout->addWidget(new Spinner(36, 4), 0, Qt::AlignCenter);
     auto *body = new QWidget;
     body->setAttribute(Qt::WA_TranslucentBackground);
     m_stack = new QStackedLayout(body);

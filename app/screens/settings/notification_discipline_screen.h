@@ -2,6 +2,8 @@
 // How the application decides to alert the user, and the three rules of the notification policy:
 // critical alerts only, the weekly summary and its weekday. The screen owns its own policy; every
 // change is shown at once and then stored.
+#include "presentation/widgets/pressable.h"
+
 #include <QAbstractButton>
 #include <QList>
 #include <QWidget>
@@ -21,7 +23,7 @@ class SettingsDivider;
 class SettingsSwitchTile;
 
 // One day of the weekday picker: the two-letter name, announced with the full day name.
-class WeekdayCell : public QAbstractButton {
+class WeekdayCell : public Pressable {
     Q_OBJECT
 public:
     WeekdayCell(int weekday, QWidget *parent = nullptr);
@@ -35,7 +37,7 @@ public:
     double chosenProgress() const { return m_progress; }
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void paintFace(QPainter &painter) override;
     void nextCheckState() override {} // the picker decides the choice
 
 private:

@@ -1,6 +1,8 @@
 #include "screens/settings/settings_screen.h"
 
 #include "core/async.h"
+#include "core/client_identity.h"
+#include "core/error_text.h"
 #include "models/settings/app_mode.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -9,6 +11,7 @@
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/glass_page.h"
+#include "presentation/widgets/kit.h"
 #include "presentation/widgets/theme_mode_selector.h"
 #include "providers/provider_registry.h"
 #include "providers/settings_provider.h"
@@ -49,17 +52,6 @@ SettingsScreen::AccountSectionBuilder &accountSectionBuilder()
 }
 
 // The message of a failed operation.
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 } // namespace
 
 QCoro::Task<bool> showDangerSheet(const QWidget *context, const QString &title, const QString &body,
@@ -120,22 +112,21 @@ SettingsScreen::SettingsScreen(SettingsProvider &settings, bool embedded, QWidge
     auto section = [&](const QString &title, const QString &icon, std::function<QColor()> accent,
                        const QList<QWidget *> &tiles) {
         if (!first)
-            column->addSpacing(24);
+            column->addSpacing(Space::xxl);
         first = false;
         auto *header = new QHBoxLayout;
         header->setContentsMargins(0, 0, 0, 0);
-        header->setSpacing(8);
+        header->setSpacing(Space::sm);
         auto *glyph = new DuotoneIcon(icon, 20, accent());
         header->addWidget(glyph);
         auto *label = new StyledLabel(title, [accent] { return plainTextStyle(14, accent(), 700); });
         label->setElided(true);
         label->setObjectName(QStringLiteral("sectionTitle"));
         header->addWidget(label, 1);
-        connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, glyph,
-                [glyph, accent] { glyph->setColor(accent()); });
+        followBrightness(glyph, [glyph, accent] { glyph->setColor(accent()); });
         m_sectionTitles << label;
         column->addLayout(header);
-        column->addSpacing(12);
+        column->addSpacing(Space::md);
         auto [inner, innerColumn] = makeSettingsColumn();
         for (QWidget *tile : tiles) {
             innerColumn->addWidget(tile);
@@ -221,13 +212,14 @@ SettingsScreen::SettingsScreen(SettingsProvider &settings, bool embedded, QWidge
             {link(QStringLiteral("API Configuration"), QStringLiteral("Server and connection settings"),
                   QStringLiteral("cloud_storage"), [provider] { return new ApiSettingsScreen(*provider); }),
              reset});
-    section(QStringLiteral("About"), QStringLiteral("info_circle"), [] { return AppColors::accentInk(); },
-            {link(QStringLiteral("App Version"), QStringLiteral("1.0.0 (Build 1)"),
-                  QStringLiteral("info_circle"), {}),
-             link(QStringLiteral("Terms of Service"), QStringLiteral("View terms and conditions"),
-                  QStringLiteral("file_text"), [] { return new LegalScreen(LegalDoc::terms); }),
-             link(QStringLiteral("Privacy Policy"), QStringLiteral("View privacy policy"),
-                  QStringLiteral("clipboard_text"), [] { return new LegalScreen(LegalDoc::privacy); })});
+    section(
+        QStringLiteral("About"), QStringLiteral("info_circle"), [] { return AppColors::accentInk(); },
+        {link(QStringLiteral("App Version"), QString::fromLatin1(kAppVersion) + QStringLiteral(" (Build 1)"),
+              QStringLiteral("info_circle"), {}),
+         link(QStringLiteral("Terms of Service"), QStringLiteral("View terms and conditions"),
+              QStringLiteral("file_text"), [] { return new LegalScreen(LegalDoc::terms); }),
+         link(QStringLiteral("Privacy Policy"), QStringLiteral("View privacy policy"),
+              QStringLiteral("clipboard_text"), [] { return new LegalScreen(LegalDoc::privacy); })});
 
     // As the home shell's tab the list leaves room for the shell's header above and tab bar below.
     const QMargins padding = embedded ? QMargins(16, 86, 16, 96) : QMargins(16, 12, 16, 24);

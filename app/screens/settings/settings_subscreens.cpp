@@ -6,6 +6,7 @@
 #include "presentation/widgets/app_sheet.h"
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_card.h"
+#include "presentation/widgets/kit.h"
 #include "providers/settings_provider.h"
 #include "widgets/settings/settings_widgets.h"
 
@@ -170,7 +171,7 @@ ProtectionSettingsScreen::ProtectionSettingsScreen(SettingsProvider &settings, Q
     auto *info = new QWidget;
     auto *infoRow = new QHBoxLayout(info);
     infoRow->setContentsMargins(0, 0, 0, 0);
-    infoRow->setSpacing(12);
+    infoRow->setSpacing(Space::md);
     auto *infoIcon = new DuotoneIcon(QStringLiteral("info_circle"), 20, AppColors::secondaryInk());
     infoRow->addWidget(infoIcon, 0, Qt::AlignTop);
     infoRow->addWidget(
@@ -181,17 +182,16 @@ ProtectionSettingsScreen::ProtectionSettingsScreen(SettingsProvider &settings, Q
         1);
     auto *infoCard = new SurfaceBox(info, 12, QMargins(16, 16, 16, 16));
     infoCard->setFill([] { return AppColors::withAlpha(AppColors::secondaryInk(), 20); });
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, infoIcon,
-            [infoIcon] { infoIcon->setColor(AppColors::secondaryInk()); });
+    followBrightness(infoIcon, [infoIcon] { infoIcon->setColor(AppColors::secondaryInk()); });
     column->addWidget(infoCard);
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
 
     int index = 0;
     for (const SwitchRow<Protection> &row : kProtectionRows) {
         if (index == 6)
             column->addWidget(new SettingsDivider(32));
         column->addWidget(switchCard(m_settings, m_switches, kProtection, row));
-        column->addSpacing(12);
+        column->addSpacing(Space::md);
         ++index;
     }
 
@@ -217,7 +217,7 @@ ScanSettingsScreen::ScanSettingsScreen(SettingsProvider &settings, QWidget *pare
 
     auto [content, column] = makeSettingsColumn();
     column->addWidget(makeSwitch(kScanRows[0]));
-    column->addSpacing(8);
+    column->addSpacing(Space::sm);
 
     m_frequency = new SettingsDropDown;
     m_frequency->setObjectName(QStringLiteral("scanFrequency"));
@@ -235,11 +235,11 @@ ScanSettingsScreen::ScanSettingsScreen(SettingsProvider &settings, QWidget *pare
     column->addWidget(m_frequencyGap);
     m_frequencyCard = makeCaptionedCard(QStringLiteral("Scan Frequency"), m_frequency);
     column->addWidget(m_frequencyCard);
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
     column->addWidget(makeSwitch(kScanRows[1]));
-    column->addSpacing(8);
+    column->addSpacing(Space::sm);
     column->addWidget(makeSwitch(kScanRows[2]));
-    column->addSpacing(8);
+    column->addSpacing(Space::sm);
 
     placeSettingsPage(this, QStringLiteral("Scan Settings"), content);
     followSettings();
@@ -263,21 +263,21 @@ NotificationSettingsScreen::NotificationSettingsScreen(SettingsProvider &setting
     auto [content, column] = makeSettingsColumn();
     auto addSwitch = [&](int i) {
         column->addWidget(switchCard(m_settings, m_switches, kNotifications, kNotificationRows[i]));
-        column->addSpacing(8);
+        column->addSpacing(Space::sm);
     };
 
     column->addWidget(makeSettingsSectionHeader(QStringLiteral("Notifications")));
     addSwitch(0);
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
     column->addWidget(makeSettingsSectionHeader(QStringLiteral("Alert Types")));
     addSwitch(1);
     addSwitch(2);
     addSwitch(3);
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
     column->addWidget(makeSettingsSectionHeader(QStringLiteral("Sound & Vibration")));
     addSwitch(4);
     addSwitch(5);
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
     column->addWidget(makeSettingsSectionHeader(QStringLiteral("Quiet Hours")));
     addSwitch(6);
 
@@ -289,9 +289,8 @@ NotificationSettingsScreen::NotificationSettingsScreen(SettingsProvider &setting
                                [this] { startDetached(pickHour(true), "choosing the quiet hours"); });
     m_end = new HourSelector(QStringLiteral("End"), current.quietHoursEnd(),
                              [this] { startDetached(pickHour(false), "choosing the quiet hours"); });
-    auto *arrow = new DuotoneIcon(QStringLiteral("alt_arrow_right"), 20, settingsMutedInk());
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, arrow,
-            [arrow] { arrow->setColor(settingsMutedInk()); });
+    auto *arrow = new DuotoneIcon(QStringLiteral("alt_arrow_right"), 20, mutedInk());
+    followBrightness(arrow, [arrow] { arrow->setColor(mutedInk()); });
     hoursRow->addStretch(1);
     hoursRow->addWidget(m_start);
     hoursRow->addStretch(1);
@@ -344,21 +343,21 @@ PrivacySettingsScreen::PrivacySettingsScreen(SettingsProvider &settings, QWidget
     auto [content, column] = makeSettingsColumn();
     auto addSwitch = [&](int i) {
         column->addWidget(switchCard(m_settings, m_switches, kPrivacy, kPrivacyRows[i]));
-        column->addSpacing(8);
+        column->addSpacing(Space::sm);
     };
 
     column->addWidget(makeSettingsSectionHeader(QStringLiteral("App Security")));
     addSwitch(0);
     addSwitch(1);
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
     column->addWidget(makeSettingsSectionHeader(QStringLiteral("Data Collection")));
     addSwitch(2);
     addSwitch(3);
     addSwitch(4);
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
     column->addWidget(makeSettingsSectionHeader(QStringLiteral("Data Storage")));
     addSwitch(5);
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
 
     auto [data, dataColumn] = makeSettingsColumn();
     m_export = new SettingsLinkTile(

@@ -5,8 +5,8 @@
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_card.h"
+#include "presentation/widgets/kit.h"
 #include "screens/trust/trust_widgets.h"
-#include "widgets/current_inks.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -24,7 +24,7 @@ public:
         : QWidget(parent), m_color(std::move(color)), m_fillAlpha(fillAlpha), m_borderAlpha(borderAlpha),
           m_radius(radius)
     {
-        connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { update(); });
+        followBrightness(this, [this] { update(); });
     }
 
 protected:
@@ -120,7 +120,7 @@ QColor DeviceCapabilitiesScreen::statusColor(CapabilityStatus status)
     case CapabilityStatus::unavailable:
         break;
     }
-    return currentMutedInk();
+    return mutedInk();
 }
 
 int DeviceCapabilitiesScreen::count(CapabilityStatus status)
@@ -148,24 +148,24 @@ DeviceCapabilitiesScreen::DeviceCapabilitiesScreen(QWidget *parent) : QWidget(pa
         return trustLabel(m_restyle, text, std::move(style), wrap);
     };
 
-    column->addSpacing(4);
-    auto *eyebrow = label(QStringLiteral("ON YOUR ") + platform.toUpper(),
-                          [] { return BrandText::label(currentMutedInk()); });
+    column->addSpacing(Space::xs);
+    auto *eyebrow =
+        label(QStringLiteral("ON YOUR ") + platform.toUpper(), [] { return BrandText::label(mutedInk()); });
     eyebrow->setObjectName(QStringLiteral("capabilitiesEyebrow"));
     column->addWidget(eyebrow);
-    column->addSpacing(8);
+    column->addSpacing(Space::sm);
     column->addWidget(
         label(QStringLiteral("Here's exactly what Kavandor can check on this device \u2014 and an honest "
                              "answer everywhere the operating system draws the line."),
-              [] { return BrandText::body(14.5, currentMutedInk()); }));
-    column->addSpacing(16);
+              [] { return BrandText::body(14.5, mutedInk()); }));
+    column->addSpacing(Space::lg);
 
     // Summary strip.
     const int available = count(CapabilityStatus::available);
     const int limited = count(CapabilityStatus::limited);
     const int notAvailable = static_cast<int>(rows().size()) - available - limited;
     auto *strip = new QHBoxLayout;
-    strip->setSpacing(8);
+    strip->setSpacing(Space::sm);
     struct Chip {
         int count;
         CapabilityStatus status;
@@ -179,7 +179,7 @@ DeviceCapabilitiesScreen::DeviceCapabilitiesScreen(QWidget *parent) : QWidget(pa
         box->setObjectName(QStringLiteral("statChip_") + statusText(status));
         auto *boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(4, 12, 4, 12);
-        boxLayout->setSpacing(2);
+        boxLayout->setSpacing(Space::xxs);
         auto *number = label(
             QString::number(chip.count), [colour] { return BrandText::heading(21, colour()); }, false);
         number->setObjectName(QStringLiteral("statCount"));
@@ -192,7 +192,7 @@ DeviceCapabilitiesScreen::DeviceCapabilitiesScreen(QWidget *parent) : QWidget(pa
         strip->addWidget(box, 1);
     }
     column->addLayout(strip);
-    column->addSpacing(20);
+    column->addSpacing(Space::xl);
 
     // One card per capability.
     for (const CapabilityRow &row : rows()) {
@@ -207,7 +207,7 @@ DeviceCapabilitiesScreen::DeviceCapabilitiesScreen(QWidget *parent) : QWidget(pa
         top->addWidget(new TrustIconTile(row.icon, colour, 13), 0, Qt::AlignTop);
         auto *titleColumn = new QVBoxLayout;
         titleColumn->setSpacing(0);
-        titleColumn->addWidget(label(row.title, [] { return BrandText::title({currentInk(), 15, 600}); }));
+        titleColumn->addWidget(label(row.title, [] { return BrandText::title({surfaceInk(), 15, 600}); }));
         titleColumn->addSpacing(6);
         auto *chip = new TintedBox(colour, 28, 0, 8);
         chip->setObjectName(QStringLiteral("statusChip"));
@@ -220,8 +220,8 @@ DeviceCapabilitiesScreen::DeviceCapabilitiesScreen(QWidget *parent) : QWidget(pa
         titleColumn->addWidget(chip, 0, Qt::AlignLeft);
         top->addLayout(titleColumn, 1);
         cardColumn->addLayout(top);
-        cardColumn->addSpacing(12);
-        cardColumn->addWidget(label(row.detail, [] { return BrandText::body(13, currentMutedInk()); }));
+        cardColumn->addSpacing(Space::md);
+        cardColumn->addWidget(label(row.detail, [] { return BrandText::body(13, mutedInk()); }));
 
         auto *card = new GlassCard(inner);
         card->setObjectName(QStringLiteral("capability_") + row.id);
@@ -229,13 +229,13 @@ DeviceCapabilitiesScreen::DeviceCapabilitiesScreen(QWidget *parent) : QWidget(pa
     }
 
     // Honesty footer.
-    column->addSpacing(4);
+    column->addSpacing(Space::xs);
     auto *footerInner = new QWidget;
     auto *footerColumn = new QVBoxLayout(footerInner);
     footerColumn->setContentsMargins(0, 0, 0, 0);
     footerColumn->setSpacing(0);
     auto *heading = new QHBoxLayout;
-    heading->setSpacing(8);
+    heading->setSpacing(Space::sm);
     auto *info = new DuotoneIcon(QStringLiteral("info_circle"), 18, AppColors::secondaryInk());
     m_restyle << [info] { info->setColor(AppColors::secondaryInk()); };
     heading->addWidget(info);
@@ -244,7 +244,7 @@ DeviceCapabilitiesScreen::DeviceCapabilitiesScreen(QWidget *parent) : QWidget(pa
         [] { return BrandText::label(AppColors::secondaryInk()); }, false));
     heading->addStretch(1);
     footerColumn->addLayout(heading);
-    footerColumn->addSpacing(12);
+    footerColumn->addSpacing(Space::md);
     auto *why =
         label(QStringLiteral("Every phone and computer sandboxes apps away from each other on purpose \u2014 "
                              "it's the same protection that keeps other apps from reading yours. When "
@@ -252,7 +252,7 @@ DeviceCapabilitiesScreen::DeviceCapabilitiesScreen(QWidget *parent) : QWidget(pa
                   platform +
                   QStringLiteral(", that's the operating system telling the truth, not Kavandor cutting "
                                  "a corner."),
-              [] { return BrandText::body(13.5, currentMutedInk()); });
+              [] { return BrandText::body(13.5, mutedInk()); });
     why->setObjectName(QStringLiteral("honestyText"));
     footerColumn->addWidget(why);
     GlassCard::Params footerParams;

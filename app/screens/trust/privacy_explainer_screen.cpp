@@ -6,9 +6,9 @@
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_card.h"
+#include "presentation/widgets/kit.h"
 #include "presentation/widgets/on_device_trust_badge.h"
 #include "screens/trust/trust_widgets.h"
-#include "widgets/current_inks.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -27,7 +27,7 @@ public:
         setFixedSize(92, 92);
         m_icon = new DuotoneIcon(QStringLiteral("shield_keyhole"), 40, AppColors::accentInk(), this);
         m_icon->move((width() - m_icon->width()) / 2, (height() - m_icon->height()) / 2);
-        connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] {
+        followBrightness(this, [this] {
             m_icon->setColor(AppColors::accentInk());
             update();
         });
@@ -100,20 +100,20 @@ PrivacyExplainerScreen::PrivacyExplainerScreen(QWidget *parent) : QWidget(parent
         return trustLabel(m_restyle, text, std::move(style));
     };
 
-    column->addSpacing(4);
+    column->addSpacing(Space::xs);
     column->addWidget(new ShieldEmblem, 0, Qt::AlignHCenter);
     column->addSpacing(18);
     auto *headline =
-        label(QStringLiteral("Built to see less, not more"), [] { return BrandText::h2(currentInk(), 25); });
+        label(QStringLiteral("Built to see less, not more"), [] { return BrandText::h2(surfaceInk(), 25); });
     headline->setAlignment(Qt::AlignHCenter);
     column->addWidget(headline);
-    column->addSpacing(8);
+    column->addSpacing(Space::sm);
     auto *intro = label(
         QStringLiteral("Exactly how Kavandor treats your data \u2014 plainly, and without the fine print."),
-        [] { return BrandText::body(15, currentMutedInk()); });
+        [] { return BrandText::body(15, mutedInk()); });
     intro->setAlignment(Qt::AlignHCenter);
     column->addWidget(intro);
-    column->addSpacing(16);
+    column->addSpacing(Space::lg);
     column->addWidget(new OnDeviceTrustBadge, 0, Qt::AlignHCenter);
     column->addSpacing(26);
 
@@ -125,9 +125,9 @@ PrivacyExplainerScreen::PrivacyExplainerScreen(QWidget *parent) : QWidget(parent
         row->addWidget(new TrustIconTile(drawableIcon(card.icon), card.color, 14), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(label(card.title, [] { return BrandText::title({currentInk(), 16, 600}); }));
+        texts->addWidget(label(card.title, [] { return BrandText::title({surfaceInk(), 16, 600}); }));
         texts->addSpacing(6);
-        texts->addWidget(label(card.body, [] { return BrandText::body(14, currentMutedInk()); }));
+        texts->addWidget(label(card.body, [] { return BrandText::body(14, mutedInk()); }));
         row->addLayout(texts, 1);
         auto *glass = new GlassCard(inner);
         glass->setObjectName(QStringLiteral("trustCard_") + card.icon);

@@ -4,6 +4,7 @@
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_page.h"
+#include "presentation/widgets/kit.h"
 #include "widgets/page_scroll.h"
 
 #include <QPainter>
@@ -33,7 +34,7 @@ void placeTrustPage(QWidget *screen, const QString &title, QWidget *content, con
 
     for (const auto &restyle : restyles)
         restyle();
-    QObject::connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, screen, [restyles] {
+    followBrightness(screen, [restyles] {
         for (const auto &restyle : restyles)
             restyle();
     });
@@ -46,7 +47,7 @@ TrustIconTile::TrustIconTile(const QString &icon, std::function<QColor()> color,
     setFixedSize(44, 44);
     m_icon = new DuotoneIcon(icon, 22, m_color(), this);
     m_icon->move((width() - m_icon->width()) / 2, (height() - m_icon->height()) / 2);
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { refresh(); });
+    followBrightness(this, [this] { refresh(); });
 }
 
 void TrustIconTile::refresh()

@@ -1,4 +1,5 @@
 #include "services/api/device_info.h"
+#include "core/client_identity.h"
 
 #include <QCoreApplication>
 #include <QSysInfo>
@@ -16,7 +17,7 @@ DeviceInfo DeviceInfo::current()
     info.productName = QSysInfo::prettyProductName();
     info.appVersion = QCoreApplication::applicationVersion();
     if (info.appVersion.isEmpty())
-        info.appVersion = QStringLiteral(KAV_APP_VERSION);
+        info.appVersion = QString::fromLatin1(kAppVersion);
     return info;
 }
 

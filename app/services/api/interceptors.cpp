@@ -1,5 +1,6 @@
 #include "services/api/interceptors.h"
 
+#include "core/client_identity.h"
 #include "core/clock.h"
 #include "core/preference_store.h"
 #include "platform/secure_storage.h"
@@ -201,8 +202,8 @@ QCoro::Task<std::optional<ApiResponse>> AuthInterceptor::onRequest(ApiRequest &r
         request.setHeader("Authorization", "Bearer " + m_accessToken->toUtf8());
     if (m_deviceId)
         request.setHeader("X-Device-ID", m_deviceId->toUtf8());
-    request.setHeader("X-Client-Version", "1.0.0");
-    request.setHeader("X-Platform", "android");
+    request.setHeader("X-Client-Version", kAppVersion);
+    request.setHeader("X-Platform", kBackendPlatform);
     co_return std::nullopt;
 }
 

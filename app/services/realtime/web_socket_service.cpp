@@ -1,6 +1,7 @@
 #include "services/realtime/web_socket_service.h"
 
 #include "core/async.h"
+#include "core/client_identity.h"
 #include "core/clock.h"
 #include "core/iso_date_time.h"
 #include "core/preference_store.h"
@@ -166,8 +167,8 @@ void WebSocketService::open(const QString &address, const std::optional<QString>
                             const std::optional<QString> &deviceId)
 {
     QNetworkRequest request{QUrl(address)};
-    request.setRawHeader("X-Client-Version", "1.0.0");
-    request.setRawHeader("X-Platform", "android");
+    request.setRawHeader("X-Client-Version", kAppVersion);
+    request.setRawHeader("X-Platform", kBackendPlatform);
     if (token && !token->isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     if (deviceId && !deviceId->isEmpty())

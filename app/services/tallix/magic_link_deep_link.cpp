@@ -1,6 +1,7 @@
 #include "services/tallix/magic_link_deep_link.h"
 
 #include "core/async.h"
+#include "core/error_text.h"
 
 #include <QDebug>
 #include <QUrlQuery>
@@ -8,13 +9,6 @@
 #include <exception>
 
 namespace kav::app {
-
-namespace {
-QString describe(const std::exception &error)
-{
-    return QString::fromUtf8(error.what());
-}
-} // namespace
 
 std::optional<QString> magicCodeFromUri(const QUrl &uri)
 {
@@ -68,7 +62,7 @@ QCoro::Task<> MagicLinkDeepLinkHandler::start()
                 co_await handled;
             }
         } catch (const std::exception &error) {
-            qDebug().noquote() << "[Kavandor] initial deep link error: " + describe(error);
+            qDebug().noquote() << "[Kavandor] initial deep link error: " + errorText(error);
         }
     }
     if (!self || m_disposed || !m_source)
@@ -105,7 +99,7 @@ QCoro::Task<> MagicLinkDeepLinkHandler::handle(QUrl uri)
         auto signIn = m_onCode(*code);
         co_await signIn;
     } catch (const std::exception &error) {
-        qDebug().noquote() << "[Kavandor] magic-link deep link sign-in failed: " + describe(error);
+        qDebug().noquote() << "[Kavandor] magic-link deep link sign-in failed: " + errorText(error);
     }
 }
 

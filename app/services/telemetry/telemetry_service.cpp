@@ -1,5 +1,6 @@
 #include "services/telemetry/telemetry_service.h"
 
+#include "core/error_text.h"
 #include "core/preference_store.h"
 #include "models/settings/settings_keys.h"
 
@@ -12,17 +13,6 @@ namespace kav::app {
 namespace {
 
 TelemetryService *g_installed = nullptr;
-
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 } // namespace
 
@@ -81,7 +71,7 @@ QCoro::Task<> TelemetryService::init()
         failure = std::current_exception();
     }
     if (failure)
-        qDebug().noquote() << QStringLiteral("TelemetryService: init failed: ") + describe(failure);
+        qDebug().noquote() << QStringLiteral("TelemetryService: init failed: ") + errorText(failure);
 }
 
 QCoro::Task<> TelemetryService::applyPrivacySettings(bool analytics, bool crash)
@@ -98,7 +88,7 @@ QCoro::Task<> TelemetryService::applyPrivacySettings(bool analytics, bool crash)
     }
     if (failure)
         qDebug().noquote() << QStringLiteral("TelemetryService: applyPrivacySettings failed: ") +
-                                  describe(failure);
+                                  errorText(failure);
 }
 
 void TelemetryService::recordFatalError(const QString &error, const QString &stack)

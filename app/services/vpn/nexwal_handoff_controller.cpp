@@ -1,25 +1,11 @@
 #include "services/vpn/nexwal_handoff_controller.h"
+#include "core/error_text.h"
 
 #include <QDebug>
 
 #include <exception>
 
 namespace kav::app {
-
-namespace {
-
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-} // namespace
 
 void VpnStatusStream::add(VpnStatus value)
 {
@@ -81,7 +67,7 @@ QCoro::Task<> NexwalHandoffController::connect()
     }
     if (failure)
         qDebug().noquote() << QStringLiteral("NexwalHandoffController: deep link unavailable: ") +
-                                  describe(failure);
+                                  errorText(failure);
 
     failure = nullptr;
     try {
@@ -92,7 +78,7 @@ QCoro::Task<> NexwalHandoffController::connect()
     }
     if (failure) {
         qDebug().noquote() << QStringLiteral("NexwalHandoffController: download page failed: ") +
-                                  describe(failure);
+                                  errorText(failure);
         setStatus(VpnStatus::error);
     }
 }

@@ -5,8 +5,9 @@
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/duotone_icon.h"
+#include "presentation/widgets/kit.h"
+#include "presentation/widgets/spinner.h"
 #include "utils/relative_time.h"
-#include "widgets/current_inks.h"
 #include "widgets/dashboard/dashboard_parts.h"
 
 #include <QEasingCurve>
@@ -64,8 +65,8 @@ QWidget *detailRow(const QString &name, const QString &label, const QString &val
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addWidget(new DashLabel(label, BrandText::body(12, currentMutedInk())));
-    auto *shown = new DashLabel(value, BrandText::body(12, valueColor, 500));
+    layout->addWidget(new TextLabel(label, BrandText::body(12, mutedInk())));
+    auto *shown = new TextLabel(value, BrandText::body(12, valueColor, 500));
     shown->setObjectName(QStringLiteral("detailValue"));
     shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(shown, 1);
@@ -147,7 +148,7 @@ ConnectionIndicator::ConnectionIndicator(WebSocketState state, bool, QWidget *pa
     row->setSpacing(4);
     if (isTransitional(state)) {
         row->addWidget(new PulsingDot(color), 0, Qt::AlignVCenter);
-        row->addWidget(new DashSpinner(12, 1.5, AppTheme::of(AppColors::uiBrightness()).progress.color), 0,
+        row->addWidget(new Spinner(12, 1.5, AppTheme::of(AppColors::uiBrightness()).progress.color), 0,
                        Qt::AlignVCenter);
     } else {
         row->addWidget(new StateDot(color, state == WebSocketState::connected), 0, Qt::AlignVCenter);
@@ -175,7 +176,7 @@ ConnectionHealthCard::ConnectionHealthCard(const ConnectionHealth &health, std::
 {
     setObjectName(QStringLiteral("connectionHealthCard"));
     const QColor stateColor = connectionStateColor(health.state);
-    const QColor muted = currentMutedInk();
+    const QColor muted = mutedInk();
     auto *content = transparentWidget();
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -195,8 +196,8 @@ ConnectionHealthCard::ConnectionHealthCard(const ConnectionHealth &health, std::
     header->addWidget(iconBox);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(new DashLabel(QStringLiteral("Connection Status"), BrandText::title()));
-    auto *status = new DashLabel(connectionStatusText(health), BrandText::body(13, stateColor));
+    titles->addWidget(new TextLabel(QStringLiteral("Connection Status"), BrandText::title()));
+    auto *status = new TextLabel(connectionStatusText(health), BrandText::body(13, stateColor));
     status->setObjectName(QStringLiteral("connectionStatusText"));
     titles->addWidget(status);
     header->addLayout(titles, 1);
@@ -204,7 +205,7 @@ ConnectionHealthCard::ConnectionHealthCard(const ConnectionHealth &health, std::
     column->addLayout(header);
 
     // Details.
-    auto *details = new DashBox(DashBox::fill(AppColors::withOpacity(currentInk(), 0.06), 8));
+    auto *details = new DashBox(DashBox::fill(AppColors::withOpacity(surfaceInk(), 0.06), 8));
     details->setObjectName(QStringLiteral("connectionDetails"));
     auto *detailsLayout = new QVBoxLayout(details);
     detailsLayout->setContentsMargins(12, 12, 12, 12);

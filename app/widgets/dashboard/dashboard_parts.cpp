@@ -3,7 +3,8 @@
 #include "presentation/icons/icon_set.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/duotone_icon.h"
-#include "widgets/current_inks.h"
+#include "presentation/widgets/kit.h"
+#include "presentation/widgets/spinner.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
@@ -24,19 +25,8 @@ QFont dashButtonFont();
 
 QColor dashboardSeverityColor(SeverityLevel level)
 {
-    switch (level) {
-    case SeverityLevel::critical:
-        return argb(0xFFE0354A);
-    case SeverityLevel::high:
-        return argb(0xFFFF5C6C);
-    case SeverityLevel::medium:
-        return argb(0xFFFF3DA6);
-    case SeverityLevel::low:
-    case SeverityLevel::info:
-    case SeverityLevel::unknown:
-        break;
-    }
-    return argb(kDashboardGrey);
+    // The rows grey out everything below medium.
+    return color(score(level) >= score(SeverityLevel::medium) ? level : SeverityLevel::info);
 }
 
 QColor connectionStateColor(WebSocketState state)
@@ -53,148 +43,6 @@ QColor connectionStateColor(WebSocketState state)
         break;
     }
     return argb(kDashboardGrey);
-}
-
-QColor dashboardMutedInk()
-{
-    return currentMutedInk();
-}
-
-// --- DashLabel
-
-DashLabel::DashLabel(const QString &text, const TextStyle &style, int maxLines, QWidget *parent)
-    : QWidget(parent), m_text(text), m_style(style), m_maxLines(std::max(1, maxLines))
-{
-    setAttribute(Qt::WA_TranslucentBackground);
-    setFont(m_style.font());
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(m_maxLines > 1);
-    setSizePolicy(policy);
-}
-
-void DashLabel::setText(const QString &text)
-{
-    if (text == m_text)
-        return;
-    m_text = text;
-    updateGeometry();
-    update();
-}
-
-void DashLabel::setStyle(const TextStyle &style)
-{
-    m_style = style;
-    setFont(m_style.font());
-    updateGeometry();
-    update();
-}
-
-void DashLabel::setAlignment(Qt::Alignment alignment)
-{
-    m_alignment = alignment;
-    update();
-}
-
-int DashLabel::lineHeight() const
-{
-    const QFontMetricsF metrics(m_style.font());
-    const double natural = metrics.height();
-    const double box = m_style.lineBoxHeight().value_or(natural);
-    return int(std::ceil(std::max(box, natural)));
-}
-
-QStringList DashLabel::linesFor(int width) const
-{
-    const QFont font = m_style.font();
-    const QFontMetricsF metrics(font);
-    const QString text = QString(m_text).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    if (width <= 0)
-        return {text};
-    if (m_maxLines == 1)
-        return {metrics.elidedText(text, Qt::ElideRight, width)};
-
-    QStringList lines;
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == m_maxLines - 1) {
-            // The last line takes the rest, cut with an ellipsis when it does not fit.
-            lines.append(metrics.elidedText(text.mid(line.textStart()).trimmed(), Qt::ElideRight, width));
-            break;
-        }
-        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    if (lines.isEmpty())
-        lines.append(QString());
-    return lines;
-}
-
-QStringList DashLabel::shownLines() const
-{
-    return linesFor(contentsRect().width());
-}
-
-QSize DashLabel::sizeHint() const
-{
-    const QFontMetricsF metrics(m_style.font());
-    const int w = int(std::ceil(metrics.horizontalAdvance(m_text))) + 1;
-    const QMargins m = contentsMargins();
-    return {(m_maxLines == 1 ? w : std::min(w, 320)) + m.left() + m.right(),
-            lineHeight() + m.top() + m.bottom()};
-}
-
-QSize DashLabel::minimumSizeHint() const
-{
-    const QMargins m = contentsMargins();
-    return {m.left() + m.right(), lineHeight() + m.top() + m.bottom()};
-}
-
-int DashLabel::heightForWidth(int width) const
-{
-    const QMargins m = contentsMargins();
-    return int(linesFor(width - m.left() - m.right()).size()) * lineHeight() + m.top() + m.bottom();
-}
-
-void DashLabel::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    // Not every container asks for the height at a given width: hold the wrapped height as the
-    // minimum, so the lines always get their room.
-    if (m_maxLines > 1) {
-        const int needed = heightForWidth(width());
-        if (needed != minimumHeight())
-            setMinimumHeight(needed);
-    }
-}
-
-void DashLabel::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(m_style.font());
-    painter.setPen(m_style.color);
-    const QRect box = contentsRect();
-    const QStringList lines = linesFor(box.width());
-    const int lh = lineHeight();
-    const int total = int(lines.size()) * lh;
-    int y = box.top();
-    if (m_alignment & Qt::AlignVCenter)
-        y = box.top() + (box.height() - total) / 2;
-    else if (m_alignment & Qt::AlignBottom)
-        y = box.bottom() + 1 - total;
-    const Qt::Alignment horizontal = m_alignment & Qt::AlignHorizontal_Mask;
-    for (const QString &line : lines) {
-        painter.drawText(QRect(box.left(), y, box.width(), lh), int(horizontal | Qt::AlignVCenter), line);
-        y += lh;
-    }
 }
 
 // --- DashBox
@@ -237,139 +85,21 @@ void DashBox::paintEvent(QPaintEvent *)
     paintDecoration(painter, QRectF(rect()), m_decoration);
 }
 
-// --- DashSpinner
-
-DashSpinner::DashSpinner(double diameter, double stroke, const QColor &color, QWidget *parent)
-    : QWidget(parent), m_diameter(diameter), m_stroke(stroke), m_color(color), m_timer(new QTimer(this))
-{
-    setObjectName(QStringLiteral("dashSpinner"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    setFixedSize(sizeHint());
-    m_timer->setInterval(16);
-    connect(m_timer, &QTimer::timeout, this, [this] {
-        m_angle = (m_angle + 8) % 360;
-        update();
-    });
-}
-
-void DashSpinner::setColor(const QColor &color)
-{
-    m_color = color;
-    update();
-}
-
-QSize DashSpinner::sizeHint() const
-{
-    const int side = int(std::ceil(m_diameter));
-    return {side, side};
-}
-
-void DashSpinner::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    m_timer->start();
-}
-
-void DashSpinner::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    m_timer->stop();
-}
-
-void DashSpinner::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(m_color, m_stroke);
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    const double inset = m_stroke / 2 + 0.5;
-    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    // The arc breathes between a quarter and three quarters of the circle as it turns.
-    const double span = 90 + 180 * (0.5 + 0.5 * std::sin(m_angle * M_PI / 180.0));
-    painter.drawArc(box, int(-m_angle * 16), int(-span * 16));
-}
-
-// --- DashPressable
-
-DashPressable::DashPressable(QWidget *parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_Hover);
-    setCursor(Qt::PointingHandCursor);
-}
-
-void DashPressable::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void DashPressable::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    m_pressed = false;
-    update();
-    QWidget::leaveEvent(event);
-}
-
-void DashPressable::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        update();
-    }
-    event->accept();
-}
-
-void DashPressable::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool wasPressed = m_pressed;
-    m_pressed = false;
-    update();
-    event->accept();
-    if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        activate();
-}
-
-void DashPressable::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        activate();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 // --- DashTapRow
 
 DashTapRow::DashTapRow(std::function<void()> onTap, bool bottomHairline, QWidget *parent)
-    : DashPressable(parent), m_onTap(std::move(onTap)), m_hairline(bottomHairline)
+    : Pressable(std::move(onTap), parent), m_hairline(bottomHairline)
 {
-    setFocusPolicy(Qt::TabFocus);
 }
 
-void DashTapRow::tap()
+void DashTapRow::paintFace(QPainter &painter)
 {
-    if (m_onTap)
-        m_onTap();
-    Q_EMIT tapped();
-}
-
-void DashTapRow::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (m_pressed || m_hovered || hasFocus()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppColors::withOpacity(currentInk(), m_pressed ? 0.08 : 0.04));
-        painter.drawRoundedRect(QRectF(rect()), 8, 8);
-    }
     if (m_hairline) {
+        painter.save();
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setPen(QPen(Brand::border(), 1));
         painter.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
+        painter.restore();
     }
 }
 
@@ -377,19 +107,12 @@ void DashTapRow::paintEvent(QPaintEvent *)
 
 DashButton::DashButton(const QString &label, const QString &icon, const Look &look,
                        std::function<void()> onTap, QWidget *parent)
-    : DashPressable(parent), m_label(label), m_icon(icon), m_look(look), m_onTap(std::move(onTap))
+    : Pressable(std::move(onTap), parent), m_label(label), m_icon(icon), m_look(look)
 {
-    setFocusPolicy(Qt::StrongFocus);
+    setFeedback(Feedback::none);
+    setCornerRadius(12);
+    setAccessibleName(label);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void DashButton::click()
-{
-    if (!isEnabled())
-        return;
-    if (m_onTap)
-        m_onTap();
-    Q_EMIT clicked();
 }
 
 namespace {
@@ -410,23 +133,23 @@ QSize DashButton::minimumSizeHint() const
     return {int(m_look.iconSize) + 24, 48};
 }
 
-void DashButton::paintEvent(QPaintEvent *)
+void DashButton::paintFace(QPainter &painter)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    const bool pressed = isDown();
+    const bool hovered = isHovered();
     if (!isEnabled())
         painter.setOpacity(0.45);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (isOutlined()) {
         painter.setPen(QPen(m_look.foreground, 1));
-        painter.setBrush(m_pressed   ? AppColors::withOpacity(m_look.foreground, 0.12)
-                         : m_hovered ? AppColors::withOpacity(m_look.foreground, 0.06)
-                                     : QColor(Qt::transparent));
+        painter.setBrush(pressed   ? AppColors::withOpacity(m_look.foreground, 0.12)
+                         : hovered ? AppColors::withOpacity(m_look.foreground, 0.06)
+                                   : QColor(Qt::transparent));
     } else {
         painter.setPen(Qt::NoPen);
         QColor fill = m_look.fill;
-        if (isEnabled() && (m_pressed || m_hovered))
-            fill = AppColors::lerp(fill, m_look.foreground, m_pressed ? 0.14 : 0.07);
+        if (isEnabled() && (pressed || hovered))
+            fill = AppColors::lerp(fill, m_look.foreground, pressed ? 0.14 : 0.07);
         painter.setBrush(fill);
     }
     painter.drawRoundedRect(box, 12, 12);
@@ -457,7 +180,7 @@ QWidget *makeBusyBody(double padding, QWidget *parent)
     auto *layout = new QVBoxLayout(body);
     const int p = int(padding);
     layout->setContentsMargins(p, p, p, p);
-    layout->addWidget(new DashSpinner(36, 2, AppColors::accentInk()), 0, Qt::AlignCenter);
+    layout->addWidget(new Spinner(36, 2, AppColors::accentInk()), 0, Qt::AlignCenter);
     return body;
 }
 
@@ -473,7 +196,7 @@ QWidget *makeEmptyState(const QString &icon, double iconSize, const QColor &icon
     layout->addWidget(new DuotoneIcon(icon, iconSize, iconColor), 0, Qt::AlignHCenter);
     layout->addSpacing(4);
     for (const auto &[text, style] : lines) {
-        auto *label = new DashLabel(text, style, 2);
+        auto *label = new TextLabel(text, style, 2);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         layout->addWidget(label);
     }
@@ -486,15 +209,6 @@ GlassCard::Params dashCardParams()
     params.padding = QMargins(16, 16, 16, 16);
     params.margin = QMargins(0, 0, 0, 0);
     return params;
-}
-
-QWidget *transparentWidget(const QString &name)
-{
-    auto *w = new QWidget;
-    w->setAttribute(Qt::WA_TranslucentBackground);
-    if (!name.isEmpty())
-        w->setObjectName(name);
-    return w;
 }
 
 DashBox *dashHeaderTile(const QString &icon, const QColor &tile, const QColor &ink)

@@ -5,6 +5,11 @@
 #include "presentation/theme/brand.h"
 #include "presentation/theme/decoration.h"
 #include "presentation/widgets/glass_card.h"
+#include "presentation/widgets/kit.h"
+#include "presentation/widgets/kit_builders.h"
+#include "presentation/widgets/pressable.h"
+#include "presentation/widgets/spinner.h"
+#include "presentation/widgets/text_label.h"
 #include "services/realtime/websocket_state.h"
 
 #include <QColor>
@@ -20,9 +25,6 @@ namespace kav::app {
 // The glass card every dashboard card sits in: 16 px padding, no outer margin.
 GlassCard::Params dashCardParams();
 
-// A widget without a background of its own (named when `name` is not empty).
-QWidget *transparentWidget(const QString &name = {});
-
 class DashBox;
 // The header tile of a card: 36 x 36, radius 8, filled with `tile` at 20 %, holding `icon` at size 20
 // in `ink`.
@@ -31,51 +33,13 @@ DashBox *dashHeaderTile(const QString &icon, const QColor &tile, const QColor &i
 // The grey of disabled, offline and minor things, the same in both brightnesses.
 inline constexpr QRgb kDashboardGrey = 0xFF9A9CA6;
 
-// The colour of a severity in the dashboard's rows: critical 0xFFE0354A, high 0xFFFF5C6C, medium
-// 0xFFFF3DA6, grey for everything else (low and info included).
+// The colour of a severity in the dashboard's rows: the severity's own colour (color(SeverityLevel))
+// from medium up, the grey of info below it.
 QColor dashboardSeverityColor(SeverityLevel level);
 
 // The colour of a realtime connection state: accent when connected, amber while connecting or
 // reconnecting, the error ink on error, grey when disconnected.
 QColor connectionStateColor(WebSocketState state);
-
-// The muted text colour of the theme in force.
-QColor dashboardMutedInk();
-
-// A text in one brand style. With maxLines 1 the text stays on one line and is cut with an ellipsis;
-// with more it wraps and the last line is cut.
-class DashLabel : public QWidget {
-    Q_OBJECT
-public:
-    DashLabel(const QString &text, const TextStyle &style, int maxLines = 1, QWidget *parent = nullptr);
-
-    QString text() const { return m_text; }
-    void setText(const QString &text);
-    const TextStyle &textStyle() const { return m_style; }
-    void setStyle(const TextStyle &style);
-    void setAlignment(Qt::Alignment alignment);
-    int maxLines() const { return m_maxLines; }
-    // The lines as painted at the current width (elided where cut).
-    QStringList shownLines() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return m_maxLines > 1; }
-    int heightForWidth(int width) const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    QStringList linesFor(int width) const;
-    int lineHeight() const;
-
-    QString m_text;
-    TextStyle m_style;
-    int m_maxLines;
-    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
-};
 
 // A box painted with a decoration (fill, border, corner radius or circle) behind its children.
 class DashBox : public QWidget {
@@ -98,75 +62,24 @@ private:
     BoxDecoration m_decoration;
 };
 
-// An indeterminate circular progress indicator: a turning arc of `stroke` in `color`.
-class DashSpinner : public QWidget {
-    Q_OBJECT
-public:
-    DashSpinner(double diameter, double stroke, const QColor &color, QWidget *parent = nullptr);
-
-    QColor color() const { return m_color; }
-    void setColor(const QColor &color);
-    double stroke() const { return m_stroke; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
-private:
-    double m_diameter;
-    double m_stroke;
-    QColor m_color;
-    QTimer *m_timer;
-    int m_angle = 0;
-};
-
-// The pointer and key handling of the dashboard's tappable parts: hovered and pressed states for
-// their painting (repainted on each change), and activate() for a left click released inside or for
-// Space/Enter when focused.
-class DashPressable : public QWidget {
-    Q_OBJECT
-protected:
-    explicit DashPressable(QWidget *parent = nullptr);
-
-    virtual void activate() = 0;
-
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-    bool m_hovered = false;
-    bool m_pressed = false;
-};
-
-// A row that runs onTap on a click (or Space/Enter when focused), with a faint hover and press tint
-// in corner radius 8 and, optionally, a hairline in Brand.border along its bottom.
-class DashTapRow : public DashPressable {
+// A row that runs onTap on a click (or Space/Enter when focused), with the kit's hover and press
+// tint in corner radius 8 and, optionally, a hairline in Brand.border along its bottom.
+class DashTapRow : public Pressable {
     Q_OBJECT
 public:
     explicit DashTapRow(std::function<void()> onTap, bool bottomHairline = true, QWidget *parent = nullptr);
 
-    void tap();
-
-Q_SIGNALS:
-    void tapped();
-
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void activate() override { tap(); }
+    void paintFace(QPainter &painter) override;
 
 private:
-    std::function<void()> m_onTap;
     bool m_hairline;
 };
 
 // The dashboard's full-width buttons: height 48, corner radius 12, an icon of size 18-20 before the
 // label. Filled (fill colour, foreground for text and icon) or outlined (a 1-pixel outline in the
 // foreground colour). A disabled button is drawn at half opacity and ignores taps.
-class DashButton : public DashPressable {
+class DashButton : public Pressable {
     Q_OBJECT
 public:
     struct Look {
@@ -182,23 +95,17 @@ public:
     QString iconName() const { return m_icon; }
     const Look &look() const { return m_look; }
     bool isOutlined() const { return !m_look.fill.isValid(); }
-    void click();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-Q_SIGNALS:
-    void clicked();
-
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void activate() override { click(); }
+    void paintFace(QPainter &painter) override;
 
 private:
     QString m_label;
     QString m_icon;
     Look m_look;
-    std::function<void()> m_onTap;
 };
 
 // A centred column of a spinner with `padding` of room around it, shown in a card's body while the

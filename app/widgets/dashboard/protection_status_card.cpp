@@ -3,11 +3,12 @@
 #include "core/clock.h"
 #include "presentation/icons/icon_set.h"
 #include "presentation/theme/app_colors.h"
+#include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/duotone_icon.h"
+#include "presentation/widgets/kit.h"
 #include "utils/number_format.h"
 #include "utils/relative_time.h"
-#include "widgets/current_inks.h"
 #include "widgets/dashboard/dashboard_parts.h"
 
 #include <QHBoxLayout>
@@ -35,7 +36,7 @@ QWidget *featureChip(const QString &label, const QString &icon, const FeatureSta
     discLayout->setContentsMargins(0, 0, 0, 0);
     discLayout->addWidget(new DuotoneIcon(icon, 20, color), 0, Qt::AlignCenter);
     column->addWidget(disc, 0, Qt::AlignHCenter);
-    auto *caption = new DashLabel(label, BrandText::body(10, color));
+    auto *caption = new TextLabel(label, BrandText::body(10, color));
     caption->setAlignment(Qt::AlignCenter);
     column->addWidget(caption);
     return chip;
@@ -175,15 +176,15 @@ ProtectionStatusCard::ProtectionStatusCard(std::optional<ProtectionOverview> pro
         column->addWidget(new ProtectionScoreCircle(m_score, ink, protectionLevelIcon(verdict.level())), 0,
                           Qt::AlignHCenter);
         column->addSpacing(16);
-        auto *label = new DashLabel(verdict.label(), BrandText::heading(22, ink));
+        auto *label = new TextLabel(verdict.label(), BrandText::heading(22, ink));
         label->setObjectName(QStringLiteral("protectionLabel"));
         label->setAlignment(Qt::AlignCenter);
         column->addWidget(label);
         if (protection) {
             column->addSpacing(6);
-            auto *lastScan = new DashLabel(QStringLiteral("Last scan: ") +
+            auto *lastScan = new TextLabel(QStringLiteral("Last scan: ") +
                                                formatTimeAgo(protection->lastScan, Clock::instance().now()),
-                                           BrandText::body(12, currentMutedInk()));
+                                           BrandText::body(12, mutedInk()));
             lastScan->setObjectName(QStringLiteral("lastScanLabel"));
             lastScan->setAlignment(Qt::AlignCenter);
             column->addWidget(lastScan);
@@ -220,7 +221,7 @@ DeviceHealthCard::DeviceHealthCard(std::optional<DeviceHealthStatus> health, boo
     : GlassCard(nullptr, dashCardParams(), parent)
 {
     setObjectName(QStringLiteral("deviceHealthCard"));
-    const QColor muted = currentMutedInk();
+    const QColor muted = mutedInk();
     auto *content = transparentWidget();
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -235,14 +236,14 @@ DeviceHealthCard::DeviceHealthCard(std::optional<DeviceHealthStatus> health, boo
                        good ? AppColors::accentInk() : AppColors::secondaryInk());
     tile->setObjectName(QStringLiteral("deviceHealthTile"));
     header->addWidget(tile);
-    header->addWidget(new DashLabel(QStringLiteral("Device Health"), BrandText::title()), 1);
+    header->addWidget(new TextLabel(QStringLiteral("Device Health"), BrandText::title()), 1);
     if (health) {
         const QColor gradeColor = healthGradeColor(health->grade);
         auto *pill = new DashBox(DashBox::fill(AppColors::withOpacity(gradeColor, 0.2), 12));
         pill->setObjectName(QStringLiteral("gradePill"));
         auto *pillLayout = new QHBoxLayout(pill);
         pillLayout->setContentsMargins(12, 4, 12, 4);
-        auto *grade = new DashLabel(health->grade, BrandText::body(14, gradeColor, 700));
+        auto *grade = new TextLabel(health->grade, BrandText::body(14, gradeColor, 700));
         grade->setObjectName(QStringLiteral("gradeText"));
         grade->setAlignment(Qt::AlignCenter);
         pillLayout->addWidget(grade);
@@ -268,7 +269,7 @@ DeviceHealthCard::DeviceHealthCard(std::optional<DeviceHealthStatus> health, boo
             row->addWidget(new DuotoneIcon(
                 check.passes ? QStringLiteral("check_circle") : QStringLiteral("close_circle"), 18,
                 check.passes ? AppColors::accentInk() : AppColors::errorInk()));
-            row->addWidget(new DashLabel(check.label, BrandText::body(13, check.passes ? muted : error)), 1);
+            row->addWidget(new TextLabel(check.label, BrandText::body(13, check.passes ? muted : error)), 1);
             column->addWidget(rowWidget);
         }
         if (health->hasIssues()) {
@@ -281,13 +282,13 @@ DeviceHealthCard::DeviceHealthCard(std::optional<DeviceHealthStatus> health, boo
             auto *title = new QHBoxLayout;
             title->setSpacing(8);
             title->addWidget(new DuotoneIcon(QStringLiteral("info_circle"), 16, AppColors::secondaryInk()));
-            auto *count = new DashLabel(issuesFoundText(health->issues.size()),
+            auto *count = new TextLabel(issuesFoundText(health->issues.size()),
                                         BrandText::body(13, AppColors::secondaryInk(), 500));
             count->setObjectName(QStringLiteral("issuesCount"));
             title->addWidget(count, 1);
             boxLayout->addLayout(title);
             for (const QString &issue : health->issues.first(std::min<qsizetype>(3, health->issues.size()))) {
-                auto *line = new DashLabel(QStringLiteral("• ") + issue, BrandText::body(12, muted), 2);
+                auto *line = new TextLabel(QStringLiteral("• ") + issue, BrandText::body(12, muted), 2);
                 line->setObjectName(QStringLiteral("issueLine"));
                 line->setContentsMargins(24, 0, 0, 0);
                 boxLayout->addWidget(line);

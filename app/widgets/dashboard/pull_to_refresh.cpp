@@ -2,6 +2,8 @@
 
 #include "core/async.h"
 #include "presentation/theme/app_colors.h"
+#include "presentation/widgets/kit.h"
+#include "presentation/widgets/spinner.h"
 #include "widgets/dashboard/dashboard_parts.h"
 
 #include <QKeySequence>
@@ -26,7 +28,7 @@ constexpr int kPullResetMs = 400;
 PullToRefresh::PullToRefresh(QScrollArea *scroll, QWidget *shortcutHost, Action action, int indicatorTop,
                              QObject *parent)
     : QObject(parent), m_scroll(scroll), m_action(std::move(action)), m_indicatorTop(indicatorTop),
-      m_indicator(new DashSpinner(28, 2.5, AppColors::accentInk(), scroll)), m_pullReset(new QTimer(this))
+      m_indicator(new Spinner(28, 2.5, AppColors::accentInk(), scroll)), m_pullReset(new QTimer(this))
 {
     m_indicator->setObjectName(QStringLiteral("pullRefreshIndicator"));
     m_indicator->hide();
@@ -37,8 +39,7 @@ PullToRefresh::PullToRefresh(QScrollArea *scroll, QWidget *shortcutHost, Action 
         if (!m_refreshing)
             m_indicator->hide();
     });
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, m_indicator,
-            [indicator = m_indicator] { indicator->setColor(AppColors::accentInk()); });
+    followBrightness(m_indicator, [indicator = m_indicator] { indicator->setColor(AppColors::accentInk()); });
     m_scroll->viewport()->installEventFilter(this);
 
     for (const QKeySequence &keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
@@ -58,7 +59,7 @@ QCoro::Task<> PullToRefresh::run()
     if (m_refreshing || !m_action)
         co_return;
     QPointer<PullToRefresh> self(this);
-    QPointer<DashSpinner> indicator(m_indicator);
+    QPointer<Spinner> indicator(m_indicator);
     m_refreshing = true;
     showIndicator();
     auto task = m_action();

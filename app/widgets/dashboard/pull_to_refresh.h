@@ -15,7 +15,7 @@ class QWidget;
 
 namespace kav::app {
 
-class DashSpinner;
+class Spinner;
 
 class PullToRefresh : public QObject {
     Q_OBJECT
@@ -31,7 +31,7 @@ public:
     void setEnabled(bool enabled) { m_enabled = enabled; }
     bool isEnabled() const { return m_enabled; }
     bool isRefreshing() const { return m_refreshing; }
-    DashSpinner *indicator() const { return m_indicator; }
+    Spinner *indicator() const { return m_indicator; }
 
     // Runs the action with the spinner shown and completes when the action has; with a refresh
     // already running it completes at once.
@@ -49,7 +49,7 @@ private:
     QScrollArea *m_scroll;
     Action m_action;
     int m_indicatorTop;
-    DashSpinner *m_indicator;
+    Spinner *m_indicator;
     QTimer *m_pullReset;
     double m_pull = 0;
     std::optional<double> m_dragStartY;

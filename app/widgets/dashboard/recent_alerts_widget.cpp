@@ -23,7 +23,7 @@ QWidget *pill(const QString &text, const QColor &color, double size, int weight,
     auto *box = new DashBox(DashBox::fill(AppColors::withOpacity(color, 0.2), radius));
     auto *layout = new QHBoxLayout(box);
     layout->setContentsMargins(padding);
-    auto *label = new DashLabel(text, BrandText::body(size, textColor, weight));
+    auto *label = new TextLabel(text, BrandText::body(size, textColor, weight));
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
     box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -36,6 +36,7 @@ QWidget *alertTile(const RecentAlert &alert, std::function<void()> onTap)
     const QColor color = dashboardSeverityColor(alert.severity);
     auto *row = new DashTapRow(std::move(onTap));
     row->setObjectName(QStringLiteral("alertTile_") + alert.id);
+    row->setAccessibleName(alert.title);
     row->setProperty("alertId", alert.id);
     row->setProperty("unread", !alert.isRead);
     auto *layout = new QHBoxLayout(row);
@@ -55,7 +56,7 @@ QWidget *alertTile(const RecentAlert &alert, std::function<void()> onTap)
     middle->setSpacing(3);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
-    auto *title = new DashLabel(alert.title, BrandText::body(14, Brand::text(), alert.isRead ? 400 : 700));
+    auto *title = new TextLabel(alert.title, BrandText::body(14, Brand::text(), alert.isRead ? 400 : 700));
     title->setObjectName(QStringLiteral("alertTitle"));
     titleRow->addWidget(title);
     if (!alert.isRead) {
@@ -67,7 +68,7 @@ QWidget *alertTile(const RecentAlert &alert, std::function<void()> onTap)
     titleRow->addStretch(1);
     middle->addLayout(titleRow);
     if (!alert.description.isEmpty())
-        middle->addWidget(new DashLabel(alert.description, BrandText::body(12, AppColors::text2()), 2));
+        middle->addWidget(new TextLabel(alert.description, BrandText::body(12, AppColors::text2()), 2));
     auto *meta = new QHBoxLayout;
     meta->setSpacing(8);
     auto *category = new DashBox(DashBox::fill(Brand::surface2(), 8));
@@ -75,10 +76,10 @@ QWidget *alertTile(const RecentAlert &alert, std::function<void()> onTap)
     auto *categoryLayout = new QHBoxLayout(category);
     categoryLayout->setContentsMargins(6, 2, 6, 2);
     categoryLayout->addWidget(
-        new DashLabel(alert.category.toUpper(), BrandText::body(9, AppColors::text2(), 500)));
+        new TextLabel(alert.category.toUpper(), BrandText::body(9, AppColors::text2(), 500)));
     category->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     meta->addWidget(category);
-    auto *age = new DashLabel(formatAlertAge(alert.createdAt, Clock::instance().now()),
+    auto *age = new TextLabel(formatAlertAge(alert.createdAt, Clock::instance().now()),
                               BrandText::body(11, Brand::text3()));
     age->setObjectName(QStringLiteral("alertAge"));
     meta->addWidget(age, 1);
@@ -96,6 +97,7 @@ QWidget *eventTile(const ThreatEvent &event)
     const QColor color = dashboardSeverityColor(event.severity);
     auto *row = new DashTapRow([] {});
     row->setObjectName(QStringLiteral("eventTile"));
+    row->setAccessibleName(event.type + QStringLiteral(": ") + event.value);
     row->setProperty("eventValue", event.value);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(4, 8, 4, 8);
@@ -108,10 +110,10 @@ QWidget *eventTile(const ThreatEvent &event)
 
     auto *middle = new QVBoxLayout;
     middle->setSpacing(2);
-    auto *type = new DashLabel(event.type, BrandText::body(13, Brand::text(), 500));
+    auto *type = new TextLabel(event.type, BrandText::body(13, Brand::text(), 500));
     type->setObjectName(QStringLiteral("eventType"));
     middle->addWidget(type);
-    auto *value = new DashLabel(event.value, BrandText::mono(11));
+    auto *value = new TextLabel(event.value, BrandText::mono(11));
     value->setObjectName(QStringLiteral("eventValue"));
     middle->addWidget(value);
     layout->addLayout(middle, 1);
@@ -121,7 +123,7 @@ QWidget *eventTile(const ThreatEvent &event)
     auto *badge = pill(wireString(event.severity).toUpper(), color, 9, 700, 8, QMargins(6, 2, 6, 2), color);
     badge->setObjectName(QStringLiteral("severityBadge"));
     right->addWidget(badge, 0, Qt::AlignRight);
-    auto *age = new DashLabel(formatEventAge(event.timestamp, Clock::instance().now()),
+    auto *age = new TextLabel(formatEventAge(event.timestamp, Clock::instance().now()),
                               BrandText::body(10, Brand::text3()));
     age->setObjectName(QStringLiteral("eventAge"));
     age->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -180,9 +182,9 @@ RecentAlertsWidget::RecentAlertsWidget(QList<RecentAlert> alerts, bool isLoading
     header->addWidget(bellTile(unread > 0));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(new DashLabel(QStringLiteral("Recent Alerts"), BrandText::title()));
+    titles->addWidget(new TextLabel(QStringLiteral("Recent Alerts"), BrandText::title()));
     if (unread > 0) {
-        auto *unreadLine = new DashLabel(QString::number(unread) + QStringLiteral(" unread"),
+        auto *unreadLine = new TextLabel(QString::number(unread) + QStringLiteral(" unread"),
                                          BrandText::body(11, AppColors::errorInk()));
         unreadLine->setObjectName(QStringLiteral("unreadCount"));
         titles->addWidget(unreadLine);
@@ -227,7 +229,7 @@ RealtimeEventsWidget::RealtimeEventsWidget(QList<ThreatEvent> events, bool isCon
                                 isConnected ? AppColors::accentInk() : grey);
     tile->setObjectName(QStringLiteral("feedTile"));
     header->addWidget(tile);
-    header->addWidget(new DashLabel(QStringLiteral("Live Threat Feed"), BrandText::title()), 1);
+    header->addWidget(new TextLabel(QStringLiteral("Live Threat Feed"), BrandText::title()), 1);
 
     const QColor pillColor = isConnected ? argb(Palette::lime) : grey;
     auto *status = new DashBox(DashBox::fill(AppColors::withOpacity(pillColor, 0.2), 12));
@@ -239,7 +241,7 @@ RealtimeEventsWidget::RealtimeEventsWidget(QList<ThreatEvent> events, bool isCon
     auto *dot = new DashBox(DashBox::circle(pillColor));
     dot->setFixedSize(6, 6);
     statusLayout->addWidget(dot, 0, Qt::AlignVCenter);
-    auto *statusText = new DashLabel(isConnected ? QStringLiteral("Live") : QStringLiteral("Offline"),
+    auto *statusText = new TextLabel(isConnected ? QStringLiteral("Live") : QStringLiteral("Offline"),
                                      BrandText::body(11, isConnected ? AppColors::accentInk() : grey));
     statusText->setObjectName(QStringLiteral("feedStatusText"));
     statusLayout->addWidget(statusText);

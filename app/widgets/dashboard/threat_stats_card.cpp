@@ -25,9 +25,9 @@ QWidget *statItem(const QString &name, const QString &label, const QString &valu
     auto *row = new QHBoxLayout;
     row->setSpacing(4);
     row->addWidget(new DuotoneIcon(icon, 14, color));
-    row->addWidget(new DashLabel(label, BrandText::body(11, AppColors::text2())), 1);
+    row->addWidget(new TextLabel(label, BrandText::body(11, AppColors::text2())), 1);
     column->addLayout(row);
-    auto *number = new DashLabel(value, BrandText::heading(28, color));
+    auto *number = new TextLabel(value, BrandText::heading(28, color));
     number->setObjectName(QStringLiteral("statValue"));
     column->addWidget(number);
     return item;
@@ -41,11 +41,11 @@ QWidget *severityChip(const QString &label, qint64 count, const QColor &color)
     auto *column = new QVBoxLayout(chip);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(2);
-    auto *number = new DashLabel(QString::number(count), BrandText::body(16, color, 700));
+    auto *number = new TextLabel(QString::number(count), BrandText::body(16, color, 700));
     number->setObjectName(QStringLiteral("severityCount"));
     number->setAlignment(Qt::AlignCenter);
     column->addWidget(number);
-    auto *caption = new DashLabel(label, BrandText::body(10, AppColors::withOpacity(color, 0.8)));
+    auto *caption = new TextLabel(label, BrandText::body(10, AppColors::withOpacity(color, 0.8)));
     caption->setAlignment(Qt::AlignCenter);
     column->addWidget(caption);
     return chip;
@@ -80,7 +80,7 @@ ThreatStatsCard::ThreatStatsCard(std::optional<ThreatStats> stats, std::optional
     tileLayout->addWidget(new DuotoneIcon(QStringLiteral("chart_square"), 20, AppColors::secondaryInk()), 0,
                           Qt::AlignCenter);
     header->addWidget(tile);
-    header->addWidget(new DashLabel(QStringLiteral("Threat Intelligence"), BrandText::title()), 1);
+    header->addWidget(new TextLabel(QStringLiteral("Threat Intelligence"), BrandText::title()), 1);
     header->addWidget(new DuotoneIcon(QStringLiteral("alt_arrow_right"), 20, Brand::text3()));
     column->addLayout(header);
     column->addSpacing(16);
@@ -110,12 +110,14 @@ ThreatStatsCard::ThreatStatsCard(std::optional<ThreatStats> stats, std::optional
         auto count = [&](SeverityLevel level) { return stats ? stats->getCountBySeverity(level) : 0; };
         auto *chips = new QHBoxLayout;
         chips->setSpacing(8);
-        chips->addWidget(
-            severityChip(QStringLiteral("Critical"), count(SeverityLevel::critical), argb(0xFFE0354A)), 1);
-        chips->addWidget(severityChip(QStringLiteral("High"), count(SeverityLevel::high), argb(0xFFFF5C6C)),
+        chips->addWidget(severityChip(QStringLiteral("Critical"), count(SeverityLevel::critical),
+                                      color(SeverityLevel::critical)),
                          1);
         chips->addWidget(
-            severityChip(QStringLiteral("Medium"), count(SeverityLevel::medium), argb(0xFFFF3DA6)), 1);
+            severityChip(QStringLiteral("High"), count(SeverityLevel::high), color(SeverityLevel::high)), 1);
+        chips->addWidget(severityChip(QStringLiteral("Medium"), count(SeverityLevel::medium),
+                                      color(SeverityLevel::medium)),
+                         1);
         column->addLayout(chips);
 
         const qint64 campaigns = threats ? threats->campaignsTargetingDevice : 0;
@@ -128,7 +130,7 @@ ThreatStatsCard::ThreatStatsCard(std::optional<ThreatStats> stats, std::optional
             row->setSpacing(8);
             row->addWidget(new DuotoneIcon(QStringLiteral("danger_triangle"), 20, AppColors::errorInk()));
             auto *text =
-                new DashLabel(campaignWarningText(campaigns), BrandText::body(12, AppColors::errorInk()), 2);
+                new TextLabel(campaignWarningText(campaigns), BrandText::body(12, AppColors::errorInk()), 2);
             text->setObjectName(QStringLiteral("campaignWarningText"));
             row->addWidget(text, 1);
             column->addWidget(warning);

@@ -9,9 +9,11 @@
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/glass_section_header.h"
 #include "presentation/widgets/glass_surface.h"
+#include "presentation/widgets/kit.h"
 #include "widgets/home/home_header.h"
 #include "widgets/page_scroll.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -40,7 +42,7 @@ QColor accent(int alpha)
 // The accent ink of the entry icons.
 QColor entryIconInk()
 {
-    return AppColors::isDarkUi() ? argb(0xFFC6FF3D) : argb(0xFF5C8A00);
+    return AppColors::accentInk();
 }
 
 TextStyle drawerText(double size, int weight, const QColor &color, std::optional<double> letterSpacing = {})
@@ -127,14 +129,13 @@ private:
 
 // ---- DrawerItem
 
-DrawerItem::DrawerItem(const DrawerEntry &entry, QWidget *parent) : QAbstractButton(parent), m_entry(entry)
+DrawerItem::DrawerItem(const DrawerEntry &entry, QWidget *parent) : Pressable({}, parent), m_entry(entry)
 {
     setObjectName(QStringLiteral("drawerItem"));
     setText(entry.title);
     setAccessibleName(entry.title);
     setAccessibleDescription(entry.subtitle);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
+    setCornerRadius(kRadius);
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -144,23 +145,17 @@ QSize DrawerItem::sizeHint() const
     return {FeatureDrawer::kWidth - 24, kHeight};
 }
 
-void DrawerItem::paintEvent(QPaintEvent *)
+void DrawerItem::paintFace(QPainter &painter)
 {
     const bool dark = AppColors::isDarkUi();
     const ColorScheme &scheme = AppTheme::of(AppColors::uiBrightness()).scheme;
     const QColor ink = scheme.onSurface;
     const QColor muted = scheme.onSurfaceVariant.isValid() ? scheme.onSurfaceVariant : scheme.onSurface;
 
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect());
     painter.setPen(Qt::NoPen);
     painter.setBrush(AppColors::withOpacity(ink, 0.04));
     painter.drawRoundedRect(box, kRadius, kRadius);
-    if (isDown() || hasFocus()) {
-        painter.setBrush(AppColors::withOpacity(ink, isDown() ? 0.08 : 0.05));
-        painter.drawRoundedRect(box, kRadius, kRadius);
-    }
 
     const double padding = 12;
     const QRectF tile(padding, (height() - kTile) / 2.0, kTile, kTile);
@@ -173,14 +168,9 @@ void DrawerItem::paintEvent(QPaintEvent *)
                            icon);
     }
 
-    const QPixmap chevron =
-        IconSet::pixmap(QStringLiteral("alt_arrow_right"), kChevronSize, muted, devicePixelRatioF());
     const double chevronLeft = width() - padding - kChevronSize;
-    if (!chevron.isNull()) {
-        const QSizeF s = chevron.deviceIndependentSize();
-        painter.drawPixmap(QPointF(chevronLeft + (kChevronSize - s.width()) / 2, (height() - s.height()) / 2),
-                           chevron);
-    }
+    paintChevron(painter, QPointF(chevronLeft + kChevronSize / 2, height() / 2.0), 11, 1.6, Qt::RightArrow,
+                 muted);
 
     const double textLeft = tile.right() + 14;
     const double textWidth = std::max(0.0, chevronLeft - 8 - textLeft);
@@ -280,8 +270,8 @@ void FeatureDrawerPanel::paintEvent(QPaintEvent *)
     } else {
         painter.fillRect(rect(), pageBaseColor(dark));
     }
-    painter.fillRect(rect(), dark ? AppColors::withAlpha(argb(0xFF08080A), 200)
-                                  : AppColors::withAlpha(argb(0xFFFFFFFF), 240));
+    painter.fillRect(rect(), dark ? AppColors::withAlpha(argb(Palette::nearBlack), 200)
+                                  : AppColors::withAlpha(argb(Palette::white), 240));
 }
 
 // ---- FeatureDrawer
@@ -301,8 +291,7 @@ FeatureDrawer::FeatureDrawer(QWidget *parent) : QWidget(parent), m_animation(new
         setGeometry(parent->rect());
         parent->installEventFilter(this);
     }
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this,
-            [this] { setEntries(m_entries); });
+    followBrightness(this, [this] { setEntries(m_entries); });
     setEntries({});
     hide();
 }
@@ -326,7 +315,10 @@ void FeatureDrawer::open()
         setGeometry(parentWidget()->rect());
     show();
     raise();
-    setFocus(Qt::PopupFocusReason);
+    m_returnFocus = QApplication::focusWidget();
+    // The first entry takes the keyboard, so Enter opens it and Tab walks the list.
+    if (!m_panel || !cycleFocusWithin(m_panel, true))
+        setFocus(Qt::PopupFocusReason);
     animateTo(1);
     Q_EMIT openedChanged(true);
 }
@@ -336,6 +328,12 @@ void FeatureDrawer::close()
     if (!m_open)
         return;
     m_open = false;
+    if (isAncestorOf(QApplication::focusWidget()) || hasFocus()) {
+        if (m_returnFocus)
+            m_returnFocus->setFocus(Qt::PopupFocusReason);
+        else
+            clearFocus();
+    }
     animateTo(0);
     Q_EMIT openedChanged(false);
 }
@@ -404,6 +402,13 @@ void FeatureDrawer::mousePressEvent(QMouseEvent *event)
     if (m_panel && !m_panel->geometry().contains(event->position().toPoint()))
         close();
     event->accept();
+}
+
+bool FeatureDrawer::focusNextPrevChild(bool next)
+{
+    if (m_open && m_panel && cycleFocusWithin(m_panel, next))
+        return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 void FeatureDrawer::keyPressEvent(QKeyEvent *event)

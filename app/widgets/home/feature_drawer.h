@@ -5,7 +5,8 @@
 // on the barrier or Escape only closes it.
 #include "widgets/home/drawer_entry.h"
 
-#include <QAbstractButton>
+#include "presentation/widgets/pressable.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -19,7 +20,7 @@ class QVariantAnimation;
 namespace kav::app {
 
 // One entry: icon tile, title over subtitle, chevron; a rounded faint background.
-class DrawerItem : public QAbstractButton {
+class DrawerItem : public Pressable {
     Q_OBJECT
 public:
     static constexpr int kHeight = 60;
@@ -35,8 +36,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+    void paintFace(QPainter &painter) override;
 
 private:
     DrawerEntry m_entry;
@@ -97,12 +97,15 @@ Q_SIGNALS:
     void openedChanged(bool open);
 
 protected:
+    // While open, Tab and Shift+Tab go round the entries only.
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QPointer<QWidget> m_returnFocus; // had focus before the drawer opened
     void animateTo(qreal target);
     void setProgress(qreal progress);
     void placePanel();

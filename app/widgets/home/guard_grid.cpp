@@ -4,7 +4,7 @@
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_card.h"
-#include "widgets/current_inks.h"
+#include "presentation/widgets/kit.h"
 #include "widgets/home/home_card_parts.h"
 
 #include <QHBoxLayout>
@@ -15,7 +15,7 @@ namespace kav::app {
 
 namespace {
 
-constexpr QRgb kSetUpTone = 0xFFFFB800;
+constexpr QRgb kSetUpTone = Palette::amber;
 
 // "On" with a dot on the accent pill, or "+ Set up" on a faint amber pill.
 QWidget *makeStateChip(bool active)
@@ -58,11 +58,11 @@ QWidget *makeTile(const GuardStatus &status, std::function<void()> onTap)
     top->addWidget(makeStateChip(active), 0, Qt::AlignVCenter);
     column->addLayout(top);
     column->addSpacing(12);
-    auto *title = new ElidedText(status.title);
+    auto *title = new TextLabel(status.title);
     title->setObjectName(QStringLiteral("guardTitle"));
     column->addWidget(title);
     column->addSpacing(3);
-    auto *detail = new ElidedText(status.detail);
+    auto *detail = new TextLabel(status.detail);
     detail->setObjectName(QStringLiteral("guardDetail"));
     column->addWidget(detail);
     column->addStretch(1);
@@ -74,9 +74,9 @@ QWidget *makeTile(const GuardStatus &status, std::function<void()> onTap)
     auto *card = new GlassCard(inner, params);
     card->setObjectName(QStringLiteral("guardTile_") + status.id);
     followBrightness(card, [icon, title, detail, active] {
-        icon->setColor(active ? AppColors::accentInk() : currentMutedInk());
-        title->setStyle(BrandText::title({currentInk(), 14.5, 600}));
-        detail->setStyle(BrandText::body(12, currentMutedInk()));
+        icon->setColor(active ? AppColors::accentInk() : mutedInk());
+        title->setStyle(BrandText::title({surfaceInk(), 14.5, 600}));
+        detail->setStyle(BrandText::body(12, mutedInk()));
     });
     return card;
 }

@@ -16,20 +16,13 @@
 
 namespace kav::app {
 
-void followBrightness(QWidget *owner, std::function<void()> restyle)
-{
-    restyle();
-    QObject::connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, owner,
-                     [restyle = std::move(restyle)] { restyle(); });
-}
-
 // --- ColorBox
 
 ColorBox::ColorBox(ColorFn fill, qreal radius, QWidget *parent)
     : QWidget(parent), m_fill(std::move(fill)), m_radius(radius)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { update(); });
+    followBrightness(this, [this] { update(); });
 }
 
 void ColorBox::setFill(ColorFn fill)
@@ -53,125 +46,6 @@ void ColorBox::paintEvent(QPaintEvent *)
     painter.setBrush(m_fill ? m_fill() : QColor(Qt::transparent));
     painter.setPen(m_border ? QPen(m_border(), 1) : QPen(Qt::NoPen));
     painter.drawRoundedRect(box, radius, radius);
-}
-
-// --- TapArea
-
-TapArea::TapArea(std::function<void()> onTap, QWidget *parent) : QWidget(parent), m_onTap(std::move(onTap))
-{
-    setAttribute(Qt::WA_TranslucentBackground);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-}
-
-void TapArea::setBackground(std::function<void(QPainter &, const QRectF &)> paint)
-{
-    m_background = std::move(paint);
-    update();
-}
-
-void TapArea::paintEvent(QPaintEvent *)
-{
-    if (!m_background)
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    m_background(painter, QRectF(rect()));
-}
-
-void TapArea::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QWidget::mousePressEvent(event);
-    m_down = true;
-    event->accept();
-}
-
-void TapArea::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QWidget::mouseReleaseEvent(event);
-    const bool inside = rect().contains(event->position().toPoint());
-    const bool wasDown = m_down;
-    m_down = false;
-    event->accept();
-    if (wasDown && inside)
-        activate();
-}
-
-void TapArea::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        activate();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void TapArea::activate()
-{
-    QPointer<TapArea> self(this);
-    if (m_onTap)
-        m_onTap();
-    if (self)
-        Q_EMIT tapped();
-}
-
-// --- ElidedText
-
-ElidedText::ElidedText(const QString &text, QWidget *parent) : QWidget(parent), m_text(text)
-{
-    setAttribute(Qt::WA_TranslucentBackground);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-}
-
-void ElidedText::setText(const QString &text)
-{
-    if (text == m_text)
-        return;
-    m_text = text;
-    updateGeometry();
-    update();
-}
-
-void ElidedText::setStyle(const TextStyle &style)
-{
-    m_style = style;
-    updateGeometry();
-    update();
-}
-
-void ElidedText::setAlignment(Qt::Alignment alignment)
-{
-    m_alignment = alignment;
-    update();
-}
-
-QString ElidedText::shownText() const
-{
-    return QFontMetricsF(m_style.font()).elidedText(m_text, Qt::ElideRight, width());
-}
-
-QSize ElidedText::sizeHint() const
-{
-    const QFontMetricsF metrics(m_style.font());
-    const double line = m_style.lineBoxHeight().value_or(metrics.height());
-    return QSize(int(std::ceil(metrics.horizontalAdvance(m_text))) + 1,
-                 int(std::ceil(std::max(line, metrics.height()))));
-}
-
-QSize ElidedText::minimumSizeHint() const
-{
-    return QSize(0, sizeHint().height());
-}
-
-void ElidedText::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(m_style.font());
-    painter.setPen(m_style.color);
-    painter.drawText(rect(), int(m_alignment | Qt::TextSingleLine), shownText());
 }
 
 // --- SegmentBar

@@ -3,6 +3,9 @@
 // box, a tap target, a one-line text that ends in an ellipsis, a segmented bar and a wrapping row.
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/brand_text.h"
+#include "presentation/widgets/kit.h"
+#include "presentation/widgets/pressable.h"
+#include "presentation/widgets/text_label.h"
 
 #include <QColor>
 #include <QList>
@@ -36,59 +39,6 @@ private:
     ColorFn m_fill;
     ColorFn m_border;
     qreal m_radius;
-};
-
-// A plain area that runs its action on a click released over it (or Space/Enter when focused), with a
-// pointing-hand cursor. An optional painter draws its background.
-class TapArea : public QWidget {
-    Q_OBJECT
-public:
-    explicit TapArea(std::function<void()> onTap = {}, QWidget *parent = nullptr);
-
-    void setOnTap(std::function<void()> onTap) { m_onTap = std::move(onTap); }
-    void setBackground(std::function<void(QPainter &, const QRectF &)> paint);
-
-Q_SIGNALS:
-    void tapped();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    void activate();
-
-    std::function<void()> m_onTap;
-    std::function<void(QPainter &, const QRectF &)> m_background;
-    bool m_down = false;
-};
-
-// One line of text in a brand style, cut with an ellipsis when it does not fit.
-class ElidedText : public QWidget {
-    Q_OBJECT
-public:
-    explicit ElidedText(const QString &text = {}, QWidget *parent = nullptr);
-
-    void setText(const QString &text);
-    QString text() const { return m_text; }
-    void setStyle(const TextStyle &style);
-    const TextStyle &textStyle() const { return m_style; }
-    void setAlignment(Qt::Alignment alignment);
-    // The text as drawn at the current width.
-    QString shownText() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_text;
-    TextStyle m_style;
-    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
 };
 
 // A horizontal bar with rounded ends: a track, and over it coloured segments laid left to right, each
@@ -160,8 +110,5 @@ private:
     QWidget *m_inner;
     int m_maxWidth;
 };
-
-// Calls `restyle` now and every time the UI brightness changes, for as long as `owner` lives.
-void followBrightness(QWidget *owner, std::function<void()> restyle);
 
 } // namespace kav::app

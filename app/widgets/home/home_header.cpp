@@ -4,6 +4,7 @@
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/app_theme.h"
 #include "presentation/widgets/glass_page.h"
+#include "presentation/widgets/kit.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -49,14 +50,16 @@ void ProductIcon::paintEvent(QPaintEvent *)
 
 HeaderIconAction::HeaderIconAction(const QString &iconName, const QString &label,
                                    std::function<QColor()> color, QWidget *parent)
-    : QAbstractButton(parent), m_iconName(iconName), m_color(std::move(color))
+    : Pressable({}, parent), m_iconName(iconName), m_color(std::move(color))
 {
+    setFeedback(Feedback::tint);
+    setCornerRadius(-1);
     setToolTip(label);
     setAccessibleName(label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setFixedSize(sizeHint());
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { update(); });
+    followBrightness(this, [this] { update(); });
 }
 
 QSize HeaderIconAction::sizeHint() const
@@ -66,9 +69,8 @@ QSize HeaderIconAction::sizeHint() const
     return {side, side};
 }
 
-void HeaderIconAction::paintEvent(QPaintEvent *)
+void HeaderIconAction::paintFace(QPainter &painter)
 {
-    QPainter painter(this);
     if (isDown())
         painter.setOpacity(0.6);
     const QColor ink = m_color ? m_color() : AppTheme::onSurface(this);

@@ -2,6 +2,8 @@
 // The parts of the home shell's floating header: the product icon, a bare icon action for the title
 // pill, and the header row itself (menu button, then the "Kavandor" pill with the coverage shield and
 // the about action).
+#include "presentation/widgets/pressable.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QString>
@@ -35,7 +37,7 @@ private:
 
 // An icon of the title pill that acts on a click; its colour is asked for at every paint, so it
 // follows the theme and whatever the colour depends on.
-class HeaderIconAction : public QAbstractButton {
+class HeaderIconAction : public Pressable {
     Q_OBJECT
 public:
     static constexpr double kIconSize = 22;
@@ -49,8 +51,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+    void paintFace(QPainter &painter) override;
 
 private:
     QString m_iconName;

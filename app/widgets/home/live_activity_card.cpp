@@ -1,7 +1,7 @@
 #include "widgets/home/live_activity_card.h"
 
 #include "presentation/widgets/brand_text.h"
-#include "widgets/current_inks.h"
+#include "presentation/widgets/kit.h"
 #include "widgets/home/home_card_parts.h"
 
 #include <QHBoxLayout>
@@ -19,7 +19,7 @@ LiveActivityCard::LiveActivityCard(QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *header = new QHBoxLayout;
-    auto *caption = new ElidedText(QStringLiteral("LIVE TODAY"));
+    auto *caption = new TextLabel(QStringLiteral("LIVE TODAY"));
     header->addWidget(caption, 1);
     auto *updated = new BrandTextLabel;
     updated->setPlainText(QStringLiteral("updated just now"));
@@ -32,7 +32,7 @@ LiveActivityCard::LiveActivityCard(QWidget *parent)
     column->addWidget(body);
     setChild(inner);
     followBrightness(this, [caption, updated, body] {
-        const QColor muted = currentMutedInk();
+        const QColor muted = mutedInk();
         caption->setStyle(BrandText::label(muted, 11.5));
         updated->setStyle(BrandText::mono(10.5, muted));
         body->setStyle(BrandText::body(13.5, muted));

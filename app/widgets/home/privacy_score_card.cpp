@@ -3,7 +3,7 @@
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/duotone_icon.h"
-#include "widgets/current_inks.h"
+#include "presentation/widgets/kit.h"
 #include "widgets/dashboard/dashboard_parts.h"
 #include "widgets/home/home_card_parts.h"
 
@@ -16,20 +16,21 @@ namespace kav::app {
 
 namespace {
 
-constexpr QRgb kBarFill = 0xFFC6FF3D;
+constexpr QRgb kBarFill = Palette::lime;
 
 // One thing to fix: its label and the points it would add; the whole row is the tap target.
-class FactorRow : public TapArea {
+class FactorRow : public Pressable {
 public:
     FactorRow(const ScoreFactor &factor, std::function<void()> onTap, QWidget *parent = nullptr)
-        : TapArea(std::move(onTap), parent)
+        : Pressable(std::move(onTap), parent)
     {
         setObjectName(QStringLiteral("factorRow_") + factor.key);
+        setAccessibleName(factor.label);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 6, 0, 6);
         row->setSpacing(10);
         // At most two lines; a longer label is cut with an ellipsis.
-        auto *label = new DashLabel(factor.label, BrandText::body(13.5, currentInk()), 2);
+        auto *label = new TextLabel(factor.label, BrandText::body(13.5, surfaceInk()), 2);
         label->setObjectName(QStringLiteral("factorLabel"));
         row->addWidget(label, 1);
         auto *pill = new ColorBox([] { return AppColors::accentPill(); });
@@ -41,7 +42,7 @@ public:
         pillLayout->addWidget(points);
         row->addWidget(pill, 0, Qt::AlignVCenter);
         followBrightness(this, [label, points] {
-            label->setStyle(BrandText::body(13.5, currentInk()));
+            label->setStyle(BrandText::body(13.5, surfaceInk()));
             points->setStyle(BrandText::mono(11, AppColors::accentInk()));
         });
     }
@@ -78,7 +79,7 @@ PrivacyScoreCard::PrivacyScoreCard(PrivacyScore score, FactorTap onFactorTap, QW
     // Caption and grade.
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
-    m_caption = new ElidedText(QStringLiteral("PRIVACY SCORE"));
+    m_caption = new TextLabel(QStringLiteral("PRIVACY SCORE"));
     header->addWidget(m_caption, 1);
     m_gradePill = new ColorBox([this] { return AppColors::withAlpha(gradeColor(m_score.score), 26); });
     m_gradePill->setObjectName(QStringLiteral("privacyGradePill"));
@@ -113,7 +114,7 @@ PrivacyScoreCard::PrivacyScoreCard(PrivacyScore score, FactorTap onFactorTap, QW
     column->addSpacing(14);
 
     // Things to fix.
-    m_toggle = new TapArea([this] { toggleExpanded(); });
+    m_toggle = new Pressable([this] { toggleExpanded(); });
     m_toggle->setObjectName(QStringLiteral("privacyFactorsToggle"));
     auto *toggleRow = new QHBoxLayout(m_toggle);
     toggleRow->setContentsMargins(0, 2, 0, 2);
@@ -177,6 +178,7 @@ void PrivacyScoreCard::render()
     m_toggle->setVisible(anything);
     m_allDone->setVisible(!anything);
     m_toggleText->setPlainText(fixSummary(int(m_score.factors.size())));
+    m_toggle->setAccessibleName(m_toggleText->plainText());
     m_chevron->setIconName(m_expanded ? QStringLiteral("alt_arrow_up") : QStringLiteral("alt_arrow_down"));
 
     // Old rows go later: this may run from inside a row's own tap.
@@ -202,8 +204,8 @@ void PrivacyScoreCard::render()
 
 void PrivacyScoreCard::restyle()
 {
-    const QColor ink = currentInk();
-    const QColor muted = currentMutedInk();
+    const QColor ink = surfaceInk();
+    const QColor muted = mutedInk();
     const QColor grade = gradeColor(m_score.score);
     m_caption->setStyle(BrandText::label(muted, 11.5));
     m_grade->setStyle(BrandText::mono(11, grade, 600));

@@ -17,9 +17,9 @@ namespace kav::app {
 class BrandTextLabel;
 class ColorBox;
 class DuotoneIcon;
-class ElidedText;
+class TextLabel;
 class SegmentBar;
-class TapArea;
+class Pressable;
 
 class PrivacyScoreCard : public GlassCard {
     Q_OBJECT
@@ -48,13 +48,13 @@ private:
     FactorTap m_onFactorTap;
     bool m_expanded = false;
 
-    ElidedText *m_caption;
+    TextLabel *m_caption;
     ColorBox *m_gradePill;
     BrandTextLabel *m_grade;
     BrandTextLabel *m_value;
     BrandTextLabel *m_outOf;
     SegmentBar *m_bar;
-    TapArea *m_toggle;
+    Pressable *m_toggle;
     DuotoneIcon *m_warnIcon;
     BrandTextLabel *m_toggleText;
     DuotoneIcon *m_chevron;

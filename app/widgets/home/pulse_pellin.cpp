@@ -3,6 +3,7 @@
 #include "presentation/icons/icon_set.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/decoration.h"
+#include "presentation/widgets/kit.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -210,7 +211,7 @@ LiveDot::LiveDot(qreal size, QWidget *parent)
         m_opacity = value.toDouble();
         update();
     });
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { update(); });
+    followBrightness(this, [this] { update(); });
     m_reduceMotion = MotionPreference::reduceMotion();
     updateAnimation();
 }

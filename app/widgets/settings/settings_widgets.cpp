@@ -8,15 +8,19 @@
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_page.h"
+#include "presentation/widgets/kit.h"
 #include "widgets/page_scroll.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -28,12 +32,6 @@ namespace {
 const ColorScheme &scheme()
 {
     return AppTheme::of(AppColors::uiBrightness()).scheme;
-}
-
-void onBrightnessChange(QObject *receiver, std::function<void()> restyle)
-{
-    QObject::connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, receiver,
-                     [restyle = std::move(restyle)] { restyle(); });
 }
 
 } // namespace
@@ -53,69 +51,39 @@ QColor settingsRaisedSurface()
     return scheme().surfaceContainerHighest;
 }
 
-QColor settingsInk()
-{
-    return scheme().onSurface;
-}
-
-QColor settingsMutedInk()
-{
-    const ColorScheme &s = scheme();
-    return s.onSurfaceVariant.isValid() ? s.onSurfaceVariant : s.onSurface;
-}
-
 // ---- StyledLabel -----------------------------------------------------------------------------------
 
 StyledLabel::StyledLabel(const QString &text, std::function<TextStyle()> style, QWidget *parent)
-    : QWidget(parent), m_style(std::move(style)), m_label(new BrandTextLabel(this))
+    : BrandTextLabel(parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_label);
-    m_label->setWordWrap(true);
-    m_label->setPlainText(text);
-    restyle();
-    onBrightnessChange(this, [this] { restyle(); });
-}
-
-QString StyledLabel::text() const
-{
-    return m_label->plainText();
+    setWordWrap(true);
+    setPlainText(text);
+    setStyleFunction(std::move(style));
 }
 
 void StyledLabel::setText(const QString &text)
 {
-    if (text != m_label->plainText())
-        m_label->setPlainText(text);
-}
-
-void StyledLabel::setStyleFunction(std::function<TextStyle()> style)
-{
-    m_style = std::move(style);
-    restyle();
+    if (text != plainText())
+        setPlainText(text);
 }
 
 void StyledLabel::setElided(bool elided)
 {
-    m_label->setWordWrap(!elided);
+    setWordWrap(!elided);
     if (elided)
-        m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-}
-
-void StyledLabel::restyle()
-{
-    m_label->setStyle(m_style());
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
 // ---- SettingsSwitch --------------------------------------------------------------------------------
 
-SettingsSwitch::SettingsSwitch(QWidget *parent) : QAbstractButton(parent)
+SettingsSwitch::SettingsSwitch(QWidget *parent) : Pressable({}, parent)
 {
+    setFeedback(Feedback::none);
+    setCornerRadius(-1);
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    onBrightnessChange(this, [this] { update(); });
+    followBrightness(this, [this] { update(); });
 }
 
 void SettingsSwitch::setWarningThumb(std::optional<QColor> color)
@@ -148,11 +116,9 @@ QSize SettingsSwitch::sizeHint() const
     return {kWidth, kHeight};
 }
 
-void SettingsSwitch::paintEvent(QPaintEvent *)
+void SettingsSwitch::paintFace(QPainter &painter)
 {
     const SwitchStyle &style = AppTheme::of(AppColors::uiBrightness()).switches;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
     const WidgetStates states = isChecked() ? WidgetStates(WidgetState::Selected) : WidgetStates();
     painter.setPen(QPen(style.trackOutline(states), 1.5));
@@ -163,12 +129,6 @@ void SettingsSwitch::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(thumbColor());
     painter.drawEllipse(QPointF(cx, track.center().y()), diameter / 2, diameter / 2);
-    if (hasFocus()) {
-        painter.setPen(QPen(AppColors::withAlpha(AppColors::accentInk(), 120), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0,
-                                height() / 2.0);
-    }
 }
 
 // ---- SettingsSwitchTile ----------------------------------------------------------------------------
@@ -181,17 +141,17 @@ SettingsSwitchTile::SettingsSwitchTile(const Args &args, std::function<void(bool
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(16);
     if (!args.icon.isEmpty()) {
-        m_icon = new DuotoneIcon(args.icon, args.iconSize, settingsMutedInk(), this);
+        m_icon = new DuotoneIcon(args.icon, args.iconSize, mutedInk(), this);
         row->addWidget(m_icon, 0, Qt::AlignVCenter);
     }
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     const bool brand = args.look == Look::Brand;
     m_title = new StyledLabel(args.title, [brand] {
-        return brand ? BrandText::title({Brand::text(), 16, 600}) : plainTextStyle(16, settingsInk(), 500);
+        return brand ? BrandText::title({Brand::text(), 16, 600}) : plainTextStyle(16, surfaceInk(), 500);
     });
     m_subtitle = new StyledLabel(args.subtitle, [brand] {
-        return brand ? BrandText::body(12.5, Brand::text2()) : plainTextStyle(12, settingsMutedInk());
+        return brand ? BrandText::body(12.5, Brand::text2()) : plainTextStyle(12, mutedInk());
     });
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
@@ -205,8 +165,7 @@ SettingsSwitchTile::SettingsSwitchTile(const Args &args, std::function<void(bool
         if (m_onChanged)
             m_onChanged(checked);
     });
-    refreshIcon();
-    onBrightnessChange(this, [this] { refreshIcon(); });
+    followBrightness(this, [this] { refreshIcon(); });
 }
 
 bool SettingsSwitchTile::value() const
@@ -246,7 +205,7 @@ void SettingsSwitchTile::mouseReleaseEvent(QMouseEvent *event)
 void SettingsSwitchTile::refreshIcon()
 {
     if (m_icon)
-        m_icon->setColor(value() ? AppColors::accentInk() : settingsMutedInk());
+        m_icon->setColor(value() ? AppColors::accentInk() : mutedInk());
 }
 
 // ---- SettingsLinkTile ------------------------------------------------------------------------------
@@ -258,24 +217,23 @@ SettingsLinkTile::SettingsLinkTile(const QString &title, const QString &subtitle
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(16);
-    m_icon = new DuotoneIcon(icon, 24, settingsMutedInk(), this);
+    m_icon = new DuotoneIcon(icon, 24, mutedInk(), this);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     m_title = new StyledLabel(title, [destructive] {
-        return plainTextStyle(16, destructive ? AppColors::errorInk() : settingsInk(), 500);
+        return plainTextStyle(16, destructive ? AppColors::errorInk() : surfaceInk(), 500);
     });
-    m_subtitle = new StyledLabel(subtitle, [] { return plainTextStyle(12, settingsMutedInk()); });
+    m_subtitle = new StyledLabel(subtitle, [] { return plainTextStyle(12, mutedInk()); });
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
     if (m_onTap) {
         setCursor(Qt::PointingHandCursor);
-        m_arrow = new DuotoneIcon(QStringLiteral("alt_arrow_right"), 20, settingsMutedInk(), this);
+        m_arrow = new DuotoneIcon(QStringLiteral("alt_arrow_right"), 20, mutedInk(), this);
         row->addWidget(m_arrow, 0, Qt::AlignVCenter);
     }
-    refresh();
-    onBrightnessChange(this, [this] { refresh(); });
+    followBrightness(this, [this] { refresh(); });
 }
 
 QString SettingsLinkTile::title() const
@@ -323,14 +281,14 @@ void SettingsLinkTile::paintEvent(QPaintEvent *)
     if (!m_pressed)
         return;
     QPainter painter(this);
-    painter.fillRect(rect(), AppColors::withAlpha(settingsInk(), 14));
+    painter.fillRect(rect(), AppColors::withAlpha(surfaceInk(), 14));
 }
 
 void SettingsLinkTile::refresh()
 {
-    m_icon->setColor(m_destructive ? AppColors::errorInk() : settingsMutedInk());
+    m_icon->setColor(m_destructive ? AppColors::errorInk() : mutedInk());
     if (m_arrow)
-        m_arrow->setColor(settingsMutedInk());
+        m_arrow->setColor(mutedInk());
 }
 
 // ---- SurfaceBox ------------------------------------------------------------------------------------
@@ -343,7 +301,7 @@ SurfaceBox::SurfaceBox(QWidget *child, double radius, const QMargins &padding, Q
     layout->setSpacing(0);
     if (child)
         layout->addWidget(child);
-    onBrightnessChange(this, [this] { update(); });
+    followBrightness(this, [this] { update(); });
 }
 
 void SurfaceBox::setFill(std::function<QColor()> fill)
@@ -367,7 +325,7 @@ SettingsDivider::SettingsDivider(int height, QWidget *parent) : QWidget(parent)
 {
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    onBrightnessChange(this, [this] { update(); });
+    followBrightness(this, [this] { update(); });
 }
 
 void SettingsDivider::paintEvent(QPaintEvent *)
@@ -376,53 +334,17 @@ void SettingsDivider::paintEvent(QPaintEvent *)
     painter.fillRect(QRect(0, height() / 2, width(), 1), Brand::border());
 }
 
-// ---- ProgressSpinner -------------------------------------------------------------------------------
-
-ProgressSpinner::ProgressSpinner(QWidget *parent) : QWidget(parent), m_turn(new QVariantAnimation(this))
-{
-    setFixedSize(sizeHint());
-    m_turn->setStartValue(0);
-    m_turn->setEndValue(360);
-    m_turn->setDuration(1000);
-    m_turn->setLoopCount(-1);
-    connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_angle = value.toInt();
-        update();
-    });
-}
-
-void ProgressSpinner::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(AppColors::accentInk(), 4, Qt::SolidLine, Qt::RoundCap));
-    const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
-    painter.drawArc(box, -m_angle * 16, 270 * 16);
-}
-
-void ProgressSpinner::showEvent(QShowEvent *event)
-{
-    m_turn->start();
-    QWidget::showEvent(event);
-}
-
-void ProgressSpinner::hideEvent(QHideEvent *event)
-{
-    m_turn->stop();
-    QWidget::hideEvent(event);
-}
-
 // ---- HourSelector ----------------------------------------------------------------------------------
 
 HourSelector::HourSelector(const QString &label, int hour, std::function<void()> onTap, QWidget *parent)
-    : QWidget(parent), m_hour(hour), m_onTap(std::move(onTap))
+    : Pressable(std::move(onTap), parent), m_hour(hour)
 {
-    setCursor(Qt::PointingHandCursor);
+    setCornerRadius(10);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    m_label = new StyledLabel(label, [] { return plainTextStyle(12, settingsMutedInk()); });
-    m_time = new StyledLabel(hourText(hour), [] { return plainTextStyle(18, settingsInk(), 700); });
+    m_label = new StyledLabel(label, [] { return plainTextStyle(12, mutedInk()); });
+    m_time = new StyledLabel(hourText(hour), [] { return plainTextStyle(18, surfaceInk(), 700); });
     m_label->label()->setAlignment(Qt::AlignHCenter);
     m_time->label()->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_label);
@@ -449,16 +371,6 @@ QString HourSelector::label() const
 QString HourSelector::shownTime() const
 {
     return m_time->text();
-}
-
-void HourSelector::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) {
-        auto action = m_onTap;
-        action();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
 }
 
 // ---- TimePickerDialog ------------------------------------------------------------------------------
@@ -508,6 +420,8 @@ TimePickerDialog::TimePickerDialog(QTime initial, QWidget *parent) : QWidget(par
     column->addLayout(buttons);
     setMinimumWidth(280);
 
+    // The dialog opens with the keyboard in the field; Enter confirms, Escape cancels (the route).
+    setFocusProxy(m_edit);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (Navigator *navigator = Navigator::of(this))
             navigator->pop();
@@ -516,6 +430,16 @@ TimePickerDialog::TimePickerDialog(QTime initial, QWidget *parent) : QWidget(par
         if (Navigator *navigator = Navigator::of(this))
             navigator->pop(QVariant::fromValue(m_edit->time()));
     });
+}
+
+void TimePickerDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        m_ok->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TimePickerDialog::paintEvent(QPaintEvent *)
@@ -563,8 +487,8 @@ QWidget *makeSettingsPage(const QString &title, QWidget *content, const QMargins
 
 StyledLabel *makeSettingsSectionHeader(const QString &title)
 {
-    auto *header = new StyledLabel(title, [] { return plainTextStyle(12, settingsMutedInk(), 700); });
-    header->layout()->setContentsMargins(0, 0, 0, 12);
+    auto *header = new StyledLabel(title, [] { return plainTextStyle(12, mutedInk(), 700); });
+    header->setContentsMargins(0, 0, 0, 12);
     return header;
 }
 
@@ -587,7 +511,7 @@ void placeSettingsPage(QWidget *screen, const QString &title, QWidget *content)
 SurfaceBox *makeCaptionedCard(const QString &caption, QWidget *control)
 {
     auto [inner, column] = makeSettingsColumn();
-    column->addWidget(new StyledLabel(caption, [] { return plainTextStyle(12, settingsMutedInk()); }));
+    column->addWidget(new StyledLabel(caption, [] { return plainTextStyle(12, mutedInk()); }));
     column->addSpacing(8);
     column->addWidget(control);
     return new SurfaceBox(inner, 12, QMargins(16, 16, 16, 16));
@@ -596,8 +520,17 @@ SurfaceBox *makeCaptionedCard(const QString &caption, QWidget *control)
 SettingsDropDown::SettingsDropDown(QWidget *parent) : QComboBox(parent)
 {
     setCursor(Qt::PointingHandCursor);
-    restyle();
-    onBrightnessChange(this, [this] { restyle(); });
+    setFocusPolicy(Qt::TabFocus);
+    // Items are drawn from the style sheet (rounded, the current and the hovered one highlighted),
+    // in a popup with rounded corners.
+    setItemDelegate(new QStyledItemDelegate(this));
+    view()->setMouseTracking(true);
+    if (QWidget *popup = view()->window(); popup && popup != window()) {
+        popup->setWindowFlag(Qt::FramelessWindowHint);
+        popup->setWindowFlag(Qt::NoDropShadowWindowHint);
+        popup->setAttribute(Qt::WA_TranslucentBackground);
+    }
+    followBrightness(this, [this] { restyle(); });
 }
 
 void SettingsDropDown::restyle()
@@ -607,20 +540,25 @@ void SettingsDropDown::restyle()
                        " padding: 4px 28px 4px 0; }"
                        "QComboBox::drop-down { border: none; width: 24px; }"
                        "QComboBox::down-arrow { image: none; }"
-                       "QComboBox QAbstractItemView { background: %2; color: %1; border: none; outline: none;"
-                       " selection-background-color: %3; selection-color: %1; padding: 4px; }")
-            .arg(settingsInk().name(QColor::HexArgb), settingsRaisedSurface().name(QColor::HexArgb),
-                 AppColors::withAlpha(AppColors::accentInk(), 50).name(QColor::HexArgb)));
+                       "QComboBox QAbstractItemView { background: %2; color: %1; border: 1px solid %5;"
+                       " border-radius: 12px; outline: none; padding: 4px; }"
+                       "QComboBox QAbstractItemView::item { min-height: 34px; padding: 0 12px;"
+                       " border-radius: 8px; color: %1; }"
+                       "QComboBox QAbstractItemView::item:hover { background: %4; }"
+                       "QComboBox QAbstractItemView::item:selected { background: %3; color: %1; }")
+            .arg(surfaceInk().name(QColor::HexArgb), settingsRaisedSurface().name(QColor::HexArgb),
+                 AppColors::withAlpha(AppColors::accentInk(), 50).name(QColor::HexArgb),
+                 AppColors::withOpacity(surfaceInk(), 0.08).name(QColor::HexArgb),
+                 Brand::border().name(QColor::HexArgb)));
 }
 
 void SettingsDropDown::paintEvent(QPaintEvent *event)
 {
     QComboBox::paintEvent(event);
     QPainter painter(this);
-    const qreal size = 18;
-    const QPixmap arrow =
-        IconSet::pixmap(QStringLiteral("alt_arrow_down"), size, settingsMutedInk(), devicePixelRatioF());
-    painter.drawPixmap(QPointF(width() - size - 2, (height() - size) / 2), arrow);
+    paintChevron(painter, QPointF(width() - 11, height() / 2.0), 11, 1.8, Qt::DownArrow, mutedInk());
+    if (hasFocus())
+        paintFocusRing(painter, QRectF(rect()), 10);
 }
 
 } // namespace kav::app

@@ -6,7 +6,11 @@
 // writes the change to its provider and sets the new value when the provider notifies.
 #include "presentation/theme/brand.h"
 
+#include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/duotone_icon.h"
+#include "presentation/widgets/kit.h"
+
+#include "presentation/widgets/pressable.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -33,35 +37,26 @@ class DuotoneIcon;
 // A sans text style without its own line height (rows, captions).
 TextStyle plainTextStyle(double size, const QColor &color, int weight = 400);
 
-// The colour scheme's surface, highest surface container, on-surface and muted inks for the
+// The colour scheme's surface and highest surface container for the
 // brightness in force.
 QColor settingsSurface();
 QColor settingsRaisedSurface();
-QColor settingsInk();
-QColor settingsMutedInk();
 
-// A label in a style that is re-read whenever the brightness changes.
-class StyledLabel : public QWidget {
+// The kit's label, wrapped, in a style that is re-read whenever the brightness changes.
+class StyledLabel : public BrandTextLabel {
     Q_OBJECT
 public:
     StyledLabel(const QString &text, std::function<TextStyle()> style, QWidget *parent = nullptr);
 
-    QString text() const;
+    QString text() const { return plainText(); }
     void setText(const QString &text);
-    void setStyleFunction(std::function<TextStyle()> style);
-    void setElided(bool elided); // one line cut with an ellipsis instead of wrapping
-    BrandTextLabel *label() const { return m_label; }
-
-private:
-    void restyle();
-
-    std::function<TextStyle()> m_style;
-    BrandTextLabel *m_label;
+    void setElided(bool elided); // one line, clipped, instead of wrapping
+    BrandTextLabel *label() { return this; }
 };
 
 // The on/off switch: a rounded track with a round thumb, in the theme's switch colours. With a
 // warning thumb colour, the thumb takes that colour while on. A click toggles it and emits clicked().
-class SettingsSwitch : public QAbstractButton {
+class SettingsSwitch : public Pressable {
     Q_OBJECT
 public:
     static constexpr int kWidth = 52;
@@ -76,8 +71,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+    void paintFace(QPainter &painter) override;
 
 private:
     std::optional<QColor> m_warningThumb;
@@ -192,26 +186,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-// An indeterminate circular progress indicator (a turning arc) in the accent ink.
-class ProgressSpinner : public QWidget {
-    Q_OBJECT
-public:
-    explicit ProgressSpinner(QWidget *parent = nullptr);
-
-    QSize sizeHint() const override { return {36, 36}; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
-private:
-    QVariantAnimation *m_turn;
-    int m_angle = 0;
-};
-
 // The label over an hour shown as "HH:00"; a tap runs onTap.
-class HourSelector : public QWidget {
+class HourSelector : public Pressable {
     Q_OBJECT
 public:
     HourSelector(const QString &label, int hour, std::function<void()> onTap, QWidget *parent = nullptr);
@@ -222,12 +198,8 @@ public:
     QString label() const;
     QString shownTime() const;
 
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
 private:
     int m_hour;
-    std::function<void()> m_onTap;
     StyledLabel *m_label;
     StyledLabel *m_time;
 };
@@ -245,6 +217,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QTimeEdit *m_edit;

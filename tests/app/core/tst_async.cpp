@@ -1,5 +1,8 @@
+#include "support/await.h"
+
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/soft_fetch.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -8,6 +11,7 @@
 
 using namespace std::chrono_literals;
 using kav::app::ManualClock;
+using kav::app::softFetch;
 using kav::app::startDetached;
 
 namespace {
@@ -75,6 +79,35 @@ private Q_SLOTS:
         clock.advance(std::chrono::milliseconds(delayMs));
         QVERIFY(ranToEnd);
         QCOMPARE(clock.activeTimerCount(), 0);
+    }
+
+    // A provider's soft fetch: the value when the read succeeds; otherwise one debug line made of
+    // the prefix and the failure's text, and nothing.
+    void softFetchYieldsNothingOnFailure_data()
+    {
+        QTest::addColumn<Failure>("failure");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("success") << Failure::None << QString();
+        QTest::newRow("std::exception")
+            << Failure::StdException << QStringLiteral("Failed to fetch stats: backend said no");
+        QTest::newRow("anything else")
+            << Failure::OtherException << QStringLiteral("Failed to fetch stats: unknown error");
+    }
+    void softFetchYieldsNothingOnFailure()
+    {
+        QFETCH(Failure, failure);
+        QFETCH(QString, logged);
+        ManualClock clock;
+        bool ranToEnd = false;
+        auto read = [&]() -> QCoro::Task<int> {
+            co_await job(clock, 0ms, failure, &ranToEnd);
+            co_return 7;
+        };
+        if (!logged.isEmpty())
+            QTest::ignoreMessage(QtDebugMsg, qPrintable(logged));
+        const std::optional<int> value = kav::test::await(softFetch(read(), "Failed to fetch stats: "));
+        QVERIFY(ranToEnd);
+        QCOMPARE(value, failure == Failure::None ? std::optional<int>(7) : std::nullopt);
     }
 };
 

@@ -1,13 +1,16 @@
 // Colour tokens, opacity rule, glyph ink, brand text styles, glass decorations, painters, the
 // saturation matrix, the blur and the backdrop cache.
 #include "presentation/theme/app_colors.h"
+#include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
 #include "presentation/theme/glass_theme.h"
 #include "presentation/theme/image_filters.h"
+#include "presentation/theme/protection_verdict.h"
 #include "presentation/widgets/brand_text.h"
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QMap>
 #include <QPainter>
 #include <QTest>
 
@@ -153,11 +156,71 @@ private Q_SLOTS:
         QCOMPARE(rgba(AppColors::withOpacity(argb(color), opacity)), QRgb(expected));
     }
 
+    void snackBarInk_data()
+    {
+        QTest::addColumn<uint>("background");
+        QTest::addColumn<uint>("ink");
+        QTest::newRow("lime") << uint(Palette::lime) << 0xFF08080Au;
+        QTest::newRow("near-black") << uint(Palette::nearBlack) << 0xFFFFFFFFu;
+        QTest::newRow("dark surface") << uint(Palette::darkSurface) << 0xFFFFFFFFu;
+        // The estimate says white on these, which reads below 4.5:1; near-black reads better.
+        QTest::newRow("coral") << uint(Palette::coralRed) << 0xFF08080Au;
+        QTest::newRow("deep red") << uint(Palette::deepRed) << 0xFF08080Au;
+        QTest::newRow("pink") << uint(Palette::pink) << 0xFF08080Au;
+    }
     void snackBarInk()
     {
-        QCOMPARE(rgba(AppColors::resultSnackBarTextColor(argb(0xFFC6FF3D))), 0xFF08080Au);
-        QCOMPARE(rgba(AppColors::resultSnackBarTextColor(argb(0xFFE0354A))), 0xFFFFFFFFu);
-        QCOMPARE(rgba(AppColors::resultSnackBarTextColor(argb(Palette::pink))), 0xFFFFFFFFu);
+        QFETCH(uint, background);
+        QFETCH(uint, ink);
+        const QColor chosen = AppColors::resultSnackBarTextColor(argb(background));
+        QCOMPARE(rgba(chosen), QRgb(ink));
+        QVERIFY(AppColors::contrastRatio(chosen, argb(background)) >= AppColors::kMinTextContrast);
+    }
+
+    // Body text against the backgrounds it is set on, in both themes.
+    void textContrast_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("ink");
+        QTest::addColumn<QString>("background");
+        for (const bool dark : {true, false}) {
+            const QString theme = dark ? QStringLiteral("dark ") : QStringLiteral("light ");
+            for (const char *ink : {"text", "muted", "not assessed"}) {
+                for (const char *background : {"page", "surface", "raised", "light stop"}) {
+                    if (dark && QLatin1String(background) == QLatin1String("light stop"))
+                        continue;
+                    QTest::newRow(qPrintable(theme + QLatin1String(ink) + QStringLiteral(" on ") +
+                                             QLatin1String(background)))
+                        << dark << QString::fromLatin1(ink) << QString::fromLatin1(background);
+                }
+            }
+            QTest::newRow(qPrintable(theme + QStringLiteral("snack bar")))
+                << dark << QStringLiteral("snack") << QStringLiteral("snack");
+        }
+    }
+    void textContrast()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, ink);
+        QFETCH(QString, background);
+        AppColors::setUiBrightness(dark ? Brightness::Dark : Brightness::Light);
+        const ThemeData &theme = dark ? AppTheme::dark() : AppTheme::light();
+        const QMap<QString, QColor> inks{
+            {QStringLiteral("text"), Brand::text()},
+            {QStringLiteral("muted"), Brand::text2()},
+            {QStringLiteral("not assessed"), ProtectionVerdict::fromScore(-1).ink()},
+            {QStringLiteral("snack"), theme.snackBar.content.color},
+        };
+        const QMap<QString, QColor> backgrounds{
+            {QStringLiteral("page"), theme.canvas},
+            {QStringLiteral("surface"), theme.scheme.surface},
+            {QStringLiteral("raised"), Brand::surface2()},
+            {QStringLiteral("light stop"), argb(Palette::lightBackground3)},
+            {QStringLiteral("snack"), theme.snackBar.background},
+        };
+        const double ratio = AppColors::contrastRatio(inks.value(ink), backgrounds.value(background));
+        AppColors::setUiBrightness(Brightness::Dark);
+        QVERIFY2(ratio >= AppColors::kMinTextContrast, qPrintable(QString::number(ratio, 'f', 2)));
     }
 
     void brandTextStyles_data()

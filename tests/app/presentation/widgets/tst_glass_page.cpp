@@ -111,8 +111,8 @@ private slots:
         GlassBackButton *back = page->backButton();
         QTest::mousePress(back, Qt::LeftButton, {}, QPoint(25, 25));
         QVERIFY(back->isDown());
-        QCOMPARE(back->currentScale(), TapFeedbackButton::pressedScale);
-        QCOMPARE(back->currentOpacity(), TapFeedbackButton::pressedOpacity);
+        QCOMPARE(back->currentScale(), Pressable::pressedScale);
+        QCOMPARE(back->currentOpacity(), Pressable::pressedOpacity);
         QTest::mouseRelease(back, Qt::LeftButton, {}, QPoint(25, 25));
         QCOMPARE(navigator.routeCount(), 1);
 

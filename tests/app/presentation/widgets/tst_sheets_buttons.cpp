@@ -467,7 +467,9 @@ private slots:
         QTest::addColumn<QColor>("background");
         QTest::addColumn<QColor>("text");
         QTest::newRow("lime") << argb(0xFFC6FF3D) << argb(0xFF08080A);
-        QTest::newRow("deep red") << argb(0xFFE0354A) << argb(0xFFFFFFFF);
+        // White would read at 4.40:1 on the deep red and 3.0:1 on the coral.
+        QTest::newRow("deep red") << argb(0xFFE0354A) << argb(0xFF08080A);
+        QTest::newRow("coral") << argb(0xFFFF5C6C) << argb(0xFF08080A);
     }
     void resultSnackBarInk()
     {

@@ -7,18 +7,18 @@
 
 namespace kav::test {
 
-// Every DashLabel text under `root`, in creation order.
+// Every TextLabel text under `root`, in creation order.
 inline QStringList shownTexts(const QWidget *root)
 {
     QStringList texts;
-    for (const auto *label : root->findChildren<kav::app::DashLabel *>())
+    for (const auto *label : root->findChildren<kav::app::TextLabel *>())
         texts.append(label->text());
     return texts;
 }
 
-inline kav::app::DashLabel *labelNamed(const QWidget *root, const QString &name)
+inline kav::app::TextLabel *labelNamed(const QWidget *root, const QString &name)
 {
-    return root->findChild<kav::app::DashLabel *>(name);
+    return root->findChild<kav::app::TextLabel *>(name);
 }
 
 inline QString textOf(const QWidget *root, const QString &name)

@@ -193,7 +193,7 @@ private Q_SLOTS:
     void busyProtectionCardShowsSpinnerOnly()
     {
         ProtectionStatusCard card(overview(80), std::nullopt, true, {});
-        QVERIFY(card.findChild<DashSpinner *>());
+        QVERIFY(card.findChild<Spinner *>());
         QVERIFY(!card.findChild<DashButton *>());
         QVERIFY(!card.findChild<ProtectionScoreCircle *>());
     }
@@ -266,13 +266,13 @@ private Q_SLOTS:
         one.issues = {QStringLiteral("Patch missing")};
         DeviceHealthCard oneCard(one, false);
         QCOMPARE(textOf(&oneCard, QStringLiteral("issuesCount")), QStringLiteral("1 issue found"));
-        QCOMPARE(oneCard.findChildren<DashLabel *>(QStringLiteral("issueLine")).size(), 1);
+        QCOMPARE(oneCard.findChildren<TextLabel *>(QStringLiteral("issueLine")).size(), 1);
 
         DeviceHealthStatus five = bare;
         five.issues = {"a", "b", "c", "d", "e"};
         DeviceHealthCard fiveCard(five, false);
         QCOMPARE(textOf(&fiveCard, QStringLiteral("issuesCount")), QStringLiteral("5 issues found"));
-        const auto lines = fiveCard.findChildren<DashLabel *>(QStringLiteral("issueLine"));
+        const auto lines = fiveCard.findChildren<TextLabel *>(QStringLiteral("issueLine"));
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines.first()->text(), QStringLiteral("• a"));
 
@@ -406,7 +406,7 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 5);
         QVERIFY(card.findChild<QWidget *>(QStringLiteral("bellDot")));
         QCOMPARE(card.findChildren<QWidget *>(QStringLiteral("unreadDot")).size(), 1); // alert 2 of the five
-        rows[1]->tap();
+        rows[1]->click();
         QCOMPARE(tapped, QStringList{QStringLiteral("2")});
         // Unread titles are bold.
         QCOMPARE(labelNamed(rows[1], QStringLiteral("alertTitle"))->textStyle().weight, Brand::weight(700));
@@ -422,7 +422,7 @@ private Q_SLOTS:
         QVERIFY(shownTexts(&none).contains(QStringLiteral("No recent alerts")));
         QVERIFY(shownTexts(&none).contains(QStringLiteral("Your device is secure")));
         RecentAlertsWidget busy(alerts, true, {});
-        QVERIFY(busy.findChild<DashSpinner *>());
+        QVERIFY(busy.findChild<Spinner *>());
         QVERIFY(busy.findChildren<DashTapRow *>().isEmpty());
     }
 

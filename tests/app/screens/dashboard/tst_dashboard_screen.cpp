@@ -142,7 +142,7 @@ private Q_SLOTS:
     {
         serveSamples();
         auto screen = std::make_unique<DashboardScreen>();
-        QVERIFY(screen->findChild<DashSpinner *>()); // the spinner until the provider is initialised
+        QVERIFY(screen->findChild<Spinner *>()); // the spinner until the provider is initialised
         QTRY_VERIFY(screen->isInitialized());
         QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
 
@@ -263,7 +263,7 @@ private Q_SLOTS:
         QCOMPARE(
             textOf(card(*screen, QStringLiteral("realtimeEventsWidget")), QStringLiteral("feedStatusText")),
             QStringLiteral("Offline"));
-        screen->banner()->tap();
+        screen->banner()->click();
         QTRY_COMPARE(screen->provider().connectionState(), WebSocketState::connected);
         QTRY_VERIFY(!screen->banner());
     }
@@ -353,7 +353,7 @@ private Q_SLOTS:
         // The header's settings icon pushes the settings hub as a page of its own.
         auto *settings = screen->findChild<DashTapRow *>(QStringLiteral("settingsAction"));
         QVERIFY(settings);
-        settings->tap();
+        settings->click();
         QTRY_COMPARE(navigator.routeCount(), 2);
         QCOMPARE(navigator.topRouteWidget()->objectName(), QStringLiteral("settingsScreen"));
         navigator.pop();
@@ -381,10 +381,10 @@ private Q_SLOTS:
             QCOMPARE(icon->color(), std::optional<QColor>(AppTheme::light().scheme.onSurfaceVariant));
         }
         // The cards are made anew in the light inks.
-        auto *label = screen->findChild<DashLabel *>(QStringLiteral("protectionLabel"));
+        auto *label = screen->findChild<TextLabel *>(QStringLiteral("protectionLabel"));
         QCOMPARE(label->textStyle().color, ProtectionVerdict::fromScore(87.5).ink());
         AppTheme::apply(qApp, Brightness::Dark);
-        label = screen->findChild<DashLabel *>(QStringLiteral("protectionLabel"));
+        label = screen->findChild<TextLabel *>(QStringLiteral("protectionLabel"));
         QCOMPARE(label->textStyle().color, ProtectionVerdict::fromScore(87.5).ink());
     }
 

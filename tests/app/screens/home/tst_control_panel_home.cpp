@@ -304,7 +304,7 @@ private Q_SLOTS:
         GuardGrid *grid = panel.guardGrid();
         QCOMPARE(tileIds(grid), (QStringList{"spyware_watch", "unknown", "alerts"}));
         auto detailOf = [&](int i) {
-            return grid->tiles().at(i)->findChild<ElidedText *>(QStringLiteral("guardDetail"))->text();
+            return grid->tiles().at(i)->findChild<TextLabel *>(QStringLiteral("guardDetail"))->text();
         };
         QCOMPARE(detailOf(0), QStringLiteral("Daily checkup on"));
         QCOMPARE(detailOf(1), QStringLiteral("Couldn't verify — tap to check"));
@@ -323,7 +323,7 @@ private Q_SLOTS:
         await(f.guards.refresh());
         QApplication::processEvents();
         const QList<QWidget *> tiles = panel.guardGrid()->tiles();
-        auto *detail = tiles.at(0)->findChild<ElidedText *>(QStringLiteral("guardDetail"));
+        auto *detail = tiles.at(0)->findChild<TextLabel *>(QStringLiteral("guardDetail"));
         QVERIFY(detail->shownText().endsWith(QChar(0x2026)));
         QCOMPARE(tiles.at(0)->height(), tiles.at(1)->height());
     }
@@ -358,25 +358,25 @@ private Q_SLOTS:
         ControlPanelHomeScreen &panel = f.make();
         PrivacyScoreCard *card = panel.scoreCard();
         QVERIFY(!card->isExpanded());
-        QVERIFY(panel.findChildren<TapArea *>(QStringLiteral("factorRow_run_check")).isEmpty());
-        click(card->findChild<TapArea *>(QStringLiteral("privacyFactorsToggle")));
+        QVERIFY(panel.findChildren<Pressable *>(QStringLiteral("factorRow_run_check")).isEmpty());
+        click(card->findChild<Pressable *>(QStringLiteral("privacyFactorsToggle")));
         QVERIFY(card->isExpanded());
         QApplication::processEvents();
-        auto *row = card->findChild<TapArea *>(QStringLiteral("factorRow_run_check"));
+        auto *row = card->findChild<Pressable *>(QStringLiteral("factorRow_run_check"));
         QVERIFY(row && row->isVisible());
         auto *points = row->findChild<BrandTextLabel *>(QStringLiteral("factorPoints"));
         QCOMPARE(points->plainText(), QStringLiteral("+200 pts"));
         click(row);
-        click(card->findChild<TapArea *>(QStringLiteral("factorRow_enable_alerts")));
+        click(card->findChild<Pressable *>(QStringLiteral("factorRow_enable_alerts")));
         QCOMPARE(f.factorTaps, (QStringList{"run_check", "enable_alerts"}));
         // A new score from the holders keeps the list open.
         await(f.verdict.recordScan(80, f.clock.now(), {}));
         QCOMPARE(card->score().score, 550);
         QVERIFY(card->isExpanded());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!card->findChild<TapArea *>(QStringLiteral("factorRow_run_check")));
-        QVERIFY(card->findChild<TapArea *>(QStringLiteral("factorRow_check_breaches")));
-        click(card->findChild<TapArea *>(QStringLiteral("privacyFactorsToggle")));
+        QVERIFY(!card->findChild<Pressable *>(QStringLiteral("factorRow_run_check")));
+        QVERIFY(card->findChild<Pressable *>(QStringLiteral("factorRow_check_breaches")));
+        click(card->findChild<Pressable *>(QStringLiteral("privacyFactorsToggle")));
         QVERIFY(!card->isExpanded());
     }
 
@@ -389,11 +389,11 @@ private Q_SLOTS:
             PrivacyScore{200, QStringLiteral("Needs work"), {{"enable_alerts", longLabel, 50}}}, {});
         card.resize(260, 600);
         card.show();
-        click(card.findChild<TapArea *>(QStringLiteral("privacyFactorsToggle")));
+        click(card.findChild<Pressable *>(QStringLiteral("privacyFactorsToggle")));
         QApplication::processEvents();
-        auto *row = card.findChild<TapArea *>(QStringLiteral("factorRow_enable_alerts"));
+        auto *row = card.findChild<Pressable *>(QStringLiteral("factorRow_enable_alerts"));
         QVERIFY(row);
-        auto *label = row->findChild<DashLabel *>(QStringLiteral("factorLabel"));
+        auto *label = row->findChild<TextLabel *>(QStringLiteral("factorLabel"));
         QVERIFY(label);
         QCOMPARE(label->text(), longLabel);
         const QStringList lines = label->shownLines();
@@ -451,7 +451,7 @@ private Q_SLOTS:
                 QStringLiteral("home-panel-%1").arg(f.verdict.score()), brightness,
                 [&f] { return new ControlPanelHomeScreen(f.verdict, f.guards, f.streak, {}); },
                 [](QWidget *w) {
-                    auto *toggle = w->findChild<TapArea *>(QStringLiteral("privacyFactorsToggle"));
+                    auto *toggle = w->findChild<Pressable *>(QStringLiteral("privacyFactorsToggle"));
                     QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->rect().center());
                 });
         }

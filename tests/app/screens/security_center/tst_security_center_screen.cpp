@@ -143,11 +143,11 @@ private Q_SLOTS:
 
         // The two recent alerts, in server order; the severe one in the error ink.
         QStringList titles;
-        for (auto *title : screen->findChildren<ElidedText *>(QStringLiteral("recentAlertTitle")))
+        for (auto *title : screen->findChildren<TextLabel *>(QStringLiteral("recentAlertTitle")))
             titles << title->text();
         QCOMPARE(titles, (QStringList{"Phishing link blocked", "Untrusted Wi-Fi"}));
         QCOMPARE(
-            screen->findChildren<ElidedText *>(QStringLiteral("recentAlertTitle")).first()->textStyle().color,
+            screen->findChildren<TextLabel *>(QStringLiteral("recentAlertTitle")).first()->textStyle().color,
             AppColors::errorInk());
         QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("noRecentActivity")));
     }
@@ -189,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(screen->statusText(), status);
         QCOMPARE(screen->alertStripShown(), strip);
         if (strip) {
-            click(screen->findChild<TapArea *>(QStringLiteral("securityAlertStrip")));
+            click(screen->findChild<Pressable *>(QStringLiteral("securityAlertStrip")));
             QCOMPARE(settingsPages, 1);
             QCOMPARE(m_navigator->routeCount(), 2);
         }
@@ -238,7 +238,7 @@ private Q_SLOTS:
         m_env.startClient(m_env.backend().baseUrl().toString());
         SecurityCenterScreen *screen = open();
         QStringList titles;
-        for (auto *title : screen->findChildren<ElidedText *>(QStringLiteral("recentAlertTitle")))
+        for (auto *title : screen->findChildren<TextLabel *>(QStringLiteral("recentAlertTitle")))
             titles << title->text();
         QCOMPARE(titles, (QStringList{"Alert 0", "Alert 1", "Alert 2"}));
         // Local times without a zone: two hours before the clock's noon.

@@ -1,9 +1,9 @@
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/glass_page.h"
+#include "presentation/widgets/kit.h"
 #include "screens/trust/device_capabilities_screen.h"
 #include "screens/trust/privacy_explainer_screen.h"
-#include "widgets/current_inks.h"
 
 #include <QLabel>
 #include <QTest>
@@ -78,7 +78,7 @@ private Q_SLOTS:
         auto *secure = screen.findChild<QWidget *>(QStringLiteral("capability_secure_call"));
         auto *status = secure->findChild<QLabel *>(QStringLiteral("statusText"));
         QCOMPARE(status->text(), QStringLiteral("Not available"));
-        QCOMPARE(inkOf(status), currentMutedInk());
+        QCOMPARE(inkOf(status), mutedInk());
         auto *scam = screen.findChild<QWidget *>(QStringLiteral("capability_scam"))
                          ->findChild<QLabel *>(QStringLiteral("statusText"));
         QCOMPARE(inkOf(scam), AppColors::accentInk());

@@ -95,7 +95,8 @@ private slots:
         QCOMPARE(good.ink().rgba(), 0xFF5C8A00u);
         QCOMPARE(ProtectionVerdict::fromScore(55).ink().rgba(), 0xFF8A6500u);
         QCOMPARE(ProtectionVerdict::fromScore(10).ink().rgba(), 0xFFE0354Au);
-        QCOMPARE(none.ink().rgba(), 0xFF9A9CA6u);
+        // The muted text ink, readable on the light page.
+        QCOMPARE(none.ink().rgba(), 0xFF5A5C66u);
         QCOMPARE(none.color().rgba(), 0xFF9A9CA6u);
     }
 

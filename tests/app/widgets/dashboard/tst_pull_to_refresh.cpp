@@ -49,7 +49,7 @@ private:
     Gate m_gate;
     int m_runs = 0;
 
-    DashSpinner *indicator() const { return m_pull->indicator(); }
+    Spinner *indicator() const { return m_pull->indicator(); }
 
 private Q_SLOTS:
     void init()

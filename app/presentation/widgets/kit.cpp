@@ -1,0 +1,187 @@
+#include "presentation/widgets/kit.h"
+
+#include "presentation/theme/app_theme.h"
+#include "presentation/theme/brand.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLayout>
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace kav::app {
+
+QColor surfaceInk()
+{
+    return AppTheme::of(AppColors::uiBrightness()).scheme.onSurface;
+}
+
+QColor mutedInk()
+{
+    const ColorScheme &scheme = AppTheme::of(AppColors::uiBrightness()).scheme;
+    return scheme.onSurfaceVariant.isValid() ? scheme.onSurfaceVariant : scheme.onSurface;
+}
+
+void followBrightness(QObject *owner, std::function<void()> refresh)
+{
+    refresh();
+    QObject::connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, owner,
+                     [refresh = std::move(refresh)] { refresh(); });
+}
+
+void paintFocusRing(QPainter &painter, const QRectF &box, double radius)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(1.0);
+    const double inset = kFocusRingWidth / 2;
+    const QRectF ring = box.adjusted(inset, inset, -inset, -inset);
+    const double r = radius < 0 ? std::min(ring.width(), ring.height()) / 2
+                                : std::min({radius, ring.width() / 2, ring.height() / 2});
+    painter.setPen(QPen(Brand::focus(), kFocusRingWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(ring, r, r);
+    // A thin line in the page colour just inside keeps the ring apart from a fill of the same accent
+    // (the lime primary button).
+    const QRectF gap = ring.adjusted(1.5, 1.5, -1.5, -1.5);
+    const double gapRadius = std::max(0.0, r - 1.5);
+    painter.setPen(QPen(AppColors::isDarkUi() ? argb(Palette::nearBlack) : argb(Palette::white), 1));
+    painter.drawRoundedRect(gap, gapRadius, gapRadius);
+    painter.restore();
+}
+
+void paintChevron(QPainter &painter, const QPointF &centre, double length, double stroke,
+                  Qt::ArrowType direction, const QColor &ink)
+{
+    const double half = length / 2;
+    const double depth = length / 2;
+    // Drawn pointing left, then turned.
+    QPainterPath path;
+    path.moveTo(depth / 2, -half);
+    path.lineTo(-depth / 2, 0);
+    path.lineTo(depth / 2, half);
+    double angle = 0;
+    switch (direction) {
+    case Qt::RightArrow:
+        angle = 180;
+        break;
+    case Qt::UpArrow:
+        angle = 90;
+        break;
+    case Qt::DownArrow:
+        angle = -90;
+        break;
+    default:
+        break;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(centre);
+    painter.rotate(angle);
+    QPen pen(ink, stroke);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+    painter.restore();
+}
+
+QPainterPath topRoundedPath(const QRectF &box, double radius)
+{
+    QPainterPath path;
+    const double r = std::max(0.0, std::min({radius, box.width() / 2, box.height()}));
+    path.moveTo(box.left(), box.bottom());
+    path.lineTo(box.left(), box.top() + r);
+    path.arcTo(QRectF(box.left(), box.top(), 2 * r, 2 * r), 180, -90);
+    path.lineTo(box.right() - r, box.top());
+    path.arcTo(QRectF(box.right() - 2 * r, box.top(), 2 * r, 2 * r), 90, -90);
+    path.lineTo(box.right(), box.bottom());
+    path.closeSubpath();
+    return path;
+}
+
+QString scrollAreaStyleSheet(const QColor &ink)
+{
+    return QStringLiteral(
+               "QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport > QWidget"
+               " { background: transparent; }"
+               " QScrollBar:vertical { background: transparent; width: 10px; margin: 4px 2px 4px 0; }"
+               " QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 36px; }"
+               " QScrollBar::handle:vertical:hover { background: %2; }"
+               " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
+               " { height: 0; border: none; background: none; }"
+               " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+        .arg(AppColors::withAlpha(ink, 60).name(QColor::HexArgb),
+             AppColors::withAlpha(ink, 110).name(QColor::HexArgb));
+}
+
+namespace {
+
+class FocusHoverRepainter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::HoverEnter:
+        case QEvent::HoverLeave:
+            static_cast<QWidget *>(watched)->update();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void repaintOnFocusAndHover(QWidget *widget)
+{
+    widget->setAttribute(Qt::WA_Hover);
+    widget->installEventFilter(new FocusHoverRepainter(widget));
+}
+
+bool cycleFocusWithin(QWidget *scope, bool next)
+{
+    QList<QWidget *> stops;
+    for (QWidget *w = scope->nextInFocusChain(); w && w != scope; w = w->nextInFocusChain()) {
+        if (scope->isAncestorOf(w) && w->isVisibleTo(scope) && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !stops.contains(w))
+            stops.append(w);
+    }
+    if (stops.isEmpty())
+        return false;
+    const qsizetype at = stops.indexOf(QApplication::focusWidget());
+    qsizetype to = 0;
+    if (at < 0)
+        to = next ? 0 : stops.size() - 1;
+    else
+        to = (at + (next ? 1 : stops.size() - 1)) % stops.size();
+    stops.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void setChild(QWidget *holder, QWidget *&current, QWidget *child)
+{
+    if (child == current)
+        return;
+    if (current) {
+        holder->layout()->removeWidget(current);
+        delete current;
+    }
+    current = child;
+    if (current)
+        holder->layout()->addWidget(current);
+}
+
+} // namespace kav::app

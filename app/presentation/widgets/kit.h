@@ -1,0 +1,59 @@
+#pragma once
+// Small shared pieces of the design kit: the muted ink, following the brightness, the keyboard focus
+// ring, the top-rounded outline of sheets and panels, the slim scroll bar and swapping a holder's one
+// child.
+#include <QColor>
+#include <QPainterPath>
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+
+class QObject;
+class QPainter;
+class QWidget;
+
+namespace kav::app {
+
+// The theme's on-surface ink for the brightness in force.
+QColor surfaceInk();
+
+// The theme's muted text ink (on-surface variant, or on-surface when the scheme has none) for the
+// brightness in force.
+QColor mutedInk();
+
+// Runs `refresh` now and whenever the global brightness changes, for as long as `owner` lives: the
+// one way a widget follows the theme.
+void followBrightness(QObject *owner, std::function<void()> refresh);
+
+// The keyboard focus ring: a 2-pixel line in the focus accent (Brand::focus) just inside `box`, with
+// corner radius `radius` (a negative radius draws a full pill or circle), and a 1-pixel line in the
+// page colour inside it.
+void paintFocusRing(QPainter &painter, const QRectF &box, double radius);
+inline constexpr double kFocusRingWidth = 2;
+
+// A chevron (an open arrow head) pointing in `direction`, centred on `centre`: `length` along its
+// open side, half that deep, stroked `stroke` wide in `ink` with round ends. The back and drop-down
+// arrows are drawn with it rather than with a glyph.
+void paintChevron(QPainter &painter, const QPointF &centre, double length, double stroke,
+                  Qt::ArrowType direction, const QColor &ink);
+
+// The outline of a box whose top corners are rounded by `radius` and whose bottom corners are square.
+QPainterPath topRoundedPath(const QRectF &box, double radius);
+
+// The style sheet of a transparent scroll area with a slim vertical bar without arrows in `ink`.
+QString scrollAreaStyleSheet(const QColor &ink);
+
+// Repaints `widget` whenever it gains or loses the keyboard focus or the pointer, for widgets that
+// draw the focus ring and the hover tint themselves.
+void repaintOnFocusAndHover(QWidget *widget);
+
+// Moves keyboard focus to the next (or previous) Tab stop inside `scope`, in focus-chain order,
+// wrapping at the ends, so that focus stays inside it (an open drawer, the top route). Returns false
+// when `scope` holds no Tab stop.
+bool cycleFocusWithin(QWidget *scope, bool next);
+
+// Makes `child` the one widget of `holder`'s layout, deleting the one it had (`current`, updated).
+void setChild(QWidget *holder, QWidget *&current, QWidget *child);
+
+} // namespace kav::app

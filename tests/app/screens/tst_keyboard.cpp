@@ -1,0 +1,320 @@
+// The application used from the keyboard alone: Tab order over real screens, the focus ring, Enter and
+// Space on the controls, and going back with Escape and Alt+Left.
+#include "app/screens/settings/settings_fixture.h"
+#include "support/await.h"
+
+#include "presentation/navigation/motion.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/theme/brand.h"
+#include "presentation/widgets/brand_button.h"
+#include "presentation/widgets/glass_bottom_nav_bar.h"
+#include "presentation/widgets/glass_page.h"
+#include "screens/onboarding/onboarding_screen.h"
+#include "screens/settings/settings_screen.h"
+#include "widgets/home/feature_drawer.h"
+#include "widgets/settings/settings_widgets.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+using namespace kav::app;
+
+namespace {
+
+QWidget *focused()
+{
+    return QApplication::focusWidget();
+}
+
+void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *target = focused() ? focused() : QApplication::activeWindow();
+    QVERIFY(target);
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+}
+
+enum class Naming { objectName, accessibleName };
+
+// The names of the widgets that Tab visits, `steps` presses.
+QStringList tabWalk(int steps, Naming naming = Naming::objectName)
+{
+    QStringList names;
+    for (int i = 0; i < steps; ++i) {
+        press(Qt::Key_Tab);
+        QWidget *w = focused();
+        names << (!w                             ? QStringLiteral("-")
+                  : naming == Naming::objectName ? w->objectName()
+                                                 : w->accessibleName());
+    }
+    return names;
+}
+
+void showActive(QWidget *window)
+{
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+// How many pixels of the focus accent the widget shows.
+int accentPixels(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QColor accent = Brand::focus();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - accent.red()) < 24 && std::abs(c.green() - accent.green()) < 24 &&
+                std::abs(c.blue() - accent.blue()) < 24 && c.alpha() > 200)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// A control the keyboard reaches has a name for assistive technology.
+bool hasAccessibleName(QWidget *widget)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    return iface && !iface->text(QAccessible::Name).isEmpty();
+}
+
+QList<DrawerEntry> drawerEntries(QStringList *opened)
+{
+    QList<DrawerEntry> entries;
+    for (const char *title : {"Scanner", "Link Check", "Vault"}) {
+        DrawerEntry entry;
+        entry.section = DrawerSection::protection;
+        entry.title = QString::fromLatin1(title);
+        entry.subtitle = QStringLiteral("About ") + entry.title;
+        entry.icon = QStringLiteral("shield");
+        entry.screen = [opened, title] {
+            opened->append(QString::fromLatin1(title));
+            return new QLabel(QString::fromLatin1(title));
+        };
+        entries << entry;
+    }
+    return entries;
+}
+
+} // namespace
+
+class TestKeyboard : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { setAnimationsEnabled(false); }
+    void init() { AppColors::setUiBrightness(Brightness::Dark); }
+
+    // The first screen: Tab reaches "Skip" and then the primary button, in reading order, each with
+    // a visible ring; Enter moves on a page, Space on "Skip" finishes.
+    void firstRunWalk()
+    {
+        int finished = 0;
+        Navigator navigator;
+        navigator.resize(420, 860);
+        auto *screen = new OnboardingScreen([&finished] { ++finished; });
+        navigator.setHome(screen);
+        showActive(&navigator);
+
+        QCOMPARE(tabWalk(3), (QStringList{QStringLiteral("onboardingSkip"), QStringLiteral("onboardingNext"),
+                                          QStringLiteral("onboardingSkip")}));
+        auto *skip = screen->findChild<QWidget *>(QStringLiteral("onboardingSkip"));
+        auto *next = screen->findChild<BrandButton *>(QStringLiteral("onboardingNext"));
+        QVERIFY(hasAccessibleName(skip) && hasAccessibleName(next));
+        QVERIFY(accentPixels(skip) > 20);
+        press(Qt::Key_Tab);
+        QCOMPARE(focused(), next);
+        QVERIFY(accentPixels(skip) < 5);
+
+        press(Qt::Key_Return);
+        QTRY_COMPARE(screen->page(), 1);
+        press(Qt::Key_Enter);
+        QTRY_COMPARE(screen->page(), 2);
+        QCOMPARE(finished, 0);
+        press(Qt::Key_Tab);
+        QCOMPARE(focused(), skip);
+        press(Qt::Key_Space);
+        QCOMPARE(finished, 1);
+    }
+
+    // Opening the drawer puts the keyboard on its first entry; Tab goes round the entries only and
+    // Enter opens the focused one.
+    void drawerEntriesOpenWithEnter()
+    {
+        QStringList opened;
+        QWidget host;
+        host.resize(800, 700);
+        FeatureDrawer drawer(&host);
+        drawer.setEntries(drawerEntries(&opened));
+        QStringList shown;
+        drawer.setOnOpenScreen([&shown](QWidget *screen, const DrawerEntry &entry) {
+            shown << entry.title;
+            delete screen;
+        });
+        showActive(&host);
+        drawer.open();
+
+        QCOMPARE(focused() ? focused()->accessibleName() : QString(), QStringLiteral("Scanner"));
+        QCOMPARE(
+            tabWalk(3, Naming::accessibleName),
+            (QStringList{QStringLiteral("Link Check"), QStringLiteral("Vault"), QStringLiteral("Scanner")}));
+        press(Qt::Key_Backtab);
+        QCOMPARE(focused()->accessibleName(), QStringLiteral("Vault"));
+        press(Qt::Key_Return);
+        QCOMPARE(shown, QStringList{QStringLiteral("Vault")});
+        QVERIFY(!drawer.isOpen());
+    }
+
+    // A settings screen: back button first, then the switches top to bottom; Space toggles the
+    // focused switch through the provider.
+    void settingsSwitchToggledBySpace()
+    {
+        kav::test::SettingsFixture f;
+        auto *screen = f.show(new ProtectionSettingsScreen(*f.settings));
+        f.navigator().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.navigator()));
+
+        const QList<SettingsSwitchTile *> tiles = screen->switches();
+        QVERIFY(tiles.size() >= 2);
+        press(Qt::Key_Tab);
+        QVERIFY(qobject_cast<GlassBackButton *>(focused()));
+        QVERIFY(hasAccessibleName(focused()));
+        for (SettingsSwitchTile *tile : tiles) {
+            press(Qt::Key_Tab);
+            QVERIFY2(tile->isAncestorOf(focused()), qPrintable(tile->title()));
+            QVERIFY(qobject_cast<SettingsSwitch *>(focused()));
+            QVERIFY(hasAccessibleName(focused()));
+        }
+        SettingsSwitchTile *first = tiles.first();
+        auto *toggle = first->findChild<SettingsSwitch *>();
+        toggle->setFocus(Qt::TabFocusReason);
+        QVERIFY(accentPixels(toggle) > 20);
+        const bool before = first->value();
+        press(Qt::Key_Space);
+        QTRY_COMPARE(first->value(), !before);
+        QCOMPARE(screen->switches().first()->value(), !before);
+    }
+
+    // The bottom bar is one Tab stop: the arrows move between its items, Enter taps one.
+    void bottomBarArrowsAndEnter()
+    {
+        QList<int> tapped;
+        GlassBottomNavBar bar({{QStringLiteral("Home"), QStringLiteral("home")},
+                               {QStringLiteral("Scan"), QStringLiteral("magnifer")},
+                               {QStringLiteral("Settings"), QStringLiteral("settings")}},
+                              0, [&tapped](int index) { tapped << index; });
+        bar.resize(420, 90);
+        showActive(&bar);
+        press(Qt::Key_Tab);
+        QCOMPARE(focused(), &bar);
+        QVERIFY(hasAccessibleName(&bar));
+        press(Qt::Key_Right);
+        press(Qt::Key_Right);
+        press(Qt::Key_Return);
+        press(Qt::Key_Right); // wraps to the first
+        press(Qt::Key_Space);
+        QCOMPARE(tapped, (QList<int>{2, 0}));
+    }
+
+    // Escape closes a sheet; Tab stays inside it meanwhile.
+    void sheetClosedByEscape()
+    {
+        Navigator navigator;
+        navigator.resize(420, 860);
+        auto *home = new QWidget;
+        auto *behind = new BrandButton(
+            QStringLiteral("Behind"), [] {}, BrandButtonVariant::primary, false, home);
+        behind->setObjectName(QStringLiteral("behind"));
+        navigator.setHome(home);
+        showActive(&navigator);
+
+        auto *content = new QWidget;
+        auto *layout = new QVBoxLayout(content);
+        for (const char *name : {"first", "second"}) {
+            auto *button = new BrandButton(
+                QString::fromLatin1(name), [] {}, BrandButtonVariant::secondary, true);
+            button->setObjectName(QString::fromLatin1(name));
+            layout->addWidget(button);
+        }
+        auto sheet = navigator.showSheet(content);
+        QCOMPARE(navigator.topRouteKind(), RouteKind::Sheet);
+        QCOMPARE(tabWalk(3),
+                 (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("first")}));
+        press(Qt::Key_Escape);
+        QTRY_COMPARE(navigator.routeCount(), 1);
+        QVERIFY(!kav::test::await(std::move(sheet)));
+    }
+
+    void pagePoppedByKey_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("glassPage");
+        QTest::addColumn<bool>("showBack");
+        QTest::addColumn<int>("routesAfter");
+        QTest::newRow("Escape, glass page") << int(Qt::Key_Escape) << 0 << true << true << 1;
+        QTest::newRow("Alt+Left, glass page")
+            << int(Qt::Key_Left) << int(Qt::AltModifier) << true << true << 1;
+        QTest::newRow("Escape, plain page") << int(Qt::Key_Escape) << 0 << false << true << 1;
+        QTest::newRow("Alt+Left, plain page")
+            << int(Qt::Key_Left) << int(Qt::AltModifier) << false << true << 1;
+        QTest::newRow("Left alone") << int(Qt::Key_Left) << 0 << true << true << 2;
+        QTest::newRow("page without a back button") << int(Qt::Key_Escape) << 0 << true << false << 2;
+    }
+    void pagePoppedByKey()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, glassPage);
+        QFETCH(bool, showBack);
+        QFETCH(int, routesAfter);
+        Navigator navigator;
+        navigator.resize(420, 860);
+        navigator.setHome(new QLabel(QStringLiteral("home")));
+        showActive(&navigator);
+        QWidget *page = nullptr;
+        if (glassPage) {
+            GlassPage::Params params;
+            params.showBack = showBack;
+            page = new GlassPage(QStringLiteral("Details"), new QLabel(QStringLiteral("body")), params);
+        } else {
+            page = new QLabel(QStringLiteral("details"));
+        }
+        navigator.push(page);
+        QCOMPARE(navigator.routeCount(), 2);
+        press(key, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(navigator.routeCount(), routesAfter);
+        // The first page is never popped.
+        press(Qt::Key_Escape);
+        QVERIFY(navigator.routeCount() >= 1);
+    }
+
+    // The time picker opens with the keyboard in its field; typing and Enter confirm.
+    void timePickerConfirmsWithEnter()
+    {
+        Navigator navigator;
+        navigator.resize(420, 860);
+        auto *home = new QLabel(QStringLiteral("home"));
+        navigator.setHome(home);
+        showActive(&navigator);
+        auto picked = showTimePicker(home, QTime(22, 0));
+        auto *edit = qobject_cast<QTimeEdit *>(focused());
+        QVERIFY(edit);
+        // Typing fills the hour and moves on to the minutes.
+        for (const char key : {'0', '6', '3', '0'})
+            QTest::keyClick(focused(), key);
+        QCOMPARE(edit->time(), QTime(6, 30));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(navigator.routeCount(), 1);
+        QCOMPARE(kav::test::await(std::move(picked)), std::optional<QTime>(QTime(6, 30)));
+    }
+};
+
+QTEST_MAIN(TestKeyboard)
+#include "tst_keyboard.moc"
