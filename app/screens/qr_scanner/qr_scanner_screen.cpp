@@ -7,11 +7,11 @@
 #include "presentation/widgets/confirm_sheet.h"
 #include "presentation/widgets/glass_container.h"
 #include "presentation/widgets/glass_tab_page.h"
+#include "presentation/widgets/kit.h"
 #include "providers/provider_registry.h"
 #include "providers/qr_provider.h"
 #include "providers/url_provider.h"
 #include "services/qr/qr_image_decoder.h"
-#include "widgets/current_inks.h"
 #include "widgets/links/link_parts.h"
 #include "widgets/links/qr_widgets.h"
 #include "widgets/page_scroll.h"
@@ -203,7 +203,7 @@ QWidget *QrScannerScreen::buildHistory()
         column->addWidget(iconLabel(QStringLiteral("qr_code"), 64, withAlpha(AppColors::text2(), 100)), 0,
                           Qt::AlignHCenter);
         column->addSpacing(12);
-        auto *title = textLine(QStringLiteral("No QR codes scanned yet"), 18, currentInk(), 700);
+        auto *title = textLine(QStringLiteral("No QR codes scanned yet"), 18, surfaceInk(), 700);
         title->setObjectName(QStringLiteral("emptyTitle"));
         title->setAlignment(Qt::AlignCenter);
         auto *line = textLine(QStringLiteral("Scan a QR code to see it here"), 13, AppColors::text2());
@@ -243,7 +243,7 @@ QWidget *QrScannerScreen::buildStats()
     column->addWidget(new QrStatsCard(m_provider.stats()));
     const QList<QrScanEntry> threats = m_provider.recentThreats();
     if (!threats.isEmpty()) {
-        column->addWidget(textLine(QStringLiteral("Recent Threats"), 16, currentInk(), 700));
+        column->addWidget(textLine(QStringLiteral("Recent Threats"), 16, surfaceInk(), 700));
         column->addSpacing(8);
         for (const QrScanEntry &entry : threats) {
             const QrScanResult result = *entry.result;
@@ -254,7 +254,7 @@ QWidget *QrScannerScreen::buildStats()
         auto *inner = columnIn(content, 8);
         inner->addWidget(iconLabel(QStringLiteral("shield_check"), 48, AppColors::accentInk()), 0,
                          Qt::AlignHCenter);
-        auto *title = textLine(QStringLiteral("No threats detected"), 16, currentInk(), 700);
+        auto *title = textLine(QStringLiteral("No threats detected"), 16, surfaceInk(), 700);
         title->setAlignment(Qt::AlignCenter);
         auto *line = textLine(QStringLiteral("All your scanned QR codes are safe"), 13, AppColors::text2());
         line->setAlignment(Qt::AlignCenter);
@@ -319,7 +319,7 @@ void QrScannerScreen::showResultSheet(const QrScanResult &result)
     column->addWidget(new QrResultCard(result, actions));
     auto *buttons = plainBox();
     auto *buttonRow = rowIn(buttons, 10);
-    auto *copyButton = actionButton(QStringLiteral("Copy"), QStringLiteral("copy"), currentInk());
+    auto *copyButton = actionButton(QStringLiteral("Copy"), QStringLiteral("copy"), surfaceInk());
     copyButton->setObjectName(QStringLiteral("sheetCopyButton"));
     auto *again =
         actionButton(QStringLiteral("Scan Again"), QStringLiteral("qr_code"), AppColors::accentInk());

@@ -9,8 +9,8 @@
 #include "presentation/widgets/glass_container.h"
 #include "presentation/widgets/glass_section_header.h"
 #include "presentation/widgets/glass_tab_page.h"
+#include "presentation/widgets/kit.h"
 #include "providers/url_provider.h"
-#include "widgets/current_inks.h"
 #include "widgets/links/link_parts.h"
 #include "widgets/links/url_widgets.h"
 #include "widgets/page_scroll.h"
@@ -58,8 +58,8 @@ QLineEdit *styledField(const QString &hint)
     field->setStyleSheet(
         QStringLiteral("QLineEdit{color:%1;background:%2;border:1px solid %3;border-radius:12px;"
                        "padding:4px 10px;}QLineEdit:focus{border:2px solid %4;}")
-            .arg(cssColor(currentInk()), cssColor(withAlpha(currentInk(), 12)),
-                 cssColor(withAlpha(currentInk(), 40)), cssColor(AppColors::accentInk())));
+            .arg(cssColor(surfaceInk()), cssColor(withAlpha(surfaceInk(), 12)),
+                 cssColor(withAlpha(surfaceInk(), 40)), cssColor(AppColors::accentInk())));
     return field;
 }
 
@@ -68,7 +68,7 @@ QWidget *statusRow(const QString &icon, const QString &label, const QString &sta
     auto *box = plainBox();
     auto *row = rowIn(box, 10);
     row->addWidget(iconLabel(icon, 20, AppColors::text2()));
-    row->addWidget(textLine(label, 14, currentInk(), 500), 1);
+    row->addWidget(textLine(label, 14, surfaceInk(), 500), 1);
     row->addWidget(tintedPill({}, status, color, color, 12, 50, 0, 8));
     return box;
 }
@@ -101,7 +101,7 @@ UrlInputWidget::UrlInputWidget(std::function<void(const QString &)> onCheck, QWi
     setObjectName(QStringLiteral("urlInputWidget"));
     auto *content = plainBox();
     auto *column = columnIn(content, 10);
-    column->addWidget(textLine(QStringLiteral("Check URL Safety"), 16, currentInk(), 700));
+    column->addWidget(textLine(QStringLiteral("Check URL Safety"), 16, surfaceInk(), 700));
     column->addWidget(textLine(QStringLiteral("Enter a URL to check if it's safe to visit"), 13,
                                AppColors::text2(), 400, true));
     m_field = styledField(QStringLiteral("example.com or https://..."));
@@ -198,7 +198,7 @@ void UrlProtectionScreen::buildPage()
         options.searchHint = QStringLiteral("Search URLs...");
         options.onSearchChanged = [this](const QString &text) { setSearchQuery(text); };
         auto *lists =
-            iconButton(QStringLiteral("clipboard_text"), currentInk(), QStringLiteral("Manage Lists"));
+            iconButton(QStringLiteral("clipboard_text"), surfaceInk(), QStringLiteral("Manage Lists"));
         lists->setObjectName(QStringLiteral("manageListsAction"));
         connect(lists, &QPushButton::clicked, this, &UrlProtectionScreen::showListManagementSheet);
         options.actions = {lists};
@@ -281,7 +281,7 @@ QWidget *UrlProtectionScreen::buildHistoryTab()
                           Qt::AlignHCenter);
         auto *title =
             textLine(searching ? QStringLiteral("No Results Found") : QStringLiteral("No URL History"), 18,
-                     currentInk(), 700);
+                     surfaceInk(), 700);
         title->setAlignment(Qt::AlignCenter);
         title->setObjectName(QStringLiteral("emptyTitle"));
         auto *line = textLine(searching ? QStringLiteral("No URLs match your search")
@@ -353,7 +353,7 @@ QWidget *UrlProtectionScreen::buildStatsTab()
     auto *status = plainBox();
     status->setObjectName(QStringLiteral("protectionStatus"));
     auto *statusColumn = columnIn(status, 10);
-    statusColumn->addWidget(textLine(QStringLiteral("Protection Status"), 16, currentInk(), 700));
+    statusColumn->addWidget(textLine(QStringLiteral("Protection Status"), 16, surfaceInk(), 700));
     statusColumn->addWidget(
         statusRow(QStringLiteral("shield_check"), QStringLiteral("URL Scanning"), scanning, scanningColor));
     statusColumn->addWidget(
@@ -367,7 +367,7 @@ QWidget *UrlProtectionScreen::buildStatsTab()
     auto *listsColumn = columnIn(lists, 10);
     auto *head = plainBox();
     auto *headRow = rowIn(head, 8);
-    headRow->addWidget(textLine(QStringLiteral("Custom Lists"), 16, currentInk(), 700), 1);
+    headRow->addWidget(textLine(QStringLiteral("Custom Lists"), 16, surfaceInk(), 700), 1);
     auto *manage = actionButton(QStringLiteral("Manage"), {}, AppColors::accentInk());
     manage->setObjectName(QStringLiteral("manageButton"));
     connect(manage, &QPushButton::clicked, this, &UrlProtectionScreen::showListManagementSheet);
@@ -494,7 +494,7 @@ UrlListSheet::UrlListSheet(UrlProvider &provider, QWidget *parent) : QWidget(par
     setObjectName(QStringLiteral("urlListSheet"));
     auto *column = columnIn(this, 12);
     column->setContentsMargins(16, 8, 16, 16);
-    column->addWidget(textLine(QStringLiteral("Manage Lists"), 18, currentInk(), 700));
+    column->addWidget(textLine(QStringLiteral("Manage Lists"), 18, surfaceInk(), 700));
     auto *tabs = plainBox();
     auto *tabRow = rowIn(tabs, 8);
     m_allowTab = actionButton({}, {}, AppColors::accentInk());

@@ -3,7 +3,7 @@
 #include "presentation/icons/icon_set.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/brand.h"
-#include "widgets/current_inks.h"
+#include "presentation/widgets/kit.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -110,7 +110,7 @@ void styleActionButton(QPushButton *button, const QColor &color, bool filled)
 {
     const QColor fill = filled ? color : withAlpha(color, 28);
     const QColor text = filled ? AppColors::resultSnackBarTextColor(color) : color;
-    const QColor focus = currentInk();
+    const QColor focus = surfaceInk();
     button->setStyleSheet(
         QStringLiteral(
             "QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:12px;padding:9px 14px;}"
@@ -119,7 +119,7 @@ void styleActionButton(QPushButton *button, const QColor &color, bool filled)
             "QPushButton:disabled{color:%6;background:%7;border-color:%7;}")
             .arg(cssColor(text), cssColor(fill), cssColor(withAlpha(color, filled ? 255 : 120)),
                  cssColor(filled ? color.lighter(110) : withAlpha(color, 50)), cssColor(focus),
-                 cssColor(withAlpha(currentMutedInk(), 160)), cssColor(withAlpha(currentMutedInk(), 30))));
+                 cssColor(withAlpha(mutedInk(), 160)), cssColor(withAlpha(mutedInk(), 30))));
 }
 
 QPushButton *actionButton(const QString &text, const QString &icon, const QColor &color, bool filled,
@@ -153,7 +153,7 @@ QPushButton *iconButton(const QString &icon, const QColor &color, const QString 
     button->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;border-radius:16px;}"
                                          "QPushButton:hover{background:%1;}"
                                          "QPushButton:focus{border:2px solid %2;}")
-                              .arg(cssColor(withAlpha(color, 30)), cssColor(currentInk())));
+                              .arg(cssColor(withAlpha(color, 30)), cssColor(surfaceInk())));
     button->installEventFilter(new EnterClicks(button));
     return button;
 }
@@ -211,7 +211,7 @@ QWidget *riskRow(double share, QWidget *parent)
     const QColor color = riskColor(share);
     auto *box = plainBox(parent);
     auto *row = rowIn(box, 8);
-    auto *caption = textLine(QStringLiteral("Risk Score:"), 12, currentMutedInk());
+    auto *caption = textLine(QStringLiteral("Risk Score:"), 12, mutedInk());
     caption->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     row->addWidget(caption, 0);
     auto *bar = new QProgressBar;
@@ -221,7 +221,7 @@ QWidget *riskRow(double share, QWidget *parent)
     bar->setFixedHeight(6);
     bar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:3px;}"
                                       "QProgressBar::chunk{background:%2;border-radius:3px;}")
-                           .arg(cssColor(withAlpha(currentInk(), 15)), cssColor(color)));
+                           .arg(cssColor(withAlpha(surfaceInk(), 15)), cssColor(color)));
     row->addWidget(bar, 1);
     auto *percent = textLine(QStringLiteral("%1%").arg(int(std::floor(share * 100 + 1e-9))), 12, color, 700);
     percent->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);

@@ -3,7 +3,7 @@
 #include "core/clock.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/glass_container.h"
-#include "widgets/current_inks.h"
+#include "presentation/widgets/kit.h"
 #include "widgets/links/link_parts.h"
 
 #include <QHBoxLayout>
@@ -152,7 +152,7 @@ QrResultCard::QrResultCard(const QrScanResult &result, Actions actions, QWidget 
     auto *names = plainBox();
     auto *namesColumn = columnIn(names, 2);
     namesColumn->addWidget(
-        textLine(QrProvider::getContentTypeDisplayName(result.contentType), 15, currentInk(), 700));
+        textLine(QrProvider::getContentTypeDisplayName(result.contentType), 15, surfaceInk(), 700));
     namesColumn->addWidget(textLine(qrContentPreview(result.rawContent), 12, AppColors::text2()));
     headRow->addWidget(names, 1);
     headRow->addWidget(new QrThreatBadge(level, false));
@@ -210,7 +210,7 @@ QrResultCard::QrResultCard(const QrScanResult &result, Actions actions, QWidget 
             if (onBlock)
                 onBlock();
         });
-        auto *copy = actionButton(QStringLiteral("Copy"), QStringLiteral("copy"), currentInk());
+        auto *copy = actionButton(QStringLiteral("Copy"), QStringLiteral("copy"), surfaceInk());
         copy->setObjectName(QStringLiteral("copyButton"));
         connect(copy, &QPushButton::clicked, this, [onCopy = actions.onCopy] {
             if (onCopy)
@@ -267,7 +267,7 @@ QrHistoryItem::QrHistoryItem(const QrScanEntry &entry, std::function<void()> onT
     row->addWidget(circle);
     auto *texts = plainBox();
     auto *column = columnIn(texts, 2);
-    column->addWidget(textLine(titleFor(entry), 14, currentInk(), 600));
+    column->addWidget(textLine(titleFor(entry), 14, surfaceInk(), 600));
     column->addWidget(
         textLine(historyAgeText(entry.scannedAt, Clock::instance().now()), 11, AppColors::text2()));
     row->addWidget(texts, 1);
@@ -306,7 +306,7 @@ QrStatsCard::QrStatsCard(const QrStats &stats, QWidget *parent) : QWidget(parent
     headRow->addWidget(tile);
     auto *titles = plainBox();
     auto *titleColumn = columnIn(titles, 2);
-    titleColumn->addWidget(textLine(QStringLiteral("QR Security"), 16, currentInk(), 700));
+    titleColumn->addWidget(textLine(QStringLiteral("QR Security"), 16, surfaceInk(), 700));
     titleColumn->addWidget(
         textLine(QStringLiteral("Quishing & malicious QR protection"), 12, AppColors::text2()));
     headRow->addWidget(titles, 1);
@@ -314,7 +314,7 @@ QrStatsCard::QrStatsCard(const QrStats &stats, QWidget *parent) : QWidget(parent
     auto *numbers = plainBox();
     auto *numberRow = rowIn(numbers, 8);
     numberRow->addWidget(
-        statItem(QStringLiteral("Scanned"), QString::number(stats.totalScanned), currentInk()), 1);
+        statItem(QStringLiteral("Scanned"), QString::number(stats.totalScanned), surfaceInk()), 1);
     numberRow->addWidget(
         statItem(QStringLiteral("Safe"), QString::number(stats.safeScans), AppColors::accentInk()), 1);
     numberRow->addWidget(statItem(QStringLiteral("Flagged"), QString::number(stats.threatsDetected),
@@ -354,7 +354,7 @@ QrManualInput::QrManualInput(std::function<void(const QString &)> onSubmit, QWid
     setObjectName(QStringLiteral("qrManualInput"));
     auto *content = plainBox();
     auto *column = columnIn(content, 10);
-    column->addWidget(textLine(QStringLiteral("Check QR Content"), 16, currentInk(), 700));
+    column->addWidget(textLine(QStringLiteral("Check QR Content"), 16, surfaceInk(), 700));
     column->addWidget(textLine(QStringLiteral("Paste QR code content to analyze for threats"), 13,
                                AppColors::text2(), 400, true));
     m_field = new QPlainTextEdit;
@@ -367,8 +367,8 @@ QrManualInput::QrManualInput(std::function<void(const QString &)> onSubmit, QWid
     m_field->setStyleSheet(
         QStringLiteral("QPlainTextEdit{color:%1;background:%2;border:1px solid %3;border-radius:12px;"
                        "padding:4px;}QPlainTextEdit:focus{border:2px solid %4;}")
-            .arg(cssColor(currentInk()), cssColor(withAlpha(currentInk(), 12)),
-                 cssColor(withAlpha(currentInk(), 40)), cssColor(AppColors::accentInk())));
+            .arg(cssColor(surfaceInk()), cssColor(withAlpha(surfaceInk(), 12)),
+                 cssColor(withAlpha(surfaceInk(), 40)), cssColor(AppColors::accentInk())));
     column->addWidget(m_field);
     m_button =
         actionButton(QStringLiteral("Analyze"), QStringLiteral("magnifer"), AppColors::accentInk(), true);

@@ -3,7 +3,7 @@
 #include "core/clock.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/glass_container.h"
-#include "widgets/current_inks.h"
+#include "presentation/widgets/kit.h"
 #include "widgets/links/link_parts.h"
 
 #include <QHBoxLayout>
@@ -154,7 +154,7 @@ UrlResultCard::UrlResultCard(const UrlReputationResult &result, std::function<vo
         result.isSafe ? QStringLiteral("check_circle") : QStringLiteral("danger_circle"), 28, verdict));
     auto *names = plainBox();
     auto *namesColumn = columnIn(names, 2);
-    namesColumn->addWidget(textLine(result.domain, 15, currentInk(), 700));
+    namesColumn->addWidget(textLine(result.domain, 15, surfaceInk(), 700));
     namesColumn->addWidget(textLine(result.url, 12, AppColors::text2()));
     headRow->addWidget(names, 1);
     headRow->addWidget(new UrlSafetyBadge(result.isSafe, result.threatLevel));
@@ -239,7 +239,7 @@ UrlHistoryItem::UrlHistoryItem(const UrlCheckEntry &entry, std::function<void()>
     row->addWidget(circle);
     auto *texts = plainBox();
     auto *column = columnIn(texts, 2);
-    column->addWidget(textLine(titleFor(entry), 14, currentInk(), 600));
+    column->addWidget(textLine(titleFor(entry), 14, surfaceInk(), 600));
     column->addWidget(
         textLine(historyAgeText(entry.checkedAt, Clock::instance().now()), 11, AppColors::text2()));
     row->addWidget(texts, 1);
@@ -278,7 +278,7 @@ UrlStatsCard::UrlStatsCard(const UrlStats &stats, QWidget *parent) : QWidget(par
     headRow->addWidget(tile);
     auto *titles = plainBox();
     auto *titleColumn = columnIn(titles, 2);
-    titleColumn->addWidget(textLine(QStringLiteral("Web Protection"), 16, currentInk(), 700));
+    titleColumn->addWidget(textLine(QStringLiteral("Web Protection"), 16, surfaceInk(), 700));
     titleColumn->addWidget(
         textLine(QStringLiteral("URL scanning & phishing protection"), 12, AppColors::text2()));
     headRow->addWidget(titles, 1);
@@ -287,7 +287,7 @@ UrlStatsCard::UrlStatsCard(const UrlStats &stats, QWidget *parent) : QWidget(par
     auto *numbers = plainBox();
     auto *numberRow = rowIn(numbers, 8);
     numberRow->addWidget(
-        statItem(QStringLiteral("Checked"), QString::number(stats.totalChecked), currentInk()), 1);
+        statItem(QStringLiteral("Checked"), QString::number(stats.totalChecked), surfaceInk()), 1);
     numberRow->addWidget(
         statItem(QStringLiteral("Safe"), QString::number(stats.safeCount), AppColors::accentInk()), 1);
     numberRow->addWidget(
@@ -336,7 +336,7 @@ DomainDetailsCard::DomainDetailsCard(const DomainReputation &reputation, QWidget
     auto *head = plainBox();
     auto *headRow = rowIn(head, 8);
     headRow->addWidget(iconLabel(QStringLiteral("info_circle"), 20, AppColors::text2()));
-    headRow->addWidget(textLine(QStringLiteral("Domain Information"), 16, currentInk(), 700), 1);
+    headRow->addWidget(textLine(QStringLiteral("Domain Information"), 16, surfaceInk(), 700), 1);
     headRow->addWidget(tintedPill({}, QStringLiteral("%1/100").arg(score), scoreInk, scoreInk, 13, 40, 80));
     column->addWidget(head);
 
@@ -346,7 +346,7 @@ DomainDetailsCard::DomainDetailsCard(const DomainReputation &reputation, QWidget
         auto *caption = textLine(label + u':', 13, AppColors::text2());
         caption->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         row->addWidget(caption);
-        auto *text = textLine(value, 13, currentInk(), 600);
+        auto *text = textLine(value, 13, surfaceInk(), 600);
         text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row->addWidget(text, 1);
         column->addWidget(line);
@@ -405,7 +405,7 @@ UrlListTile::UrlListTile(const UrlListEntry &entry, std::function<void()> onRemo
     row->addWidget(iconLabel(QStringLiteral("globus"), 20, AppColors::text2()));
     auto *texts = plainBox();
     auto *column = columnIn(texts, 2);
-    column->addWidget(textLine(entry.domain, 14, currentInk(), 600));
+    column->addWidget(textLine(entry.domain, 14, surfaceInk(), 600));
     const QDate added = entry.addedAt.toLocalTime().date();
     column->addWidget(
         textLine(QStringLiteral("Added %1/%2/%3").arg(added.day()).arg(added.month()).arg(added.year()), 12,
