@@ -8,8 +8,8 @@
 #include "screens/qr_scanner/qr_scanner_screen.h"
 #include "screens/security_center_screen.h"
 #include "screens/settings/settings_screen.h"
-#include "services/security/auto_scan_scheduler.h"
 #include "screens/url_protection/url_protection_screen.h"
+#include "services/security/auto_scan_scheduler.h"
 
 #include <QPointer>
 #include <QTimer>
