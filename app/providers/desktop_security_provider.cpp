@@ -188,6 +188,140 @@ QString DesktopScanResult::riskGrade() const
     return QStringLiteral("F");
 }
 
+PersistenceItem PersistenceItem::fromJson(const QJsonObject &json)
+{
+    auto present = [&json](const char *key) {
+        const QJsonValue value = json.value(QLatin1String(key));
+        return value.isUndefined() || value.isNull() ? std::optional<QJsonValue>() : std::optional(value);
+    };
+    auto wrongType = [](const char *key) {
+        return std::runtime_error(std::string("persistence item: \"") + key + "\" has the wrong type");
+    };
+    auto text = [&](const char *key, QString &out) {
+        if (const auto value = present(key)) {
+            if (!value->isString())
+                throw wrongType(key);
+            out = value->toString();
+        }
+    };
+    auto flag = [&](const char *key, bool &out) {
+        if (const auto value = present(key)) {
+            if (!value->isBool())
+                throw wrongType(key);
+            out = value->toBool();
+        }
+    };
+    PersistenceItem item;
+    text("id", item.id);
+    text("name", item.name);
+    text("type", item.type);
+    text("path", item.path);
+    flag("enabled", item.enabled);
+    flag("run_at_load", item.runAtLoad);
+    text("risk_level", item.riskLevel);
+    if (const auto reasons = present("risk_reasons")) {
+        if (!reasons->isArray())
+            throw wrongType("risk_reasons");
+        for (const QJsonValue &reason : reasons->toArray())
+            if (reason.isString())
+                item.riskReasons.append(reason.toString());
+    }
+    flag("is_known_bad", item.isKnownBad);
+    QString signing;
+    if (present("code_signing")) {
+        text("code_signing", signing);
+        item.codeSigning = signing;
+    }
+    return item;
+}
+
+PersistenceItem PersistenceItem::fromScanned(const DesktopPersistenceItem &scanned)
+{
+    PersistenceItem item;
+    item.id = scanned.id;
+    item.name = scanned.name;
+    item.type = scanned.typeDisplayName;
+    item.path = scanned.path.value_or(QString());
+    item.enabled = scanned.isEnabled;
+    item.runAtLoad = scanned.isEnabled;
+    item.riskLevel =
+        scanned.risk == DesktopItemRisk::safe ? QStringLiteral("clean") : memberName(scanned.risk);
+    item.riskReasons = scanned.indicators;
+    item.isKnownBad = scanned.risk == DesktopItemRisk::critical;
+    return item;
+}
+
+bool PersistenceItem::isSuspicious() const
+{
+    return isKnownBad || riskLevel == QStringLiteral("critical") || riskLevel == QStringLiteral("high");
+}
+
+QString persistenceIcon(const QString &kind)
+{
+    static const std::pair<const char *, const char *> keywords[] = {
+        {"launch agent", "play_circle"},
+        {"launch daemon", "settings"},
+        {"login item", "user"},
+        {"kernel extension", "cpu"},
+        {"browser extension", "widget"},
+        {"cron", "clock_circle"},
+        {"auth plugin", "shield"},
+        {"spotlight", "eye"},
+        {"scripting", "code"},
+        {"startup", "play_circle"},
+        {"periodic", "clock_circle"},
+        {"emond", "danger_circle"},
+        {"quick look", "eye"},
+        {"screen saver", "smartphone"},
+        {"folder action", "folder"},
+        {"input method", "code_square"},
+        {"colorsync", "settings"},
+        {"registry", "key"},
+        {"scheduled task", "clock_circle"},
+        {"service", "settings"},
+        {"wmi", "server"},
+        {"com object", "code"},
+        {"ifeo", "danger_circle"},
+        {"winlogon", "user"},
+        {"appinit", "danger_circle"},
+        {"lsa", "shield"},
+        {"print", "document"},
+        {"boot", "cpu"},
+        {"netsh", "link_round"},
+        {"office", "document"},
+        {"powershell", "code_square"},
+        {"active setup", "settings"},
+        {"systemd", "settings"},
+        {"init", "play_circle"},
+        {"shell rc", "code"},
+        {"xdg", "folder"},
+        {"autostart", "folder"},
+        {"kernel module", "cpu"},
+        {"ld_preload", "danger_circle"},
+        {"ssh", "key"},
+        {"at job", "clock_circle"},
+        {"udev", "server"},
+        {"rc local", "code"},
+        {"profile", "user"},
+        {"motd", "letter"},
+        {"pam", "shield"},
+        {"polkit", "shield"},
+        {"sudoers", "key"},
+        {"dbus", "link_round"},
+        {"d-bus", "link_round"},
+        {"desktop", "smartphone"},
+        {"environment", "settings"},
+        {"selinux", "shield"},
+        {"tcp wrapper", "link_round"},
+        {"hosts", "link_round"},
+    };
+    const QString lower = kind.toLower();
+    for (const auto &[keyword, icon] : keywords)
+        if (lower.contains(QLatin1String(keyword)))
+            return QLatin1String(icon);
+    return QStringLiteral("code");
+}
+
 bool QuarantinedItem::canAutoRestore() const
 {
     if (restorePath.isEmpty())

@@ -9,6 +9,7 @@
 #include "services/desktop/windows_persistence_scanner_service.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -73,6 +74,30 @@ struct QuarantinedItem {
 
     bool canAutoRestore() const;
 };
+
+// An entry of the desktop screen's persistence list: from the backend's list or from a local scan.
+struct PersistenceItem {
+    QString id;
+    QString name = QStringLiteral("Unknown");
+    QString type = QStringLiteral("Unknown"); // the kind's label
+    QString path;
+    bool enabled = false;
+    bool runAtLoad = false;
+    QString riskLevel = QStringLiteral("info");
+    QStringList riskReasons;
+    bool isKnownBad = false;
+    std::optional<QString> codeSigning;
+
+    // A backend map; absent or null keys take the defaults above, a value of another JSON type throws
+    // std::runtime_error naming the key.
+    static PersistenceItem fromJson(const QJsonObject &json);
+    static PersistenceItem fromScanned(const DesktopPersistenceItem &item);
+    // Known bad, or a level of exactly "critical" or "high".
+    bool isSuspicious() const;
+};
+
+// The icon name for a kind text (first matching keyword; "code" when none matches).
+QString persistenceIcon(const QString &kind);
 
 class DesktopSecurityProvider : public QObject {
     Q_OBJECT
