@@ -63,6 +63,14 @@ BrandTextLabel *text(const QString &content, const TextStyle &style, bool wrap =
     return label;
 }
 
+// A one-line label that gives way to its neighbours instead of widening the card (long paths).
+BrandTextLabel *squeezable(BrandTextLabel *label)
+{
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setMinimumWidth(1);
+    return label;
+}
+
 TextStyle muted(double size)
 {
     return BrandText::body(size, currentMutedInk());
@@ -146,6 +154,16 @@ QWidget *statCard(const QString &label, int value, const QColor &color)
         params);
 }
 
+// Centres the icons of an empty-state column; its texts centre themselves and keep the full width
+// to wrap in.
+void centreIcons(QWidget *holder)
+{
+    for (DuotoneIcon *icon : holder->findChildren<DuotoneIcon *>(Qt::FindDirectChildrenOnly))
+        holder->layout()->setAlignment(icon, Qt::AlignHCenter);
+    for (QLabel *label : holder->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+        label->setAlignment(Qt::AlignHCenter);
+}
+
 QWidget *emptyState(const QString &title, const QString &message, const QString &icon)
 {
     auto *holder =
@@ -154,7 +172,7 @@ QWidget *emptyState(const QString &title, const QString &message, const QString 
                0);
     for (QLabel *label : holder->findChildren<QLabel *>())
         label->setAlignment(Qt::AlignHCenter);
-    static_cast<QVBoxLayout *>(holder->layout())->setAlignment(Qt::AlignHCenter);
+    centreIcons(holder);
     return holder;
 }
 
@@ -256,19 +274,21 @@ QCoro::Task<> DesktopSecurityScreen::start()
 QCoro::Task<> DesktopSecurityScreen::loadData()
 {
     QPointer<DesktopSecurityScreen> self(this);
-    DesktopSecurityProvider *provider = &m_provider;
+    QPointer<DesktopSecurityProvider> provider(&m_provider);
     m_isLoading = true;
     m_error.reset();
     rebuild();
 
     QStringList failures;
     try {
-        co_await provider->loadHostNetworkConnections();
+        if (provider)
+            co_await provider->loadHostNetworkConnections();
     } catch (const std::exception &error) {
         qDebug().noquote() << "[DesktopSecurity] connection collection failed:" << error.what();
     }
     try {
-        co_await provider->loadHostBrowserExtensions();
+        if (provider)
+            co_await provider->loadHostBrowserExtensions();
     } catch (const std::exception &error) {
         qDebug().noquote() << "[DesktopSecurity] extension collection failed:" << error.what();
     }
@@ -354,9 +374,10 @@ void DesktopSecurityScreen::rebuildPersistence()
     const bool busy = m_isScanning || m_provider.isScanning();
 
     // Scanner card.
-    auto *status = text(m_provider.isScanning() ? m_provider.scanStatus()
+    auto *status =
+        squeezable(text(m_provider.isScanning() ? m_provider.scanStatus()
                                                 : QStringLiteral("Native scan for persistence mechanisms"),
-                        muted(12));
+                        muted(12)));
     QWidget *trailing =
         busy ? spinner()
              : static_cast<QWidget *>(new DuotoneIcon(QStringLiteral("play"), 24, AppColors::accentInk()));
@@ -416,9 +437,10 @@ void DesktopSecurityScreen::rebuildPersistence()
     for (const PersistenceItem &item : std::as_const(m_persistenceItems)) {
         const bool bad = item.isSuspicious();
         const QColor tone = bad ? kRed : kLime;
-        auto *path = text(item.path, BrandText::mono(10, AppColors::withOpacity(currentMutedInk(), 0.7)));
-        auto *body = column({text(item.name, BrandText::body(14, currentInk(), 700)),
-                             text(item.type, muted(11)), gap(4), path});
+        auto *path =
+            squeezable(text(item.path, BrandText::mono(10, AppColors::withOpacity(currentMutedInk(), 0.7))));
+        auto *body = column({squeezable(text(item.name, BrandText::body(14, currentInk(), 700))),
+                             squeezable(text(item.type, muted(11))), gap(4), path});
         m_persistence->addWidget(
             card(row({new GlassSvgIconBox(persistenceIcon(item.type), tone, 40, 20), body,
                       new GlassBadge(bad ? QStringLiteral("Suspicious") : QStringLiteral("Safe"), tone, 10)},
@@ -595,9 +617,10 @@ void DesktopSecurityScreen::rebuildNetwork()
             where = QStringLiteral("local port ") + QString::number(connection.localPort);
         }
         where += QStringLiteral(" (") + connection.protocol + u')';
-        auto *body = column({text(connection.processName.value_or(QStringLiteral("Unknown process")),
-                                  BrandText::body(14, currentInk(), 500)),
-                             text(where, muted(12))});
+        auto *body =
+            column({squeezable(text(connection.processName.value_or(QStringLiteral("Unknown process")),
+                                    BrandText::body(14, currentInk(), 500))),
+                    squeezable(text(where, muted(12)))});
         if (!connection.threatTags.isEmpty())
             body->layout()->addWidget(text(connection.threatTags.join(QStringLiteral(", ")),
                                            BrandText::body(11, AppColors::errorInk())));
@@ -676,7 +699,7 @@ void DesktopSecurityScreen::rebuildBrowser()
                               text(QStringLiteral("Tap refresh to scan browser extensions"),
                                    BrandText::body(12, AppColors::withOpacity(currentMutedInk(), 0.7)))},
                              0);
-        static_cast<QVBoxLayout *>(empty->layout())->setAlignment(Qt::AlignHCenter);
+        centreIcons(empty);
         GlassCard::Params params;
         params.padding = {24, 24, 24, 24};
         m_browser->addWidget(new GlassCard(empty, params));
@@ -694,7 +717,7 @@ void DesktopSecurityScreen::rebuildBrowser()
                                               danger ? kRed : kLime, 40, 20),
                           column({text(extension.name.isEmpty() ? QStringLiteral("Unknown") : extension.name,
                                        BrandText::body(14, currentInk(), 500)),
-                                  text(subtitle, muted(12))}),
+                                  squeezable(text(subtitle, muted(12)))}),
                           new GlassBadge(level, badgeColor, 10)},
                          1),
                      danger ? std::optional(kRed) : std::nullopt));
@@ -757,7 +780,7 @@ void DesktopSecurityScreen::rebuildQuarantine()
                    0);
         for (QLabel *label : empty->findChildren<QLabel *>())
             label->setAlignment(Qt::AlignHCenter);
-        static_cast<QVBoxLayout *>(empty->layout())->setAlignment(Qt::AlignHCenter);
+        centreIcons(empty);
         m_quarantine->addWidget(gap(24));
         m_quarantine->addWidget(empty);
     } else {
@@ -778,7 +801,8 @@ void DesktopSecurityScreen::rebuildQuarantine()
                                  text(QStringLiteral("Quarantined ") + date,
                                       BrandText::body(12, AppColors::secondaryInk()))});
             if (!item.restorePath.isEmpty())
-                body->layout()->addWidget(text(item.restorePath, BrandText::mono(11, currentMutedInk())));
+                body->layout()->addWidget(
+                    squeezable(text(item.restorePath, BrandText::mono(11, currentMutedInk()))));
             QToolButton *restore = nullptr;
             if (item.canAutoRestore())
                 restore =
