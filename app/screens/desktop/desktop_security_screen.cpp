@@ -1,6 +1,7 @@
 #include "screens/desktop/desktop_security_screen.h"
 
 #include "core/async.h"
+#include "core/clock.h"
 #include "presentation/icons/icon_set.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
@@ -343,7 +344,7 @@ void DesktopSecurityScreen::exportResults()
         return;
     }
     try {
-        const QString path = DesktopSecurityProvider::exportFilePath(QDateTime::currentDateTime());
+        const QString path = DesktopSecurityProvider::exportFilePath(Clock::instance().now());
         DesktopSecurityProvider::writeReport(path, report);
         showMessage(QStringLiteral("Exported to ") + path, kLime);
     } catch (const std::exception &error) {
