@@ -84,6 +84,10 @@ private Q_SLOTS:
 
     void reputationMarks();
 
+    void listEntryFromBackend();
+    void kindIcons_data();
+    void kindIcons();
+
 private:
     DesktopSecurityProvider &provider() { return *m_provider; }
     // Scans `items` through a stand-in scanner.
@@ -537,6 +541,54 @@ void TestDesktopSecurityProvider::reputationMarks()
         asked.append(request.path.section(u'/', -1));
     asked.removeDuplicates();                                        // the client retries a server error
     QCOMPARE(asked, (QStringList{"8.8.8.8", "1.1.1.1", "9.9.9.9"})); // 4.4.4.4 never asked after the failure
+}
+
+void TestDesktopSecurityProvider::listEntryFromBackend()
+{
+    const PersistenceItem empty = PersistenceItem::fromJson({});
+    QCOMPARE(empty.name, QStringLiteral("Unknown"));
+    QCOMPARE(empty.type, QStringLiteral("Unknown"));
+    QCOMPARE(empty.riskLevel, QStringLiteral("info"));
+    QVERIFY(!empty.enabled && !empty.runAtLoad && !empty.isSuspicious() && !empty.codeSigning);
+
+    const PersistenceItem mixed = PersistenceItem::fromJson(QJsonObject{
+        {"risk_level", "High"}, {"risk_reasons", QJsonArray{"a", 1, "b"}}, {"code_signing", QJsonValue()}});
+    QCOMPARE(mixed.riskReasons, (QStringList{"a", "b"}));
+    QVERIFY(!mixed.isSuspicious()); // the level is compared as written
+    QVERIFY(PersistenceItem::fromJson(QJsonObject{{"risk_level", "high"}}).isSuspicious());
+    QVERIFY(PersistenceItem::fromJson(QJsonObject{{"is_known_bad", true}}).isSuspicious());
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, PersistenceItem::fromJson(QJsonObject{{"name", 3}}));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, PersistenceItem::fromJson(QJsonObject{{"enabled", "yes"}}));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             PersistenceItem::fromJson(QJsonObject{{"risk_reasons", "x"}}));
+
+    DesktopPersistenceItem scannedItem;
+    scannedItem.risk = DesktopItemRisk::safe;
+    QCOMPARE(PersistenceItem::fromScanned(scannedItem).riskLevel, QStringLiteral("clean"));
+    scannedItem.risk = DesktopItemRisk::critical;
+    QVERIFY(PersistenceItem::fromScanned(scannedItem).isKnownBad);
+}
+
+void TestDesktopSecurityProvider::kindIcons_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("icon");
+    QTest::newRow("service") << "Windows Service"
+                             << "settings";
+    QTest::newRow("powershell before profile") << "PowerShell Profile"
+                                               << "code_square";
+    QTest::newRow("run key") << "Registry RunOnce"
+                             << "key";
+    QTest::newRow("print monitor") << "Print Monitor"
+                                   << "document";
+    QTest::newRow("no keyword") << "Mystery"
+                                << "code";
+}
+
+void TestDesktopSecurityProvider::kindIcons()
+{
+    QFETCH(QString, kind);
+    QTEST(persistenceIcon(kind), "icon");
 }
 
 QTEST_GUILESS_MAIN(TestDesktopSecurityProvider)
