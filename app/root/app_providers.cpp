@@ -1,6 +1,7 @@
 #include "root/app_providers.h"
 
 #include "providers/dashboard_provider.h"
+#include "providers/desktop_security_provider.h"
 #include "providers/provider_registry.h"
 #include "providers/qr_provider.h"
 #include "providers/settings_provider.h"
@@ -28,6 +29,8 @@ void registerAppProviders(ProviderRegistry &registry)
         &LastScanVerdictController::load, "LastScanVerdictController.load"));
     // Never initialised here: the page that shows the dashboard keeps its own instance.
     registry.add<DashboardProvider>(R::construct<DashboardProvider>());
+    // Created when the desktop security screen first looks it up; the screen starts its work.
+    registry.add<DesktopSecurityProvider>(R::construct<DesktopSecurityProvider>());
 }
 
 } // namespace kav::app

@@ -1,5 +1,5 @@
 #!/bin/bash
-# Writes fake Windows tools (reg, schtasks, wmic, powershell) into DIR that print the recorded
+# Writes fake Windows tools (reg, schtasks, wmic, netstat, tasklist, powershell) into DIR that print the recorded
 # outputs of tests/data/desktop/tools, for a development run of the desktop scanner on a machine
 # without them:
 #     tools/desktop-fake-tools/make.sh /tmp/fake-win-tools

@@ -1,7 +1,9 @@
 #include "screens/home/home_hooks.h"
 
+#include "providers/desktop_security_provider.h"
 #include "providers/provider_registry.h"
 #include "providers/settings_provider.h"
+#include "screens/desktop/desktop_security_screen.h"
 #include "screens/home/control_panel_home_screen.h"
 #include "screens/home/home_scan_flow.h"
 #include "screens/home/home_screen.h"
@@ -18,8 +20,15 @@ namespace kav::app {
 
 HomeHooks HomeHooks::standard(ProviderRegistry &registry)
 {
-    Q_UNUSED(registry) // the feature holders are looked up here as their features join
     HomeHooks hooks;
+    hooks.desktopSecurity = [](HomeScreen &home) -> QWidget * {
+        return new DesktopSecurityScreen(home.registry().get<DesktopSecurityProvider>(), true);
+    };
+    QPointer<ProviderRegistry> providers(&registry);
+    SettingsScreen::setDesktopScannerSettingsPage([providers]() -> QWidget * {
+        return providers ? new DesktopSecurityScreen(providers->get<DesktopSecurityProvider>(), false)
+                         : nullptr;
+    });
     hooks.settingsTab = [](HomeScreen &home) -> QWidget * {
         return new SettingsScreen(home.registry().get<SettingsProvider>(), true);
     };

@@ -1,0 +1,1056 @@
+#include "providers/desktop_security_provider.h"
+
+#include "core/async.h"
+#include "core/clock.h"
+#include "core/iso_date_time.h"
+#include "services/api/kavandor_api_client.h"
+#include "services/desktop/tool_runner.h"
+#include "services/desktop/windows_host.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+namespace kav::app {
+
+namespace {
+
+struct RiskMember {
+    DesktopItemRisk risk;
+    const char *name;
+    const char *label;
+};
+constexpr RiskMember kRisks[] = {
+    {DesktopItemRisk::safe, "safe", "Safe"},
+    {DesktopItemRisk::low, "low", "Low"},
+    {DesktopItemRisk::medium, "medium", "Medium"},
+    {DesktopItemRisk::high, "high", "High"},
+    {DesktopItemRisk::critical, "critical", "Critical"},
+};
+
+const QString kIndexName = QStringLiteral(".metadata.json");
+
+QString errorText(const std::exception &error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+QString ensureFolder(const QString &path)
+{
+    if (!QFileInfo(path).isDir()) {
+        if (!QDir().mkpath(path))
+            throw std::runtime_error(QStringLiteral("cannot create the folder %1").arg(path).toStdString());
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    return path;
+}
+
+// Atomic, readable and writable by the user alone.
+void writeOwnerOnly(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(file.errorString().toStdString());
+}
+
+QString itemRiskName(WindowsItemRisk risk)
+{
+    return memberName(risk);
+}
+
+// The quarantine folder's index. Its content comes from disk and is trusted for nothing but texts.
+enum class IndexState { Missing, Valid, Damaged };
+struct Index {
+    IndexState state = IndexState::Missing;
+    QJsonObject entries;
+};
+
+Index loadIndex(const QString &folder)
+{
+    Index index;
+    QFile file(folder + u'/' + kIndexName);
+    if (!file.exists())
+        return index;
+    index.state = IndexState::Damaged;
+    if (!file.open(QIODevice::ReadOnly))
+        return index;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (document.isObject()) {
+        index.state = IndexState::Valid;
+        index.entries = document.object();
+    }
+    return index;
+}
+
+void saveIndex(const QString &folder, const QJsonObject &entries)
+{
+    writeOwnerOnly(folder + u'/' + kIndexName, QJsonDocument(entries).toJson(QJsonDocument::Compact));
+}
+
+// An id that names a file of the folder itself: no separators, not "." or "..".
+bool isPlainFileName(const QString &id)
+{
+    return !id.isEmpty() && !id.contains(u'/') && !id.contains(u'\\') && id != QStringLiteral(".") &&
+           id != QStringLiteral("..");
+}
+
+// `path` when it names an existing file lying directly in `folder` (links resolved); else "".
+QString fileInsideFolder(const QString &path, const QString &folder)
+{
+    if (path.isEmpty())
+        return {};
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    if (canonical.isEmpty() || canonicalFolder.isEmpty() || !QFileInfo(canonical).isFile())
+        return {};
+    return QFileInfo(canonical).absolutePath() == canonicalFolder ? canonical : QString();
+}
+
+QString startTypeName(int code, bool delayed)
+{
+    switch (code) {
+    case 0:
+        return QStringLiteral("boot");
+    case 1:
+        return QStringLiteral("system");
+    case 2:
+        return delayed ? QStringLiteral("delayed-auto") : QStringLiteral("auto");
+    case 3:
+        return QStringLiteral("demand");
+    default:
+        return {};
+    }
+}
+
+const QSet<QString> kRestorableStartTypes = {QStringLiteral("boot"), QStringLiteral("system"),
+                                             QStringLiteral("auto"), QStringLiteral("delayed-auto"),
+                                             QStringLiteral("demand")};
+
+} // namespace
+
+QString memberName(DesktopItemRisk risk)
+{
+    return QLatin1String(kRisks[static_cast<int>(risk)].name);
+}
+
+QString label(DesktopItemRisk risk)
+{
+    return QLatin1String(kRisks[static_cast<int>(risk)].label);
+}
+
+int weight(DesktopItemRisk risk)
+{
+    return static_cast<int>(risk);
+}
+
+std::optional<DesktopItemRisk> desktopItemRiskFromName(const QString &name)
+{
+    for (const RiskMember &member : kRisks)
+        if (name == QLatin1String(member.name))
+            return member.risk;
+    return std::nullopt;
+}
+
+int DesktopScanResult::riskScore() const
+{
+    if (totalItems == 0)
+        return 100;
+    return std::clamp(100 - 25 * criticalCount - 10 * highCount - 3 * mediumCount, 0, 100);
+}
+
+QString DesktopScanResult::riskGrade() const
+{
+    const int score = riskScore();
+    if (score >= 90)
+        return QStringLiteral("A");
+    if (score >= 80)
+        return QStringLiteral("B");
+    if (score >= 70)
+        return QStringLiteral("C");
+    if (score >= 60)
+        return QStringLiteral("D");
+    return QStringLiteral("F");
+}
+
+PersistenceItem PersistenceItem::fromJson(const QJsonObject &json)
+{
+    auto present = [&json](const char *key) {
+        const QJsonValue value = json.value(QLatin1String(key));
+        return value.isUndefined() || value.isNull() ? std::optional<QJsonValue>() : std::optional(value);
+    };
+    auto wrongType = [](const char *key) {
+        return std::runtime_error(std::string("persistence item: \"") + key + "\" has the wrong type");
+    };
+    auto text = [&](const char *key, QString &out) {
+        if (const auto value = present(key)) {
+            if (!value->isString())
+                throw wrongType(key);
+            out = value->toString();
+        }
+    };
+    auto flag = [&](const char *key, bool &out) {
+        if (const auto value = present(key)) {
+            if (!value->isBool())
+                throw wrongType(key);
+            out = value->toBool();
+        }
+    };
+    PersistenceItem item;
+    text("id", item.id);
+    text("name", item.name);
+    text("type", item.type);
+    text("path", item.path);
+    flag("enabled", item.enabled);
+    flag("run_at_load", item.runAtLoad);
+    text("risk_level", item.riskLevel);
+    if (const auto reasons = present("risk_reasons")) {
+        if (!reasons->isArray())
+            throw wrongType("risk_reasons");
+        for (const QJsonValue &reason : reasons->toArray())
+            if (reason.isString())
+                item.riskReasons.append(reason.toString());
+    }
+    flag("is_known_bad", item.isKnownBad);
+    QString signing;
+    if (present("code_signing")) {
+        text("code_signing", signing);
+        item.codeSigning = signing;
+    }
+    return item;
+}
+
+PersistenceItem PersistenceItem::fromScanned(const DesktopPersistenceItem &scanned)
+{
+    PersistenceItem item;
+    item.id = scanned.id;
+    item.name = scanned.name;
+    item.type = scanned.typeDisplayName;
+    item.path = scanned.path.value_or(QString());
+    item.enabled = scanned.isEnabled;
+    item.runAtLoad = scanned.isEnabled;
+    item.riskLevel =
+        scanned.risk == DesktopItemRisk::safe ? QStringLiteral("clean") : memberName(scanned.risk);
+    item.riskReasons = scanned.indicators;
+    item.isKnownBad = scanned.risk == DesktopItemRisk::critical;
+    return item;
+}
+
+bool PersistenceItem::isSuspicious() const
+{
+    return isKnownBad || riskLevel == QStringLiteral("critical") || riskLevel == QStringLiteral("high");
+}
+
+QString persistenceIcon(const QString &kind)
+{
+    static const std::pair<const char *, const char *> keywords[] = {
+        {"launch agent", "play_circle"},
+        {"launch daemon", "settings"},
+        {"login item", "user"},
+        {"kernel extension", "cpu"},
+        {"browser extension", "widget"},
+        {"cron", "clock_circle"},
+        {"auth plugin", "shield"},
+        {"spotlight", "eye"},
+        {"scripting", "code"},
+        {"startup", "play_circle"},
+        {"periodic", "clock_circle"},
+        {"emond", "danger_circle"},
+        {"quick look", "eye"},
+        {"screen saver", "smartphone"},
+        {"folder action", "folder"},
+        {"input method", "code_square"},
+        {"colorsync", "settings"},
+        {"registry", "key"},
+        {"scheduled task", "clock_circle"},
+        {"service", "settings"},
+        {"wmi", "server"},
+        {"com object", "code"},
+        {"ifeo", "danger_circle"},
+        {"winlogon", "user"},
+        {"appinit", "danger_circle"},
+        {"lsa", "shield"},
+        {"print", "document"},
+        {"boot", "cpu"},
+        {"netsh", "link_round"},
+        {"office", "document"},
+        {"powershell", "code_square"},
+        {"active setup", "settings"},
+        {"systemd", "settings"},
+        {"init", "play_circle"},
+        {"shell rc", "code"},
+        {"xdg", "folder"},
+        {"autostart", "folder"},
+        {"kernel module", "cpu"},
+        {"ld_preload", "danger_circle"},
+        {"ssh", "key"},
+        {"at job", "clock_circle"},
+        {"udev", "server"},
+        {"rc local", "code"},
+        {"profile", "user"},
+        {"motd", "letter"},
+        {"pam", "shield"},
+        {"polkit", "shield"},
+        {"sudoers", "key"},
+        {"dbus", "link_round"},
+        {"d-bus", "link_round"},
+        {"desktop", "smartphone"},
+        {"environment", "settings"},
+        {"selinux", "shield"},
+        {"tcp wrapper", "link_round"},
+        {"hosts", "link_round"},
+    };
+    const QString lower = kind.toLower();
+    for (const auto &[keyword, icon] : keywords)
+        if (lower.contains(QLatin1String(keyword)))
+            return QLatin1String(icon);
+    return QStringLiteral("code");
+}
+
+bool QuarantinedItem::canAutoRestore() const
+{
+    if (restorePath.isEmpty())
+        return false;
+    if (!registryEntry)
+        return true;
+    return backupFile && !backupFile->isEmpty();
+}
+
+DesktopSecurityProvider::DesktopSecurityProvider(QObject *parent) : QObject(parent)
+{
+    m_scanRunner = [](DesktopScanConfig config,
+                      WindowsPersistenceScannerService::ProgressCallback onProgress) {
+        return WindowsPersistenceScannerService::instance().runFullScan(std::move(config),
+                                                                        std::move(onProgress));
+    };
+}
+
+QString DesktopSecurityProvider::homeFolder()
+{
+    const WindowsHost &host = WindowsHost::instance();
+    if (auto home = host.variable(QStringLiteral("HOME")))
+        return *home;
+    return host.variableOr(QStringLiteral("USERPROFILE"), {});
+}
+
+QString DesktopSecurityProvider::cacheFilePath()
+{
+    return homeFolder() + QStringLiteral("/.kavandor/cache/persistence_scan_cache.json");
+}
+
+QString DesktopSecurityProvider::quarantineFolder()
+{
+    return homeFolder() + QStringLiteral("/.kavandor/quarantine");
+}
+
+QString DesktopSecurityProvider::exportFilePath(const QDateTime &localTime)
+{
+    QString stamp = toIsoString(localTime);
+    stamp = stamp.left(stamp.indexOf(u'.')).replace(u':', u'-');
+    return homeFolder() + QStringLiteral("/kavandor_scan_") + stamp + QStringLiteral(".json");
+}
+
+void DesktopSecurityProvider::writeReport(const QString &path, const OrderedJson &report)
+{
+    writeOwnerOnly(path, report.toJson(true));
+}
+
+QList<DesktopPersistenceItem>
+DesktopSecurityProvider::convertWindowsItems(const QList<WindowsPersistenceItem> &items)
+{
+    QList<DesktopPersistenceItem> converted;
+    converted.reserve(items.size());
+    for (const WindowsPersistenceItem &item : items) {
+        DesktopPersistenceItem out;
+        out.id = item.id;
+        out.name = item.name;
+        out.path = item.path;
+        out.command = item.command;
+        out.type = memberName(item.type);
+        out.typeDisplayName = label(item.type);
+        out.risk = desktopItemRiskFromName(itemRiskName(item.risk)).value_or(DesktopItemRisk::low);
+        out.signingStatus = label(item.signingStatus);
+        out.isEnabled = item.isEnabled;
+        out.indicators = item.indicators;
+        converted.append(out);
+    }
+    return converted;
+}
+
+void DesktopSecurityProvider::fail(const QString &message)
+{
+    m_error = message;
+    emit changed();
+}
+
+QCoro::Task<> DesktopSecurityProvider::init()
+{
+    emit changed();
+    co_await loadCachedResults();
+    emit changed();
+}
+
+QCoro::Task<DesktopScanResult> DesktopSecurityProvider::runFullScan()
+{
+    QPointer<DesktopSecurityProvider> self(this);
+    m_isScanning = true;
+    m_scanProgress = 0;
+    m_error.reset();
+    m_scanStatus = QStringLiteral("Initializing scan...");
+    emit changed();
+
+    const QDateTime start = Clock::instance().now();
+    const auto startTick = Clock::instance().elapsed();
+    QList<DesktopPersistenceItem> items;
+    QStringList errors;
+    try {
+        const DesktopScanConfig config = DesktopScanConfig::load();
+        auto onProgress = [self](const QString &message, double value) {
+            if (!self)
+                return;
+            self->m_scanStatus = message;
+            self->m_scanProgress = value;
+            emit self->changed();
+        };
+        const WindowsScanResult result = co_await m_scanRunner(config, onProgress);
+        items = convertWindowsItems(result.items);
+        errors = result.errors;
+    } catch (const std::exception &error) {
+        errors.append(QStringLiteral("Scan error: ") + errorText(error));
+    }
+    const auto duration = Clock::instance().elapsed() - startTick;
+
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto &a, const auto &b) { return weight(a.risk) > weight(b.risk); });
+
+    DesktopScanResult result;
+    result.scannedAt = start;
+    result.scanDuration = std::chrono::duration_cast<std::chrono::microseconds>(duration);
+    result.totalItems = static_cast<int>(items.size());
+    for (const DesktopPersistenceItem &item : std::as_const(items)) {
+        switch (item.risk) {
+        case DesktopItemRisk::critical:
+            ++result.criticalCount;
+            break;
+        case DesktopItemRisk::high:
+            ++result.highCount;
+            break;
+        case DesktopItemRisk::medium:
+            ++result.mediumCount;
+            break;
+        default:
+            ++result.safeCount;
+        }
+    }
+    result.items = items;
+    result.errors = errors;
+    if (!self)
+        co_return result;
+
+    m_items = items;
+    m_lastScanResult = result;
+    m_isScanning = false;
+    m_scanStatus = QStringLiteral("Scan complete");
+    m_scanProgress = 1;
+    emit changed();
+    co_await saveCachedResults();
+    co_return result;
+}
+
+OrderedJson DesktopSecurityProvider::exportResults() const
+{
+    OrderedJson report = OrderedJson::object();
+    if (!m_lastScanResult)
+        return report;
+    const DesktopScanResult &result = *m_lastScanResult;
+    report.insert(QStringLiteral("platform"), result.platform);
+    report.insert(QStringLiteral("scanned_at"), toIsoString(result.scannedAt));
+    report.insert(QStringLiteral("scan_duration_ms"),
+                  static_cast<qint64>(
+                      std::chrono::duration_cast<std::chrono::milliseconds>(result.scanDuration).count()));
+    report.insert(QStringLiteral("risk_score"), result.riskScore());
+    report.insert(QStringLiteral("risk_grade"), result.riskGrade());
+    OrderedJson summary = OrderedJson::object();
+    summary.insert(QStringLiteral("total"), result.totalItems);
+    summary.insert(QStringLiteral("critical"), result.criticalCount);
+    summary.insert(QStringLiteral("high"), result.highCount);
+    summary.insert(QStringLiteral("medium"), result.mediumCount);
+    summary.insert(QStringLiteral("safe"), result.safeCount);
+    report.insert(QStringLiteral("summary"), summary);
+    OrderedJson items = OrderedJson::array();
+    for (const DesktopPersistenceItem &item : m_items) {
+        OrderedJson entry = OrderedJson::object();
+        entry.insert(QStringLiteral("id"), item.id);
+        entry.insert(QStringLiteral("name"), item.name);
+        entry.insert(QStringLiteral("path"), item.path ? OrderedJson(*item.path) : OrderedJson());
+        entry.insert(QStringLiteral("command"), item.command ? OrderedJson(*item.command) : OrderedJson());
+        entry.insert(QStringLiteral("type"), item.type);
+        entry.insert(QStringLiteral("risk"), memberName(item.risk));
+        entry.insert(QStringLiteral("signing_status"), item.signingStatus);
+        OrderedJson indicators = OrderedJson::array();
+        for (const QString &indicator : item.indicators)
+            indicators.append(indicator);
+        entry.insert(QStringLiteral("indicators"), indicators);
+        items.append(entry);
+    }
+    report.insert(QStringLiteral("items"), items);
+    OrderedJson errors = OrderedJson::array();
+    for (const QString &error : result.errors)
+        errors.append(error);
+    report.insert(QStringLiteral("errors"), errors);
+    return report;
+}
+
+QCoro::Task<> DesktopSecurityProvider::saveCachedResults()
+{
+    try {
+        const QString path = cacheFilePath();
+        ensureFolder(QFileInfo(path).absolutePath());
+        OrderedJson cache = OrderedJson::object();
+        cache.insert(QStringLiteral("cached_at"), toIsoString(Clock::instance().now()));
+        cache.insert(QStringLiteral("platform"), QStringLiteral("Windows"));
+        OrderedJson items = OrderedJson::array();
+        for (const DesktopPersistenceItem &item : std::as_const(m_items)) {
+            OrderedJson entry = OrderedJson::object();
+            entry.insert(QStringLiteral("id"), item.id);
+            entry.insert(QStringLiteral("name"), item.name);
+            entry.insert(QStringLiteral("path"), item.path ? OrderedJson(*item.path) : OrderedJson());
+            entry.insert(QStringLiteral("command"),
+                         item.command ? OrderedJson(*item.command) : OrderedJson());
+            entry.insert(QStringLiteral("type"), item.type);
+            entry.insert(QStringLiteral("type_display_name"), item.typeDisplayName);
+            entry.insert(QStringLiteral("risk"), memberName(item.risk));
+            entry.insert(QStringLiteral("signing_status"), item.signingStatus);
+            OrderedJson indicators = OrderedJson::array();
+            for (const QString &indicator : item.indicators)
+                indicators.append(indicator);
+            entry.insert(QStringLiteral("indicators"), indicators);
+            items.append(entry);
+        }
+        cache.insert(QStringLiteral("items"), items);
+        writeOwnerOnly(path, cache.toJson(false));
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "[DesktopSecurity] scan cache not written:" << errorText(error);
+    }
+    co_return;
+}
+
+QCoro::Task<> DesktopSecurityProvider::loadCachedResults()
+{
+    try {
+        const QString path = cacheFilePath();
+        ensureFolder(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (!file.exists() || !file.open(QIODevice::ReadOnly))
+            co_return;
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+        if (!document.isObject())
+            co_return;
+        const QJsonObject cache = document.object();
+        const auto cachedAt = parseIsoDateTime(cache.value(QStringLiteral("cached_at")).toString());
+        if (!cachedAt)
+            co_return;
+        const qint64 ageHours = cachedAt->secsTo(Clock::instance().now()) / 3600;
+        if (ageHours >= 1)
+            co_return;
+
+        auto text = [](const QJsonObject &object, const char *key) {
+            const QJsonValue value = object.value(QLatin1String(key));
+            if (!value.isString())
+                throw std::runtime_error(std::string("cached item without text ") + key);
+            return value.toString();
+        };
+        auto optionalText = [](const QJsonObject &object, const char *key) -> std::optional<QString> {
+            const QJsonValue value = object.value(QLatin1String(key));
+            if (value.isNull() || value.isUndefined())
+                return std::nullopt;
+            if (!value.isString())
+                throw std::runtime_error(std::string("cached item with a non-text ") + key);
+            return value.toString();
+        };
+        QList<DesktopPersistenceItem> items;
+        const QJsonValue list = cache.value(QStringLiteral("items"));
+        if (!list.isArray())
+            co_return;
+        for (const QJsonValue &value : list.toArray()) {
+            if (!value.isObject())
+                co_return;
+            const QJsonObject object = value.toObject();
+            DesktopPersistenceItem item;
+            item.id = text(object, "id");
+            item.name = text(object, "name");
+            item.path = text(object, "path");
+            item.command = optionalText(object, "command");
+            item.type = text(object, "type");
+            item.typeDisplayName = text(object, "type_display_name");
+            item.risk = desktopItemRiskFromName(object.value(QStringLiteral("risk")).toString())
+                            .value_or(DesktopItemRisk::low);
+            item.signingStatus = optionalText(object, "signing_status").value_or(QStringLiteral("Unknown"));
+            const QJsonValue indicators = object.value(QStringLiteral("indicators"));
+            if (!indicators.isNull() && !indicators.isUndefined()) {
+                if (!indicators.isArray())
+                    co_return;
+                for (const QJsonValue &indicator : indicators.toArray()) {
+                    if (!indicator.isString())
+                        co_return;
+                    item.indicators.append(indicator.toString());
+                }
+            }
+            item.isEnabled = true;
+            items.append(item);
+        }
+        m_items = items;
+        emit changed();
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "[DesktopSecurity] scan cache not used:" << errorText(error);
+    }
+}
+
+// --- Quarantine ---------------------------------------------------------------------------------
+
+QCoro::Task<bool> DesktopSecurityProvider::disableItem(DesktopPersistenceItem item)
+{
+    // Only what a scan of this computer found is acted on: a listed entry of the backend names
+    // nothing we looked at, so its name, key or task path is not handed to a tool.
+    const auto scanned =
+        std::find_if(m_items.cbegin(), m_items.cend(),
+                     [&item](const DesktopPersistenceItem &own) { return own.id == item.id; });
+    if (scanned == m_items.cend()) {
+        fail(QStringLiteral(
+            "Only items found by a scan of this computer can be quarantined. Run a scan first."));
+        co_return false;
+    }
+    const DesktopPersistenceItem own = *scanned;
+    QPointer<DesktopSecurityProvider> self(this);
+    try {
+        const bool done = co_await disableWindowsItem(own);
+        co_return done;
+    } catch (const std::exception &error) {
+        if (self)
+            fail(QStringLiteral("Failed to disable item: ") + errorText(error));
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> DesktopSecurityProvider::disableWindowsItem(DesktopPersistenceItem item)
+{
+    QPointer<DesktopSecurityProvider> self(this);
+    enum class Kind { Registry, Task, Service } kind;
+    if (item.type.contains(QStringLiteral("registry")))
+        kind = Kind::Registry;
+    else if (item.type.contains(QStringLiteral("scheduledTask")))
+        kind = Kind::Task;
+    else if (item.type.contains(QStringLiteral("service"), Qt::CaseInsensitive))
+        kind = Kind::Service;
+    else {
+        fail(QStringLiteral("Quarantine is not supported for item type \"%1\"").arg(item.typeDisplayName));
+        co_return false;
+    }
+
+    const QString folder = ensureFolder(quarantineFolder());
+    const QString path = item.path.value_or(QString());
+    QJsonObject entry;
+    QString id;
+    if (kind == Kind::Registry) {
+        const QString key = path;
+        static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_.-]"));
+        QString safeName = item.name;
+        safeName.replace(unsafe, QStringLiteral("_"));
+        const QString backup = folder + QStringLiteral("/registry_") + safeName + u'_' +
+                               QString::number(Clock::instance().now().toMSecsSinceEpoch()) +
+                               QStringLiteral(".reg");
+        ToolRun exportRun{
+            QStringLiteral("reg"),
+            {QStringLiteral("export"), key, QDir::toNativeSeparators(backup), QStringLiteral("/y")}};
+        const ToolResult exported = co_await runTool(std::move(exportRun));
+        if (!self)
+            co_return false;
+        if (exported.exitCode != 0) {
+            fail(QStringLiteral("Registry backup failed for %1 (exit %2): %3. Value was NOT deleted.")
+                     .arg(key)
+                     .arg(exported.exitCode)
+                     .arg(exported.errorOutput.trimmed()));
+            co_return false;
+        }
+        ToolRun deleteRun{
+            QStringLiteral("reg"),
+            {QStringLiteral("delete"), key, QStringLiteral("/v"), item.name, QStringLiteral("/f")}};
+        const ToolResult deleted = co_await runTool(std::move(deleteRun));
+        if (!self)
+            co_return false;
+        if (deleted.exitCode != 0) {
+            fail(QStringLiteral("reg delete failed for %1\\%2 (exit %3): %4")
+                     .arg(key, item.name)
+                     .arg(deleted.exitCode)
+                     .arg(deleted.errorOutput.trimmed()));
+            co_return false;
+        }
+        // The key is part of the id: a user value and a machine value of one name stay apart.
+        id = key + u'\\' + item.name;
+        entry.insert(QStringLiteral("registry_backup"), backup);
+        entry.insert(QStringLiteral("registry_key"), key);
+    } else if (kind == Kind::Task) {
+        // A task is addressed by its whole path; the last component alone may name another task.
+        const QString taskPath = path.isEmpty() ? item.name : path;
+        ToolRun run{QStringLiteral("schtasks"),
+                    {QStringLiteral("/Change"), QStringLiteral("/TN"), taskPath, QStringLiteral("/Disable")}};
+        const ToolResult result = co_await runTool(std::move(run));
+        if (!self)
+            co_return false;
+        if (result.exitCode != 0) {
+            fail(QStringLiteral("schtasks /Disable failed for \"%1\" (exit %2): %3")
+                     .arg(item.name)
+                     .arg(result.exitCode)
+                     .arg(result.errorOutput.trimmed()));
+            co_return false;
+        }
+        id = taskPath;
+    } else {
+        // Remember how the service started so a restore puts that back.
+        QString startType;
+        try {
+            ToolRun query{QStringLiteral("sc"), {QStringLiteral("qc"), item.name}};
+            const ToolResult queried = co_await runTool(std::move(query));
+            static const QRegularExpression startLine(
+                QStringLiteral("START_TYPE\\s*:\\s*(\\d+)([^\\r\\n]*)"));
+            const auto match = startLine.match(queried.output);
+            if (queried.exitCode == 0 && match.hasMatch())
+                startType =
+                    startTypeName(match.captured(1).toInt(),
+                                  match.captured(2).contains(QStringLiteral("DELAYED"), Qt::CaseInsensitive));
+        } catch (const ToolRunError &) {
+        }
+        if (!self)
+            co_return false;
+        ToolRun run{
+            QStringLiteral("sc"),
+            {QStringLiteral("config"), item.name, QStringLiteral("start="), QStringLiteral("disabled")}};
+        const ToolResult result = co_await runTool(std::move(run));
+        if (!self)
+            co_return false;
+        if (result.exitCode != 0) {
+            fail(QStringLiteral(
+                     "sc config failed for \"%1\" (exit %2): %3 %4. Disabling services usually requires "
+                     "running Kavandor as Administrator.")
+                     .arg(item.name)
+                     .arg(result.exitCode)
+                     .arg(result.output.trimmed(), result.errorOutput.trimmed()));
+            co_return false;
+        }
+        id = item.name;
+        if (!startType.isEmpty())
+            entry.insert(QStringLiteral("service_start_type"), startType);
+    }
+
+    QJsonObject record{
+        {QStringLiteral("original_path"), path},
+        {QStringLiteral("name"), item.name},
+        {QStringLiteral("type"), item.type},
+        {QStringLiteral("type_display_name"), item.typeDisplayName},
+        {QStringLiteral("quarantined_at"), toIsoString(Clock::instance().now())},
+        {QStringLiteral("is_service"), kind == Kind::Service},
+        {QStringLiteral("is_registry"), kind == Kind::Registry},
+        {QStringLiteral("is_task"), kind == Kind::Task},
+        {QStringLiteral("platform"), QStringLiteral("Windows")},
+        {QStringLiteral("command"), item.command ? QJsonValue(*item.command) : QJsonValue()},
+        {QStringLiteral("risk"), memberName(item.risk)},
+    };
+    for (auto it = entry.begin(); it != entry.end(); ++it)
+        record.insert(it.key(), it.value());
+    try {
+        Index index = loadIndex(folder);
+        if (index.state == IndexState::Damaged) {
+            // A damaged index is kept aside for the user, never overwritten, and a new one started.
+            const QString aside = folder + u'/' + kIndexName + QStringLiteral(".damaged-") +
+                                  QString::number(Clock::instance().now().toMSecsSinceEpoch());
+            if (!QFile::rename(folder + u'/' + kIndexName, aside))
+                throw std::runtime_error("the damaged index could not be kept aside");
+            index.entries = {};
+        }
+        index.entries.insert(id, record);
+        saveIndex(folder, index.entries);
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "[DesktopSecurity] quarantine entry not recorded:" << errorText(error);
+    }
+
+    m_items.removeIf([&item](const DesktopPersistenceItem &own) { return own.id == item.id; });
+    emit changed();
+    co_return true;
+}
+
+QCoro::Task<QList<QuarantinedItem>> DesktopSecurityProvider::getQuarantinedItems()
+{
+    QList<QuarantinedItem> items;
+    try {
+        const QString folder = ensureFolder(quarantineFolder());
+        const Index index = loadIndex(folder);
+        QSet<QString> backups;
+        for (auto it = index.entries.begin(); it != index.entries.end(); ++it) {
+            const QString backup = it.value().toObject().value(QStringLiteral("registry_backup")).toString();
+            const QString inside = fileInsideFolder(backup, folder);
+            if (!inside.isEmpty())
+                backups.insert(inside);
+        }
+        for (auto it = index.entries.begin(); it != index.entries.end(); ++it) {
+            if (!it.value().isObject() && !it.value().isNull())
+                break;
+            const QJsonObject member = it.value().toObject();
+            QuarantinedItem item;
+            item.id = it.key();
+            item.restorePath = member.value(QStringLiteral("original_path")).toString();
+            item.name = member.value(QStringLiteral("name")).toString(it.key());
+            item.typeLabel =
+                member.value(QStringLiteral("type_display_name")).toString(QStringLiteral("Unknown"));
+            item.quarantineTime = parseIsoDateTime(member.value(QStringLiteral("quarantined_at")).toString());
+            item.serviceEntry = member.value(QStringLiteral("is_service")).toBool(false);
+            item.registryEntry = member.value(QStringLiteral("is_registry")).toBool(false);
+            if (member.value(QStringLiteral("registry_backup")).isString())
+                item.backupFile = member.value(QStringLiteral("registry_backup")).toString();
+            items.append(item);
+        }
+        const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+        const auto files =
+            QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+        for (const QFileInfo &file : files) {
+            if (file.fileName() == kIndexName || backups.contains(canonicalFolder + u'/' + file.fileName()) ||
+                index.entries.contains(file.fileName()))
+                continue;
+            QuarantinedItem stray;
+            stray.id = file.fileName();
+            stray.name = file.fileName();
+            items.append(stray);
+        }
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "[DesktopSecurity] quarantine listing ended early:" << errorText(error);
+    }
+    co_return items;
+}
+
+QCoro::Task<bool> DesktopSecurityProvider::restoreItem(QString id)
+{
+    QPointer<DesktopSecurityProvider> self(this);
+    try {
+        const QString folder = ensureFolder(quarantineFolder());
+        Index index = loadIndex(folder);
+        const QJsonObject member = index.entries.value(id).toObject();
+        const QString originalPath = member.value(QStringLiteral("original_path")).toString();
+        if (originalPath.isEmpty()) {
+            fail(QStringLiteral("Original path not found. Cannot restore without path."));
+            co_return false;
+        }
+        auto forget = [&folder, &id]() {
+            Index current = loadIndex(folder);
+            if (current.state == IndexState::Valid && current.entries.contains(id)) {
+                current.entries.remove(id);
+                saveIndex(folder, current.entries);
+            }
+        };
+
+        if (member.value(QStringLiteral("is_service")).toBool(false)) {
+            const QString recorded = member.value(QStringLiteral("service_start_type")).toString();
+            const QString startType =
+                kRestorableStartTypes.contains(recorded) ? recorded : QStringLiteral("auto");
+            const QString name = member.value(QStringLiteral("name")).toString(id);
+            ToolRun run{QStringLiteral("sc"),
+                        {QStringLiteral("config"), name, QStringLiteral("start="), startType}};
+            const ToolResult result = co_await runTool(std::move(run));
+            if (!self)
+                co_return false;
+            if (result.exitCode != 0) {
+                fail(QStringLiteral("Failed to re-enable service (exit %1): %2")
+                         .arg(result.exitCode)
+                         .arg(result.errorOutput.trimmed()));
+                co_return false;
+            }
+            forget();
+            co_return true;
+        }
+        if (member.value(QStringLiteral("is_task")).toBool(false)) {
+            ToolRun run{QStringLiteral("schtasks"),
+                        {QStringLiteral("/Change"), QStringLiteral("/TN"), id, QStringLiteral("/Enable")}};
+            const ToolResult result = co_await runTool(std::move(run));
+            if (!self)
+                co_return false;
+            if (result.exitCode != 0) {
+                fail(QStringLiteral("Failed to re-enable task (exit %1): %2")
+                         .arg(result.exitCode)
+                         .arg(result.errorOutput.trimmed()));
+                co_return false;
+            }
+            forget();
+            co_return true;
+        }
+        if (member.value(QStringLiteral("is_registry")).toBool(false)) {
+            // Only a backup lying in the quarantine folder itself is imported.
+            const QString backup =
+                fileInsideFolder(member.value(QStringLiteral("registry_backup")).toString(), folder);
+            if (backup.isEmpty()) {
+                fail(QStringLiteral("No registry backup found for this item; it must be restored manually."));
+                co_return false;
+            }
+            ToolRun run{QStringLiteral("reg"), {QStringLiteral("import"), QDir::toNativeSeparators(backup)}};
+            const ToolResult result = co_await runTool(std::move(run));
+            if (!self)
+                co_return false;
+            if (result.exitCode != 0) {
+                fail(QStringLiteral("reg import failed (exit %1): %2")
+                         .arg(result.exitCode)
+                         .arg(result.errorOutput.trimmed()));
+                co_return false;
+            }
+            QFile::remove(backup);
+            forget();
+            co_return true;
+        }
+        // A file entry: moved back only from inside the folder and never over an existing file.
+        const QString entryFile =
+            isPlainFileName(id) ? fileInsideFolder(folder + u'/' + id, folder) : QString();
+        if (entryFile.isEmpty() || QFileInfo::exists(originalPath))
+            co_return false;
+        if (!QFile::rename(entryFile, originalPath)) {
+            if (!QFile::copy(entryFile, originalPath))
+                throw std::runtime_error("the file could not be moved back");
+            QFile::remove(entryFile);
+        }
+        forget();
+        co_return true;
+    } catch (const std::exception &error) {
+        if (self)
+            fail(QStringLiteral("Failed to restore item: ") + errorText(error));
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> DesktopSecurityProvider::deleteQuarantinedItem(QString id)
+{
+    try {
+        const QString folder = ensureFolder(quarantineFolder());
+        Index index = loadIndex(folder);
+        const bool recorded = index.entries.contains(id);
+        const QString entryFile =
+            isPlainFileName(id) ? fileInsideFolder(folder + u'/' + id, folder) : QString();
+        if (!entryFile.isEmpty() && QFileInfo(entryFile).fileName() != kIndexName) {
+            if (!QFile::remove(entryFile))
+                throw std::runtime_error("the file could not be deleted");
+        } else if (!recorded) {
+            fail(QStringLiteral("Quarantined item not found: ") + id);
+            co_return false;
+        }
+        if (recorded) {
+            const QString backup = fileInsideFolder(
+                index.entries.value(id).toObject().value(QStringLiteral("registry_backup")).toString(),
+                folder);
+            if (!backup.isEmpty())
+                QFile::remove(backup);
+            index.entries.remove(id);
+            if (index.state == IndexState::Valid)
+                saveIndex(folder, index.entries);
+        }
+        co_return true;
+    } catch (const std::exception &error) {
+        fail(QStringLiteral("Failed to delete item: ") + errorText(error));
+        co_return false;
+    }
+}
+
+// --- Host collectors ----------------------------------------------------------------------------
+
+QCoro::Task<> DesktopSecurityProvider::loadHostBrowserExtensions()
+{
+    m_isLoadingHostExtensions = true;
+    emit changed();
+    const HostCollection<BrowserExtension> collection = collectBrowserExtensions(WindowsHost::instance());
+    m_hostBrowserExtensions = summarizeExtensions(collection, Clock::instance().now());
+    m_isLoadingHostExtensions = false;
+    emit changed();
+    co_return;
+}
+
+QCoro::Task<> DesktopSecurityProvider::loadHostNetworkConnections()
+{
+    QPointer<DesktopSecurityProvider> self(this);
+    m_isLoadingHostNetwork = true;
+    emit changed();
+    const HostCollection<NetworkConnection> collection = co_await collectWindowsNetworkConnections();
+    if (!self)
+        co_return;
+    m_hostNetworkConnections = collection.items;
+    m_hostNetworkErrors = collection.errors;
+    m_hostNetworkSource = collection.source;
+    m_isLoadingHostNetwork = false;
+    emit changed();
+    if (!m_hostNetworkConnections.isEmpty())
+        co_await enrichConnections();
+}
+
+QCoro::Task<> DesktopSecurityProvider::enrichConnections()
+{
+    QPointer<DesktopSecurityProvider> self(this);
+    QStringList addresses;
+    for (const NetworkConnection &connection : std::as_const(m_hostNetworkConnections)) {
+        if (addresses.size() >= kMaxReputationLookups)
+            break;
+        if (isPublicRoutableIp(connection.remoteAddress) && !addresses.contains(connection.remoteAddress))
+            addresses.append(connection.remoteAddress);
+    }
+    if (addresses.isEmpty())
+        co_return;
+
+    bool touched = false;
+    for (const QString &address : std::as_const(addresses)) {
+        try {
+            const QJsonObject answer = co_await KavandorApiClient::instance().vtLookupIp(address);
+            if (!self)
+                co_return;
+            const QJsonValue malicious = answer.value(QStringLiteral("malicious"));
+            if (!malicious.isUndefined() && !malicious.isNull() && !malicious.isDouble())
+                throw std::runtime_error("\"malicious\" is not a number");
+            const int maliciousCount = static_cast<int>(malicious.toDouble(0));
+            const QJsonValue knownBad = answer.value(QStringLiteral("is_known_bad"));
+            const bool verdict = knownBad.isBool() ? knownBad.toBool() : maliciousCount > 0;
+            QStringList tags;
+            for (const QJsonValue &tag : answer.value(QStringLiteral("tags")).toArray())
+                if (tag.isString())
+                    tags.append(tag.toString());
+            const QString country = answer.value(QStringLiteral("country")).toString();
+            for (NetworkConnection &connection : m_hostNetworkConnections) {
+                if (connection.remoteAddress != address)
+                    continue;
+                connection.isKnownBad = verdict;
+                if (!tags.isEmpty())
+                    connection.threatTags = tags;
+                if (!country.isEmpty())
+                    connection.remoteCountry = country;
+                connection.reputationChecked = true;
+                touched = true;
+            }
+        } catch (const std::exception &error) {
+            if (!self)
+                co_return;
+            qDebug().noquote() << "[DesktopSecurity] reputation lookup failed for" << address;
+            m_hostNetworkErrors.append(QStringLiteral("VirusTotal enrichment unavailable for %1: %2")
+                                           .arg(address, errorText(error)));
+            touched = true;
+            break;
+        }
+    }
+    if (touched)
+        emit changed();
+}
+
+} // namespace kav::app

@@ -1,0 +1,184 @@
+#pragma once
+// The one state holder of the desktop host-security features: the persistence scan with its score,
+// one-hour cache and report, the quarantine of autostart entries, and the host collectors (browser
+// extensions, network connections with their address reputation).
+#include "services/desktop/desktop_host_collector.h"
+#include "services/desktop/desktop_scan_config.h"
+#include "services/desktop/ordered_json.h"
+#include "services/desktop/persistence_model.h"
+#include "services/desktop/windows_persistence_scanner_service.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace kav::app {
+
+enum class DesktopItemRisk { safe, low, medium, high, critical };
+
+QString memberName(DesktopItemRisk risk);
+QString label(DesktopItemRisk risk);
+int weight(DesktopItemRisk risk);
+std::optional<DesktopItemRisk> desktopItemRiskFromName(const QString &name);
+
+struct DesktopPersistenceItem {
+    QString id;
+    QString name;
+    std::optional<QString> path;
+    std::optional<QString> command;
+    QString type;            // "registryRunKey" and the like for a scanned item
+    QString typeDisplayName; // "Registry Run Key"
+    DesktopItemRisk risk = DesktopItemRisk::low;
+    QString signingStatus = QStringLiteral("Unknown");
+    bool isEnabled = true;
+    QStringList indicators;
+
+    bool operator==(const DesktopPersistenceItem &) const = default;
+};
+
+struct DesktopScanResult {
+    QString platform = QStringLiteral("Windows");
+    QDateTime scannedAt;
+    std::chrono::microseconds scanDuration{0};
+    int totalItems = 0;
+    int criticalCount = 0;
+    int highCount = 0;
+    int mediumCount = 0;
+    int safeCount = 0; // safe and low together
+    QList<DesktopPersistenceItem> items;
+    QStringList errors;
+
+    int riskScore() const;
+    QString riskGrade() const;
+};
+
+// One entry of the quarantine folder: a recorded entry, or a file nothing records.
+struct QuarantinedItem {
+    QString id;
+    QString restorePath;
+    QString name;
+    QString typeLabel = QStringLiteral("Unknown");
+    std::optional<QDateTime> quarantineTime;
+    bool serviceEntry = false;
+    bool registryEntry = false;
+    std::optional<QString> backupFile;
+
+    bool canAutoRestore() const;
+};
+
+// An entry of the desktop screen's persistence list: from the backend's list or from a local scan.
+struct PersistenceItem {
+    QString id;
+    QString name = QStringLiteral("Unknown");
+    QString type = QStringLiteral("Unknown"); // the kind's label
+    QString path;
+    bool enabled = false;
+    bool runAtLoad = false;
+    QString riskLevel = QStringLiteral("info");
+    QStringList riskReasons;
+    bool isKnownBad = false;
+    std::optional<QString> codeSigning;
+
+    // A backend map; absent or null keys take the defaults above, a value of another JSON type throws
+    // std::runtime_error naming the key.
+    static PersistenceItem fromJson(const QJsonObject &json);
+    static PersistenceItem fromScanned(const DesktopPersistenceItem &item);
+    // Known bad, or a level of exactly "critical" or "high".
+    bool isSuspicious() const;
+};
+
+// The icon name for a kind text (first matching keyword; "code" when none matches).
+QString persistenceIcon(const QString &kind);
+
+class DesktopSecurityProvider : public QObject {
+    Q_OBJECT
+public:
+    using ScanRunner = std::function<QCoro::Task<WindowsScanResult>(
+        DesktopScanConfig, WindowsPersistenceScannerService::ProgressCallback)>;
+
+    explicit DesktopSecurityProvider(QObject *parent = nullptr);
+
+    // Replaces the scanner run (tests); the default runs the process-wide scanner.
+    void setScanRunner(ScanRunner runner) { m_scanRunner = std::move(runner); }
+
+    // Restores the items of a cache written less than an hour ago.
+    QCoro::Task<> init();
+    // Runs every scanner stage; never fails (failures become errors of the result).
+    QCoro::Task<DesktopScanResult> runFullScan();
+    // The report of the last scan; an empty object when no scan has ended since start.
+    OrderedJson exportResults() const;
+
+    // Quarantine. False results leave the reason in error().
+    QCoro::Task<bool> disableItem(DesktopPersistenceItem item);
+    QCoro::Task<QList<QuarantinedItem>> getQuarantinedItems();
+    QCoro::Task<bool> restoreItem(QString id);
+    QCoro::Task<bool> deleteQuarantinedItem(QString id);
+
+    // Host collectors.
+    QCoro::Task<> loadHostBrowserExtensions();
+    QCoro::Task<> loadHostNetworkConnections();
+
+    bool isScanning() const { return m_isScanning; }
+    const std::optional<QString> &error() const { return m_error; }
+    const QString &scanStatus() const { return m_scanStatus; }
+    double scanProgress() const { return m_scanProgress; }
+    const std::optional<DesktopScanResult> &lastScanResult() const { return m_lastScanResult; }
+    const QList<DesktopPersistenceItem> &items() const { return m_items; }
+
+    const std::optional<ExtensionSummary> &hostBrowserExtensions() const { return m_hostBrowserExtensions; }
+    bool isLoadingHostExtensions() const { return m_isLoadingHostExtensions; }
+    const QList<NetworkConnection> &hostNetworkConnections() const { return m_hostNetworkConnections; }
+    const QStringList &hostNetworkErrors() const { return m_hostNetworkErrors; }
+    const QString &hostNetworkSource() const { return m_hostNetworkSource; }
+    bool isLoadingHostNetwork() const { return m_isLoadingHostNetwork; }
+
+    // HOME, else USERPROFILE, else "".
+    static QString homeFolder();
+    static QString cacheFilePath();
+    static QString quarantineFolder();
+    // Where an export made at `localTime` goes: <home>/kavandor_scan_2025-03-07T14-05-09.json.
+    static QString exportFilePath(const QDateTime &localTime);
+    // Writes `report` there (indented, atomically, owner-only); throws std::runtime_error.
+    static void writeReport(const QString &path, const OrderedJson &report);
+
+    static QList<DesktopPersistenceItem> convertWindowsItems(const QList<WindowsPersistenceItem> &items);
+
+    // At most this many remote addresses are looked up per collection.
+    static constexpr int kMaxReputationLookups = 8;
+
+signals:
+    void changed();
+
+private:
+    void fail(const QString &message);
+    QCoro::Task<> saveCachedResults();
+    QCoro::Task<> loadCachedResults();
+    QCoro::Task<bool> disableWindowsItem(DesktopPersistenceItem item);
+    QCoro::Task<> enrichConnections();
+
+    ScanRunner m_scanRunner;
+    bool m_isScanning = false;
+    std::optional<QString> m_error;
+    QString m_scanStatus;
+    double m_scanProgress = 0;
+    std::optional<DesktopScanResult> m_lastScanResult;
+    QList<DesktopPersistenceItem> m_items;
+
+    std::optional<ExtensionSummary> m_hostBrowserExtensions;
+    bool m_isLoadingHostExtensions = false;
+    QList<NetworkConnection> m_hostNetworkConnections;
+    QStringList m_hostNetworkErrors;
+    QString m_hostNetworkSource;
+    bool m_isLoadingHostNetwork = false;
+};
+
+} // namespace kav::app

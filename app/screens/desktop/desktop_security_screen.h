@@ -1,0 +1,84 @@
+#pragma once
+// The Windows host-security page (also the home shell's Scan tab): persistence entries with the scan
+// and its report, the live connections, the browser extensions and the quarantine. A thin view over
+// DesktopSecurityProvider; the shared state of the tabs lives here.
+#include "providers/desktop_security_provider.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QVBoxLayout;
+
+namespace kav::app {
+
+class GlassTabPage;
+
+class DesktopSecurityScreen : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString kNothingToExport =
+        QStringLiteral("No scan results to export. Run a scan first.");
+
+    // `embedded`: shown as the home shell's Scan tab (the page keeps the same behaviour either way).
+    DesktopSecurityScreen(DesktopSecurityProvider &provider, bool embedded, QWidget *parent = nullptr);
+
+    // The screen's actions (also reachable from its controls).
+    QCoro::Task<> loadData();
+    QCoro::Task<> runScan();
+    void exportResults();
+
+    // State, for tests.
+    bool isLoading() const { return m_isLoading; }
+    bool isScanning() const { return m_isScanning; }
+    const std::optional<QString> &loadError() const { return m_error; }
+    const QList<PersistenceItem> &persistenceItems() const { return m_persistenceItems; }
+    QString lastMessage() const { return m_lastMessage; }
+    GlassTabPage *tabPage() const { return m_page; }
+    // Finishes when the quarantine tab's list has been (re)loaded and drawn.
+    QCoro::Task<> reloadQuarantine();
+
+Q_SIGNALS:
+    void messageShown(const QString &text);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void rebuild();
+    void rebuildPersistence();
+    void rebuildNetwork();
+    void rebuildBrowser();
+    void rebuildQuarantine();
+    void showMessage(const QString &text, const QColor &background);
+    void showDetails(const PersistenceItem &item);
+    QCoro::Task<> quarantine(PersistenceItem item);
+    QCoro::Task<> restore(QuarantinedItem item);
+    QCoro::Task<> remove(QuarantinedItem item);
+    QCoro::Task<> start();
+
+    DesktopSecurityProvider &m_provider;
+    GlassTabPage *m_page = nullptr;
+    QVBoxLayout *m_persistence = nullptr;
+    QVBoxLayout *m_network = nullptr;
+    QVBoxLayout *m_browser = nullptr;
+    QVBoxLayout *m_quarantine = nullptr;
+
+    bool m_started = false;
+    bool m_isLoading = false;
+    bool m_isScanning = false;
+    std::optional<QString> m_error;
+    QList<PersistenceItem> m_persistenceItems;
+    QList<QuarantinedItem> m_quarantined;
+    int m_quarantineLoad = 0;
+    QString m_lastMessage;
+};
+
+// The quarantine folder as the Quarantine tab shows it ("~" when no home folder is set).
+QString quarantineLocationText();
+
+} // namespace kav::app

@@ -1,0 +1,29 @@
+// Fuzzes the browser extension collector's reader of a Firefox extensions.json.
+#include "persistence_fuzz_support.h"
+#include "services/desktop/desktop_host_collector.h"
+
+#include <QSet>
+
+using namespace kav::app;
+using namespace kav::fuzz;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data),
+                           static_cast<qsizetype>(qMin<size_t>(size, 1 << 20)));
+    QString error;
+    const auto extensions = readFirefoxExtensions(bytes, QStringLiteral("C:\\profile"), &error);
+    if (!extensions) {
+        require(!error.isEmpty(), "a refused file says why");
+        return 0;
+    }
+    static const QSet<QString> levels{"low", "medium", "high", "critical"};
+    for (const BrowserExtension &extension : *extensions) {
+        require(extension.browser == QStringLiteral("Firefox"), "every add-on is Firefox's");
+        require(extension.profilePath == QStringLiteral("C:\\profile"), "every add-on names its profile");
+        require(extension.enabled.has_value(), "every add-on is enabled or not");
+        require(levels.contains(extension.riskLevel) && !extension.riskReasons.isEmpty(),
+                "rated with a reason");
+    }
+    return 0;
+}

@@ -1,0 +1,595 @@
+// The desktop security provider: score and grade, the scan and its one-hour cache, the report, the
+// quarantine round trips over fake reg/schtasks/sc tools, and the reputation marks of connections.
+#include "providers/desktop_security_provider.h"
+#include "services/desktop/windows_host.h"
+#include "support/await.h"
+#include "support/endpoint_fixture.h"
+#include "support/fake_tools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <stdexcept>
+
+using namespace kav::app;
+using kav::test::await;
+using kav::test::FakeTools;
+
+namespace {
+
+const QString kRunKey = QStringLiteral("HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
+const QString kMachineRunKey = QStringLiteral("HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
+
+WindowsPersistenceItem scanned(const QString &id, WindowsPersistenceType type, WindowsItemRisk risk,
+                               const QString &name = {}, const QString &path = {})
+{
+    WindowsPersistenceItem item;
+    item.id = id;
+    item.name = name.isEmpty() ? id : name;
+    item.path = path;
+    item.type = type;
+    item.risk = risk;
+    return item;
+}
+
+// A fake reg: "export" writes the backup file it is given; other runs exit with `code`.
+QByteArray regScript(int exportCode, int otherCode)
+{
+    return QStringLiteral("if [[ $1 == export ]]; then\n"
+                          "  if [[ %1 != 0 ]]; then echo 'ERROR: The system was unable to find the key.' "
+                          ">&2; exit %1; fi\n"
+                          "  printf 'Windows Registry Editor Version 5.00\\r\\n' > \"$3\"; exit 0\n"
+                          "fi\n"
+                          "if [[ %2 != 0 ]]; then echo 'ERROR: Access is denied.' >&2; fi\n"
+                          "exit %2\n")
+        .arg(exportCode)
+        .arg(otherCode)
+        .toUtf8();
+}
+
+} // namespace
+
+class TestDesktopSecurityProvider : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void scoreAndGrade_data();
+    void scoreAndGrade();
+    void scanSortsCountsAndCaches();
+    void scanFailureBecomesError();
+    void exportNeedsAScan();
+    void cacheAge_data();
+    void cacheAge();
+    void cacheItemShapes();
+
+    void registryRoundTrip();
+    void sameNameInTwoHives();
+    void failedBackupKeepsValue();
+    void unsupportedKindsAndForeignItems_data();
+    void unsupportedKindsAndForeignItems();
+    void serviceGetsItsStartTypeBack();
+    void taskAddressedByPath();
+    void untrustedIndex();
+    void damagedIndexIsKeptAside();
+    void deleteStrayAndUnknown();
+
+    void reputationMarks();
+
+    void listEntryFromBackend();
+    void kindIcons_data();
+    void kindIcons();
+
+private:
+    DesktopSecurityProvider &provider() { return *m_provider; }
+    // Scans `items` through a stand-in scanner.
+    void scanWith(QList<WindowsPersistenceItem> items);
+    QString quarantine() const { return m_home.path() + QStringLiteral("/.kavandor/quarantine"); }
+    QJsonObject index() const;
+
+    kav::test::EndpointFixture m_fixture{kav::test::EndpointFixture::deferred};
+    QTemporaryDir m_home;
+    std::unique_ptr<WindowsHost> m_host;
+    std::unique_ptr<DesktopSecurityProvider> m_provider;
+};
+
+void TestDesktopSecurityProvider::init()
+{
+    m_fixture.setUp();
+    m_fixture.clock().setNow(QDateTime(QDate(2025, 3, 5), QTime(14, 7, 9, 123)));
+    QDir(m_home.path()).removeRecursively();
+    QDir().mkpath(m_home.path());
+    m_host = std::make_unique<WindowsHost>();
+    m_host->setVariable(QStringLiteral("HOME"), m_home.path());
+    WindowsHost::setInstance(m_host.get());
+    m_provider = std::make_unique<DesktopSecurityProvider>();
+}
+
+void TestDesktopSecurityProvider::cleanup()
+{
+    m_provider.reset();
+    WindowsHost::setInstance(nullptr);
+    m_fixture.tearDown();
+}
+
+void TestDesktopSecurityProvider::scanWith(QList<WindowsPersistenceItem> items)
+{
+    provider().setScanRunner(
+        [items](DesktopScanConfig, WindowsPersistenceScannerService::ProgressCallback progress)
+            -> QCoro::Task<WindowsScanResult> {
+            progress(QStringLiteral("Scanning registry Run keys..."), 0.5);
+            WindowsScanResult result;
+            result.items = items;
+            result.errors = {QStringLiteral("wmic: not found")};
+            co_return result;
+        });
+    await(provider().runFullScan());
+}
+
+QJsonObject TestDesktopSecurityProvider::index() const
+{
+    QFile file(quarantine() + QStringLiteral("/.metadata.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+void TestDesktopSecurityProvider::scoreAndGrade_data()
+{
+    QTest::addColumn<int>("critical");
+    QTest::addColumn<int>("high");
+    QTest::addColumn<int>("medium");
+    QTest::addColumn<int>("safe");
+    QTest::addColumn<int>("score");
+    QTest::addColumn<QString>("grade");
+    QTest::newRow("nothing found") << 0 << 0 << 0 << 0 << 100 << "A";
+    QTest::newRow("one critical") << 1 << 0 << 0 << 0 << 75 << "C";
+    QTest::newRow("four critical") << 4 << 0 << 0 << 0 << 0 << "F";
+    QTest::newRow("2 high + 5 medium") << 0 << 2 << 5 << 0 << 65 << "D";
+    QTest::newRow("one high") << 0 << 1 << 0 << 0 << 90 << "A";
+    QTest::newRow("ten medium") << 0 << 0 << 10 << 0 << 70 << "C";
+    QTest::newRow("34 medium, floored") << 0 << 0 << 34 << 0 << 0 << "F";
+    QTest::newRow("only low and safe") << 0 << 0 << 0 << 9 << 100 << "A";
+    QTest::newRow("B boundary") << 0 << 2 << 0 << 0 << 80 << "B";
+}
+
+void TestDesktopSecurityProvider::scoreAndGrade()
+{
+    QFETCH(int, critical);
+    QFETCH(int, high);
+    QFETCH(int, medium);
+    QFETCH(int, safe);
+    DesktopScanResult result;
+    result.criticalCount = critical;
+    result.highCount = high;
+    result.mediumCount = medium;
+    result.safeCount = safe;
+    result.totalItems = critical + high + medium + safe;
+    QTEST(result.riskScore(), "score");
+    QTEST(result.riskGrade(), "grade");
+}
+
+void TestDesktopSecurityProvider::scanSortsCountsAndCaches()
+{
+    using T = WindowsPersistenceType;
+    using R = WindowsItemRisk;
+    QStringList statuses;
+    connect(&provider(), &DesktopSecurityProvider::changed, this,
+            [&] { statuses.append(provider().scanStatus()); });
+    scanWith({scanned("a", T::startupFolder, R::safe), scanned("b", T::registryRunKey, R::medium),
+              scanned("c", T::windowsService, R::critical), scanned("d", T::scheduledTask, R::low),
+              scanned("e", T::comObject, R::high)});
+
+    QStringList order;
+    for (const DesktopPersistenceItem &item : provider().items())
+        order.append(item.id + u':' + memberName(item.risk));
+    QCOMPARE(order, (QStringList{"c:critical", "e:high", "b:medium", "d:low", "a:safe"}));
+    QCOMPARE(statuses,
+             (QStringList{"Initializing scan...", "Scanning registry Run keys...", "Scan complete"}));
+    const DesktopScanResult &result = *provider().lastScanResult();
+    QCOMPARE(result.totalItems, 5);
+    QCOMPARE(result.safeCount, 2);
+    QCOMPARE(result.riskScore(), 100 - 25 - 10 - 3);
+    QVERIFY(!provider().isScanning());
+    QCOMPARE(provider().scanProgress(), 1.0);
+    QCOMPARE(provider().items().at(0).typeDisplayName, QStringLiteral("Windows Service"));
+
+    // The cache: compact, fixed key order, owner-only.
+    QFile cache(DesktopSecurityProvider::cacheFilePath());
+    QVERIFY(cache.open(QIODevice::ReadOnly));
+    const QByteArray bytes = cache.readAll();
+    QVERIFY(bytes.startsWith(
+        R"({"cached_at":"2025-03-05T14:07:09.123","platform":"Windows","items":[{"id":"c",)"));
+    QVERIFY(!bytes.contains('\n'));
+    QCOMPARE(cache.permissions() &
+                 (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+             QFile::Permissions());
+
+    const QJsonObject report = provider().exportResults().toJsonValue().toObject();
+    QCOMPARE(report.value("risk_grade").toString(), QStringLiteral("D"));
+    QCOMPARE(report.value("summary").toObject().value("safe").toInt(), 2);
+    QCOMPARE(report.value("errors").toArray().size(), 1);
+    QVERIFY(!report.value("items").toArray().at(0).toObject().contains("type_display_name"));
+}
+
+void TestDesktopSecurityProvider::scanFailureBecomesError()
+{
+    provider().setScanRunner(
+        [](DesktopScanConfig,
+           WindowsPersistenceScannerService::ProgressCallback) -> QCoro::Task<WindowsScanResult> {
+            throw std::runtime_error("scanner gone");
+            co_return {};
+        });
+    const DesktopScanResult result = await(provider().runFullScan());
+    QCOMPARE(result.errors, QStringList{"Scan error: scanner gone"});
+    QCOMPARE(result.riskGrade(), QStringLiteral("A"));
+    QVERIFY(provider().lastScanResult());
+}
+
+void TestDesktopSecurityProvider::exportNeedsAScan()
+{
+    // Items restored from the cache are no report: exporting needs a scan of this run.
+    scanWith({scanned("a", WindowsPersistenceType::registryRunKey, WindowsItemRisk::high)});
+    DesktopSecurityProvider fresh;
+    await(fresh.init());
+    QCOMPARE(fresh.items().size(), 1);
+    QVERIFY(fresh.exportResults().members().isEmpty());
+    QCOMPARE(DesktopSecurityProvider::exportFilePath(QDateTime(QDate(2025, 3, 7), QTime(14, 5, 9, 123))),
+             m_home.path() + QStringLiteral("/kavandor_scan_2025-03-07T14-05-09.json"));
+}
+
+void TestDesktopSecurityProvider::cacheAge_data()
+{
+    QTest::addColumn<int>("minutesAgo");
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("59 minutes") << 59 << true;
+    QTest::newRow("61 minutes") << 61 << false;
+    QTest::newRow("in the future") << -30 << true;
+}
+
+void TestDesktopSecurityProvider::cacheAge()
+{
+    QFETCH(int, minutesAgo);
+    QFETCH(bool, restored);
+    scanWith({scanned("a", WindowsPersistenceType::registryRunKey, WindowsItemRisk::high)});
+    m_fixture.clock().setNow(m_fixture.clock().now().addSecs(60 * minutesAgo));
+    DesktopSecurityProvider later;
+    await(later.init());
+    QCOMPARE(later.items().size(), restored ? 1 : 0);
+}
+
+void TestDesktopSecurityProvider::cacheItemShapes()
+{
+    const QString path = DesktopSecurityProvider::cacheFilePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    auto write = [&](const QJsonArray &items) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(
+            QJsonDocument(QJsonObject{{"cached_at", "2025-03-05T14:00:00.000"}, {"items", items}}).toJson());
+    };
+    const QJsonObject good{{"id", "x"},           {"name", "X"},
+                           {"path", "C:\\x.exe"}, {"command", QJsonValue()},
+                           {"type", "t"},         {"type_display_name", "T"},
+                           {"risk", "bogus"}};
+    write({good});
+    DesktopSecurityProvider provider;
+    await(provider.init());
+    QCOMPARE(provider.items().size(), 1);
+    const DesktopPersistenceItem item = provider.items().at(0);
+    QCOMPARE(item.risk, DesktopItemRisk::low);
+    QCOMPARE(item.signingStatus, QStringLiteral("Unknown"));
+    QVERIFY(item.indicators.isEmpty() && item.isEnabled);
+
+    // One item without "id" spoils the whole load; what was there stays.
+    QJsonObject noId = good;
+    noId.remove("id");
+    write({good, noId});
+    await(provider.init());
+    QCOMPARE(provider.items(), QList<DesktopPersistenceItem>{item});
+    DesktopSecurityProvider other;
+    await(other.init());
+    QVERIFY(other.items().isEmpty());
+}
+
+void TestDesktopSecurityProvider::registryRoundTrip()
+{
+    FakeTools tools;
+    tools.addScript(QStringLiteral("reg"), regScript(0, 0));
+    scanWith({scanned("run-1", WindowsPersistenceType::registryRunKey, WindowsItemRisk::high,
+                      QStringLiteral("My App (x86)"), kRunKey)});
+    QVERIFY(await(provider().disableItem(provider().items().at(0))));
+    QVERIFY(provider().items().isEmpty());
+
+    const QString backup =
+        quarantine() +
+        QStringLiteral("/registry_My_App__x86__%1.reg").arg(m_fixture.clock().now().toMSecsSinceEpoch());
+    QVERIFY(QFile::exists(backup));
+    const auto runs = tools.invocations(QStringLiteral("reg"));
+    QCOMPARE(runs.size(), 2);
+    QCOMPARE(runs.at(1), (QStringList{"delete", kRunKey, "/v", "My App (x86)", "/f"}));
+
+    const QList<QuarantinedItem> listed = await(provider().getQuarantinedItems());
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.at(0).id, kRunKey + QStringLiteral("\\My App (x86)"));
+    QCOMPARE(listed.at(0).typeLabel, QStringLiteral("Registry Run Key"));
+    QVERIFY(listed.at(0).registryEntry && listed.at(0).canAutoRestore());
+    QCOMPARE(listed.at(0).quarantineTime, std::optional(m_fixture.clock().now()));
+
+    QVERIFY(await(provider().restoreItem(listed.at(0).id)));
+    QCOMPARE(tools.invocations(QStringLiteral("reg")).last(), (QStringList{"import", backup}));
+    QVERIFY(!QFile::exists(backup));
+    QVERIFY(index().isEmpty());
+    QVERIFY(await(provider().getQuarantinedItems()).isEmpty());
+}
+
+void TestDesktopSecurityProvider::sameNameInTwoHives()
+{
+    FakeTools tools;
+    tools.addScript(QStringLiteral("reg"), regScript(0, 0));
+    using T = WindowsPersistenceType;
+    scanWith(
+        {scanned("u", T::registryRunKey, WindowsItemRisk::high, QStringLiteral("Updater"), kRunKey),
+         scanned("m", T::registryRunKey, WindowsItemRisk::high, QStringLiteral("Updater"), kMachineRunKey)});
+    QVERIFY(await(provider().disableItem(provider().items().at(0))));
+    m_fixture.clock().setNow(m_fixture.clock().now().addMSecs(5));
+    QVERIFY(await(provider().disableItem(provider().items().at(0))));
+    const QList<QuarantinedItem> listed = await(provider().getQuarantinedItems());
+    QCOMPARE(listed.size(), 2); // two entries, no stray backup
+    QVERIFY(listed.at(0).id != listed.at(1).id);
+}
+
+void TestDesktopSecurityProvider::failedBackupKeepsValue()
+{
+    FakeTools tools;
+    tools.addScript(QStringLiteral("reg"), regScript(1, 0));
+    scanWith({scanned("run-1", WindowsPersistenceType::registryRunKey, WindowsItemRisk::high,
+                      QStringLiteral("Evil"), kRunKey)});
+    QVERIFY(!await(provider().disableItem(provider().items().at(0))));
+    QCOMPARE(*provider().error(),
+             QStringLiteral("Registry backup failed for %1 (exit 1): ERROR: The system was unable "
+                            "to find the key.. Value was NOT deleted.")
+                 .arg(kRunKey));
+    QCOMPARE(tools.invocations(QStringLiteral("reg")).size(), 1); // no delete
+    QCOMPARE(provider().items().size(), 1);
+
+    // A refused delete leaves the backup as a stray file that can only be deleted.
+    tools.addScript(QStringLiteral("reg"), regScript(0, 1));
+    QVERIFY(!await(provider().disableItem(provider().items().at(0))));
+    QVERIFY(provider().error()->startsWith(
+        QStringLiteral("reg delete failed for %1\\Evil (exit 1): ").arg(kRunKey)));
+    const QList<QuarantinedItem> listed = await(provider().getQuarantinedItems());
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.at(0).typeLabel, QStringLiteral("Unknown"));
+    QVERIFY(!listed.at(0).canAutoRestore());
+}
+
+void TestDesktopSecurityProvider::unsupportedKindsAndForeignItems_data()
+{
+    QTest::addColumn<bool>("scannedHere");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("startup folder") << true << int(WindowsPersistenceType::startupFolder)
+                                    << "Quarantine is not supported for item type \"Startup Folder\"";
+    QTest::newRow("browser extension") << true << int(WindowsPersistenceType::browserExtension)
+                                       << "Quarantine is not supported for item type \"Browser Extension\"";
+    QTest::newRow("listed by the backend only")
+        << false << int(WindowsPersistenceType::registryRunKey)
+        << "Only items found by a scan of this computer can be quarantined. Run a scan first.";
+}
+
+void TestDesktopSecurityProvider::unsupportedKindsAndForeignItems()
+{
+    QFETCH(bool, scannedHere);
+    QFETCH(int, type);
+    QFETCH(QString, message);
+    FakeTools tools;
+    tools.addScript(QStringLiteral("reg"), regScript(0, 0));
+    const auto item =
+        scanned("x", WindowsPersistenceType(type), WindowsItemRisk::high, QStringLiteral("X"), kRunKey);
+    scanWith(scannedHere ? QList{item} : QList<WindowsPersistenceItem>{});
+    DesktopPersistenceItem target = DesktopSecurityProvider::convertWindowsItems({item}).at(0);
+    QVERIFY(!await(provider().disableItem(target)));
+    QCOMPARE(provider().error(), std::optional(message));
+    QVERIFY(tools.invocations(QStringLiteral("reg")).isEmpty());
+    QVERIFY(!QFile::exists(quarantine() + QStringLiteral("/.metadata.json")));
+}
+
+void TestDesktopSecurityProvider::serviceGetsItsStartTypeBack()
+{
+    FakeTools tools;
+    tools.addByArguments(
+        QStringLiteral("sc"),
+        {{QStringLiteral("qc Updater"),
+          "[SC] QueryServiceConfig SUCCESS\r\n\r\nSERVICE_NAME: Updater\r\n        TYPE               : 10  "
+          "WIN32_OWN_PROCESS\r\n        START_TYPE         : 3   DEMAND_START\r\n"},
+         {QStringLiteral("config Updater start= disabled"), "[SC] ChangeServiceConfig SUCCESS\r\n"},
+         {QStringLiteral("config Updater start= demand"), "[SC] ChangeServiceConfig SUCCESS\r\n"}});
+    scanWith({scanned("svc", WindowsPersistenceType::windowsService, WindowsItemRisk::critical,
+                      QStringLiteral("Updater"), QStringLiteral("C:\\Temp\\upd.exe -k"))});
+    QVERIFY(await(provider().disableItem(provider().items().at(0))));
+    const QList<QuarantinedItem> listed = await(provider().getQuarantinedItems());
+    QCOMPARE(listed.size(), 1);
+    QVERIFY(listed.at(0).serviceEntry);
+    QVERIFY(await(provider().restoreItem(listed.at(0).id)));
+    QCOMPARE(tools.invocations(QStringLiteral("sc")).last(),
+             (QStringList{"config", "Updater", "start=", "demand"}));
+}
+
+void TestDesktopSecurityProvider::taskAddressedByPath()
+{
+    FakeTools tools;
+    tools.add(QStringLiteral("schtasks"), "SUCCESS\r\n");
+    const QString taskPath = QStringLiteral("\\Vendor\\Update");
+    scanWith({scanned("t", WindowsPersistenceType::scheduledTask, WindowsItemRisk::high,
+                      QStringLiteral("Update"), taskPath)});
+    QVERIFY(await(provider().disableItem(provider().items().at(0))));
+    QVERIFY(await(provider().restoreItem(taskPath)));
+    QCOMPARE(tools.invocations(QStringLiteral("schtasks")),
+             (QList<QStringList>{{"/Change", "/TN", taskPath, "/Disable"},
+                                 {"/Change", "/TN", taskPath, "/Enable"}}));
+}
+
+void TestDesktopSecurityProvider::untrustedIndex()
+{
+    FakeTools tools;
+    tools.addScript(QStringLiteral("reg"), regScript(0, 0));
+    QDir().mkpath(quarantine());
+    const QString outside = m_home.path() + QStringLiteral("/precious.reg");
+    QFile precious(outside);
+    QVERIFY(precious.open(QIODevice::WriteOnly));
+    precious.write("keep");
+    precious.close();
+    const QJsonObject entries{
+        {"bad",
+         QJsonObject{{"original_path", "HKCU\\X"}, {"is_registry", true}, {"registry_backup", outside}}},
+        {"../precious.reg", QJsonObject{{"original_path", "/tmp/x"}}},
+    };
+    QFile file(quarantine() + QStringLiteral("/.metadata.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(entries).toJson());
+    file.close();
+
+    QVERIFY(!await(provider().restoreItem(QStringLiteral("bad"))));
+    QCOMPARE(*provider().error(),
+             QStringLiteral("No registry backup found for this item; it must be restored manually."));
+    QVERIFY(tools.invocations(QStringLiteral("reg")).isEmpty());
+    QVERIFY(!await(provider().restoreItem(QStringLiteral("../precious.reg"))));
+    QVERIFY(await(provider().deleteQuarantinedItem(QStringLiteral("bad"))));
+    QVERIFY(await(provider().deleteQuarantinedItem(QStringLiteral("../precious.reg"))));
+    QVERIFY(QFile::exists(outside));
+    QVERIFY(index().isEmpty());
+}
+
+void TestDesktopSecurityProvider::damagedIndexIsKeptAside()
+{
+    FakeTools tools;
+    tools.add(QStringLiteral("schtasks"), "SUCCESS\r\n");
+    QDir().mkpath(quarantine());
+    QFile file(quarantine() + QStringLiteral("/.metadata.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\"half\": ");
+    file.close();
+
+    scanWith({scanned("t", WindowsPersistenceType::scheduledTask, WindowsItemRisk::high,
+                      QStringLiteral("Update"), QStringLiteral("\\Update"))});
+    QVERIFY(await(provider().disableItem(provider().items().at(0))));
+    QVERIFY(index().contains(QStringLiteral("\\Update")));
+    const QStringList aside =
+        QDir(quarantine())
+            .entryList({QStringLiteral(".metadata.json.damaged-*")}, QDir::Files | QDir::Hidden);
+    QCOMPARE(aside.size(), 1);
+    QFile kept(quarantine() + u'/' + aside.at(0));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("{\"half\": "));
+}
+
+void TestDesktopSecurityProvider::deleteStrayAndUnknown()
+{
+    QVERIFY(await(provider().getQuarantinedItems()).isEmpty());
+    QFile stray(quarantine() + QStringLiteral("/leftover.reg"));
+    QVERIFY(stray.open(QIODevice::WriteOnly));
+    stray.close();
+    const QList<QuarantinedItem> listed = await(provider().getQuarantinedItems());
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.at(0).name, QStringLiteral("leftover.reg"));
+    QVERIFY(await(provider().deleteQuarantinedItem(QStringLiteral("leftover.reg"))));
+    QVERIFY(!stray.exists());
+    QVERIFY(!await(provider().deleteQuarantinedItem(QStringLiteral("nothing"))));
+    QCOMPARE(*provider().error(), QStringLiteral("Quarantined item not found: nothing"));
+}
+
+void TestDesktopSecurityProvider::reputationMarks()
+{
+    FakeTools tools;
+    QByteArray netstat = "  Proto  Local Address  Foreign Address  State  PID\r\n";
+    for (const char *remote :
+         {"10.1.2.3", "8.8.8.8", "8.8.8.8", "1.1.1.1", "9.9.9.9", "4.4.4.4", "172.20.0.1"})
+        netstat += QByteArray("  TCP    192.168.1.2:5000   ") + remote + ":443   ESTABLISHED   42\r\n";
+    tools.add(QStringLiteral("netstat"), netstat);
+    tools.add(QStringLiteral("tasklist"), "\"app.exe\",\"42\"\r\n");
+    auto &backend = m_fixture.backend();
+    backend.on("GET", QStringLiteral("/api/v1/desktop/virustotal/ip/8.8.8.8"),
+               kav::test::FakeResponse::json(QJsonObject{{"malicious", 3}, {"tags", QJsonArray{"c2", 7}}}));
+    backend.on("GET", QStringLiteral("/api/v1/desktop/virustotal/ip/1.1.1.1"),
+               kav::test::FakeResponse::json(
+                   QJsonObject{{"malicious", 5}, {"is_known_bad", false}, {"country", "AU"}}));
+    backend.on("GET", QStringLiteral("/api/v1/desktop/virustotal/ip/9.9.9.9"),
+               kav::test::FakeResponse::json(QJsonObject{{"detail", "boom"}}, 500));
+
+    await(provider().loadHostNetworkConnections());
+    const auto &connections = provider().hostNetworkConnections();
+    QCOMPARE(connections.size(), 7);
+    QVERIFY(connections.at(1).isKnownBad && connections.at(2).isKnownBad);
+    QCOMPARE(connections.at(1).threatTags, QStringList{"c2"});
+    QVERIFY(!connections.at(3).isKnownBad);
+    QCOMPARE(connections.at(3).remoteCountry, QStringLiteral("AU"));
+    QVERIFY(!connections.at(4).reputationChecked && !connections.at(0).reputationChecked);
+    QCOMPARE(provider().hostNetworkErrors().size(), 1);
+    QVERIFY(provider().hostNetworkErrors().at(0).startsWith(
+        QStringLiteral("VirusTotal enrichment unavailable for 9.9.9.9: ")));
+    QStringList asked;
+    for (const auto &request : backend.requests())
+        asked.append(request.path.section(u'/', -1));
+    asked.removeDuplicates();                                        // the client retries a server error
+    QCOMPARE(asked, (QStringList{"8.8.8.8", "1.1.1.1", "9.9.9.9"})); // 4.4.4.4 never asked after the failure
+}
+
+void TestDesktopSecurityProvider::listEntryFromBackend()
+{
+    const PersistenceItem empty = PersistenceItem::fromJson({});
+    QCOMPARE(empty.name, QStringLiteral("Unknown"));
+    QCOMPARE(empty.type, QStringLiteral("Unknown"));
+    QCOMPARE(empty.riskLevel, QStringLiteral("info"));
+    QVERIFY(!empty.enabled && !empty.runAtLoad && !empty.isSuspicious() && !empty.codeSigning);
+
+    const PersistenceItem mixed = PersistenceItem::fromJson(QJsonObject{
+        {"risk_level", "High"}, {"risk_reasons", QJsonArray{"a", 1, "b"}}, {"code_signing", QJsonValue()}});
+    QCOMPARE(mixed.riskReasons, (QStringList{"a", "b"}));
+    QVERIFY(!mixed.isSuspicious()); // the level is compared as written
+    QVERIFY(PersistenceItem::fromJson(QJsonObject{{"risk_level", "high"}}).isSuspicious());
+    QVERIFY(PersistenceItem::fromJson(QJsonObject{{"is_known_bad", true}}).isSuspicious());
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, PersistenceItem::fromJson(QJsonObject{{"name", 3}}));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, PersistenceItem::fromJson(QJsonObject{{"enabled", "yes"}}));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             PersistenceItem::fromJson(QJsonObject{{"risk_reasons", "x"}}));
+
+    DesktopPersistenceItem scannedItem;
+    scannedItem.risk = DesktopItemRisk::safe;
+    QCOMPARE(PersistenceItem::fromScanned(scannedItem).riskLevel, QStringLiteral("clean"));
+    scannedItem.risk = DesktopItemRisk::critical;
+    QVERIFY(PersistenceItem::fromScanned(scannedItem).isKnownBad);
+}
+
+void TestDesktopSecurityProvider::kindIcons_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("icon");
+    QTest::newRow("service") << "Windows Service"
+                             << "settings";
+    QTest::newRow("powershell before profile") << "PowerShell Profile"
+                                               << "code_square";
+    QTest::newRow("run key") << "Registry RunOnce"
+                             << "key";
+    QTest::newRow("print monitor") << "Print Monitor"
+                                   << "document";
+    QTest::newRow("no keyword") << "Mystery"
+                                << "code";
+}
+
+void TestDesktopSecurityProvider::kindIcons()
+{
+    QFETCH(QString, kind);
+    QTEST(persistenceIcon(kind), "icon");
+}
+
+QTEST_GUILESS_MAIN(TestDesktopSecurityProvider)
+#include "tst_desktop_security_provider.moc"

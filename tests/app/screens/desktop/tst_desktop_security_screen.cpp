@@ -1,0 +1,197 @@
+// The desktop security screen over fake Windows tools, the fixture drive and a fake backend: a scan
+// fills the Persistence tab, exporting needs a scan, the quarantine tab lists what the folder holds,
+// and every tab renders in both themes.
+#include "../../services/desktop/desktop_tools.h"
+
+#include "core/preference_store.h"
+#include "presentation/widgets/brand_text.h"
+#include "presentation/widgets/glass_tab_page.h"
+#include "providers/desktop_security_provider.h"
+#include "screens/desktop/desktop_security_screen.h"
+#include "services/desktop/desktop_scan_config.h"
+#include "services/desktop/windows_host.h"
+#include "support/await.h"
+#include "support/endpoint_fixture.h"
+#include "support/fake_tools.h"
+#include "support/screen_shots.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kav::app;
+using kav::test::await;
+
+namespace {
+
+QStringList shownTexts(const QWidget *root)
+{
+    QStringList texts;
+    for (const BrandTextLabel *label : root->findChildren<BrandTextLabel *>())
+        texts.append(label->plainText());
+    return texts;
+}
+
+} // namespace
+
+class TestDesktopSecurityScreen : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void loadListsBackendItems();
+    void scanFillsPersistenceAndExports();
+    void quarantineTabListsTheFolder();
+    void renders_data();
+    void renders();
+
+private:
+    kav::test::EndpointFixture m_fixture{kav::test::EndpointFixture::deferred};
+    std::unique_ptr<kav::test::FakeTools> m_tools;
+    QTemporaryDir m_home;
+    std::unique_ptr<WindowsHost> m_host;
+    std::unique_ptr<DesktopSecurityProvider> m_provider;
+};
+
+void TestDesktopSecurityScreen::initTestCase()
+{
+    kav::test::loadAppAssets();
+}
+
+void TestDesktopSecurityScreen::init()
+{
+    m_fixture.setUp();
+    m_fixture.backend().on("GET", QStringLiteral("/api/v1/desktop/persistence"),
+                           kav::test::FakeResponse::json(
+                               QJsonObject{{"items", QJsonArray{QJsonObject{{"id", "b-1"},
+                                                                            {"name", "Backend Entry"},
+                                                                            {"type", "Registry Run Key"},
+                                                                            {"risk_level", "high"}}}}}));
+    PreferenceStore::instance().setBool(DesktopScanConfig::kAutoStartupKey, false);
+    PreferenceStore::instance().setBool(DesktopScanConfig::kHashVerifyKey, false);
+    m_tools = std::make_unique<kav::test::FakeTools>();
+    kav::test::installRecordedTools(*m_tools);
+    QDir(m_home.path()).removeRecursively();
+    QDir().mkpath(m_home.path());
+    m_host = std::make_unique<WindowsHost>();
+    kav::test::useFixtureDrive(*m_host);
+    m_host->setVariable(QStringLiteral("HOME"), m_home.path());
+    WindowsHost::setInstance(m_host.get());
+    m_provider = std::make_unique<DesktopSecurityProvider>();
+}
+
+void TestDesktopSecurityScreen::cleanup()
+{
+    m_provider.reset();
+    WindowsHost::setInstance(nullptr);
+    m_tools.reset();
+    m_fixture.tearDown();
+}
+
+void TestDesktopSecurityScreen::loadListsBackendItems()
+{
+    DesktopSecurityScreen screen(*m_provider, true);
+    QTRY_VERIFY(!screen.isLoading());
+    QCOMPARE(screen.persistenceItems().size(), 1);
+    QVERIFY(screen.persistenceItems().at(0).isSuspicious());
+    QVERIFY(!m_provider->hostNetworkConnections().isEmpty());
+    QCOMPARE(m_provider->hostBrowserExtensions()->total, 1);
+
+    // A backend entry is never handed to the Windows tools.
+    await(m_provider->disableItem(
+        DesktopPersistenceItem{.id = QStringLiteral("b-1"), .type = QStringLiteral("registryRunKey")}));
+    QVERIFY(m_tools->invocations(QStringLiteral("reg")).isEmpty());
+
+    screen.exportResults();
+    QCOMPARE(screen.lastMessage(), DesktopSecurityScreen::kNothingToExport);
+}
+
+void TestDesktopSecurityScreen::scanFillsPersistenceAndExports()
+{
+    DesktopSecurityScreen screen(*m_provider, true);
+    QTRY_VERIFY(!screen.isLoading());
+    await(screen.runScan());
+    const int found = m_provider->lastScanResult()->totalItems;
+    QVERIFY(found > 0);
+    QCOMPARE(screen.lastMessage(), QStringLiteral("Native scan complete: %1 items found").arg(found));
+    QCOMPARE(screen.persistenceItems().size(), found);
+    QVERIFY(shownTexts(&screen).contains(screen.persistenceItems().at(0).name));
+
+    screen.exportResults();
+    QVERIFY(screen.lastMessage().startsWith(QStringLiteral("Exported to ") + m_home.path() +
+                                            QStringLiteral("/kavandor_scan_")));
+    const QString path = screen.lastMessage().mid(QStringLiteral("Exported to ").size());
+    QFile report(path);
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    QCOMPARE(
+        QJsonDocument::fromJson(report.readAll()).object().value("summary").toObject().value("total").toInt(),
+        found);
+}
+
+void TestDesktopSecurityScreen::quarantineTabListsTheFolder()
+{
+    const QString folder = m_home.path() + QStringLiteral("/.kavandor/quarantine");
+    QDir().mkpath(folder);
+    QFile index(folder + QStringLiteral("/.metadata.json"));
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write(QJsonDocument(QJsonObject{{"\\Vendor\\Update",
+                                           QJsonObject{{"original_path", "\\Vendor\\Update"},
+                                                       {"name", "Update"},
+                                                       {"type_display_name", "Scheduled Task"},
+                                                       {"quarantined_at", "2025-03-05T14:07:09.123"},
+                                                       {"is_task", true}}}})
+                    .toJson());
+    index.close();
+    QFile stray(folder + QStringLiteral("/leftover.reg"));
+    QVERIFY(stray.open(QIODevice::WriteOnly));
+    stray.close();
+
+    DesktopSecurityScreen screen(*m_provider, true);
+    await(screen.reloadQuarantine());
+    const QStringList texts = shownTexts(&screen);
+    QVERIFY(texts.contains(QStringLiteral("2 items quarantined")));
+    QVERIFY(texts.contains(QStringLiteral("Quarantined 5/3/2025")));
+    QVERIFY(texts.contains(QStringLiteral("Quarantined Unknown date")));
+    QVERIFY(texts.contains(folder));
+}
+
+void TestDesktopSecurityScreen::renders_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("dark");
+    const char *names[] = {"persistence", "network", "browser", "quarantine"};
+    for (int tab = 0; tab < 4; ++tab) {
+        QTest::addRow("%s-dark", names[tab]) << tab << true;
+        QTest::addRow("%s-light", names[tab]) << tab << false;
+    }
+}
+
+void TestDesktopSecurityScreen::renders()
+{
+    QFETCH(int, tab);
+    QFETCH(bool, dark);
+    const char *names[] = {"persistence", "network", "browser", "quarantine"};
+    kav::test::renderScreenShots(
+        QStringLiteral("desktop-security-") + QLatin1String(names[tab]),
+        dark ? Brightness::Dark : Brightness::Light,
+        [this] { return new DesktopSecurityScreen(*m_provider, true); },
+        [tab](QWidget *widget) {
+            auto *screen = static_cast<DesktopSecurityScreen *>(widget);
+            QTRY_VERIFY(!screen->isLoading());
+            if (tab == 0)
+                await(screen->runScan());
+            screen->tabPage()->animateToTab(tab);
+        },
+        500);
+}
+
+QTEST_MAIN(TestDesktopSecurityScreen)
+#include "tst_desktop_security_screen.moc"
