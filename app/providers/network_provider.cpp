@@ -143,6 +143,7 @@ QCoro::Task<> NetworkProvider::scanNetworks()
         const std::optional<QList<QVariantMap>> reply = co_await WifiChannel::scanNetworks();
         if (!self)
             co_return;
+        noteWifiOutcome(nullptr);
         m_nearby.clear();
         for (const QVariantMap &entry : reply.value_or(QList<QVariantMap>()))
             m_nearby << WifiNetwork::fromScanEntry(entry);
@@ -153,9 +154,11 @@ QCoro::Task<> NetworkProvider::scanNetworks()
                 co_return;
         }
         updateStats(true);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // No native Wi-Fi component, a platform error or a malformed entry: the scan ends here, and
         // what the lists held at this moment stays.
+        if (self)
+            noteWifiOutcome(&error);
     }
     if (!self)
         co_return;
@@ -171,13 +174,25 @@ QCoro::Task<> NetworkProvider::refreshNetworkInfo()
         const std::optional<QVariantMap> reply = co_await WifiChannel::getCurrentNetwork();
         if (!self)
             co_return;
+        noteWifiOutcome(nullptr);
         if (reply)
             m_currentNetwork = WifiNetwork::fromCurrentNetwork(*reply);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // The previous current network stays.
+        if (self)
+            noteWifiOutcome(&error);
     }
     if (self)
         Q_EMIT changed();
+}
+
+void NetworkProvider::noteWifiOutcome(const std::exception *failure)
+{
+    const auto *channelError = dynamic_cast<const WifiChannelError *>(failure);
+    if (!failure)
+        m_wifiUnavailable = false;
+    else if (channelError && channelError->failure() == WifiFailure::missingHandler)
+        m_wifiUnavailable = true;
 }
 
 void NetworkProvider::dismissThreat(const QString &id)

@@ -49,6 +49,9 @@ public:
     bool isCurrentNetworkSecure() const;
     NetworkSecurityStats stats() const { return m_stats; }
     bool isScanning() const { return m_scanning; }
+    // Whether the last call to the native Wi-Fi component found no handler for it (always so on the
+    // desktop): the screens then say that Wi-Fi networks cannot be listed here.
+    bool isWifiUnavailable() const { return m_wifiUnavailable; }
 
     const std::optional<DnsCheckResult> &dnsCheckResult() const { return m_dnsResult; }
     bool isCheckingDns() const { return m_checkingDns; }
@@ -85,6 +88,7 @@ private:
     void updateStats(bool countScan = false);
     QCoro::Task<std::optional<QString>> leakCanaryZone();
     QCoro::Task<> performDnsCheck();
+    void noteWifiOutcome(const std::exception *failure);
 
     PreferenceStore *m_prefs = nullptr;
     std::optional<WifiNetwork> m_currentNetwork;
@@ -92,6 +96,7 @@ private:
     QList<NetworkThreat> m_threats;
     NetworkSecurityStats m_stats;
     bool m_scanning = false;
+    bool m_wifiUnavailable = false;
 
     std::optional<DnsCheckResult> m_dnsResult;
     bool m_checkingDns = false;

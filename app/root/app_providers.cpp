@@ -1,6 +1,7 @@
 #include "root/app_providers.h"
 
 #include "providers/dashboard_provider.h"
+#include "providers/network_provider.h"
 #include "providers/provider_registry.h"
 #include "providers/settings_provider.h"
 #include "services/habit/protection_streak_controller.h"
@@ -22,6 +23,7 @@ void registerAppProviders(ProviderRegistry &registry)
         &LastScanVerdictController::load, "LastScanVerdictController.load"));
     // Never initialised here: the page that shows the dashboard keeps its own instance.
     registry.add<DashboardProvider>(R::construct<DashboardProvider>());
+    registry.add<NetworkProvider>(R::construct<NetworkProvider>());
 }
 
 } // namespace kav::app

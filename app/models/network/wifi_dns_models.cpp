@@ -269,6 +269,48 @@ std::optional<DnsLeakObservation> DnsLeakObservation::fromJson(const std::option
     return observation;
 }
 
+QList<WifiNetwork> listedNetworks(const QList<WifiNetwork> &nearby, const QString &query)
+{
+    const QString needle = query.toLower();
+    QList<WifiNetwork> listed;
+    for (const WifiNetwork &network : nearby) {
+        if (!needle.isEmpty() && !network.ssid.toLower().contains(needle))
+            continue;
+        if (!network.isConnected)
+            listed << network;
+    }
+    return listed;
+}
+
+QString dnsHijackDetail(const DnsCheckResult &result)
+{
+    if (result.hijackCheckPerformed() && result.hijackDescription)
+        return *result.hijackDescription;
+    return dnsStatusDetail(result.hijackCheckStatus);
+}
+
+std::optional<QString> dnsConfidenceLine(const DnsCheckResult &result)
+{
+    if (!result.hijackCheckPerformed() || !result.confidence)
+        return std::nullopt;
+    return QStringLiteral("We are %1% sure of this result").arg(confidencePercent(*result.confidence));
+}
+
+QString dnsLeakLine(const DnsCheckResult &result)
+{
+    if (result.leakCheckUnavailable())
+        return QStringLiteral("DNS leak check unavailable: ") + dnsStatusDetail(result.leakCheckStatus);
+    return QStringLiteral("Leak check: ") + result.leakCheckStatus;
+}
+
+QString dnsCanaryLine(const DnsCanaryResolution &lookup)
+{
+    const QString arrow = QStringLiteral(" \u2192 ");
+    if (lookup.error)
+        return lookup.canary + arrow + QStringLiteral("lookup failed (") + *lookup.error + QLatin1Char(')');
+    return lookup.canary + arrow + lookup.resolvedIps.join(QStringLiteral(", "));
+}
+
 QString dnsStatusDetail(const QString &status)
 {
     const qsizetype colon = status.indexOf(QLatin1Char(':'));

@@ -139,6 +139,21 @@ struct DnsCheckResult {
     bool leakCheckUnavailable() const { return leakCheckStatus.startsWith(QLatin1String("unavailable")); }
 };
 
+// The nearby networks a list shows: those whose name contains `query` (any case; every one for an
+// empty query), without the joined network, which has its own card.
+QList<WifiNetwork> listedNetworks(const QList<WifiNetwork> &nearby, const QString &query);
+
+// Lines of the DNS verdict card.
+// Under the headline: the hijack description when the check was performed and one exists, otherwise
+// the detail of the hijack status.
+QString dnsHijackDetail(const DnsCheckResult &result);
+// "We are 87% sure of this result", only for a performed hijack check with a confidence.
+std::optional<QString> dnsConfidenceLine(const DnsCheckResult &result);
+// "DNS leak check unavailable: <detail>" or "Leak check: <status>".
+QString dnsLeakLine(const DnsCheckResult &result);
+// "<host> → <addresses>" or "<host> → lookup failed (<error>)".
+QString dnsCanaryLine(const DnsCanaryResolution &lookup);
+
 // The detail of a status text: what follows its first colon, trimmed; the whole text without a colon.
 QString dnsStatusDetail(const QString &status);
 // A confidence fraction as a whole percentage, truncated toward zero (0.876 → 87).

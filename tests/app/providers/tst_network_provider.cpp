@@ -182,6 +182,7 @@ private Q_SLOTS:
         native.answers.insert(QStringLiteral("scanNetworks"), scan);
         NetworkProvider provider;
         await(provider.scanNetworks());
+        QVERIFY(!provider.isWifiUnavailable());
         QCOMPARE(idsOf(provider.threats()), threats);
         QCOMPARE(provider.stats().evilTwinsDetected, threats.size());
         QCOMPARE(provider.stats().totalScans, 1);
@@ -201,6 +202,7 @@ private Q_SLOTS:
         QCOMPARE(provider.stats(), NetworkSecurityStats{});
         QCOMPARE(changed.count(), 4);
         QVERIFY(m_log.isEmpty());
+        QVERIFY(provider.isWifiUnavailable());
     }
 
     void auditThreatsAndCounters()
