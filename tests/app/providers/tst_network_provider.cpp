@@ -10,6 +10,7 @@
 
 #include "support/await.h"
 #include "support/endpoint_fixture.h"
+#include "support/network_fakes.h"
 
 #include <QCoro/QCoroSignal>
 #include <QRegularExpression>
@@ -26,66 +27,19 @@ namespace {
 
 const QString AuditPath = QStringLiteral("/api/v1/network/wifi/audit");
 
-// The native Wi-Fi component: answers the methods it was given, the others are missing.
-struct WifiNative {
-    kav::engine::MethodChannel channel;
-    QHash<QString, QVariant> answers;
-    QHash<QString, QString> failures; // method → platform error message
-    QStringList calls;
-
-    explicit WifiNative(kav::engine::BinaryMessenger *messenger)
-        : channel(messenger, QString::fromLatin1(WifiChannel::kName))
-    {
-        channel.setMethodCallHandler(
-            [this](const kav::engine::MethodCall &call, kav::engine::MethodResult result) {
-                calls << call.method;
-                if (failures.contains(call.method))
-                    result.error(QStringLiteral("ERROR"), failures.value(call.method));
-                else if (answers.contains(call.method))
-                    result.success(answers.value(call.method));
-                else
-                    result.notImplemented();
-            });
-    }
-    ~WifiNative() { channel.setMethodCallHandler({}); }
-};
+using WifiNative = kav::test::FakeWifiNative;
+using kav::test::FakeResolver;
 
 QVariantMap ap(const QString &ssid, const QString &bssid, const QString &security, int signal = -55)
 {
     return {{"ssid", ssid}, {"bssid", bssid}, {"security", security}, {"signal_strength", signal}};
 }
 
-// A resolver answering from a table; names not in it answer with no address. Can hold every look-up
-// until released.
-class FakeResolver final : public QObject, public HostResolver {
-    Q_OBJECT
-public:
-    QHash<QString, HostLookup> table;
-    QList<std::pair<QString, std::chrono::milliseconds>> asked;
-    bool held = false;
-
-    QCoro::Task<HostLookup> lookup(QString host, std::chrono::milliseconds timeout) override
-    {
-        asked << std::pair{host, timeout};
-        if (held)
-            co_await qCoro(this, &FakeResolver::released);
-        co_return table.value(host);
-    }
-    void release()
-    {
-        held = false;
-        Q_EMIT released();
-    }
-
-Q_SIGNALS:
-    void released();
-};
-
 HostLookup answered(QStringList addresses)
 {
-    return {HostLookup::Outcome::answered, std::move(addresses), {}};
+    return FakeResolver::answered(std::move(addresses));
 }
-const HostLookup TimedOut{HostLookup::Outcome::timedOut, {}, {}};
+const HostLookup TimedOut = FakeResolver::timedOut();
 
 QStringList *g_lines = nullptr;
 void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
@@ -514,7 +468,7 @@ private Q_SLOTS:
     void secondCheckWhileOneRuns()
     {
         answerDns(QJsonObject{});
-        m_resolver->held = true;
+        m_resolver->hold();
         NetworkProvider provider;
         auto first = provider.runDnsCheck();
         QTRY_VERIFY(provider.isCheckingDns());
