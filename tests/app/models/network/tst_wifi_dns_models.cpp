@@ -153,6 +153,66 @@ private Q_SLOTS:
             DnsCanaryResolution{QStringLiteral("a"), {QStringLiteral("1.1.1.1")}, std::nullopt}.succeeded()));
     }
 
+    void verdictCardLines_data()
+    {
+        QTest::addColumn<QString>("hijackStatus");
+        QTest::addColumn<QString>("leakStatus");
+        QTest::addColumn<QVariant>("confidence");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("leak");
+        QTest::addColumn<QString>("sure");
+        QTest::newRow("performed, bare") << "performed"
+                                         << "unknown" << QVariant() << "performed"
+                                         << "Leak check: unknown"
+                                         << "";
+        QTest::newRow("performed with confidence") << "performed: 2 canaries"
+                                                   << "unavailable" << QVariant(0.876) << "2 canaries"
+                                                   << "DNS leak check unavailable: unavailable"
+                                                   << "We are 87% sure of this result";
+        QTest::newRow("not performed") << "skipped: no answers"
+                                       << "ok: clean" << QVariant(0.5) << "no answers"
+                                       << "Leak check: ok: clean"
+                                       << "";
+    }
+    void verdictCardLines()
+    {
+        QFETCH(QString, hijackStatus);
+        QFETCH(QString, leakStatus);
+        QFETCH(QVariant, confidence);
+        DnsCheckResult result;
+        result.hijackCheckStatus = hijackStatus;
+        result.leakCheckStatus = leakStatus;
+        if (confidence.isValid())
+            result.confidence = confidence.toDouble();
+        QTEST(dnsHijackDetail(result), "detail");
+        QTEST(dnsLeakLine(result), "leak");
+        QTEST(dnsConfidenceLine(result).value_or(QString()), "sure");
+        result.hijackDescription = QStringLiteral("Rewritten");
+        QCOMPARE(dnsHijackDetail(result),
+                 result.hijackCheckPerformed() ? QStringLiteral("Rewritten") : dnsStatusDetail(hijackStatus));
+
+        QCOMPARE(dnsCanaryLine({QStringLiteral("dns.google"), {}, QStringLiteral("lookup timed out")}),
+                 QStringLiteral("dns.google \u2192 lookup failed (lookup timed out)"));
+        QCOMPARE(dnsCanaryLine({QStringLiteral("a.example"), {"1.1.1.1", "::1"}, std::nullopt}),
+                 QStringLiteral("a.example \u2192 1.1.1.1, ::1"));
+    }
+
+    void listedNetworks()
+    {
+        WifiNetwork joined;
+        joined.ssid = QStringLiteral("HomeNet");
+        joined.isConnected = true;
+        WifiNetwork other;
+        other.ssid = QStringLiteral("Homestead");
+        WifiNetwork cafe;
+        cafe.ssid = QStringLiteral("Cafe");
+        const QList<WifiNetwork> nearby{joined, other, cafe};
+        QCOMPARE(kav::app::listedNetworks(nearby, {}).size(), 2);
+        QCOMPARE(kav::app::listedNetworks(nearby, QStringLiteral("NET")).size(), 0);
+        QCOMPARE(kav::app::listedNetworks(nearby, QStringLiteral("mest")).first().ssid,
+                 QStringLiteral("Homestead"));
+    }
+
     void leakObservation()
     {
         QVERIFY(!DnsLeakObservation::fromJson(std::nullopt));
