@@ -8,9 +8,12 @@
 #include "presentation/widgets/glass_container.h"
 #include "presentation/widgets/glass_tab_page.h"
 #include "providers/network_provider.h"
+#include "providers/provider_registry.h"
+#include "root/app_providers.h"
 #include "screens/network/network_security_screen.h"
 #include "widgets/current_inks.h"
 #include "widgets/network/network_widgets.h"
+#include "widgets/registry_bound_page.h"
 
 #include "support/await.h"
 #include "support/endpoint_fixture.h"
@@ -311,6 +314,21 @@ private Q_SLOTS:
 
         NetworkSecurityScreen empty(provider, [] { return servers({}); });
         QTRY_VERIFY(textsIn(empty.vpnTab()).contains("No VPN servers are currently published."));
+    }
+
+    // The drawer's entry builds the page over the root's one network provider.
+    void drawerPage()
+    {
+        QWidget root;
+        ProviderRegistry registry;
+        registerAppProviders(registry);
+        registry.attachTo(&root);
+        std::unique_ptr<QWidget> page(NetworkSecurityScreen::createPage());
+        page->setParent(&root);
+        auto *bound = qobject_cast<RegistryBoundPage *>(page.get());
+        QVERIFY(bound && qobject_cast<NetworkSecurityScreen *>(bound->content()));
+        QVERIFY(registry.find<NetworkProvider>());
+        page.reset();
     }
 
     void renders_data()
