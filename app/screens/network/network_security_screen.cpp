@@ -126,6 +126,9 @@ QWidget *refill(QWidget *host, QWidget *content)
     }
     layout->addWidget(content);
     layout->addStretch(1);
+    // Shadows fade into the page's padding instead of being cut at the column's edges.
+    // (The column's parent is the scrolled holder, padding included.)
+    hostCardShadows(content, host->parentWidget() ? host->parentWidget() : host);
     return content;
 }
 
