@@ -18,9 +18,11 @@
 #include "widgets/page_scroll.h"
 #include "widgets/registry_bound_page.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -110,6 +112,43 @@ QToolButton *iconButton(const QString &icon, const QString &tip, const QColor &i
     button->setFocusPolicy(Qt::StrongFocus);
     button->setToolTip(tip);
     button->setAccessibleName(tip);
+    return button;
+}
+
+// Space and Enter on a focused brand button run its action, as a click does.
+class KeyActivation : public QObject {
+public:
+    KeyActivation(QWidget *button, std::function<void()> action)
+        : QObject(button), m_action(std::move(action))
+    {
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        auto *button = static_cast<BrandButton *>(watched);
+        if (!button->isDisabledState() && m_action)
+            m_action();
+        return true;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+BrandButton *actionButton(const QString &label, std::function<void()> action, const QString &name)
+{
+    auto *button = new BrandButton(label, action, BrandButtonVariant::primary, true);
+    button->setObjectName(name);
+    button->setAccessibleName(label);
+    new KeyActivation(button, std::move(action));
     return button;
 }
 
@@ -214,10 +253,22 @@ void NetworkSecurityScreen::rebuild()
 {
     if (!m_provider)
         return;
+    // Keyboard focus survives the rebuild on the control of the same name (the check or scan button,
+    // a copy button).
+    QWidget *focused = QApplication::focusWidget();
+    const QString focusName = focused && isAncestorOf(focused) ? focused->objectName() : QString();
     m_wifiContent = refill(m_hosts.at(0), buildWifiTab());
     rebuildVpn();
     m_dnsContent = refill(m_hosts.at(2), buildDnsTab());
     m_statsContent = refill(m_hosts.at(3), buildStatsTab());
+    if (!focusName.isEmpty()) {
+        for (QWidget *content : {m_wifiContent, m_dnsContent}) {
+            if (auto *again = content->findChild<QWidget *>(focusName)) {
+                again->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
 }
 
 void NetworkSecurityScreen::rebuildVpn()
@@ -271,6 +322,8 @@ QWidget *NetworkSecurityScreen::buildWifiTab()
             const QString id = threat.id;
             layout->addWidget(new NetworkThreatCard(threat, [provider, id] {
                 // After the click has finished: dismissing rebuilds this tab, and the card with it.
+                if (!provider)
+                    return;
                 QMetaObject::invokeMethod(
                     provider,
                     [provider, id] {
@@ -284,14 +337,13 @@ QWidget *NetworkSecurityScreen::buildWifiTab()
 
     const bool scanning = m_provider->isScanning();
     QPointer<NetworkProvider> provider = m_provider;
-    auto *scan = new BrandButton(
+    auto *scan = actionButton(
         scanning ? QStringLiteral("Scanning...") : QStringLiteral("Scan Networks"),
         [provider] {
             if (provider)
                 startDetached(provider->scanNetworks(), "NetworkProvider.scanNetworks");
         },
-        BrandButtonVariant::primary, true);
-    scan->setObjectName(QStringLiteral("scanButton"));
+        QStringLiteral("scanButton"));
     scan->setLoading(scanning);
     layout->addWidget(scan);
 
@@ -520,14 +572,13 @@ QWidget *NetworkSecurityScreen::buildDnsTab()
 
     const bool checking = m_provider->isCheckingDns();
     QPointer<NetworkProvider> provider = m_provider;
-    auto *check = new BrandButton(
+    auto *check = actionButton(
         checking ? QStringLiteral("Checking DNS...") : QStringLiteral("Run DNS Hijack Check"),
         [provider] {
             if (provider)
                 startDetached(provider->runDnsCheck(), "NetworkProvider.runDnsCheck");
         },
-        BrandButtonVariant::primary, true);
-    check->setObjectName(QStringLiteral("dnsCheckButton"));
+        QStringLiteral("dnsCheckButton"));
     check->setLoading(checking);
     layout->addWidget(check);
 

@@ -257,6 +257,10 @@ private Q_SLOTS:
         QTRY_VERIFY(provider.isCheckingDns());
         QCOMPARE(button()->label(), QStringLiteral("Checking DNS..."));
         QVERIFY(button()->isLoading());
+        // Enter on the busy button starts nothing more.
+        button()->setFocus();
+        QTest::keyClick(button(), Qt::Key_Return);
+        QCOMPARE(m_resolver->asked.size(), 1);
         m_resolver->release();
         QTRY_VERIFY(provider.dnsCheckResult());
 
@@ -271,10 +275,12 @@ private Q_SLOTS:
             QVERIFY2(texts.contains(shown), qPrintable(shown + " in " + texts.join(" | ")));
         QVERIFY(!texts.join("").contains("Resolver: "));
 
-        // A failed check shows its error beside the kept result.
+        // A failed check, started from the keyboard, shows its error beside the kept result.
         f.backend().on("POST", NetworkProvider::DnsCheckPath,
                        FakeResponse::json(QJsonObject{{"is_secure", "yes"}}));
-        await(provider.runDnsCheck());
+        button()->setFocus();
+        QTest::keyClick(button(), Qt::Key_Space);
+        QTRY_VERIFY(provider.dnsError());
         QVERIFY(screen.dnsTab()
                     ->findChild<BrandTextLabel *>("dnsError")
                     ->plainText()
