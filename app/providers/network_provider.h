@@ -22,8 +22,6 @@
 
 namespace kav::app {
 
-class PreferenceStore;
-
 class NetworkProvider : public QObject {
     Q_OBJECT
 public:
@@ -90,7 +88,6 @@ private:
     QCoro::Task<> performDnsCheck();
     void noteWifiOutcome(const std::exception *failure);
 
-    PreferenceStore *m_prefs = nullptr;
     std::optional<WifiNetwork> m_currentNetwork;
     QList<WifiNetwork> m_nearby;
     QList<NetworkThreat> m_threats;
