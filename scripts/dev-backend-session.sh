@@ -4,7 +4,8 @@
 # The profile (HOME, XDG folders) lives in a temporary folder removed at the end; secure storage gets a
 # private D-Bus session with its own unlocked keyring. The preference file is seeded so the backend
 # client, the realtime stream and both public feeds talk to the sample backend (plain http is
-# accepted on loopback) and the first start goes straight to the home shell.
+# accepted on loopback) and the first start goes straight to the home shell. The desktop scanner's
+# Windows tools are fakes that print recorded outputs.
 set -euo pipefail
 build=${1:?usage: dev-backend-session.sh <build folder> [program arguments...]}
 shift
@@ -66,6 +67,10 @@ mkdir -p "$prefs_dir"
 }
 JSON
 )
+
+# The desktop scanner's Windows tools, as fakes printing recorded outputs, first on PATH.
+"$(dirname "$0")/../tools/desktop-fake-tools/make.sh" "$profile/fake-tools" >/dev/null
+export PATH="$profile/fake-tools:$PATH"
 
 for step in scripts/run.d/*.sh; do
   [ -e "$step" ] || continue

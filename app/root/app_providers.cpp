@@ -2,6 +2,7 @@
 
 #include "providers/dashboard_provider.h"
 #include "providers/desktop_security_provider.h"
+#include "providers/network_provider.h"
 #include "providers/provider_registry.h"
 #include "providers/qr_provider.h"
 #include "providers/settings_provider.h"
@@ -21,16 +22,17 @@ void registerAppProviders(ProviderRegistry &registry)
     registry.add<QrProvider>(R::construct<QrProvider>());
     // The link screen keeps its own instance; this one is never initialised here.
     registry.add<UrlProvider>(R::construct<UrlProvider>());
+    registry.add<NetworkProvider>(R::construct<NetworkProvider>());
     registry.add<SettingsProvider>(
         R::constructThenStart<SettingsProvider>(&SettingsProvider::init, "SettingsProvider.init"));
     registry.add<ProtectionStreakController>(R::constructThenStart<ProtectionStreakController>(
         &ProtectionStreakController::load, "ProtectionStreakController.load"));
     registry.add<LastScanVerdictController>(R::constructThenStart<LastScanVerdictController>(
         &LastScanVerdictController::load, "LastScanVerdictController.load"));
-    // Never initialised here: the page that shows the dashboard keeps its own instance.
-    registry.add<DashboardProvider>(R::construct<DashboardProvider>());
     // Created when the desktop security screen first looks it up; the screen starts its work.
     registry.add<DesktopSecurityProvider>(R::construct<DesktopSecurityProvider>());
+    // Never initialised here: the page that shows the dashboard keeps its own instance.
+    registry.add<DashboardProvider>(R::construct<DashboardProvider>());
 }
 
 } // namespace kav::app

@@ -618,6 +618,8 @@ const QList<SampleRoute> &sampleRoutes()
         {"GET", "/api/v1/network/rogue-ap/trusted", file("network/trusted_aps.json")},
         {"POST", "/api/v1/network/rogue-ap/trusted", echoObject},
         {"DELETE", "/api/v1/network/rogue-ap/trusted/{id}", noContent()},
+        {"GET", "/api/v1/network/dns/leak-config", file("network/dns_leak_config.json")},
+        {"POST", "/api/v1/network/dns/check", file("network/dns_check.json")},
         {"GET", "/api/v1/vpn/servers", file("network/vpn_servers.json")},
         {"GET", "/api/v1/vpn/blocked", file("network/vpn_rules.json")},
 

@@ -232,7 +232,8 @@ DesktopSecurityScreen::DesktopSecurityScreen(DesktopSecurityProvider &provider, 
         })};
     m_page = new GlassTabPage(QStringLiteral("Desktop Security"), tabs, true, options);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // In the shell the page sits below the shell's floating header.
+    layout->setContentsMargins(0, embedded ? kEmbeddedTopOffset : 0, 0, 0);
     layout->addWidget(m_page);
 
     connect(&m_provider, &DesktopSecurityProvider::changed, this, &DesktopSecurityScreen::rebuild);

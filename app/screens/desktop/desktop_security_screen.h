@@ -21,6 +21,8 @@ class GlassTabPage;
 class DesktopSecurityScreen : public QWidget {
     Q_OBJECT
 public:
+    // How far below the top of the home shell's tab area the embedded page starts.
+    static constexpr int kEmbeddedTopOffset = 74;
     static inline const QString kNothingToExport =
         QStringLiteral("No scan results to export. Run a scan first.");
 

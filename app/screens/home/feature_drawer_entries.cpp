@@ -1,6 +1,7 @@
 #include "screens/home/feature_drawer_entries.h"
 
 #include "screens/dashboard_screen.h"
+#include "screens/network/network_security_screen.h"
 #include "screens/qr_scanner/qr_scanner_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/url_protection/url_protection_screen.h"
@@ -43,11 +44,8 @@ const QList<DrawerEntry> &featureDrawerEntries()
          QStringLiteral("Installed app analysis"),
          QStringLiteral("smartphone"),
          {}},
-        {S::security,
-         QStringLiteral("Network Security"),
-         QStringLiteral("Wi-Fi & network protection"),
-         QStringLiteral("wi_fi_router"),
-         {}},
+        {S::security, QStringLiteral("Network Security"), QStringLiteral("Wi-Fi & network protection"),
+         QStringLiteral("wi_fi_router"), [] { return NetworkSecurityScreen::createPage(); }},
         {S::security,
          QStringLiteral("Dark Web Monitor"),
          QStringLiteral("Credential breach detection"),
