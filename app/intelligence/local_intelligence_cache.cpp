@@ -49,7 +49,7 @@ bool LocalIntelligenceCache::saveIntelligence(const ThreatIntelligenceData &data
         QSaveFile file(filePath());
         if (!file.open(QIODevice::WriteOnly))
             throw IntelligenceFormatError(file.errorString());
-        file.write(QJsonDocument(data.toJson()).toJson(QJsonDocument::Compact));
+        file.write(data.toJsonText());
         if (!file.commit())
             throw IntelligenceFormatError(file.errorString());
 
