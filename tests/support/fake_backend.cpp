@@ -1,5 +1,7 @@
 #include "support/fake_backend.h"
 
+#include "support/loopback_guard.h"
+
 // The server is a plain QTcpServer with a small HTTP/1.1 parser instead of QHttpServer: tests need the
 // request target byte for byte as the client sent it (QUrl re-normalises percent-encoding), answers
 // that arrive seconds later, and connections closed without any answer. Supported: request bodies by
@@ -456,6 +458,7 @@ void FakeBackend::Impl::answer(QTcpSocket *socket, const RecordedRequest &reques
 
 FakeBackend::FakeBackend(QObject *parent) : QObject(parent), d(std::make_unique<Impl>())
 {
+    LoopbackGuard::install();
     d->q = this;
     connect(&d->server, &QTcpServer::newConnection, this, [this] { d->accept(); });
     if (!d->server.listen(QHostAddress::LocalHost, 0))
