@@ -1,6 +1,7 @@
 // Scanning a backend answer for real number tokens: the cost must grow with the size of the text
-// alone, whatever its shape. Three shapes of about N bytes: a list of small objects with reals,
-// one object that repeats a key holding reals, and a deep nest whose innermost list holds reals.
+// alone, whatever its shape. Three shapes of about N bytes: a list of small objects with reals, a
+// list of objects that each repeat a key holding reals, and a deep nest whose innermost list holds
+// reals.
 #include "models/api/json_number_types.h"
 
 #include <benchmark/benchmark.h>
@@ -20,10 +21,10 @@ QByteArray listOfObjects(qint64 bytes)
 
 QByteArray repeatedKeys(qint64 bytes)
 {
-    QByteArray text = "{";
+    QByteArray text = "[";
     while (text.size() < bytes)
-        text += R"("k":{"a":1.5,"b":[2.5]},"x":1.25,)";
-    text.back() = '}';
+        text += R"({"a":1.5,"b":[2.5],"a":{"c":0.5}},)";
+    text.back() = ']';
     return text;
 }
 
