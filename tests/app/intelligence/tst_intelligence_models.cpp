@@ -183,7 +183,8 @@ private Q_SLOTS:
     {
         ThreatIntelligenceData data;
         data.lastUpdated = QDateTime(QDate(2026, 2, 3), QTime(4, 5, 6));
-        for (const QString &key : QStringList{"zeta.example", "alpha.example", "m\"id{}.example", "beta.example"})
+        for (const QString &key :
+             QStringList{"zeta.example", "alpha.example", "m\"id{}.example", "beta.example"})
             data.domains.insert(key, indicator(key, "d"));
         data.ips.insert("10.0.0.9", indicator("10.0.0.9", "i"));
         data.ips.insert("10.0.0.1", indicator("10.0.0.1", "i"));
