@@ -4,6 +4,14 @@
 # (CMake marks imported targets' include directories SYSTEM by default).
 function(kav_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
+  if((KAV_SANITIZE OR KAV_BUILD_FUZZERS) AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC reports false "may be used uninitialized" warnings in sanitized code.
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # The GCC build is the warnings gate; clang (the fuzz build) warns about other things.
+    target_compile_options(${target} PRIVATE -Wno-error)
+  endif()
   target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_BYTEARRAY)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()

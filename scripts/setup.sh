@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-websockets-dev qt6-svg-dev qt6-httpserver-dev qt6-positioning-dev
   qt6-multimedia-dev qt6-charts-dev qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0
   libzxing-dev libfido2-dev xvfb xauth imagemagick qrencode gnome-keyring dbus-daemon
-  libqt6svg6 qt6-qpa-plugins
+  libqt6svg6 qt6-qpa-plugins xdg-utils clang-14 libclang-rt-14-dev
 )
 
 missing=()

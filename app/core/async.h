@@ -6,6 +6,10 @@ namespace kav::app {
 
 // Starts `task` without awaiting it: the task keeps running on its own, and an exception escaping it
 // is logged as a warning naming `what` and the exception's message, never dropped silently.
+// A task still waiting when the program ends stays held (and reachable) until the process is gone.
 void startDetached(QCoro::Task<> task, const char *what);
+
+// How many detached tasks have not finished yet.
+int runningDetachedTasks();
 
 } // namespace kav::app

@@ -3,10 +3,13 @@
 #include "core/clock.h"
 #include "core/iso_date_time.h"
 
+#include <QByteArrayView>
 #include <QDebug>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QSet>
 
 #include <array>
 #include <cmath>
@@ -109,6 +112,168 @@ constexpr std::array<MapKey, 6> kMaps{{
     {&ThreatIntelligenceData::certificates, "certificates"},
     {&ThreatIntelligenceData::packageNames, "package_names"},
 }};
+
+// The member names of the objects nested one level inside a JSON object text, in the order the
+// text gives them (a repeated name counts where it first appears): member name -> names inside.
+// Text that does not scan gives an empty result.
+class NestedKeyOrder {
+public:
+    explicit NestedKeyOrder(const QByteArray &text) : m_text(text) {}
+
+    QHash<QString, QStringList> scan()
+    {
+        QHash<QString, QStringList> order;
+        if (m_text.startsWith("\xEF\xBB\xBF"))
+            m_pos = 3;
+        skipSpace();
+        if (!expect('{'))
+            return {};
+        skipSpace();
+        if (take('}'))
+            return order;
+        for (;;) {
+            QString name;
+            if (!string(&name) || !colon())
+                return {};
+            if (peek() == '{') {
+                QStringList keys;
+                if (!object(&keys))
+                    return {};
+                order.insert(name, keys);
+            } else if (!value(0)) {
+                return {};
+            }
+            skipSpace();
+            if (take(','))
+                continue;
+            if (take('}'))
+                return order;
+            return {};
+        }
+    }
+
+private:
+    static constexpr int MaxDepth = 1024;
+
+    char peek() const { return m_pos < m_text.size() ? m_text.at(m_pos) : '\0'; }
+    bool take(char c)
+    {
+        if (peek() != c)
+            return false;
+        ++m_pos;
+        return true;
+    }
+    bool expect(char c) { return take(c); }
+    void skipSpace()
+    {
+        while (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r')
+            ++m_pos;
+    }
+    bool colon()
+    {
+        skipSpace();
+        if (!take(':'))
+            return false;
+        skipSpace();
+        return true;
+    }
+
+    // A string; decoded into `out` when given.
+    bool string(QString *out)
+    {
+        if (!take('"'))
+            return false;
+        const qsizetype start = m_pos;
+        bool escaped = false;
+        while (m_pos < m_text.size()) {
+            const char c = m_text.at(m_pos++);
+            if (c == '"') {
+                if (out) {
+                    const QByteArray raw = m_text.mid(start - 1, m_pos - start + 1);
+                    *out = escaped ? QJsonDocument::fromJson("[" + raw + "]").array().at(0).toString()
+                                   : QString::fromUtf8(raw.mid(1, raw.size() - 2));
+                }
+                return true;
+            }
+            if (c == '\\') {
+                escaped = true;
+                ++m_pos;
+            }
+        }
+        return false;
+    }
+
+    // An object whose member names go into `keys` (first appearance only).
+    bool object(QStringList *keys)
+    {
+        take('{');
+        skipSpace();
+        if (take('}'))
+            return true;
+        QSet<QString> seen;
+        for (;;) {
+            QString name;
+            if (!string(&name) || !colon() || !value(1))
+                return false;
+            if (!seen.contains(name)) {
+                seen.insert(name);
+                keys->append(name);
+            }
+            skipSpace();
+            if (take(','))
+                continue;
+            return take('}');
+        }
+    }
+
+    // Skips any value.
+    bool value(int depth)
+    {
+        if (depth > MaxDepth)
+            return false;
+        switch (peek()) {
+        case '"':
+            return string(nullptr);
+        case '{':
+        case '[': {
+            const char close = peek() == '{' ? '}' : ']';
+            const bool isObject = close == '}';
+            ++m_pos;
+            skipSpace();
+            if (take(close))
+                return true;
+            for (;;) {
+                if (isObject && (!string(nullptr) || !colon()))
+                    return false;
+                if (!value(depth + 1))
+                    return false;
+                skipSpace();
+                if (take(',')) {
+                    skipSpace();
+                    continue;
+                }
+                return take(close);
+            }
+        }
+        default: {
+            const qsizetype start = m_pos;
+            while (m_pos < m_text.size() && !QByteArrayView(",}] \t\r\n").contains(m_text.at(m_pos)))
+                ++m_pos;
+            return m_pos > start;
+        }
+        }
+    }
+
+    const QByteArray &m_text;
+    qsizetype m_pos = 0;
+};
+
+// A string as a JSON text.
+QByteArray quoted(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
 
 bool isPresent(const QJsonValue &value)
 {
@@ -337,8 +502,49 @@ ThreatIntelligenceData ThreatIntelligenceData::fromJsonText(const QByteArray &te
             QStringLiteral("not JSON: %1 at offset %2").arg(error.errorString()).arg(error.offset));
     if (!document.isObject())
         throw IntelligenceFormatError(QStringLiteral("the JSON text does not hold an object"));
-    return fromJson(document.object(), bad);
+    ThreatIntelligenceData data = fromJson(document.object(), bad);
+    // Put each map's keys back in the order of the text (records skipped as unreadable stay out).
+    const QHash<QString, QStringList> order = NestedKeyOrder(text).scan();
+    for (const MapKey &entry : kMaps) {
+        IndicatorMap &map = data.*entry.map;
+        if (map.isEmpty())
+            continue;
+        IndicatorMap ordered;
+        ordered.reserve(map.size());
+        for (const QString &key : order.value(QString::fromLatin1(entry.key))) {
+            if (map.contains(key) && !ordered.contains(key))
+                ordered.insert(key, map.value(key));
+        }
+        if (ordered.size() == map.size())
+            map = std::move(ordered);
+    }
+    return data;
 }
+
+namespace {
+
+// "last_updated" as written: with its offset when the text it came from had one; now when unset.
+QString lastUpdatedText(const ThreatIntelligenceData &data)
+{
+    QString updated =
+        data.lastUpdatedHasZone ? toIsoStringWithOffset(data.lastUpdated) : toIsoString(data.lastUpdated);
+    if (updated.isEmpty())
+        updated = toIsoString(Clock::instance().now());
+    return updated;
+}
+
+// The indicator's JSON form, or nothing (logged) when it cannot be written in a form fromJson reads.
+std::optional<QJsonObject> writableJson(const IndicatorOfCompromise &indicator)
+{
+    try {
+        return indicator.toJson();
+    } catch (const IntelligenceFormatError &error) {
+        qDebug().noquote() << "[Cache] Left out an indicator: " + QString::fromUtf8(error.what());
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 QJsonObject ThreatIntelligenceData::toJson() const
 {
@@ -347,20 +553,37 @@ QJsonObject ThreatIntelligenceData::toJson() const
         const IndicatorMap &map = this->*entry.map;
         QJsonObject object;
         for (qsizetype i = 0; i < map.size(); ++i) {
-            try {
-                object.insert(map.keys().at(i), map.at(i).toJson());
-            } catch (const IntelligenceFormatError &error) {
-                qDebug().noquote() << "[Cache] Left out an indicator: " + QString::fromUtf8(error.what());
-            }
+            if (const auto value = writableJson(map.at(i)))
+                object.insert(map.keys().at(i), *value);
         }
         json.insert(QString::fromLatin1(entry.key), object);
     }
-    QString updated = lastUpdatedHasZone ? toIsoStringWithOffset(lastUpdated) : toIsoString(lastUpdated);
-    if (updated.isEmpty())
-        updated = toIsoString(Clock::instance().now());
-    json.insert(kLastUpdated, updated);
+    json.insert(kLastUpdated, lastUpdatedText(*this));
     json.insert(kVersion, version);
     return json;
+}
+
+QByteArray ThreatIntelligenceData::toJsonText() const
+{
+    QByteArray text = "{";
+    for (const MapKey &entry : kMaps) {
+        const IndicatorMap &map = this->*entry.map;
+        text += quoted(QString::fromLatin1(entry.key)) + ":{";
+        bool first = true;
+        for (qsizetype i = 0; i < map.size(); ++i) {
+            const auto value = writableJson(map.at(i));
+            if (!value)
+                continue;
+            if (!first)
+                text += ',';
+            first = false;
+            text += quoted(map.keys().at(i)) + ':' + QJsonDocument(*value).toJson(QJsonDocument::Compact);
+        }
+        text += "},";
+    }
+    text += quoted(kLastUpdated) + ':' + quoted(lastUpdatedText(*this)) + ',';
+    text += quoted(kVersion) + ':' + QByteArray::number(version) + '}';
+    return text;
 }
 
 } // namespace kav::app

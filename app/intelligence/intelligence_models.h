@@ -112,10 +112,14 @@ struct ThreatIntelligenceData {
     // Throws IntelligenceFormatError (see IndicatorOfCompromise::fromJson; the maps must be objects
     // of objects, "last_updated" a parsable date, "version" an integer).
     static ThreatIntelligenceData fromJson(const QJsonObject &json, BadRecords bad = BadRecords::Fail);
-    // Decodes a whole JSON text, which must hold an object.
+    // Decodes a whole JSON text, which must hold an object. The maps take their keys in the order
+    // the text gives them (a QJsonObject would sort them).
     static ThreatIntelligenceData fromJsonText(const QByteArray &text, BadRecords bad = BadRecords::Fail);
+    // The JSON form; a QJsonObject holds its members sorted, so the maps' order is lost here.
     // Indicators that cannot be written in a form fromJson reads are left out (logged).
     QJsonObject toJson() const;
+    // The JSON form as compact text, with every map's keys in insertion order (the cache file).
+    QByteArray toJsonText() const;
 
     bool operator==(const ThreatIntelligenceData &) const = default;
 };

@@ -54,7 +54,7 @@ bool LocalIntelligenceCache::saveIntelligence(const ThreatIntelligenceData &data
         if (!file.open(QIODevice::WriteOnly))
             throw IntelligenceFormatError(file.errorString());
         makeOwnerOnly(file);
-        const QByteArray bytes = QJsonDocument(data.toJson()).toJson(QJsonDocument::Compact);
+        const QByteArray bytes = data.toJsonText();
         if (file.write(bytes) != bytes.size()) {
             file.cancelWriting();
             file.commit();

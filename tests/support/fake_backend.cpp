@@ -1,5 +1,7 @@
 #include "support/fake_backend.h"
 
+#include "support/loopback_guard.h"
+
 // The server is a plain QTcpServer with a small HTTP/1.1 parser instead of QHttpServer: tests need the
 // request target byte for byte as the client sent it (QUrl re-normalises percent-encoding), answers
 // that arrive seconds later, and connections closed without any answer. Supported: request bodies by
@@ -414,10 +416,12 @@ void FakeBackend::Impl::answer(QTcpSocket *socket, const RecordedRequest &reques
     }
 
     bool hasContentType = false;
+    bool chunked = false; // a Transfer-Encoding header given: the body goes in chunks, without a length
     bool closeAfter = request.header("connection").toLower().contains("close");
     for (const auto &[name, value] : response.headers) {
         const QByteArray lower = name.toLower();
         hasContentType = hasContentType || lower == "content-type";
+        chunked = chunked || (lower == "transfer-encoding" && value.toLower().contains("chunked"));
         closeAfter = closeAfter || (lower == "connection" && value.toLower().contains("close"));
     }
 
@@ -426,15 +430,25 @@ void FakeBackend::Impl::answer(QTcpSocket *socket, const RecordedRequest &reques
         "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     if (!hasContentType && !response.contentType.isEmpty() && !noBody)
         out += "Content-Type: " + response.contentType + "\r\n";
-    if (!noBody)
+    if (!noBody && !chunked)
         out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     for (const auto &[name, value] : response.headers)
         out += name + ": " + value + "\r\n";
     if (closeAfter)
         out += "Connection: close\r\n";
     out += "\r\n";
-    if (!noBody && request.method.toUpper() != "HEAD")
-        out += response.body;
+    if (!noBody && request.method.toUpper() != "HEAD") {
+        if (chunked) {
+            constexpr qsizetype chunk = 64 * 1024;
+            for (qsizetype at = 0; at < response.body.size(); at += chunk) {
+                const QByteArray part = response.body.mid(at, chunk);
+                out += QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n";
+            }
+            out += "0\r\n\r\n";
+        } else {
+            out += response.body;
+        }
+    }
     socket->write(out);
     if (closeAfter) {
         connection.closing = true;
@@ -444,6 +458,7 @@ void FakeBackend::Impl::answer(QTcpSocket *socket, const RecordedRequest &reques
 
 FakeBackend::FakeBackend(QObject *parent) : QObject(parent), d(std::make_unique<Impl>())
 {
+    LoopbackGuard::install();
     d->q = this;
     connect(&d->server, &QTcpServer::newConnection, this, [this] { d->accept(); });
     if (!d->server.listen(QHostAddress::LocalHost, 0))

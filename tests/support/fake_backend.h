@@ -34,9 +34,9 @@ struct FakeResponse {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
-    QList<QPair<QByteArray, QByteArray>> headers;
-    std::chrono::milliseconds delay{0}; // answer only after this long
-    bool dropConnection = false;        // close the connection without any answer
+    QList<QPair<QByteArray, QByteArray>> headers; // "Transfer-Encoding: chunked" sends the body in chunks
+    std::chrono::milliseconds delay{0};           // answer only after this long
+    bool dropConnection = false;                  // close the connection without any answer
 
     static FakeResponse json(const QJsonValue &value, int status = 200);
     static FakeResponse text(const QByteArray &body, int status = 200); // text/plain

@@ -1,5 +1,7 @@
 #include "support/fake_websocket_server.h"
 
+#include "support/loopback_guard.h"
+
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -80,6 +82,7 @@ struct FakeWebSocketServer::Impl {
 
 FakeWebSocketServer::FakeWebSocketServer(QObject *parent) : QObject(parent), d(std::make_unique<Impl>())
 {
+    LoopbackGuard::install();
     d->q = this;
     connect(&d->server, &QWebSocketServer::newConnection, this, [this] { d->accept(); });
     d->listen(0);

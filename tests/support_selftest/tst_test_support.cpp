@@ -3,6 +3,7 @@
 #include "support/fake_backend.h"
 #include "support/fake_tools.h"
 #include "support/fake_websocket_server.h"
+#include "support/loopback_guard.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -71,6 +72,27 @@ class TestSupportSelfTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void loopbackHosts_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("loopback");
+        QTest::newRow("127.0.0.1") << "127.0.0.1" << true;
+        QTest::newRow("127.8.9.10") << "127.8.9.10" << true;
+        QTest::newRow("::1") << "::1" << true;
+        QTest::newRow("localhost") << "LocalHost" << true;
+        QTest::newRow("listening socket") << "" << true;
+        QTest::newRow("public name") << "urlhaus-api.abuse.ch" << false;
+        QTest::newRow("name ending in localhost") << "evil-localhost" << false;
+        QTest::newRow("private address") << "10.0.0.1" << false;
+        QTest::newRow("any address") << "0.0.0.0" << false;
+    }
+    void loopbackHosts()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, loopback);
+        QCOMPARE(kav::test::LoopbackGuard::isLoopbackHost(host), loopback);
+    }
+
     // ---- FakeBackend ----
     void backendRecordsGetAndPost();
     void backendKeepsWirePathEncoded_data();

@@ -1,34 +1,45 @@
 #include "models/api/json_number_types.h"
 
+#include <QHash>
+
+#include <vector>
+
 namespace kav::app {
+
+struct JsonNumberTypes::Tree {
+    struct Node {
+        bool real = false;              // the place is a real number token
+        QHash<QString, int> members;    // object members holding reals (last occurrence of a key)
+        QHash<qsizetype, int> elements; // array elements holding reals
+    };
+    std::vector<Node> nodes;
+    int root = -1;
+};
 
 namespace {
 
-QString pointerToken(const QString &key)
-{
-    QString token = key;
-    token.replace(u'~', QStringLiteral("~0"));
-    token.replace(u'/', QStringLiteral("~1"));
-    return token;
-}
-
-// A recursive-descent walk over JSON text that records the JSON Pointer of every number token
-// written with a fraction or an exponent. Any syntax fault ends the walk unsuccessfully.
+// A recursive-descent walk over JSON text that records where the number tokens written with a
+// fraction or an exponent are. Any syntax fault ends the walk unsuccessfully. Every byte is looked
+// at a bounded number of times, and each recorded place costs one node.
 class NumberScanner {
 public:
+    using Tree = JsonNumberTypes::Tree;
+
     explicit NumberScanner(const QByteArray &text) : m_text(text) {}
 
-    bool run(QSet<QString> &reals)
+    bool run(Tree &tree)
     {
         if (m_text.startsWith("\xEF\xBB\xBF"))
             m_pos = 3;
         skipSpace();
-        if (!value(QString(), 0))
+        int root = -1;
+        if (!value(0, root))
             return false;
         skipSpace();
         if (m_pos != m_text.size())
             return false;
-        reals = std::move(m_reals);
+        m_tree.root = root;
+        tree = std::move(m_tree);
         return true;
     }
 
@@ -50,33 +61,32 @@ private:
 
     bool literal(const char *word)
     {
-        const QByteArray expected(word);
-        if (m_text.mid(m_pos, expected.size()) != expected)
+        const qsizetype length = qsizetype(qstrlen(word));
+        if (m_text.size() - m_pos < length || qstrncmp(m_text.constData() + m_pos, word, length) != 0)
             return false;
-        m_pos += expected.size();
+        m_pos += length;
         return true;
     }
 
-    // Drops what an earlier occurrence of a repeated key recorded at `pointer` and below it.
-    void forget(const QString &pointer)
+    int newNode()
     {
-        const QString below = pointer + u'/';
-        m_reals.removeIf([&](const QString &p) { return p == pointer || p.startsWith(below); });
+        m_tree.nodes.emplace_back();
+        return int(m_tree.nodes.size() - 1);
     }
 
-    bool value(const QString &pointer, int depth)
+    // Reads one value; `node` becomes its node, or -1 when no real number lies in it.
+    bool value(int depth, int &node)
     {
+        node = -1;
         if (depth > MaxDepth)
             return false;
         switch (peek()) {
         case '{':
-            return object(pointer, depth + 1);
+            return object(depth + 1, node);
         case '[':
-            return array(pointer, depth + 1);
-        case '"': {
-            QString ignored;
-            return string(ignored);
-        }
+            return array(depth + 1, node);
+        case '"':
+            return skipString();
         case 't':
             return literal("true");
         case 'f':
@@ -84,11 +94,11 @@ private:
         case 'n':
             return literal("null");
         default:
-            return number(pointer);
+            return number(node);
         }
     }
 
-    bool object(const QString &pointer, int depth)
+    bool object(int depth, int &node)
     {
         ++m_pos; // '{'
         skipSpace();
@@ -96,7 +106,7 @@ private:
             ++m_pos;
             return true;
         }
-        QSet<QString> seen;
+        QHash<QString, int> members;
         for (;;) {
             QString key;
             if (peek() != '"' || !string(key))
@@ -106,12 +116,14 @@ private:
                 return false;
             ++m_pos;
             skipSpace();
-            const QString child = pointer + u'/' + pointerToken(key);
-            if (seen.contains(child))
-                forget(child);
-            seen.insert(child);
-            if (!value(child, depth))
+            int child = -1;
+            if (!value(depth, child))
                 return false;
+            // The last occurrence of a repeated key counts, as in QJsonDocument.
+            if (child >= 0)
+                members.insert(key, child);
+            else if (!members.isEmpty())
+                members.remove(key);
             skipSpace();
             if (peek() == ',') {
                 ++m_pos;
@@ -121,11 +133,15 @@ private:
             if (peek() != '}')
                 return false;
             ++m_pos;
+            if (!members.isEmpty()) {
+                node = newNode();
+                m_tree.nodes[size_t(node)].members = std::move(members);
+            }
             return true;
         }
     }
 
-    bool array(const QString &pointer, int depth)
+    bool array(int depth, int &node)
     {
         ++m_pos; // '['
         skipSpace();
@@ -133,9 +149,13 @@ private:
             ++m_pos;
             return true;
         }
+        QHash<qsizetype, int> elements;
         for (qsizetype index = 0;; ++index) {
-            if (!value(pointer + u'/' + QString::number(index), depth))
+            int child = -1;
+            if (!value(depth, child))
                 return false;
+            if (child >= 0)
+                elements.insert(index, child);
             skipSpace();
             if (peek() == ',') {
                 ++m_pos;
@@ -145,6 +165,10 @@ private:
             if (peek() != ']')
                 return false;
             ++m_pos;
+            if (!elements.isEmpty()) {
+                node = newNode();
+                m_tree.nodes[size_t(node)].elements = std::move(elements);
+            }
             return true;
         }
     }
@@ -158,6 +182,47 @@ private:
         if (c >= 'A' && c <= 'F')
             return c - 'A' + 10;
         return -1;
+    }
+
+    // Checks a string value without decoding it.
+    bool skipString()
+    {
+        ++m_pos; // opening quote
+        while (!atEnd()) {
+            const char c = m_text.at(m_pos++);
+            if (c == '"')
+                return true;
+            if (static_cast<unsigned char>(c) < 0x20)
+                return false;
+            if (c != '\\')
+                continue;
+            if (atEnd())
+                return false;
+            const char escape = m_text.at(m_pos++);
+            switch (escape) {
+            case '"':
+            case '\\':
+            case '/':
+            case 'b':
+            case 'f':
+            case 'n':
+            case 'r':
+            case 't':
+                break;
+            case 'u':
+                if (m_pos + 4 > m_text.size())
+                    return false;
+                for (int i = 0; i < 4; ++i) {
+                    if (hexDigit(m_text.at(m_pos + i)) < 0)
+                        return false;
+                }
+                m_pos += 4;
+                break;
+            default:
+                return false;
+            }
+        }
+        return false;
     }
 
     bool string(QString &out)
@@ -234,7 +299,7 @@ private:
         return m_pos > start;
     }
 
-    bool number(const QString &pointer)
+    bool number(int &node)
     {
         if (peek() == '-')
             ++m_pos;
@@ -255,53 +320,68 @@ private:
                 return false;
             real = true;
         }
-        if (real)
-            m_reals.insert(pointer);
+        if (real) {
+            node = newNode();
+            m_tree.nodes[size_t(node)].real = true;
+        }
         return true;
     }
 
     const QByteArray &m_text;
     qsizetype m_pos = 0;
-    QSet<QString> m_reals;
+    Tree m_tree;
 };
 
 } // namespace
 
 JsonNumberTypes JsonNumberTypes::scan(const QByteArray &json)
 {
-    QSet<QString> reals;
+    auto tree = std::make_shared<Tree>();
     NumberScanner scanner(json);
-    if (!scanner.run(reals))
+    if (!scanner.run(*tree))
         return {};
     JsonNumberTypes result;
-    result.m_reals = std::make_shared<const QSet<QString>>(std::move(reals));
+    result.m_node = tree->root;
+    result.m_tree = std::move(tree);
     return result;
 }
 
 JsonNumberTypes JsonNumberTypes::member(const QString &key) const
 {
-    JsonNumberTypes view = *this;
-    if (m_reals)
-        view.m_pointer = m_pointer + u'/' + pointerToken(key);
+    JsonNumberTypes view;
+    view.m_tree = m_tree;
+    if (!m_tree || m_node < 0)
+        return view;
+    const Tree::Node &node = m_tree->nodes[size_t(m_node)];
+    if (!node.elements.isEmpty()) {
+        // A key written as an index names an element, as a JSON Pointer token does.
+        bool isIndex = false;
+        const qsizetype index = key.toLongLong(&isIndex);
+        if (isIndex && index >= 0 && QString::number(index) == key)
+            view.m_node = node.elements.value(index, -1);
+        return view;
+    }
+    view.m_node = node.members.value(key, -1);
     return view;
 }
 
 JsonNumberTypes JsonNumberTypes::element(qsizetype index) const
 {
-    JsonNumberTypes view = *this;
-    if (m_reals)
-        view.m_pointer = m_pointer + u'/' + QString::number(index);
+    JsonNumberTypes view;
+    view.m_tree = m_tree;
+    if (m_tree && m_node >= 0)
+        view.m_node = m_tree->nodes[size_t(m_node)].elements.value(index, -1);
     return view;
 }
 
 bool JsonNumberTypes::isReal() const
 {
-    return m_reals && m_reals->contains(m_pointer);
+    return m_tree && m_node >= 0 && m_tree->nodes[size_t(m_node)].real;
 }
 
 bool JsonNumberTypes::isReal(const QString &key) const
 {
-    return m_reals && m_reals->contains(m_pointer + u'/' + pointerToken(key));
+    return member(key).isReal();
 }
 
 namespace json {

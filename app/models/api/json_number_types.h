@@ -7,7 +7,6 @@
 
 #include <QByteArray>
 #include <QJsonArray>
-#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -26,7 +25,7 @@ public:
     static JsonNumberTypes scan(const QByteArray &json);
 
     // True when the text was scanned (as opposed to the default instance).
-    bool isKnown() const { return m_reals != nullptr; }
+    bool isKnown() const { return m_tree != nullptr; }
 
     // Views of the member `key` of the viewed object and of the element `index` of the viewed array.
     JsonNumberTypes member(const QString &key) const;
@@ -37,9 +36,13 @@ public:
     bool isReal() const;
     bool isReal(const QString &key) const;
 
+    struct Tree;
+
 private:
-    std::shared_ptr<const QSet<QString>> m_reals; // JSON Pointers of the real number tokens
-    QString m_pointer;                            // the viewed place ("" for the root)
+    // Only the places that hold a real number token, or contain one, are kept, each once: the
+    // memory stays proportional to the text and a view is a node number, not a path.
+    std::shared_ptr<const Tree> m_tree;
+    int m_node = -1; // the viewed place in m_tree; -1 when nothing real lies at or below it
 };
 
 // A JSON list taken from an answer, with the number kinds of the answer's text viewed at the list.

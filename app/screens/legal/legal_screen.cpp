@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "platform/url_launcher.h"
+#include "presentation/navigation/app_sheet.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/brand_text.h"
@@ -12,6 +13,7 @@
 #include "widgets/text_link_button.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -95,17 +97,19 @@ QString LegalScreen::linkLabel() const
 QCoro::Task<> LegalScreen::openMaster()
 {
     const QUrl url = masterUrl();
+    QPointer<LegalScreen> self(this);
+    bool opened = false;
     try {
         const bool canOpen = co_await UrlLauncher::canLaunch(url);
-        if (!canOpen)
-            co_return;
-        const bool opened = co_await UrlLauncher::launch(url, LaunchMode::externalApplication);
-        Q_UNUSED(opened);
+        if (canOpen)
+            opened = co_await UrlLauncher::launch(url, LaunchMode::externalApplication);
     } catch (const std::exception &error) {
-        // Not shown to the user; the page stays as it is.
         qDebug().noquote() << QStringLiteral("LegalScreen: could not open ") + url.toString() +
                                   QStringLiteral(": ") + QString::fromUtf8(error.what());
     }
+    // Without a handler for web links (no desktop opener installed) nothing would happen at all.
+    if (!opened && self)
+        showSnackBar(self, QStringLiteral("Couldn't open ") + url.toString());
 }
 
 } // namespace kav::app

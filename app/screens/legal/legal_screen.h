@@ -28,7 +28,8 @@ public:
     BrandTextLabel *textLabel() const { return m_text; }
     TextLinkButton *linkButton() const { return m_link; }
 
-    // Opens masterUrl() in the browser when something can open it; otherwise does nothing.
+    // Opens masterUrl() in the browser; when nothing can open it, the launch fails or the launcher
+    // fails, a snack bar "Couldn't open <address>" says so.
     QCoro::Task<> openMaster();
 
 private:

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -287,8 +288,16 @@ QCoro::Task<> VpnSettingsScreen::openNexwal()
 {
     // The controller belongs to this hand-off alone, so leaving the screen does not cut it short.
     auto controller = std::make_shared<NexwalHandoffController>(m_launch, m_canLaunch);
+    QPointer<VpnSettingsScreen> self(this);
+    bool failed = false;
+    QObject::connect(controller->statusStream(), &VpnStatusStream::status, controller->statusStream(),
+                     [&failed](VpnStatus status) { failed = failed || status == VpnStatus::error; });
     co_await controller->connect();
     controller->dispose();
+    if (failed && self) {
+        showSnackBar(self,
+                     QStringLiteral("Couldn't open ") + NexwalHandoffController::downloadPage().toString());
+    }
 }
 
 } // namespace kav::app

@@ -182,7 +182,7 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
     column->addWidget(noteBox);
     column->addSpacing(Space::xxl);
 
-    auto sectionLabel = [&](const QString &text) {
+    auto sectionLabel = [&, column = column](const QString &text) {
         auto *label = new StyledLabel(text, [] { return BrandText::label(Brand::text2()); });
         label->setContentsMargins(4, 0, 0, 12);
         column->addWidget(label);

@@ -109,8 +109,8 @@ SettingsScreen::SettingsScreen(SettingsProvider &settings, bool embedded, QWidge
     auto [content, column] = makeSettingsColumn();
 
     bool first = true;
-    auto section = [&](const QString &title, const QString &icon, std::function<QColor()> accent,
-                       const QList<QWidget *> &tiles) {
+    auto section = [&, column = column](const QString &title, const QString &icon,
+                                        std::function<QColor()> accent, const QList<QWidget *> &tiles) {
         if (!first)
             column->addSpacing(Space::xxl);
         first = false;

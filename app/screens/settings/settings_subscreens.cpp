@@ -261,7 +261,7 @@ NotificationSettingsScreen::NotificationSettingsScreen(SettingsProvider &setting
 {
     setObjectName(QStringLiteral("notificationSettingsScreen"));
     auto [content, column] = makeSettingsColumn();
-    auto addSwitch = [&](int i) {
+    auto addSwitch = [&, column = column](int i) {
         column->addWidget(switchCard(m_settings, m_switches, kNotifications, kNotificationRows[i]));
         column->addSpacing(Space::sm);
     };
@@ -341,7 +341,7 @@ PrivacySettingsScreen::PrivacySettingsScreen(SettingsProvider &settings, QWidget
 {
     setObjectName(QStringLiteral("privacySettingsScreen"));
     auto [content, column] = makeSettingsColumn();
-    auto addSwitch = [&](int i) {
+    auto addSwitch = [&, column = column](int i) {
         column->addWidget(switchCard(m_settings, m_switches, kPrivacy, kPrivacyRows[i]));
         column->addSpacing(Space::sm);
     };

@@ -68,6 +68,8 @@ ApiError ApiError::fromClientError(const HttpFailure &failure)
     case HttpFailureKind::ConnectionError:
         return ApiError(QStringLiteral("Unable to connect to server. Please check your internet connection."),
                         std::nullopt, ConnectionError);
+    case HttpFailureKind::ResponseTooLarge:
+        return ApiError(failure.message(), std::nullopt, ResponseTooLarge);
     case HttpFailureKind::BadCertificate:
     case HttpFailureKind::BadResponse:
     case HttpFailureKind::Unknown:

@@ -25,6 +25,8 @@ public:
     static inline const QString UnsupportedPlatform = QStringLiteral("UNSUPPORTED_PLATFORM");
     // The client was used before KavandorApiClient::init finished.
     static inline const QString NotInitialized = QStringLiteral("NOT_INITIALIZED");
+    // The answer was larger than the client accepts (ApiHttpClient::MaxResponseBytes).
+    static inline const QString ResponseTooLarge = QStringLiteral("RESPONSE_TOO_LARGE");
 
     explicit ApiError(QString message, std::optional<int> statusCode = std::nullopt,
                       std::optional<QString> code = std::nullopt,

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -82,10 +83,16 @@ public:
         });
         connect(reply, &QNetworkReply::requestSent, this,
                 [this] { arm(HttpFailureKind::ReceiveTimeout, m_receive); });
-        connect(reply, &QNetworkReply::metaDataChanged, this,
-                [this] { arm(HttpFailureKind::ReceiveTimeout, m_receive); });
-        connect(reply, &QNetworkReply::downloadProgress, this,
-                [this] { arm(HttpFailureKind::ReceiveTimeout, m_receive); });
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+            arm(HttpFailureKind::ReceiveTimeout, m_receive);
+            const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid())
+                checkSize(length.toLongLong());
+        });
+        connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+            arm(HttpFailureKind::ReceiveTimeout, m_receive);
+            checkSize(received);
+        });
         arm(HttpFailureKind::ConnectionTimeout, m_connect);
     }
 
@@ -104,8 +111,19 @@ public:
     }
 
     std::optional<HttpFailureKind> timedOut;
+    bool tooLarge = false; // the answer announced or reached more than MaxResponseBytes
 
 private:
+    // Ends the transfer as soon as the answer is known to be too large, before it is all read.
+    void checkSize(qint64 bytes)
+    {
+        if (bytes <= ApiHttpClient::MaxResponseBytes || tooLarge)
+            return;
+        tooLarge = true;
+        m_timer->stop();
+        m_reply->abort();
+    }
+
     void arm(HttpFailureKind phase, std::chrono::milliseconds timeout)
     {
         if (timedOut)
@@ -145,10 +163,51 @@ HttpFailureKind kindOf(QNetworkReply::NetworkError error)
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyTimeoutError:
     case QNetworkReply::UnknownProxyError:
+    // The connection closed after a request that must not be sent twice went out.
+    case QNetworkReply::ContentReSendError:
         return HttpFailureKind::ConnectionError;
     default:
         return HttpFailureKind::Unknown;
     }
+}
+
+bool isSafeToRepeat(const QByteArray &method)
+{
+    return method == "GET" || method == "HEAD" || method == "OPTIONS";
+}
+
+// The body of a request that must not reach the backend twice from one send. The network layer
+// re-sends a request on a new connection when the old one closes before an answer, rewinding the
+// body first (an empty body too); this body refuses to rewind, which ends the transfer with an
+// error instead.
+class SendOnceBody final : public QIODevice {
+public:
+    explicit SendOnceBody(QByteArray data) : m_data(std::move(data)) { open(QIODevice::ReadOnly); }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_data.size(); }
+    bool seek(qint64 pos) override { return pos != 0 && QIODevice::seek(pos); }
+    bool reset() override { return seek(0); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = qMin(maxSize, qint64(m_data.size()) - pos());
+        if (count <= 0)
+            return 0;
+        memcpy(data, m_data.constData() + pos(), size_t(count));
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+};
+
+bool isSameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(-1) == b.port(-1);
 }
 
 struct DeleteLater {
@@ -223,22 +282,60 @@ QCoro::Task<ApiResponse> ApiHttpClient::fetch(ApiRequest request)
 
 QCoro::Task<ApiResponse> ApiHttpClient::send(const ApiRequest &request)
 {
-    QNetworkRequest networkRequest(request.url);
-    for (const auto &[name, value] : request.headers)
-        networkRequest.setRawHeader(name, value);
-    // A redirect keeps every header, the bearer token included: follow it only within the
-    // backend's origin. A redirect elsewhere ends the request with its 3xx answer as a failure.
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                QNetworkRequest::SameOriginRedirectPolicy);
+    QUrl url = request.url;
+    QByteArray method = request.method;
+    bool withBody = request.body.has_value();
+    const QByteArray body = withBody ? encodeJson(*request.body) : QByteArray();
+    std::unique_ptr<QNetworkReply, DeleteLater> reply;
+    TransferWatch *watch = nullptr;
+    for (int hop = 0;; ++hop) {
+        QNetworkRequest networkRequest(url);
+        for (const auto &[name, value] : request.headers)
+            networkRequest.setRawHeader(name, value);
+        // A redirect keeps every header, the bearer token included: follow it only within the
+        // backend's origin. A redirect elsewhere ends the request with its 3xx answer as a failure.
+        // The network layer follows the redirects of safe requests; the others are followed here,
+        // since its own way rewinds the body, which a send-once body refuses.
+        const bool safe = isSafeToRepeat(method);
+        networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                    safe ? QNetworkRequest::SameOriginRedirectPolicy
+                                         : QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply *raw = nullptr;
+        if (safe) {
+            raw = withBody ? m_network->sendCustomRequest(networkRequest, method, body)
+                           : m_network->sendCustomRequest(networkRequest, method);
+        } else {
+            auto *device = new SendOnceBody(withBody ? body : QByteArray());
+            raw = m_network->sendCustomRequest(networkRequest, method, device);
+            device->setParent(raw);
+        }
+        reply.reset(raw);
+        watch = new TransferWatch(raw, request, m_options);
 
-    QNetworkReply *raw =
-        request.body ? m_network->sendCustomRequest(networkRequest, request.method, encodeJson(*request.body))
-                     : m_network->sendCustomRequest(networkRequest, request.method);
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
-    auto *watch = new TransferWatch(raw, request, m_options);
+        co_await raw;
+        watch->stop();
 
-    co_await raw;
-    watch->stop();
+        if (safe || hop >= MaxRedirects || watch->tooLarge || watch->timedOut)
+            break;
+        const int code = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QUrl target = url.resolved(raw->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+        const bool redirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
+        if (!redirect || !isSameOrigin(url, target))
+            break;
+        if (code != 307 && code != 308) {
+            // As the network layer does: the other redirects continue as a GET without a body.
+            method = "GET";
+            withBody = false;
+        }
+        url = target;
+    }
+    QNetworkReply *raw = reply.get();
+
+    if (watch->tooLarge) {
+        throw HttpFailure(HttpFailureKind::ResponseTooLarge, request, std::nullopt,
+                          QStringLiteral("The server's answer is larger than %1 MiB.")
+                              .arg(MaxResponseBytes / (1024 * 1024)));
+    }
 
     if (watch->timedOut)
         throw HttpFailure(*watch->timedOut, request, std::nullopt, watch->timeoutMessage());

@@ -37,6 +37,13 @@ struct HttpClientOptions {
 class ApiHttpClient : public QObject {
     Q_OBJECT
 public:
+    // The largest answer body read from the backend; a longer one ends the transfer as soon as it
+    // passes the limit (HttpFailureKind::ResponseTooLarge).
+    static constexpr qint64 MaxResponseBytes = qint64(32) * 1024 * 1024;
+    // Redirects followed for one request that is not safe to repeat (the network layer's own limit
+    // applies to the others).
+    static constexpr int MaxRedirects = 10;
+
     explicit ApiHttpClient(HttpClientOptions options, QObject *parent = nullptr);
     ~ApiHttpClient() override;
 
@@ -44,6 +51,9 @@ public:
     void addInterceptor(std::unique_ptr<Interceptor> interceptor);
 
     // Runs `request` through the chain. Throws HttpFailure; statuses 200..299 are answers.
+    // A request whose method is not safe to repeat (anything but GET, HEAD and OPTIONS) is put on
+    // the wire once per pass: when the connection drops after it was sent, the network layer does
+    // not send it again on its own; the failure goes through the chain like any other.
     QCoro::Task<ApiResponse> fetch(ApiRequest request);
 
     // The full address of a request: base URL + path + encoded query.

@@ -111,6 +111,8 @@ QString httpFailureKindName(HttpFailureKind kind)
         return QStringLiteral("cancel");
     case HttpFailureKind::ConnectionError:
         return QStringLiteral("connectionError");
+    case HttpFailureKind::ResponseTooLarge:
+        return QStringLiteral("responseTooLarge");
     case HttpFailureKind::Unknown:
         return QStringLiteral("unknown");
     }

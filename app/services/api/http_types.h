@@ -83,6 +83,7 @@ enum class HttpFailureKind {
     BadResponse, // an answer with a status outside 200..299
     Cancelled,
     ConnectionError,
+    ResponseTooLarge, // the answer outgrew ApiHttpClient's size limit while it was read
     Unknown,
 };
 

@@ -23,6 +23,12 @@ namespace kav::app {
 
 namespace {
 
+// An address as the log shows it: without a "user:password@" part.
+QString loggedAddress(const QString &address)
+{
+    return QUrl(address).toString(QUrl::RemoveUserInfo);
+}
+
 WebSocketService *g_installedService = nullptr;
 
 QJsonArray sortedArray(const QSet<QString> &set)
@@ -157,7 +163,7 @@ QCoro::Task<> WebSocketService::connect()
     if (!acceptedBackendUrl(address, BackendUrlKind::WebSocket)) {
         handleLinkError(
             QStringLiteral("refusing to open %1: only wss://, or ws:// on a loopback host, is used")
-                .arg(address));
+                .arg(loggedAddress(address)));
         co_return;
     }
     open(address, token, deviceId);
@@ -206,7 +212,7 @@ void WebSocketService::onHandshakeDone(QWebSocket *socket)
     m_pingTimer->start(PingInterval);
 
     sendSubscribe();
-    qCDebug(lcWebSocket).noquote() << "WebSocket connected to " + m_address;
+    qCDebug(lcWebSocket).noquote() << "WebSocket connected to " + loggedAddress(m_address);
 }
 
 bool WebSocketService::retire(QWebSocket *socket)
@@ -247,7 +253,10 @@ void WebSocketService::onLinkClosed(QWebSocket *socket)
 
 void WebSocketService::handleLinkError(const QString &error)
 {
-    qCDebug(lcWebSocket).noquote() << "WebSocket error: " + error;
+    QString shown = error;
+    if (!m_address.isEmpty())
+        shown.replace(m_address, loggedAddress(m_address));
+    qCDebug(lcWebSocket).noquote() << "WebSocket error: " + shown;
     setState(WebSocketState::error);
     scheduleReconnect();
 }

@@ -64,6 +64,10 @@ public:
     // up to a quarter taken from the millisecond part of `now`.
     static std::chrono::milliseconds reconnectDelay(int attempts, const QDateTime &now);
 
+    // Handles one text frame of the server: a "threat" event that passes the filters goes out on
+    // messageStream; anything that cannot be read is logged and dropped.
+    void handleTextMessage(const QString &message);
+
 Q_SIGNALS:
     // Every change of state (a state is published only when it differs from the current one).
     void stateStream(kav::app::WebSocketState state);
@@ -77,7 +81,6 @@ private:
     void onHandshakeDone(QWebSocket *socket);
     void onLinkError(QWebSocket *socket, const QString &error);
     void onLinkClosed(QWebSocket *socket);
-    void handleTextMessage(const QString &message);
     void handleLinkError(const QString &error);
     void scheduleReconnect();
     void sendPing();

@@ -70,15 +70,16 @@ QCoro::Task<> NexwalHandoffController::connect()
                                   errorText(failure);
 
     failure = nullptr;
+    bool opened = false;
     try {
-        // A launch that answers false without throwing counts as done.
-        co_await m_launch(downloadPage(), LaunchMode::externalApplication);
+        // A launcher that answers false opened nothing (no desktop opener, say): that is a failure.
+        opened = co_await m_launch(downloadPage(), LaunchMode::externalApplication);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
+    if (failure || !opened) {
         qDebug().noquote() << QStringLiteral("NexwalHandoffController: download page failed: ") +
-                                  errorText(failure);
+                                  (failure ? errorText(failure) : QStringLiteral("nothing opened it"));
         setStatus(VpnStatus::error);
     }
 }

@@ -59,8 +59,8 @@ public:
     static LaunchFunction defaultLaunch();
     static CanLaunchFunction defaultCanLaunch();
 
-    // Opens the VPN app, or else its download page; when even that fails, logs it and emits
-    // VpnStatus::error. Never fails.
+    // Opens the VPN app, or else its download page; when even that fails or opens nothing, logs it
+    // and emits VpnStatus::error. Never fails.
     QCoro::Task<> connect();
     // Closes the status stream; later events are dropped.
     void dispose();

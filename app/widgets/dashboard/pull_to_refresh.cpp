@@ -27,7 +27,8 @@ constexpr int kPullResetMs = 400;
 
 PullToRefresh::PullToRefresh(QScrollArea *scroll, QWidget *shortcutHost, Action action, int indicatorTop,
                              QObject *parent)
-    : QObject(parent), m_scroll(scroll), m_action(std::move(action)), m_indicatorTop(indicatorTop),
+    : QObject(parent), m_viewport(scroll->viewport()), m_bar(scroll->verticalScrollBar()),
+      m_action(std::move(action)), m_indicatorTop(indicatorTop),
       m_indicator(new Spinner(28, 2.5, AppColors::accentInk(), scroll)), m_pullReset(new QTimer(this))
 {
     m_indicator->setObjectName(QStringLiteral("pullRefreshIndicator"));
@@ -37,10 +38,13 @@ PullToRefresh::PullToRefresh(QScrollArea *scroll, QWidget *shortcutHost, Action 
     connect(m_pullReset, &QTimer::timeout, this, [this] {
         m_pull = 0;
         if (!m_refreshing)
-            m_indicator->hide();
+            hideIndicator();
     });
-    followBrightness(m_indicator, [indicator = m_indicator] { indicator->setColor(AppColors::accentInk()); });
-    m_scroll->viewport()->installEventFilter(this);
+    followBrightness(m_indicator, [indicator = m_indicator] {
+        if (indicator)
+            indicator->setColor(AppColors::accentInk());
+    });
+    m_viewport->installEventFilter(this);
 
     for (const QKeySequence &keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
         auto *shortcut = new QShortcut(keys, shortcutHost);
@@ -59,7 +63,6 @@ QCoro::Task<> PullToRefresh::run()
     if (m_refreshing || !m_action)
         co_return;
     QPointer<PullToRefresh> self(this);
-    QPointer<Spinner> indicator(m_indicator);
     m_refreshing = true;
     showIndicator();
     auto task = m_action();
@@ -67,8 +70,7 @@ QCoro::Task<> PullToRefresh::run()
     if (!self)
         co_return;
     m_refreshing = false;
-    if (indicator)
-        indicator->hide();
+    hideIndicator();
 }
 
 void PullToRefresh::start()
@@ -76,30 +78,48 @@ void PullToRefresh::start()
     startDetached(run(), "Pull-to-refresh");
 }
 
+Spinner *PullToRefresh::indicator() const
+{
+    return m_indicator;
+}
+
 void PullToRefresh::showIndicator()
 {
+    if (!m_indicator)
+        return;
     placeIndicator();
     m_indicator->show();
     m_indicator->raise();
 }
 
+void PullToRefresh::hideIndicator()
+{
+    if (m_indicator)
+        m_indicator->hide();
+}
+
 void PullToRefresh::placeIndicator()
 {
-    m_indicator->move((m_scroll->width() - m_indicator->width()) / 2, m_indicatorTop);
+    if (!m_indicator || !m_indicator->parentWidget())
+        return;
+    m_indicator->move((m_indicator->parentWidget()->width() - m_indicator->width()) / 2, m_indicatorTop);
+}
+
+bool PullToRefresh::atTop() const
+{
+    return m_bar && m_bar->value() <= m_bar->minimum();
 }
 
 bool PullToRefresh::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_scroll->viewport() || !m_enabled)
+    if (!m_enabled || !m_viewport || watched != m_viewport.data())
         return QObject::eventFilter(watched, event);
-    const QScrollBar *bar = m_scroll->verticalScrollBar();
-    const bool atTop = bar->value() <= bar->minimum();
     switch (event->type()) {
     case QEvent::Wheel: {
         // Scrolling up past the top pulls the page down; far enough starts a refresh.
         const auto *wheel = static_cast<QWheelEvent *>(event);
         const int dy = wheel->angleDelta().y();
-        if (atTop && dy > 0 && !m_refreshing) {
+        if (dy > 0 && !m_refreshing && atTop()) {
             m_pull += dy;
             m_pullReset->start();
             showIndicator();
@@ -111,7 +131,7 @@ bool PullToRefresh::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::MouseButtonPress: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (atTop && mouse->button() == Qt::LeftButton)
+        if (mouse->button() == Qt::LeftButton && atTop())
             m_dragStartY = mouse->position().y();
         break;
     }
@@ -129,7 +149,7 @@ bool PullToRefresh::eventFilter(QObject *watched, QEvent *event)
             if (pulled >= kDragPullThreshold)
                 start();
             else if (!m_refreshing)
-                m_indicator->hide();
+                hideIndicator();
         }
         break;
     }

@@ -5,11 +5,13 @@
 // made meanwhile does nothing.
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
 
 class QScrollArea;
+class QScrollBar;
 class QTimer;
 class QWidget;
 
@@ -31,7 +33,7 @@ public:
     void setEnabled(bool enabled) { m_enabled = enabled; }
     bool isEnabled() const { return m_enabled; }
     bool isRefreshing() const { return m_refreshing; }
-    Spinner *indicator() const { return m_indicator; }
+    Spinner *indicator() const; // null once the scroll area is gone
 
     // Runs the action with the spinner shown and completes when the action has; with a refresh
     // already running it completes at once.
@@ -45,11 +47,16 @@ protected:
 private:
     void showIndicator();
     void placeIndicator();
+    void hideIndicator();
+    bool atTop() const;
 
-    QScrollArea *m_scroll;
+    // The scroll area's parts are held from the start: events reach the filter while the scroll
+    // area is being destroyed, when none of its own functions may be called any more.
+    QPointer<QWidget> m_viewport;
+    QPointer<QScrollBar> m_bar;
     Action m_action;
     int m_indicatorTop;
-    Spinner *m_indicator;
+    QPointer<Spinner> m_indicator; // a child of the scroll area
     QTimer *m_pullReset;
     double m_pull = 0;
     std::optional<double> m_dragStartY;

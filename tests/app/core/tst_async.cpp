@@ -64,6 +64,7 @@ private Q_SLOTS:
 
         ManualClock clock;
         bool ranToEnd = false;
+        const int runningBefore = kav::app::runningDetachedTasks();
         QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!Sync of lists: )")));
         if (!expectedLog.isEmpty()) {
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(expectedLog));
@@ -76,8 +77,11 @@ private Q_SLOTS:
             what.fill('#');
         }
         QCOMPARE(ranToEnd, delayMs == 0);
+        // A waiting task is held until it ends (so one still waiting at exit is not lost).
+        QCOMPARE(kav::app::runningDetachedTasks(), runningBefore + (delayMs == 0 ? 0 : 1));
         clock.advance(std::chrono::milliseconds(delayMs));
         QVERIFY(ranToEnd);
+        QCOMPARE(kav::app::runningDetachedTasks(), runningBefore);
         QCOMPARE(clock.activeTimerCount(), 0);
     }
 

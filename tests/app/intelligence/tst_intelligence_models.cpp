@@ -177,6 +177,30 @@ private Q_SLOTS:
         QCOMPARE(ThreatIntelligenceData::fromJsonText(QJsonDocument(written).toJson()), data);
     }
 
+    // Maps keep their insertion order through the written text, and a text's own order is kept when
+    // it is read (a repeated key stays where it first appeared, with its last indicator).
+    void mapsKeepTheirOrder()
+    {
+        ThreatIntelligenceData data;
+        data.lastUpdated = QDateTime(QDate(2026, 2, 3), QTime(4, 5, 6));
+        for (const QString &key :
+             QStringList{"zeta.example", "alpha.example", "m\"id{}.example", "beta.example"})
+            data.domains.insert(key, indicator(key, "d"));
+        data.ips.insert("10.0.0.9", indicator("10.0.0.9", "i"));
+        data.ips.insert("10.0.0.1", indicator("10.0.0.1", "i"));
+
+        const ThreatIntelligenceData read = ThreatIntelligenceData::fromJsonText(data.toJsonText());
+        QCOMPARE(read.domains.keys(), data.domains.keys());
+        QCOMPARE(read.ips.keys(), (QStringList{"10.0.0.9", "10.0.0.1"}));
+        QCOMPARE(read, data);
+
+        const QByteArray text = "{\"version\":1,\"ips\":{\"9.9.9.9\":{\"value\":\"a\",\"tags\":[\"}\"]},"
+                                "\"1.1.1.1\":{},\"9.9.9.9\":{\"value\":\"b\"}}}";
+        const auto answer = ThreatIntelligenceData::fromJsonText(text);
+        QCOMPARE(answer.ips.keys(), (QStringList{"9.9.9.9", "1.1.1.1"}));
+        QCOMPARE(answer.ips.value("9.9.9.9").value, QStringLiteral("b"));
+    }
+
     void emptyIsStampedNow()
     {
         ManualClock clock(QDateTime(QDate(2026, 4, 4), QTime(4, 4)));

@@ -1,7 +1,8 @@
 // The program as a user meets it on a new profile: the real host opens its window and loads the built
 // application module (bin/data/app.so), and the test clicks through onboarding and permission priming
-// to the home shell. The profile is a temporary HOME; its only preferences point the backend client at
-// a fake backend on loopback (so the device registration answers at once) and set the theme
+// to the home shell. The profile is a temporary HOME; its only preferences point the backend client and
+// the public threat feeds at a fake backend on loopback (so the device registration answers at once and
+// nothing leaves the machine) and set the theme
 // (KAV_TEST_THEME: "light", the default, or "dark"). With KAV_SCREENSHOT_DIR set, every step is saved
 // as a PNG there.
 #include "qt_window_system.h"
@@ -190,6 +191,11 @@ private Q_SLOTS:
             {QStringLiteral("api_custom"), typed("bool", true)},
             {QStringLiteral("api_url"), typed("string", backend.baseUrl().toString())},
             {QStringLiteral("app_theme_mode"), typed("string", theme())},
+            {QStringLiteral("threat_intel_feed_urlhaus_url"),
+             typed("string",
+                   backend.baseUrl().toString() + QStringLiteral("/feeds/urlhaus/v1/urls/recent/"))},
+            {QStringLiteral("threat_intel_feed_openphish_url"),
+             typed("string", backend.baseUrl().toString() + QStringLiteral("/feeds/openphish/feed.txt"))},
         }));
 
         QtWindowSystem system(std::vector<QByteArray>{"kavandor"});

@@ -1,6 +1,8 @@
 #include "support/await.h"
 
 #include "core/platform_messenger.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/navigation/snack_bar.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/glass_page.h"
 #include "screens/legal/legal_screen.h"
@@ -24,6 +26,7 @@ struct FakeLauncher {
     engine::MethodChannel channel;
     QList<engine::MethodCall> calls;
     bool canLaunch = true;
+    bool launches = true; // what launch answers
     bool fail = false;
 
     explicit FakeLauncher(engine::BinaryMessenger *messenger)
@@ -36,7 +39,7 @@ struct FakeLauncher {
             else if (call.method == QLatin1String("canLaunch"))
                 result.success(canLaunch);
             else
-                result.success(true);
+                result.success(launches);
         });
     }
     ~FakeLauncher() { channel.setMethodCallHandler({}); }
@@ -180,18 +183,39 @@ private Q_SLOTS:
         QCOMPARE(args.value("mode").toString(), QStringLiteral("externalApplication"));
     }
 
-    void nothingCanOpenItOrTheLauncherFails()
+    // Nothing can open the page (no desktop opener), the launch opens nothing, or the launcher
+    // fails: the user is told, with the address to open by hand.
+    void failedOpeningIsShown_data()
     {
+        QTest::addColumn<bool>("canLaunch");
+        QTest::addColumn<bool>("launches");
+        QTest::addColumn<bool>("fail");
+        QTest::addColumn<QStringList>("methods");
+        QTest::newRow("no handler") << false << true << false << QStringList{"canLaunch"};
+        QTest::newRow("launch opens nothing") << true << false << false << QStringList{"canLaunch", "launch"};
+        QTest::newRow("launcher fails") << true << true << true << QStringList{"canLaunch"};
+    }
+    void failedOpeningIsShown()
+    {
+        QFETCH(bool, canLaunch);
+        QFETCH(bool, launches);
+        QFETCH(bool, fail);
+        QFETCH(QStringList, methods);
         FakeLauncher launcher(&m_messenger);
-        launcher.canLaunch = false;
-        LegalScreen screen(LegalDoc::terms);
-        auto first = screen.openMaster();
-        kav::test::await(first);
-        QCOMPARE(launcher.methods(), QStringList{"canLaunch"});
-
-        launcher.fail = true;
-        auto second = screen.openMaster(); // the error stays inside
-        kav::test::await(second);
+        launcher.canLaunch = canLaunch;
+        launcher.launches = launches;
+        launcher.fail = fail;
+        Navigator navigator;
+        navigator.resize(420, 800);
+        auto *screen = new LegalScreen(LegalDoc::terms);
+        navigator.setHome(screen);
+        navigator.show();
+        auto opening = screen->openMaster(); // the error stays inside
+        kav::test::await(opening);
+        QCOMPARE(launcher.methods(), methods);
+        QVERIFY(navigator.snackBars()->isShowingNotice());
+        QCOMPARE(navigator.snackBars()->currentText(),
+                 QStringLiteral("Couldn't open ") + legal::makerWebsite() + QStringLiteral("/terms"));
     }
 };
 

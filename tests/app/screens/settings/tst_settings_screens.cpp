@@ -537,32 +537,33 @@ private Q_SLOTS:
     void vpnHandOff_data()
     {
         QTest::addColumn<bool>("installed");
-        QTest::addColumn<bool>("opens");
+        QTest::addColumn<int>("outcome"); // 0: the launcher opens the link, 1: it throws, 2: it answers false
         QTest::addColumn<QList<QUrl>>("tried");
-        QTest::newRow("app installed") << true << true << QList<QUrl>{NexwalHandoffController::deepLink()};
-        QTest::newRow("not installed")
-            << false << true << QList<QUrl>{NexwalHandoffController::downloadPage()};
-        QTest::newRow("nothing can be opened")
-            << false << false << QList<QUrl>{NexwalHandoffController::downloadPage()};
-        QTest::newRow("app fails to open")
-            << true << false
-            << QList<QUrl>{NexwalHandoffController::deepLink(), NexwalHandoffController::downloadPage()};
+        QTest::addColumn<bool>("told"); // a snack bar says the hand-off failed
+        const QUrl app = NexwalHandoffController::deepLink();
+        const QUrl page = NexwalHandoffController::downloadPage();
+        QTest::newRow("app installed") << true << 0 << QList<QUrl>{app} << false;
+        QTest::newRow("not installed") << false << 0 << QList<QUrl>{page} << false;
+        QTest::newRow("nothing can be opened") << false << 1 << QList<QUrl>{page} << true;
+        QTest::newRow("app fails to open") << true << 1 << QList<QUrl>{app, page} << true;
+        QTest::newRow("no desktop opener") << false << 2 << QList<QUrl>{page} << true;
     }
 
-    // The hand-off opens the app or its download page; whatever happens, the screen shows no message.
+    // The hand-off opens the app or its download page; when nothing opens, a snack bar says so.
     void vpnHandOff()
     {
         QFETCH(bool, installed);
-        QFETCH(bool, opens);
+        QFETCH(int, outcome);
         QFETCH(QList<QUrl>, tried);
+        QFETCH(bool, told);
         SettingsFixture env;
         QList<QUrl> launched;
-        auto launch = [&launched, opens](QUrl url, LaunchMode) -> QCoro::Task<bool> {
+        auto launch = [&launched, outcome](QUrl url, LaunchMode) -> QCoro::Task<bool> {
             launched << url;
-            if (!opens)
+            if (outcome == 1)
                 throw kav::engine::PlatformException(QStringLiteral("ACTIVITY_NOT_FOUND"),
                                                      QStringLiteral("nothing handles ") + url.toString());
-            co_return true;
+            co_return outcome == 0;
         };
         auto canLaunch = [installed](QUrl) -> QCoro::Task<bool> { co_return installed; };
         auto *screen = env.show(new VpnSettingsScreen(launch, canLaunch));
@@ -573,7 +574,11 @@ private Q_SLOTS:
         click(screen->openButton());
         QTRY_COMPARE(launched.size(), 2 * tried.size()); // every tap hands off again
         QTest::qWait(20);
-        QVERIFY(!env.snackBars()->isShowingNotice());
+        QCOMPARE(env.snackBars()->isShowingNotice(), told);
+        if (told) {
+            QCOMPARE(env.snackBars()->currentText(),
+                     QStringLiteral("Couldn't open ") + NexwalHandoffController::downloadPage().toString());
+        }
         QCOMPARE(env.navigator().routeCount(), 1);
     }
 

@@ -511,6 +511,85 @@ private slots:
         }
     }
 
+    // The backend reads the request, then drops the connection without an answer. The network
+    // layer would send the request again on a new connection by itself; a request that is not safe
+    // to repeat reaches the backend once per attempt of the retry rule, and no more.
+    void droppedConnectionReachesBackendOncePerAttempt_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<bool>("withBody");
+        QTest::newRow("POST with a body") << QByteArray("POST") << true;
+        QTest::newRow("POST without a body") << QByteArray("POST") << false;
+        QTest::newRow("PATCH") << QByteArray("PATCH") << true;
+        QTest::newRow("DELETE") << QByteArray("DELETE") << false;
+    }
+    void droppedConnectionReachesBackendOncePerAttempt()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(bool, withBody);
+        const QString path = QStringLiteral("/api/v1/devices/dev-1/wipe");
+        m_backend->on(method, path, FakeResponse::drop());
+        start();
+
+        ApiRequest request = ApiRequest::post(path);
+        request.method = method;
+        if (withBody)
+            request.body = QJsonObject{{"confirm", true}};
+        auto task = client().call(std::move(request));
+        const auto error = apiErrorOf(task);
+        QVERIFY(error);
+        QCOMPARE(error->code().value_or(QString()), ApiError::ConnectionError);
+        QTest::qWait(50); // a late copy would arrive now
+        QCOMPARE(m_backend->count(method, path), 4);
+        QCOMPARE(m_sleeps, (QList<qint64>{1000, 2000, 4000}));
+    }
+
+    // A redirect that keeps the method sends the body once more, to the new place.
+    void unsafeRequestFollowsRedirectWithItsBody()
+    {
+        FakeResponse redirect = FakeResponse::empty(307);
+        redirect.headers.append({QByteArray("Location"), m_backend->baseUrl().toEncoded() + "/api/v1/moved"});
+        m_backend->on("POST", QStringLiteral("/api/v1/old"), redirect);
+        m_backend->on("POST", QStringLiteral("/api/v1/moved"),
+                      FakeResponse::json(QJsonObject{{"moved", true}}));
+        start();
+        auto task = client().call(ApiRequest::post(QStringLiteral("/api/v1/old"), QJsonObject{{"n", 1}}));
+        QVERIFY(!apiErrorOf(task));
+        QCOMPARE(m_backend->count("POST", QStringLiteral("/api/v1/old")), 1);
+        const auto moved = m_backend->requests("POST", QStringLiteral("/api/v1/moved"));
+        QCOMPARE(moved.size(), 1);
+        QCOMPARE(moved.first().json(), QJsonValue(QJsonObject{{"n", 1}}));
+    }
+
+    // An answer over the size limit ends as soon as the limit is passed, announced or not, with an
+    // error of its own that is not retried.
+    void oversizedAnswerIsRefused_data()
+    {
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("with a length") << true;
+        QTest::newRow("chunked") << false;
+    }
+    void oversizedAnswerIsRefused()
+    {
+        QFETCH(bool, announced);
+        const QString path = QStringLiteral("/api/v1/taxii/collections");
+        QByteArray body = "[\"" + QByteArray(ApiHttpClient::MaxResponseBytes, 'x') + "\"]";
+        FakeResponse answer = FakeResponse::json(QJsonArray{});
+        answer.body = body;
+        if (!announced)
+            answer.headers.append({QByteArray("Transfer-Encoding"), QByteArray("chunked")});
+        m_backend->on("GET", path, answer);
+        start();
+
+        auto task = client().call(ApiRequest::get(path));
+        const auto error = apiErrorOf(task);
+        QVERIFY(error);
+        QCOMPARE(error->code().value_or(QString()), ApiError::ResponseTooLarge);
+        QCOMPARE(error->message(), QStringLiteral("The server's answer is larger than 32 MiB."));
+        QVERIFY(m_sleeps.isEmpty());
+        QCOMPARE(m_backend->count("GET", path), 1);
+    }
+
     void retryWaitsRunOnTheClock()
     {
         m_sleepOnClock = true;

@@ -396,6 +396,32 @@ private Q_SLOTS:
             QStringLiteral("WebSocket error: refusing to open ws://backend.example.org/ws/threats")));
         QVERIFY(!log.contains(QStringLiteral("secret")));
     }
+
+    void addressLoggedWithoutUserInfo_data()
+    {
+        QTest::addColumn<bool>("remote");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("connected on loopback") << false << "WebSocket connected to ws://127.0.0.1:";
+        QTest::newRow("refused plain link") << true << "refusing to open ws://backend.example.org/ws/threats";
+    }
+    void addressLoggedWithoutUserInfo()
+    {
+        QFETCH(bool, remote);
+        QFETCH(QString, logged);
+        RealtimeFixture f;
+        QUrl base = remote ? QUrl(QStringLiteral("http://backend.example.org")) : f.server.httpBaseUrl();
+        base.setUserName(QStringLiteral("ops"));
+        base.setPassword(QStringLiteral("hunter2"));
+        ApiConfig::baseUrl = base.toString();
+        WebSocketService service;
+        LogCapture log;
+        QCoro::waitFor(service.connect());
+        if (!remote)
+            QVERIFY(waitForState(service, WebSocketState::connected));
+        QVERIFY2(log.contains(logged), qPrintable(log.lines().join(u'\n')));
+        QVERIFY(!log.contains(QStringLiteral("hunter2")));
+        QVERIFY(!log.contains(QStringLiteral("ops@")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestWebSocketService)

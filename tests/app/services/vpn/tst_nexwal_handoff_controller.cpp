@@ -73,7 +73,8 @@ private Q_SLOTS:
             << Answer::yes << Answer::fails << Answer::yes << QStringList{"nexwal:", "https:"}
             << "^NexwalHandoffController: deep link unavailable: " << 0;
         QTest::newRow("page answers false")
-            << Answer::no << Answer::yes << Answer::no << QStringList{"https:"} << "" << 0;
+            << Answer::no << Answer::yes << Answer::no << QStringList{"https:"}
+            << "^NexwalHandoffController: download page failed: nothing opened it" << 1;
         QTest::newRow("both fail") << Answer::no << Answer::yes << Answer::fails << QStringList{"https:"}
                                    << "^NexwalHandoffController: download page failed: .*launcher broke" << 1;
     }

@@ -160,6 +160,30 @@ private Q_SLOTS:
         QCOMPARE(m_runs, 0);
         QVERIFY(!indicator()->isVisible());
     }
+
+    // The page closes: the scroll area (and the spinner inside it) goes first, while a wheel pull is
+    // pending and a refresh is running. The viewport's last events reach the filter while the scroll
+    // area is half destroyed (the sanitizer build catches a call into it); afterwards the pending
+    // reset, the end of the refresh and the keys run without the spinner.
+    void scrollAreaDestroyedFirst()
+    {
+        wheelUp(m_scroll->viewport());
+        QVERIFY(indicator()->isVisible());
+        m_page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_page.get()));
+        m_page->setFocus();
+        QTest::keyClick(m_page.get(), Qt::Key_F5);
+        QCOMPARE(m_runs, 1);
+
+        delete m_scroll;
+        m_scroll = nullptr;
+        QVERIFY(!indicator());
+        QTest::qWait(450); // the wheel pull's reset timer fires
+        m_gate.open();     // the running refresh ends
+        QTRY_VERIFY(!m_pull->isRefreshing());
+        QTest::keyClick(m_page.get(), Qt::Key_F5);
+        QCOMPARE(m_runs, 2);
+    }
 };
 
 QTEST_MAIN(TestPullToRefresh)

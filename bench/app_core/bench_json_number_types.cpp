@@ -1,0 +1,62 @@
+// Scanning a backend answer for real number tokens: the cost must grow with the size of the text
+// alone, whatever its shape. Three shapes of about N bytes: a list of small objects with reals, a
+// list of objects that each repeat a key holding reals, and a deep nest whose innermost list holds
+// reals.
+#include "models/api/json_number_types.h"
+
+#include <benchmark/benchmark.h>
+
+using kav::app::JsonNumberTypes;
+
+namespace {
+
+QByteArray listOfObjects(qint64 bytes)
+{
+    QByteArray text = "[";
+    while (text.size() < bytes)
+        text += R"({"id":1,"score":2.5,"tags":[1,2.0]},)";
+    text.back() = ']';
+    return text;
+}
+
+QByteArray repeatedKeys(qint64 bytes)
+{
+    QByteArray text = "[";
+    while (text.size() < bytes)
+        text += R"({"a":1.5,"b":[2.5],"a":{"c":0.5}},)";
+    text.back() = ']';
+    return text;
+}
+
+QByteArray deepNest(qint64 bytes)
+{
+    constexpr int depth = 1000;
+    QByteArray text = QByteArray(depth, '[');
+    while (text.size() < bytes - depth)
+        text += "1.5,";
+    text += "2.5";
+    text += QByteArray(depth, ']');
+    return text;
+}
+
+template<QByteArray (*Make)(qint64)> void BM_Scan(benchmark::State &state)
+{
+    const QByteArray text = Make(state.range(0));
+    for (auto _ : state) {
+        const JsonNumberTypes numbers = JsonNumberTypes::scan(text);
+        if (!numbers.isKnown()) {
+            state.SkipWithError("text did not scan");
+            break;
+        }
+        benchmark::DoNotOptimize(numbers);
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+
+} // namespace
+
+BENCHMARK(BM_Scan<listOfObjects>)->Arg(50 << 10)->Arg(500 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scan<repeatedKeys>)->Arg(50 << 10)->Arg(500 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scan<deepNest>)->Arg(50 << 10)->Arg(500 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
