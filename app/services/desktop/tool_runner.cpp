@@ -62,6 +62,7 @@ QCoro::Task<ToolResult> runTool(ToolRun run)
     ToolResult result;
     result.exitCode = process.exitCode();
     result.output = decodeToolOutput(process.readAllStandardOutput());
+    result.errorOutput = decodeToolOutput(process.readAllStandardError());
     co_return result;
 }
 

@@ -32,7 +32,8 @@ struct ToolRun {
 
 struct ToolResult {
     int exitCode = 0;
-    QString output; // standard output, line ends as the tool wrote them
+    QString output;      // standard output, line ends as the tool wrote them
+    QString errorOutput; // standard error, decoded the same way
 };
 
 // Throws ToolRunError when the tool cannot be run to its end; a non-zero exit is a normal result.
