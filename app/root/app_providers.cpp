@@ -1,6 +1,8 @@
 #include "root/app_providers.h"
 
+#include "providers/code_signing_provider.h"
 #include "providers/dashboard_provider.h"
+#include "providers/host_firewall_provider.h"
 #include "providers/provider_registry.h"
 #include "providers/settings_provider.h"
 #include "services/habit/protection_streak_controller.h"
@@ -22,6 +24,9 @@ void registerAppProviders(ProviderRegistry &registry)
         &LastScanVerdictController::load, "LastScanVerdictController.load"));
     // Never initialised here: the page that shows the dashboard keeps its own instance.
     registry.add<DashboardProvider>(R::construct<DashboardProvider>());
+    // This computer's firewall and the signature checks of the desktop security tabs.
+    registry.add<HostFirewallProvider>(R::construct<HostFirewallProvider>());
+    registry.add<CodeSigningProvider>(R::construct<CodeSigningProvider>());
 }
 
 } // namespace kav::app

@@ -2,6 +2,8 @@
 
 #include "providers/provider_registry.h"
 #include "providers/settings_provider.h"
+#include "screens/desktop/desktop_permissions_screen.h"
+#include "screens/desktop/desktop_scanner_settings_screen.h"
 #include "screens/home/control_panel_home_screen.h"
 #include "screens/home/home_scan_flow.h"
 #include "screens/home/home_screen.h"
@@ -51,6 +53,9 @@ HomeHooks HomeHooks::standard(ProviderRegistry &registry)
         return HomeScanFlow::startScan(home, &HomeScanFlow::scanWithoutPage);
     };
     hooks.runAutoScanIfDue = [] { return AutoScanScheduler::instance().runIfDue(); };
+    SettingsScreen::setDesktopScannerSettingsPage(
+        []() -> QWidget * { return new DesktopScannerSettingsScreen; });
+    SettingsScreen::setDesktopPermissionsPage([]() -> QWidget * { return new DesktopPermissionsScreen; });
     hooks.drawerEntries = featureDrawerEntries();
     return hooks;
 }
