@@ -2,6 +2,7 @@
 
 #include "services/api/kavandor_api_client.h"
 
+#include <QDebug>
 #include <QPointer>
 #include <QSet>
 
@@ -102,18 +103,20 @@ QCoro::Task<FirewallEnforcementStatus> HostFirewallProvider::busyWhile(bool enab
     FirewallEnforcementStatus status;
     try {
         if (!enable) {
-            status = co_await m_enforcer.remove();
+            status = co_await DesktopFirewallEnforcer().remove();
         } else {
             std::optional<QStringList> addresses;
             QString fetchError;
             try {
-                addresses = co_await m_fetch();
+                const AddressFetch fetch = m_fetch;
+                addresses = co_await fetch();
             } catch (...) {
                 fetchError =
                     QStringLiteral("Failed to load threat-intel IPs: ") + errorText(std::current_exception());
+                qDebug().noquote() << "HostFirewallProvider: " + fetchError;
             }
             if (addresses)
-                status = co_await m_enforcer.apply(*addresses);
+                status = co_await DesktopFirewallEnforcer().apply(*addresses);
             else
                 status = FirewallEnforcementStatus{FirewallEnforcementState::notEnforcing, fetchError, 0,
                                                    QStringLiteral("threat-intel fetch"),   false,      true};
@@ -145,7 +148,7 @@ QCoro::Task<FirewallEnforcementStatus> HostFirewallProvider::disableFirewallEnfo
 QCoro::Task<FirewallEnforcementStatus> HostFirewallProvider::refreshFirewallEnforcementStatus()
 {
     QPointer<HostFirewallProvider> self(this);
-    const FirewallEnforcementStatus status = co_await m_enforcer.queryStatus();
+    const FirewallEnforcementStatus status = co_await DesktopFirewallEnforcer().queryStatus();
     if (self) {
         m_enforcement = status;
         emit changed();

@@ -51,7 +51,6 @@ private:
     QCoro::Task<FirewallEnforcementStatus> busyWhile(bool enable);
 
     AddressFetch m_fetch;
-    DesktopFirewallEnforcer m_enforcer;
     std::optional<HostFirewallStatus> m_hostStatus;
     std::optional<FirewallEnforcementStatus> m_enforcement;
     bool m_enforcementBusy = false;

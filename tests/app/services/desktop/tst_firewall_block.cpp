@@ -3,6 +3,7 @@
 #include "desktop_tools.h"
 
 #include "core/preference_store.h"
+#include "providers/host_firewall_provider.h"
 #include "services/desktop/desktop_firewall_enforcer.h"
 #include "support/await.h"
 #include "support/fake_tools.h"
@@ -13,6 +14,8 @@
 #include <QObject>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <stdexcept>
 
 #include <memory>
 
@@ -88,6 +91,7 @@ private Q_SLOTS:
     void removal();
     void query_data();
     void query();
+    void providerFrame();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -383,6 +387,36 @@ void TestFirewallBlock::query()
     QCOMPARE(status.source, QStringLiteral("netsh advfirewall show rule \"Kavandor Threat Block\""));
     QCOMPARE(tools.invocations(QStringLiteral("netsh")),
              (QList<QStringList>{{"advfirewall", "firewall", "show", "rule", "name=Kavandor Threat Block"}}));
+}
+
+void TestFirewallBlock::providerFrame()
+{
+    FakeTools tools;
+    addElevation(tools, 0);
+    addRuleQuery(tools, true);
+    HostFirewallProvider provider;
+    QList<bool> busy;
+    connect(&provider, &HostFirewallProvider::changed, this,
+            [&] { busy.append(provider.isFirewallEnforcementBusy()); });
+
+    // A failed fetch runs nothing and leaves the stored intent alone.
+    provider.setAddressFetch([]() -> QCoro::Task<QStringList> {
+        throw std::runtime_error("HTTP 503");
+        co_return QStringList();
+    });
+    const FirewallEnforcementStatus failed = await(provider.enableFirewallEnforcement());
+    QCOMPARE(failed.detail, QStringLiteral("Failed to load threat-intel IPs: HTTP 503"));
+    QVERIFY(failed.failed && !failed.intentEnabled);
+    QCOMPARE(failed.source, QStringLiteral("threat-intel fetch"));
+    QVERIFY(tools.invocations(QStringLiteral("powershell")).isEmpty());
+    QCOMPARE(busy, (QList<bool>{true, false}));
+
+    provider.setAddressFetch([]() -> QCoro::Task<QStringList> { co_return QStringList{"45.133.1.20"}; });
+    const FirewallEnforcementStatus applied = await(provider.enableFirewallEnforcement());
+    QCOMPARE(applied.state, FirewallEnforcementState::enforcing);
+    QCOMPARE(provider.firewallEnforcementStatus(), std::optional(applied));
+    QVERIFY(!provider.isFirewallEnforcementBusy());
+    QVERIFY(m_store->boolOr(kEnabledKey, false));
 }
 
 QTEST_GUILESS_MAIN(TestFirewallBlock)
