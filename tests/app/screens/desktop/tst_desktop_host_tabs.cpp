@@ -12,16 +12,21 @@
 #include "screens/desktop/desktop_scanner_settings_screen.h"
 #include "screens/desktop/firewall_tab.h"
 #include "services/desktop/desktop_scan_config.h"
+#include "services/desktop/windows_host.h"
 #include "support/await.h"
 #include "support/fake_tools.h"
 #include "support/screen_shots.h"
 #include "widgets/settings/settings_widgets.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -112,6 +117,7 @@ private Q_SLOTS:
     void keyboardReachesTheControls();
     void messageColours();
     void codeSigningTab();
+    void signingResultsByKeyboard();
     void signingDetails();
     void scannerSettings();
     void permissionsPage();
@@ -219,7 +225,8 @@ void TestDesktopHostTabs::serverRuleCountsAndEdits()
     await(tab.deleteServerFirewallRule(tab.serverRules().first()));
     QCOMPARE(tab.lastMessage(), QStringLiteral("Rule \"Block telnet\" deleted from the server"));
     QCOMPARE(tab.serverRules().size(), 3);
-    QCOMPARE(labelText(&tab, QStringLiteral("Blocking")), QStringLiteral("2")); // the SMB rule and the new one
+    QCOMPARE(labelText(&tab, QStringLiteral("Blocking")),
+             QStringLiteral("2")); // the SMB rule and the new one
 }
 
 void TestDesktopHostTabs::localRuleResults()
@@ -339,6 +346,51 @@ void TestDesktopHostTabs::codeSigningTab()
     QCOMPARE(CodeSigningTab::reputationLine(flagged), QStringLiteral("0 of 70 engines flagged this file."));
     QCOMPARE(CodeSigningTab::reputationLine({}),
              QStringLiteral("This file hash is not known to VirusTotal."));
+}
+
+void TestDesktopHostTabs::signingResultsByKeyboard()
+{
+    QTemporaryDir drive;
+    WindowsHost host;
+    host.setDriveRoot(drive.path());
+    WindowsHost::setInstance(&host);
+    auto restore = qScopeGuard([] { WindowsHost::setInstance(nullptr); });
+    const QStringList programs{"C:\\Program Files\\Google\\Chrome\\chrome.exe", "C:\\Tools\\tool.exe",
+                               "C:\\Apps\\outlook.exe", "C:\\Apps\\broken.exe"};
+    for (const QString &program : programs) {
+        QDir().mkpath(QFileInfo(host.localPath(program)).path());
+        QFile(host.localPath(program)).open(QIODevice::WriteOnly);
+    }
+    FakeTools tools;
+    tools.addScript(QStringLiteral("powershell"),
+                    "case \"$KAV_SIGNING_PATH\" in\n"
+                    "*tool*) echo '{\"Status\":2,\"Subject\":null}' ;;\n"
+                    "*broken*) echo '{\"Status\":3,\"Subject\":\"CN=Broken Ltd\"}' ;;\n"
+                    "*) echo '{\"Status\":0,\"Subject\":\"CN=Foo Inc, O=Foo\"}' ;;\nesac\n");
+    CodeSigningProvider provider;
+    QStringList commands;
+    for (const QString &program : programs)
+        commands.append(u'"' + program + QStringLiteral("\" --background"));
+    CodeSigningTab tab(provider, [commands] { return commands; });
+    tab.resize(420, 860);
+    tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab));
+    auto *verify = tab.findChild<QToolButton *>(QStringLiteral("verifySignatures"));
+    QVERIFY(verify);
+    verify->setFocus();
+    QTest::keyClick(verify, Qt::Key_Return);
+    QTRY_COMPARE(tools.invocations(QStringLiteral("powershell")).size(), 4);
+    QTRY_VERIFY(!provider.isVerifyingCodeSigning());
+    QCOMPARE(tab.counters(), (QList<int>{2, 1, 1, 4}));
+    const QStringList shown = texts(&tab);
+    QVERIFY(shown.contains(QStringLiteral("Unsigned")) && shown.contains(QStringLiteral("Invalid")));
+    QVERIFY(shown.contains(QStringLiteral("Foo Inc")));
+    QVERIFY(!shown.contains(QStringLiteral("Nothing Verified Yet")));
+    tab.hide();
+
+    kav::test::renderScreenShots(
+        QStringLiteral("code_signing_results"), Brightness::Dark,
+        [&]() -> QWidget * { return new CodeSigningTab(provider, [] { return QStringList(); }); });
 }
 
 void TestDesktopHostTabs::signingDetails()
