@@ -177,6 +177,7 @@ void CodeSigningTab::rebuild()
                        QStringLiteral("verified_check")));
     }
     m_list->addStretch(1);
+    showNewItems(m_list);
     if (!focused.isEmpty())
         if (auto *again = findChild<QWidget *>(focused))
             again->setFocus();

@@ -182,4 +182,14 @@ void clearLayout(QLayout *layout)
     }
 }
 
+void showNewItems(QLayout *layout)
+{
+    if (!layout->parentWidget() || !layout->parentWidget()->isVisible())
+        return;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QWidget *widget = layout->itemAt(i)->widget();
+            widget && !(widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && widget->isHidden()))
+            widget->show();
+}
+
 } // namespace kav::app::desktop_ui

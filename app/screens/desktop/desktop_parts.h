@@ -45,6 +45,9 @@ QWidget *emptyState(const QString &title, const QString &message, const QString 
 // A busy indicator of the plain Qt kind.
 QWidget *busyIndicator();
 void clearLayout(QLayout *layout);
+// Shows the widgets just added to `layout` at once (a layout would show them on a later turn of the
+// event loop, so a frame drawn in between would be empty).
+void showNewItems(QLayout *layout);
 
 } // namespace desktop_ui
 

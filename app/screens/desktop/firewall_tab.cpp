@@ -243,6 +243,7 @@ void FirewallTab::rebuild()
                        QStringLiteral("shield_network")));
     }
     m_list->addStretch(1);
+    showNewItems(m_list);
     if (!focused.isEmpty())
         if (auto *again = findChild<QWidget *>(focused))
             again->setFocus();

@@ -3,7 +3,10 @@
 // in both themes.
 #include "app/services/desktop/desktop_tools.h"
 
+#include "core/async.h"
 #include "core/preference_store.h"
+#include "presentation/navigation/motion.h"
+#include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
 #include "providers/code_signing_provider.h"
 #include "providers/host_firewall_provider.h"
@@ -24,6 +27,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -115,6 +119,7 @@ private Q_SLOTS:
     void localRuleResults();
     void declinedElevationIsMagenta();
     void keyboardReachesTheControls();
+    void dialogsByKeyboard();
     void messageColours();
     void codeSigningTab();
     void signingResultsByKeyboard();
@@ -305,6 +310,60 @@ void TestDesktopHostTabs::keyboardReachesTheControls()
     for (const QString &quick :
          {QStringLiteral("block_all"), QStringLiteral("stealth"), QStringLiteral("open_settings")})
         QCOMPARE(tab.findChild<QToolButton *>(quick)->focusPolicy(), Qt::StrongFocus);
+}
+
+void TestDesktopHostTabs::dialogsByKeyboard()
+{
+    setAnimationsEnabled(false);
+    auto animations = qScopeGuard([] { setAnimationsEnabled(true); });
+    FakeTools tools;
+    tools.add(QStringLiteral("netsh"), "Ok.\r\n");
+    HostFirewallProvider provider;
+    FakeRules rules;
+    Navigator navigator;
+    navigator.resize(420, 860);
+    auto *tab = new FirewallTab(provider, rules.api());
+    navigator.setHome(tab);
+    navigator.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+
+    // The add-rule dialog: Enter with an empty name keeps it open; a name and Enter add the rule.
+    tab->showAddRuleDialog();
+    QLineEdit *name = nullptr;
+    QTRY_VERIFY((name = navigator.findChild<QLineEdit *>(QStringLiteral("ruleName"))));
+    QTest::keyClick(name, Qt::Key_Return);
+    QTest::qWait(50);
+    QVERIFY(navigator.findChild<QLineEdit *>(QStringLiteral("ruleName")));
+    QTest::keyClicks(name, QStringLiteral("Block SSH"));
+    QTest::keyClicks(navigator.findChild<QLineEdit *>(QStringLiteral("rulePort")), QStringLiteral(" 22 "));
+    QTest::keyClick(name, Qt::Key_Return);
+    QTRY_COMPARE(tab->lastMessage(),
+                 QStringLiteral("Local firewall rule \"Block SSH\" created on this device"));
+    QCOMPARE(tools.invocations(QStringLiteral("netsh")).last(),
+             (QStringList{"advfirewall", "firewall", "add", "rule", "name=Block SSH", "dir=in",
+                          "action=block", "protocol=TCP", "localport=22"}));
+
+    // Escape closes it without an answer.
+    tab->showAddRuleDialog();
+    QTRY_VERIFY((name = navigator.findChild<QLineEdit *>(QStringLiteral("ruleName"))));
+    QTest::keyClick(name, Qt::Key_Escape);
+    QTRY_VERIFY(!navigator.findChild<QLineEdit *>(QStringLiteral("ruleName")));
+
+    // Block All Incoming: "Disable" sets the policy that blocks only what no rule allows.
+    startDetached(tab->runQuickFirewallAction(QStringLiteral("block_all")), "test");
+    QPushButton *disable = nullptr;
+    QTRY_VERIFY((disable = [&]() -> QPushButton * {
+        for (QPushButton *button : navigator.findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Disable") && button->isVisible())
+                return button;
+        return nullptr;
+    }()));
+    disable->setFocus();
+    QTest::keyClick(disable, Qt::Key_Space);
+    QTRY_COMPARE(tab->lastMessage(), QStringLiteral("Block All Incoming disabled"));
+    QVERIFY(tools.invocations(QStringLiteral("netsh"))
+                .contains(QStringList{"advfirewall", "set", "allprofiles", "firewallpolicy",
+                                      "blockinbound,allowoutbound"}));
 }
 
 void TestDesktopHostTabs::messageColours()
