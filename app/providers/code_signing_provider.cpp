@@ -41,8 +41,8 @@ QCoro::Task<> CodeSigningProvider::verifyLocalCodeSigning(QStringList commands)
 
 QCoro::Task<QJsonObject> CodeSigningProvider::lookupFileOnVirusTotal(QString path)
 {
+    const HashLookup lookup = m_lookup; // the provider may go while certutil runs
     const QString digest = co_await CodeSigningCheck::sha256(path);
-    const HashLookup lookup = m_lookup;
     co_return co_await lookup(digest);
 }
 

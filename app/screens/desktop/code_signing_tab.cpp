@@ -290,6 +290,8 @@ QCoro::Task<> CodeSigningTab::lookupOnVirusTotal(SignedApp app)
     std::exception_ptr failure;
     FileReputation reputation;
     try {
+        if (!provider)
+            co_return;
         const QJsonObject answer = co_await provider->lookupFileOnVirusTotal(app.path.value_or(QString()));
         reputation = FileReputation::fromJson(answer);
     } catch (...) {
