@@ -1,7 +1,9 @@
 #include "root/app_providers.h"
 
+#include "providers/code_signing_provider.h"
 #include "providers/dashboard_provider.h"
 #include "providers/desktop_security_provider.h"
+#include "providers/host_firewall_provider.h"
 #include "providers/network_provider.h"
 #include "providers/provider_registry.h"
 #include "providers/qr_provider.h"
@@ -31,6 +33,9 @@ void registerAppProviders(ProviderRegistry &registry)
         &LastScanVerdictController::load, "LastScanVerdictController.load"));
     // Created when the desktop security screen first looks it up; the screen starts its work.
     registry.add<DesktopSecurityProvider>(R::construct<DesktopSecurityProvider>());
+    // This computer's firewall and the signature checks of the desktop security tabs.
+    registry.add<HostFirewallProvider>(R::construct<HostFirewallProvider>());
+    registry.add<CodeSigningProvider>(R::construct<CodeSigningProvider>());
     // Never initialised here: the page that shows the dashboard keeps its own instance.
     registry.add<DashboardProvider>(R::construct<DashboardProvider>());
 }

@@ -20,6 +20,8 @@
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/pressable.h"
 #include "presentation/widgets/sheet_panel.h"
+#include "screens/desktop/code_signing_tab.h"
+#include "screens/desktop/firewall_tab.h"
 #include "services/api/kavandor_api_client.h"
 #include "services/desktop/desktop_scan_config.h"
 #include "services/desktop/tool_runner.h"
@@ -205,14 +207,38 @@ QString quarantineLocationText()
 
 DesktopSecurityScreen::DesktopSecurityScreen(DesktopSecurityProvider &provider, bool embedded,
                                              QWidget *parent)
+    : DesktopSecurityScreen(provider, HostTabs{}, embedded, parent)
+{
+}
+
+DesktopSecurityScreen::DesktopSecurityScreen(DesktopSecurityProvider &provider, HostTabs hostTabs,
+                                             bool embedded, QWidget *parent)
     : QWidget(parent), m_provider(provider)
 {
     setObjectName(QStringLiteral("desktopSecurityScreen"));
 
     QList<GlassTab> tabs;
     tabs.append({QStringLiteral("Persistence"), QStringLiteral("laptop"), tabScroll(m_persistence)});
+    if (hostTabs.codeSigning) {
+        // The programs the persistence entries start are the ones whose signatures are checked.
+        QPointer<DesktopSecurityProvider> items(&m_provider);
+        tabs.append({QStringLiteral("Code Signing"), QStringLiteral("shield"),
+                     new CodeSigningTab(*hostTabs.codeSigning, [items] {
+                         QStringList commands;
+                         if (items) {
+                             for (const auto &item : items->items())
+                                 commands.append(item.command.value_or(QString()));
+                         }
+                         return commands;
+                     })});
+    }
+    if (hostTabs.firewall) {
+        m_firewallTab = new FirewallTab(*hostTabs.firewall);
+        tabs.append({QStringLiteral("Firewall"), QStringLiteral("link_round"), m_firewallTab});
+    }
     tabs.append({QStringLiteral("Network"), QStringLiteral("wi_fi_router"), tabScroll(m_network)});
     tabs.append({QStringLiteral("Browser"), QStringLiteral("globe"), tabScroll(m_browser)});
+    m_quarantineIndex = int(tabs.size());
     tabs.append({QStringLiteral("Quarantine"), QStringLiteral("danger_circle"), tabScroll(m_quarantine)});
 
     GlassTabPage::Options options;
@@ -237,13 +263,11 @@ DesktopSecurityScreen::DesktopSecurityScreen(DesktopSecurityProvider &provider, 
     layout->addWidget(m_page);
 
     connect(&m_provider, &DesktopSecurityProvider::changed, this, &DesktopSecurityScreen::rebuild);
-    connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this,
-            &DesktopSecurityScreen::rebuild);
+    followBrightness(this, [this] { rebuild(); });
     connect(m_page, &GlassTabPage::currentIndexChanged, this, [this](int index) {
-        if (index == 3)
+        if (index == m_quarantineIndex)
             startDetached(reloadQuarantine(), "DesktopSecurityScreen.reloadQuarantine");
     });
-    rebuild();
     startDetached(loadData(), "DesktopSecurityScreen.loadData");
 }
 
@@ -274,6 +298,8 @@ QCoro::Task<> DesktopSecurityScreen::loadData()
     m_error.reset();
     rebuild();
 
+    if (m_firewallTab)
+        startDetached(m_firewallTab->loadData(), "FirewallTab.loadData");
     QStringList failures;
     try {
         if (provider)

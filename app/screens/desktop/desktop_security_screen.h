@@ -18,6 +18,10 @@ namespace kav::app {
 
 class GlassTabPage;
 
+class CodeSigningProvider;
+class FirewallTab;
+class HostFirewallProvider;
+
 class DesktopSecurityScreen : public QWidget {
     Q_OBJECT
 public:
@@ -26,8 +30,16 @@ public:
     static inline const QString kNothingToExport =
         QStringLiteral("No scan results to export. Run a scan first.");
 
+    // The holders of the firewall and code-signing tabs; a tab whose holder is missing is left out.
+    struct HostTabs {
+        HostFirewallProvider *firewall = nullptr;
+        CodeSigningProvider *codeSigning = nullptr;
+    };
+
     // `embedded`: shown as the home shell's Scan tab (the page keeps the same behaviour either way).
     DesktopSecurityScreen(DesktopSecurityProvider &provider, bool embedded, QWidget *parent = nullptr);
+    DesktopSecurityScreen(DesktopSecurityProvider &provider, HostTabs hostTabs, bool embedded,
+                          QWidget *parent = nullptr);
 
     // The screen's actions (also reachable from its controls).
     QCoro::Task<> loadData();
@@ -65,6 +77,8 @@ private:
 
     DesktopSecurityProvider &m_provider;
     GlassTabPage *m_page = nullptr;
+    FirewallTab *m_firewallTab = nullptr;
+    int m_quarantineIndex = 0;
     QVBoxLayout *m_persistence = nullptr;
     QVBoxLayout *m_network = nullptr;
     QVBoxLayout *m_browser = nullptr;

@@ -1,8 +1,12 @@
 #include "screens/home/home_hooks.h"
 
+#include "providers/code_signing_provider.h"
 #include "providers/desktop_security_provider.h"
+#include "providers/host_firewall_provider.h"
 #include "providers/provider_registry.h"
 #include "providers/settings_provider.h"
+#include "screens/desktop/desktop_permissions_screen.h"
+#include "screens/desktop/desktop_scanner_settings_screen.h"
 #include "screens/desktop/desktop_security_screen.h"
 #include "screens/home/control_panel_home_screen.h"
 #include "screens/home/home_scan_flow.h"
@@ -18,17 +22,15 @@
 
 namespace kav::app {
 
-HomeHooks HomeHooks::standard(ProviderRegistry &registry)
+HomeHooks HomeHooks::standard([[maybe_unused]] ProviderRegistry &registry)
 {
     HomeHooks hooks;
     hooks.desktopSecurity = [](HomeScreen &home) -> QWidget * {
-        return new DesktopSecurityScreen(home.registry().get<DesktopSecurityProvider>(), true);
+        ProviderRegistry &providers = home.registry();
+        return new DesktopSecurityScreen(
+            providers.get<DesktopSecurityProvider>(),
+            {&providers.get<HostFirewallProvider>(), &providers.get<CodeSigningProvider>()}, true);
     };
-    QPointer<ProviderRegistry> providers(&registry);
-    SettingsScreen::setDesktopScannerSettingsPage([providers]() -> QWidget * {
-        return providers ? new DesktopSecurityScreen(providers->get<DesktopSecurityProvider>(), false)
-                         : nullptr;
-    });
     hooks.settingsTab = [](HomeScreen &home) -> QWidget * {
         return new SettingsScreen(home.registry().get<SettingsProvider>(), true);
     };
@@ -64,6 +66,9 @@ HomeHooks HomeHooks::standard(ProviderRegistry &registry)
         return HomeScanFlow::startScan(home, &HomeScanFlow::scanWithoutPage);
     };
     hooks.runAutoScanIfDue = [] { return AutoScanScheduler::instance().runIfDue(); };
+    SettingsScreen::setDesktopScannerSettingsPage(
+        []() -> QWidget * { return new DesktopScannerSettingsScreen; });
+    SettingsScreen::setDesktopPermissionsPage([]() -> QWidget * { return new DesktopPermissionsScreen; });
     hooks.drawerEntries = featureDrawerEntries();
     return hooks;
 }

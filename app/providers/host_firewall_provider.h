@@ -1,0 +1,59 @@
+#pragma once
+// The state holder of this computer's firewall as the Firewall tab shows it: the Windows Defender
+// Firewall state with its switches and local rules, and the malicious-address block rule set with
+// its busy flag. Every change ends with one changed().
+#include "services/desktop/desktop_firewall_enforcer.h"
+#include "services/desktop/host_firewall.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace kav::app {
+
+class HostFirewallProvider : public QObject {
+    Q_OBJECT
+public:
+    // The addresses of the threat feed's critical IPv4 indicators (one page of at most 500).
+    using AddressFetch = std::function<QCoro::Task<QStringList>()>;
+
+    explicit HostFirewallProvider(QObject *parent = nullptr);
+    // Replaces the backend fetch (tests); the default asks the backend client.
+    void setAddressFetch(AddressFetch fetch) { m_fetch = std::move(fetch); }
+
+    const std::optional<HostFirewallStatus> &hostFirewallStatus() const { return m_hostStatus; }
+    const std::optional<FirewallEnforcementStatus> &firewallEnforcementStatus() const
+    {
+        return m_enforcement;
+    }
+    bool isFirewallEnforcementBusy() const { return m_enforcementBusy; }
+
+    QCoro::Task<HostFirewallStatus> refreshHostFirewallStatus();
+    // Both re-read the state after the change, whatever its result.
+    QCoro::Task<FirewallActionResult> setHostFirewallEnabled(bool enabled);
+    QCoro::Task<FirewallActionResult> setBlockAllIncoming(bool enabled);
+    QCoro::Task<FirewallActionResult> setStealthMode(bool enabled);
+    QCoro::Task<FirewallActionResult> addLocalFirewallRule(LocalFirewallRule rule);
+    QCoro::Task<FirewallActionResult> openSystemFirewallSettings();
+
+    QCoro::Task<FirewallEnforcementStatus> enableFirewallEnforcement();
+    QCoro::Task<FirewallEnforcementStatus> disableFirewallEnforcement();
+    QCoro::Task<FirewallEnforcementStatus> refreshFirewallEnforcementStatus();
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<FirewallEnforcementStatus> busyWhile(bool enable);
+
+    AddressFetch m_fetch;
+    std::optional<HostFirewallStatus> m_hostStatus;
+    std::optional<FirewallEnforcementStatus> m_enforcement;
+    bool m_enforcementBusy = false;
+};
+
+} // namespace kav::app

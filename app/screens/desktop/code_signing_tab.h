@@ -1,0 +1,56 @@
+#pragma once
+// The Code Signing tab of the desktop security screen: starts the local Authenticode check of the
+// persistence programs, shows the counters and one card per checked file, a details sheet per file
+// and, from there, the reputation lookup of the file's SHA-256. A thin view over CodeSigningProvider.
+#include "providers/code_signing_provider.h"
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+class QVBoxLayout;
+
+namespace kav::app {
+
+class CodeSigningTab : public QWidget {
+    Q_OBJECT
+public:
+    // The command lines of the current persistence entries (the programs to check).
+    using CommandSource = std::function<QStringList()>;
+
+    CodeSigningTab(CodeSigningProvider &provider, CommandSource commands, QWidget *parent = nullptr);
+
+    void startVerification();
+    void showSigningDetails(const SignedApp &app);
+    QCoro::Task<> lookupOnVirusTotal(SignedApp app);
+
+    // The counters shown: valid, invalid, unsigned, verified.
+    QList<int> counters() const { return m_counters; }
+    const QString &lastMessage() const { return m_lastMessage; }
+
+    // The details sheet's label-value rows for `app`.
+    static QList<QPair<QString, QString>> detailRows(const SignedApp &app);
+    // The line of a reputation answer: "3 of 70 engines flagged this file." or the not-known text.
+    static QString reputationLine(const FileReputation &reputation);
+
+Q_SIGNALS:
+    void messageShown(const QString &text, const QColor &background);
+
+private:
+    void rebuild();
+    QWidget *appCard(const SignedApp &app);
+    void showMessage(const QString &text, const QColor &background, int seconds = 4);
+
+    CodeSigningProvider &m_provider;
+    CommandSource m_commands;
+    QVBoxLayout *m_list = nullptr;
+    QList<int> m_counters{0, 0, 0, 0};
+    QString m_lastMessage;
+};
+
+} // namespace kav::app

@@ -1,0 +1,36 @@
+#pragma once
+// The page on which the user edits the desktop scanner's stored configuration. Every change is saved
+// at once (all ten values); there is no save button.
+#include "services/desktop/desktop_scan_config.h"
+
+#include <QList>
+#include <QWidget>
+
+class QComboBox;
+
+namespace kav::app {
+
+class SettingsSwitchTile;
+
+class DesktopScannerSettingsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit DesktopScannerSettingsScreen(QWidget *parent = nullptr);
+
+    const DesktopScanConfig &config() const { return m_config; }
+    // The switch rows, top to bottom (auto scan first), and the interval drop-down.
+    const QList<SettingsSwitchTile *> &switches() const { return m_switches; }
+    QComboBox *intervalBox() const { return m_interval; }
+    QWidget *intervalCard() const { return m_intervalCard; }
+
+private:
+    void setAndSave(const DesktopScanConfig &config);
+    void refresh();
+
+    DesktopScanConfig m_config;
+    QList<SettingsSwitchTile *> m_switches;
+    QComboBox *m_interval = nullptr;
+    QWidget *m_intervalCard = nullptr;
+};
+
+} // namespace kav::app

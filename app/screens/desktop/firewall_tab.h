@@ -1,0 +1,83 @@
+#pragma once
+// The Firewall tab of the desktop security screen: this computer's Windows Defender Firewall with its
+// switch, the blocking of critical malicious addresses, three quick actions on the local firewall,
+// and the rules the backend enforces on its own lab host with the add-rule dialog. A thin view over
+// HostFirewallProvider; the server rule list is the tab's own.
+#include "providers/host_firewall_provider.h"
+#include "services/desktop/firewall_rule.h"
+
+#include <QColor>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+class QVBoxLayout;
+
+namespace kav::app {
+
+class FirewallTab : public QWidget {
+    Q_OBJECT
+public:
+    // The backend calls of the server rules (tests replace them).
+    struct ServerRuleApi {
+        std::function<QCoro::Task<QJsonArray>()> list;
+        std::function<QCoro::Task<>(QJsonObject)> add;
+        std::function<QCoro::Task<>(QString)> remove;
+        static ServerRuleApi backend();
+    };
+
+    explicit FirewallTab(HostFirewallProvider &firewall, ServerRuleApi api = ServerRuleApi::backend(),
+                         QWidget *parent = nullptr);
+
+    // Reads the firewall state, the blocking state and the server rules; started on the first show.
+    QCoro::Task<> loadData();
+
+    // The handlers behind the controls.
+    QCoro::Task<> toggleHostFirewall(bool enabled);
+    QCoro::Task<> toggleFirewallEnforcement(bool enabled);
+    QCoro::Task<> runQuickFirewallAction(QString action); // "open_settings", "block_all", "stealth"
+    QCoro::Task<> deleteServerFirewallRule(FirewallRule rule);
+    QCoro::Task<> submitFirewallRule(FirewallRuleDraft draft);
+    void showAddRuleDialog();
+
+    const QList<FirewallRule> &serverRules() const { return m_rules; }
+    bool isLoading() const { return m_isLoading; }
+    // The last snack bar's text and colour.
+    const QString &lastMessage() const { return m_lastMessage; }
+    const QColor &lastMessageColor() const { return m_lastColor; }
+
+    // The snack bar colour after a blocking change.
+    static QColor enforcementMessageColor(bool turningOn, const FirewallEnforcementStatus &status);
+    // The snack bar colour of a firewall change's result (success, refusal or limit, error).
+    static QColor actionMessageColor(const FirewallActionResult &result);
+
+Q_SIGNALS:
+    void messageShown(const QString &text, const QColor &background);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void rebuild();
+    QWidget *hostCard();
+    QWidget *enforcementSection();
+    QWidget *ruleCard(const FirewallRule &rule, int index);
+    void showMessage(const QString &text, const QColor &background, int seconds = 4);
+
+    HostFirewallProvider &m_firewall;
+    ServerRuleApi m_api;
+    QVBoxLayout *m_list = nullptr;
+    QList<FirewallRule> m_rules;
+    bool m_isLoading = true; // until the first load has ended
+    bool m_started = false;
+    QString m_lastMessage;
+    QColor m_lastColor;
+};
+
+} // namespace kav::app

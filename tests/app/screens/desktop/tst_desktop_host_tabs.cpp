@@ -1,0 +1,549 @@
+// The Firewall and Code Signing tabs, the permissions page and the scanner settings page, driven
+// through their widgets over fake tools and fake backend calls, by mouse and keyboard, and rendered
+// in both themes.
+#include "app/services/desktop/desktop_tools.h"
+
+#include "core/async.h"
+#include "core/preference_store.h"
+#include "presentation/navigation/motion.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/theme/app_colors.h"
+#include "providers/code_signing_provider.h"
+#include "providers/host_firewall_provider.h"
+#include "screens/desktop/code_signing_tab.h"
+#include "screens/desktop/desktop_permissions_screen.h"
+#include "screens/desktop/desktop_scanner_settings_screen.h"
+#include "screens/desktop/firewall_tab.h"
+#include "services/desktop/desktop_scan_config.h"
+#include "services/desktop/windows_host.h"
+#include "support/await.h"
+#include "support/fake_tools.h"
+#include "support/screen_shots.h"
+#include "widgets/settings/settings_widgets.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace kav::app;
+using kav::test::await;
+using kav::test::FakeTools;
+
+namespace {
+
+const QColor kLime = QColor::fromRgba(0xFFC6FF3D);
+const QColor kMagenta = QColor::fromRgba(0xFFFF3DA6);
+const QColor kRed = QColor::fromRgba(0xFFFF5C6C);
+
+// A label's text without the markup a wrapped label carries.
+QString plain(const QLabel *label)
+{
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    return QString(label->text()).remove(tags);
+}
+
+QStringList texts(const QWidget *root)
+{
+    QStringList all;
+    for (const QLabel *label : root->findChildren<QLabel *>())
+        all.append(plain(label));
+    return all;
+}
+
+QString labelText(const QWidget *root, const QString &name)
+{
+    const auto *label = root->findChild<QLabel *>(name);
+    return label ? plain(label) : QStringLiteral("<none>");
+}
+
+// Server rules kept in memory, as the backend would.
+struct FakeRules {
+    QJsonArray rules = QJsonDocument::fromJson(R"([
+        {"id":"r-1","name":"Block telnet","action":"block","direction":"outbound","protocol":"tcp","dest_port":"23"},
+        {"id":"r-2","name":"Old SMB block","action":"BLOCK","enabled":false},
+        {"id":"r-3","name":"Allow VPN","action":"allow","protocol":"udp","dest_port":"51820"}])")
+                           .array();
+    QList<QJsonObject> added;
+    bool failDelete = false;
+
+    FirewallTab::ServerRuleApi api()
+    {
+        FirewallTab::ServerRuleApi api;
+        api.list = [this]() -> QCoro::Task<QJsonArray> {
+            const QJsonArray copy = rules; // co_return of the member itself would move from it
+            co_return copy;
+        };
+        api.add = [this](QJsonObject body) -> QCoro::Task<> {
+            added.append(body);
+            body.insert(QStringLiteral("id"), QStringLiteral("r-new"));
+            rules.append(body);
+            co_return;
+        };
+        api.remove = [this](QString id) -> QCoro::Task<> {
+            if (failDelete)
+                throw std::runtime_error("HTTP 500");
+            Q_UNUSED(id)
+            co_return;
+        };
+        return api;
+    }
+};
+
+} // namespace
+
+class TestDesktopHostTabs : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void freshFirewallTab();
+    void localisedFirewall();
+    void serverRuleCountsAndEdits();
+    void localRuleResults();
+    void declinedElevationIsMagenta();
+    void keyboardReachesTheControls();
+    void dialogsByKeyboard();
+    void messageColours();
+    void codeSigningTab();
+    void signingResultsByKeyboard();
+    void signingDetails();
+    void scannerSettings();
+    void permissionsPage();
+    void renders_data();
+    void renders();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PreferenceStore> m_store;
+};
+
+void TestDesktopHostTabs::initTestCase()
+{
+    kav::test::loadAppAssets();
+}
+
+void TestDesktopHostTabs::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_store = std::make_unique<PreferenceStore>(m_dir->filePath(QStringLiteral("prefs.json")));
+    PreferenceStore::setInstance(m_store.get());
+}
+
+void TestDesktopHostTabs::cleanup()
+{
+    PreferenceStore::setInstance(nullptr);
+    m_store.reset();
+    m_dir.reset();
+}
+
+void TestDesktopHostTabs::freshFirewallTab()
+{
+    FakeTools tools; // no netsh: nothing read yet when the tab is built
+    HostFirewallProvider provider;
+    FakeRules rules;
+    FirewallTab tab(provider, rules.api());
+    QCOMPARE(labelText(&tab, QStringLiteral("hostFirewallState")),
+             QStringLiteral("Reading firewall state\u2026"));
+    QVERIFY(tab.findChild<QToolButton *>(QStringLiteral("refreshHostFirewall")));
+    QVERIFY(!tab.findChild<SettingsSwitch *>(QStringLiteral("hostFirewallSwitch")));
+    QCOMPARE(labelText(&tab, QStringLiteral("enforcementState")),
+             QStringLiteral("Checking malicious-IP enforcement\u2026"));
+    auto *enforcement = tab.findChild<SettingsSwitch *>(QStringLiteral("enforcementSwitch"));
+    QVERIFY(enforcement && !enforcement->isChecked() && enforcement->isEnabled());
+    // With no rules after the load the empty state stands under the header; not during the load.
+    QVERIFY(!texts(&tab).contains(QStringLiteral("No Server-Side Rules")));
+    rules.rules = {};
+    await(tab.loadData());
+    QVERIFY(texts(&tab).contains(QStringLiteral("No Server-Side Rules")));
+}
+
+void TestDesktopHostTabs::localisedFirewall()
+{
+    FakeTools tools;
+    tools.addFromFile(QStringLiteral("netsh"),
+                      kav::test::desktopDataDir() + QStringLiteral("/tools/netsh_allprofiles_de.txt"));
+    HostFirewallProvider provider;
+    FakeRules rules;
+    FirewallTab tab(provider, rules.api());
+    await(provider.refreshHostFirewallStatus());
+    QCOMPARE(labelText(&tab, QStringLiteral("hostFirewallState")),
+             QStringLiteral("Could not parse profile states from netsh output (localized Windows?)"));
+    QVERIFY(tab.findChild<QToolButton *>(QStringLiteral("refreshHostFirewall")));
+    QVERIFY(!tab.findChild<SettingsSwitch *>(QStringLiteral("hostFirewallSwitch")));
+
+    tools.addFromFile(QStringLiteral("netsh"),
+                      kav::test::desktopDataDir() + QStringLiteral("/tools/netsh_allprofiles.txt"));
+    await(provider.refreshHostFirewallStatus());
+    auto *toggle = tab.findChild<SettingsSwitch *>(QStringLiteral("hostFirewallSwitch"));
+    QVERIFY(toggle && toggle->isChecked());
+    QCOMPARE(labelText(&tab, QStringLiteral("hostFirewallState")),
+             QStringLiteral("Domain: ON, Private: ON, Public: OFF"));
+}
+
+void TestDesktopHostTabs::serverRuleCountsAndEdits()
+{
+    HostFirewallProvider provider;
+    FakeRules rules;
+    FirewallTab tab(provider, rules.api());
+    await(tab.loadData());
+    // A disabled block rule counts under "Blocking" but not under "Server Rules".
+    QCOMPARE(labelText(&tab, QStringLiteral("Server Rules")), QStringLiteral("2"));
+    QCOMPARE(labelText(&tab, QStringLiteral("Blocking")), QStringLiteral("2"));
+    QVERIFY(
+        texts(&tab).contains(QStringLiteral("Port 23 \u2022 Any address \u2022 enforced on server host")));
+
+    FirewallRuleDraft draft;
+    draft.target = QStringLiteral("server");
+    draft.name = QStringLiteral("No RDP");
+    draft.protocol = QStringLiteral("Any");
+    draft.port = QStringLiteral("3389");
+    await(tab.submitFirewallRule(draft));
+    QCOMPARE(rules.added.size(), 1);
+    QCOMPARE(rules.added.first().value(QStringLiteral("protocol")).toString(), QStringLiteral("any"));
+    QCOMPARE(tab.serverRules().size(), 4);
+    QCOMPARE(tab.lastMessage(), QStringLiteral("Rule \"No RDP\" added on the Kavandor server"));
+    QCOMPARE(tab.lastMessageColor(), kLime);
+
+    rules.failDelete = true;
+    await(tab.deleteServerFirewallRule(tab.serverRules().first()));
+    QCOMPARE(tab.lastMessage(), QStringLiteral("Failed to delete rule: HTTP 500"));
+    QCOMPARE(tab.lastMessageColor(), kRed);
+    QCOMPARE(tab.serverRules().size(), 4);
+    rules.failDelete = false;
+    await(tab.deleteServerFirewallRule(tab.serverRules().first()));
+    QCOMPARE(tab.lastMessage(), QStringLiteral("Rule \"Block telnet\" deleted from the server"));
+    QCOMPARE(tab.serverRules().size(), 3);
+    QCOMPARE(labelText(&tab, QStringLiteral("Blocking")),
+             QStringLiteral("2")); // the SMB rule and the new one
+}
+
+void TestDesktopHostTabs::localRuleResults()
+{
+    FakeTools tools;
+    tools.add(QStringLiteral("netsh"), "Ok.\r\n");
+    HostFirewallProvider provider;
+    FakeRules rules;
+    FirewallTab tab(provider, rules.api());
+    FirewallRuleDraft draft;
+    draft.name = QStringLiteral("web");
+    draft.protocol = QStringLiteral("Any");
+    draft.port = QStringLiteral("80");
+    await(tab.submitFirewallRule(draft));
+    QCOMPARE(tab.lastMessage(),
+             QStringLiteral("Windows requires a protocol (TCP or UDP) for port-based rules."));
+    QCOMPARE(tab.lastMessageColor(), kMagenta);
+    QVERIFY(tools.invocations(QStringLiteral("netsh")).isEmpty());
+
+    draft.protocol = QStringLiteral("TCP");
+    await(tab.submitFirewallRule(draft));
+    QCOMPARE(tab.lastMessage(), QStringLiteral("Local firewall rule \"web\" created on this device"));
+    QCOMPARE(tools.invocations(QStringLiteral("netsh")).first(),
+             (QStringList{"advfirewall", "firewall", "add", "rule", "name=web", "dir=in", "action=block",
+                          "protocol=TCP", "localport=80"}));
+    QVERIFY(rules.added.isEmpty());
+}
+
+void TestDesktopHostTabs::declinedElevationIsMagenta()
+{
+    FakeTools tools;
+    tools.add(QStringLiteral("netsh"), "The requested operation requires elevation.\r\n", 1);
+    tools.add(QStringLiteral("powershell"), {}, 1, "The operation was canceled by the user.\r\n");
+    HostFirewallProvider provider;
+    FakeRules rules;
+    FirewallTab tab(provider, rules.api());
+    await(tab.toggleHostFirewall(false));
+    QCOMPARE(tab.lastMessage(),
+             QStringLiteral("You declined the User Account Control prompt \u2014 no changes were made."));
+    QCOMPARE(tab.lastMessageColor(), kMagenta);
+    // The state was read again after the change (netsh: set, then show).
+    QCOMPARE(tools.invocations(QStringLiteral("netsh")).size(), 2);
+    QVERIFY(provider.hostFirewallStatus().has_value());
+}
+
+void TestDesktopHostTabs::keyboardReachesTheControls()
+{
+    FakeTools tools;
+    tools.addFromFile(QStringLiteral("netsh"),
+                      kav::test::desktopDataDir() + QStringLiteral("/tools/netsh_allprofiles_de.txt"));
+    HostFirewallProvider provider;
+    FakeRules rules;
+    FirewallTab tab(provider, rules.api());
+    tab.resize(420, 860);
+    tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab));
+    QTRY_COMPARE(tools.invocations(QStringLiteral("netsh")).size(), 2); // firewall state and rule set on show
+
+    auto *refresh = tab.findChild<QToolButton *>(QStringLiteral("refreshHostFirewall"));
+    QVERIFY(refresh);
+    tab.activateWindow();
+    QWidget *first = tab.nextInFocusChain();
+    first->setFocus();
+    // Tab walks to the refresh button; Enter presses it and the state is read again.
+    for (int i = 0; i < 10 && QApplication::focusWidget() != refresh; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), refresh);
+    QTest::keyClick(refresh, Qt::Key_Return);
+    QTRY_COMPARE(tools.invocations(QStringLiteral("netsh")).size(), 3);
+    // After the rebuild the focus is back on the new refresh button.
+    QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
+                 QStringLiteral("refreshHostFirewall"));
+
+    auto *add = tab.findChild<QToolButton *>(QStringLiteral("addRule"));
+    QCOMPARE(add->focusPolicy(), Qt::StrongFocus);
+    for (const QString &quick :
+         {QStringLiteral("block_all"), QStringLiteral("stealth"), QStringLiteral("open_settings")})
+        QCOMPARE(tab.findChild<QToolButton *>(quick)->focusPolicy(), Qt::StrongFocus);
+}
+
+void TestDesktopHostTabs::dialogsByKeyboard()
+{
+    setAnimationsEnabled(false);
+    auto animations = qScopeGuard([] { setAnimationsEnabled(true); });
+    FakeTools tools;
+    tools.add(QStringLiteral("netsh"), "Ok.\r\n");
+    HostFirewallProvider provider;
+    FakeRules rules;
+    Navigator navigator;
+    navigator.resize(420, 860);
+    auto *tab = new FirewallTab(provider, rules.api());
+    navigator.setHome(tab);
+    navigator.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+
+    // The add-rule dialog: Enter with an empty name keeps it open; a name and Enter add the rule.
+    tab->showAddRuleDialog();
+    QLineEdit *name = nullptr;
+    QTRY_VERIFY((name = navigator.findChild<QLineEdit *>(QStringLiteral("ruleName"))));
+    QTest::keyClick(name, Qt::Key_Return);
+    QTest::qWait(50);
+    QVERIFY(navigator.findChild<QLineEdit *>(QStringLiteral("ruleName")));
+    QTest::keyClicks(name, QStringLiteral("Block SSH"));
+    QTest::keyClicks(navigator.findChild<QLineEdit *>(QStringLiteral("rulePort")), QStringLiteral(" 22 "));
+    QTest::keyClick(name, Qt::Key_Return);
+    QTRY_COMPARE(tab->lastMessage(),
+                 QStringLiteral("Local firewall rule \"Block SSH\" created on this device"));
+    QCOMPARE(tools.invocations(QStringLiteral("netsh")).last(),
+             (QStringList{"advfirewall", "firewall", "add", "rule", "name=Block SSH", "dir=in",
+                          "action=block", "protocol=TCP", "localport=22"}));
+
+    // Escape closes it without an answer.
+    tab->showAddRuleDialog();
+    QTRY_VERIFY((name = navigator.findChild<QLineEdit *>(QStringLiteral("ruleName"))));
+    QTest::keyClick(name, Qt::Key_Escape);
+    QTRY_VERIFY(!navigator.findChild<QLineEdit *>(QStringLiteral("ruleName")));
+
+    // Block All Incoming: "Disable" sets the policy that blocks only what no rule allows.
+    startDetached(tab->runQuickFirewallAction(QStringLiteral("block_all")), "test");
+    QPushButton *disable = nullptr;
+    QTRY_VERIFY((disable = [&]() -> QPushButton * {
+        for (QPushButton *button : navigator.findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Disable") && button->isVisible())
+                return button;
+        return nullptr;
+    }()));
+    disable->setFocus();
+    QTest::keyClick(disable, Qt::Key_Space);
+    QTRY_COMPARE(tab->lastMessage(), QStringLiteral("Block All Incoming disabled"));
+    QVERIFY(tools.invocations(QStringLiteral("netsh"))
+                .contains(QStringList{"advfirewall", "set", "allprofiles", "firewallpolicy",
+                                      "blockinbound,allowoutbound"}));
+}
+
+void TestDesktopHostTabs::messageColours()
+{
+    using S = FirewallEnforcementState;
+    auto status = [](S state, bool failed) {
+        return FirewallEnforcementStatus{state, {}, 0, {}, false, failed};
+    };
+    QCOMPARE(FirewallTab::enforcementMessageColor(true, status(S::enforcing, false)), kLime);
+    QCOMPARE(FirewallTab::enforcementMessageColor(false, status(S::notEnforcing, false)), kLime);
+    // An empty feed on turning on is an error for the user.
+    QCOMPARE(FirewallTab::enforcementMessageColor(true, status(S::notEnforcing, false)), kRed);
+    QCOMPARE(FirewallTab::enforcementMessageColor(true, status(S::needsElevation, false)), kMagenta);
+    QCOMPARE(FirewallTab::enforcementMessageColor(false, status(S::notEnforcing, true)), kRed);
+    QCOMPARE(FirewallTab::actionMessageColor({false, false, false, true, {}}), kMagenta);
+    QCOMPARE(FirewallTab::actionMessageColor({false, false, true, false, {}}), kRed);
+}
+
+void TestDesktopHostTabs::codeSigningTab()
+{
+    CodeSigningProvider provider;
+    CodeSigningTab tab(provider, [] { return QStringList(); });
+    QCOMPARE(tab.counters(), (QList<int>{0, 0, 0, 0}));
+    QVERIFY(texts(&tab).contains(QStringLiteral("Nothing Verified Yet")));
+
+    FakeTools tools;
+    tools.add(QStringLiteral("certutil"), {}, 2, "CertUtil: The system cannot find the file specified.\r\n");
+    await(tab.lookupOnVirusTotal(
+        SignedApp::fromJson(QJsonDocument::fromJson(R"({"name":"a.exe","path":"C:\\a.exe"})").object())));
+    QCOMPARE(tab.lastMessage(),
+             QStringLiteral(
+                 "VirusTotal lookup failed: certutil failed (exit 2): CertUtil: The system cannot find the "
+                 "file specified."));
+
+    FileReputation flagged;
+    flagged.found = true;
+    flagged.detections = 0;
+    flagged.totalEngines = 70;
+    QCOMPARE(CodeSigningTab::reputationLine(flagged), QStringLiteral("0 of 70 engines flagged this file."));
+    QCOMPARE(CodeSigningTab::reputationLine({}),
+             QStringLiteral("This file hash is not known to VirusTotal."));
+}
+
+void TestDesktopHostTabs::signingResultsByKeyboard()
+{
+    QTemporaryDir drive;
+    WindowsHost host;
+    host.setDriveRoot(drive.path());
+    WindowsHost::setInstance(&host);
+    auto restore = qScopeGuard([] { WindowsHost::setInstance(nullptr); });
+    const QStringList programs{"C:\\Program Files\\Google\\Chrome\\chrome.exe", "C:\\Tools\\tool.exe",
+                               "C:\\Apps\\outlook.exe", "C:\\Apps\\broken.exe"};
+    for (const QString &program : programs) {
+        QDir().mkpath(QFileInfo(host.localPath(program)).path());
+        QFile(host.localPath(program)).open(QIODevice::WriteOnly);
+    }
+    FakeTools tools;
+    tools.addScript(QStringLiteral("powershell"),
+                    "case \"$KAV_SIGNING_PATH\" in\n"
+                    "*tool*) echo '{\"Status\":2,\"Subject\":null}' ;;\n"
+                    "*broken*) echo '{\"Status\":3,\"Subject\":\"CN=Broken Ltd\"}' ;;\n"
+                    "*) echo '{\"Status\":0,\"Subject\":\"CN=Foo Inc, O=Foo\"}' ;;\nesac\n");
+    CodeSigningProvider provider;
+    QStringList commands;
+    for (const QString &program : programs)
+        commands.append(u'"' + program + QStringLiteral("\" --background"));
+    CodeSigningTab tab(provider, [commands] { return commands; });
+    tab.resize(420, 860);
+    tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab));
+    auto *verify = tab.findChild<QToolButton *>(QStringLiteral("verifySignatures"));
+    QVERIFY(verify);
+    verify->setFocus();
+    QTest::keyClick(verify, Qt::Key_Return);
+    QTRY_COMPARE(tools.invocations(QStringLiteral("powershell")).size(), 4);
+    QTRY_VERIFY(!provider.isVerifyingCodeSigning());
+    QCOMPARE(tab.counters(), (QList<int>{2, 1, 1, 4}));
+    const QStringList shown = texts(&tab);
+    QVERIFY(shown.contains(QStringLiteral("Unsigned")) && shown.contains(QStringLiteral("Invalid")));
+    QVERIFY(shown.contains(QStringLiteral("Foo Inc")));
+    QVERIFY(!shown.contains(QStringLiteral("Nothing Verified Yet")));
+    tab.hide();
+
+    kav::test::renderScreenShots(
+        QStringLiteral("code_signing_results"), Brightness::Dark,
+        [&]() -> QWidget * { return new CodeSigningTab(provider, [] { return QStringList(); }); });
+}
+
+void TestDesktopHostTabs::signingDetails()
+{
+    auto rows = [](const char *json) {
+        QStringList out;
+        for (const auto &[label, value] :
+             CodeSigningTab::detailRows(SignedApp::fromJson(QJsonDocument::fromJson(json).object())))
+            out.append(label + u'=' + value);
+        return out;
+    };
+    QCOMPARE(rows(R"({"is_signed":true,"is_valid":false,"developer":"Foo Inc","source":"local"})"),
+             (QStringList{"Signed=Yes", "Valid=No", "Developer=Foo Inc", "Team ID=N/A",
+                          "Verified=Locally on this device"}));
+    QCOMPARE(rows(R"({"is_signed":false})"),
+             (QStringList{"Signed=No", "Verified=On the Kavandor server host"}));
+}
+
+void TestDesktopHostTabs::scannerSettings()
+{
+    m_store->setString(DesktopScanConfig::kDeepKey, QStringLiteral("yes")); // a wrong type: defaults shown
+    DesktopScannerSettingsScreen screen;
+    QStringList shown;
+    for (SettingsSwitchTile *tile : screen.switches())
+        shown.append(tile->title() + u'=' + (tile->value() ? u'1' : u'0'));
+    QCOMPARE(shown, (QStringList{"Auto Scan on Startup=1", "Launch Agents=1", "Launch Daemons=1",
+                                 "Login Items=1", "Kernel Extensions=1", "Browser Extensions=1",
+                                 "Cron Jobs=1", "Deep Scan=0", "Hash Verification=1"}));
+    QCOMPARE(screen.intervalBox()->currentText(), QStringLiteral("Daily"));
+
+    screen.intervalBox()->setCurrentIndex(3);
+    emit screen.intervalBox()->activated(3);
+    QCOMPARE(m_store->intOr(DesktopScanConfig::kIntervalHoursKey, 0), 168);
+    // Every change writes all ten keys with their proper types.
+    QCOMPARE(m_store->getBool(DesktopScanConfig::kDeepKey), std::optional<bool>(false));
+
+    screen.switches().first()->switchButton()->click();
+    QVERIFY(!screen.intervalCard()->isVisibleTo(&screen));
+    QCOMPARE(m_store->getBool(DesktopScanConfig::kAutoStartupKey), std::optional<bool>(false));
+    screen.switches().first()->switchButton()->click();
+    QVERIFY(screen.intervalCard()->isVisibleTo(&screen));
+    QCOMPARE(screen.intervalBox()->currentText(), QStringLiteral("Weekly"));
+    QCOMPARE(DesktopScanConfig::load().intervalHours, 168);
+}
+
+void TestDesktopHostTabs::permissionsPage()
+{
+    FakeTools tools;
+    tools.add(QStringLiteral("cmd"), {});
+    DesktopPermissionsScreen screen;
+    QCOMPARE(screen.findChildren<QPushButton *>(QStringLiteral("openSettings")).size(), 1);
+    const QStringList all = texts(&screen);
+    for (const char *title : {"Administrator Access", "Windows Security Exception", "Registry Access",
+                              "  HKLM\\SOFTWARE\\Microsoft\\Active Setup"})
+        QVERIFY2(all.contains(QString::fromUtf8(title)), title);
+    screen.openSettingsButton()->click();
+    screen.openSettingsButton()->click();
+    QTRY_COMPARE(
+        tools.invocations(QStringLiteral("cmd")),
+        (QList<QStringList>{{"/c", "start", "windowsdefender:"}, {"/c", "start", "windowsdefender:"}}));
+}
+
+void TestDesktopHostTabs::renders_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("brightness");
+    for (const char *name :
+         {"firewall_tab", "code_signing_tab", "desktop_permissions", "desktop_scanner_settings"}) {
+        QTest::addRow("%s light", name) << name << int(Brightness::Light);
+        QTest::addRow("%s dark", name) << name << int(Brightness::Dark);
+    }
+}
+
+void TestDesktopHostTabs::renders()
+{
+    QFETCH(QString, name);
+    QFETCH(int, brightness);
+    FakeTools tools;
+    tools.addFromFile(QStringLiteral("netsh"),
+                      kav::test::desktopDataDir() + QStringLiteral("/tools/netsh_allprofiles.txt"));
+    HostFirewallProvider firewall;
+    await(firewall.refreshHostFirewallStatus());
+    CodeSigningProvider signing;
+    FakeRules rules;
+    kav::test::renderScreenShots(name, Brightness(brightness), [&]() -> QWidget * {
+        if (name == u"firewall_tab")
+            return new FirewallTab(firewall, rules.api());
+        if (name == u"code_signing_tab")
+            return new CodeSigningTab(signing, [] { return QStringList(); });
+        if (name == u"desktop_permissions")
+            return new DesktopPermissionsScreen;
+        return new DesktopScannerSettingsScreen;
+    });
+}
+
+QTEST_MAIN(TestDesktopHostTabs)
+#include "tst_desktop_host_tabs.moc"
