@@ -276,10 +276,13 @@ void ExecutiveProtectionService::indexExecutive(const ExecutiveProfile &profile)
 {
     auto existing = std::find_if(m_executives.begin(), m_executives.end(),
                                  [&](const ExecutiveProfile &vip) { return vip.id == profile.id; });
-    if (existing != m_executives.end())
+    if (existing != m_executives.end()) {
         *existing = profile;
-    else
+        m_nameVariations[existing - m_executives.begin()] = profile.allNameVariations();
+    } else {
         m_executives.append(profile);
+        m_nameVariations.append(profile.allNameVariations());
+    }
     auto addDomain = [this](const QString &domain) {
         const QString lower = domain.toLower();
         if (!m_corporateDomains.contains(lower))
@@ -338,7 +341,12 @@ QCoro::Task<> ExecutiveProtectionService::addExecutive(ExecutiveProfile profile)
 
 QCoro::Task<> ExecutiveProtectionService::removeExecutive(QString id)
 {
-    m_executives.removeIf([&](const ExecutiveProfile &vip) { return vip.id == id; });
+    for (qsizetype i = m_executives.size() - 1; i >= 0; --i) {
+        if (m_executives.at(i).id == id) {
+            m_executives.removeAt(i);
+            m_nameVariations.removeAt(i);
+        }
+    }
     persist();
     co_return;
 }
@@ -363,10 +371,10 @@ const ExecutiveProfile *ExecutiveProtectionService::findExecutiveByName(const QS
     const QString name = senderName.toLower().trimmed();
     if (name.isEmpty())
         return nullptr;
-    for (const ExecutiveProfile &vip : m_executives) {
-        for (const QString &variation : vip.allNameVariations()) {
+    for (qsizetype i = 0; i < m_executives.size(); ++i) {
+        for (const QString &variation : m_nameVariations.at(i)) {
             if (name.contains(variation) || variation.contains(name))
-                return &vip;
+                return &m_executives.at(i);
         }
     }
     return nullptr;

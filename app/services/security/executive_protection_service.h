@@ -138,6 +138,7 @@ private:
                                           const QString &body) const;
 
     QList<ExecutiveProfile> m_executives; // insertion order; an existing id keeps its place
+    QList<QStringList> m_nameVariations;  // allNameVariations() of each entry of m_executives
     QStringList m_corporateDomains;       // insertion order, no duplicates
     bool m_initialized = false;
     std::vector<Family> m_families;
