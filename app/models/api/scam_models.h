@@ -2,7 +2,7 @@
 // Wire models of the scam checks: the verdict on a text, link, picture, voice recording or phone
 // number, its warning signs, the backend's catalogue of scam patterns, and the on-device keyword check
 // used when the backend cannot be reached.
-#include <QColor>
+#include <QRgb>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
