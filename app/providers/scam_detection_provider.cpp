@@ -103,8 +103,9 @@ void ScamDetectionProvider::fail(const QString &text)
     Q_EMIT changed();
 }
 
-QCoro::Task<std::optional<ScamAnalysisResult>> ScamDetectionProvider::analyzeContent(QString content,
-                                                                                     ScamContentType type)
+QCoro::Task<std::optional<ScamAnalysisResult>>
+ScamDetectionProvider::analyzeContent(QString content, ScamContentType type,
+                                      std::optional<QString> displayName)
 {
     m_isAnalyzing = true;
     m_error.reset();
@@ -118,7 +119,8 @@ QCoro::Task<std::optional<ScamAnalysisResult>> ScamDetectionProvider::analyzeCon
     std::exception_ptr failure;
     try {
         const QJsonObject answer = co_await KavandorApiClient::instance().analyzeScam(request);
-        const ScamAnalysisResult result = ScamAnalysisResult::fromJson(answer, content, type);
+        ScamAnalysisResult result = ScamAnalysisResult::fromJson(answer, content, type);
+        result.displayName = displayName;
         record(result);
         co_return result;
     } catch (...) {
@@ -126,6 +128,11 @@ QCoro::Task<std::optional<ScamAnalysisResult>> ScamDetectionProvider::analyzeCon
     }
     if (isFormatError(failure)) {
         fail(QStringLiteral("Failed to parse analysis response: ") + formatMessage(failure));
+        co_return std::nullopt;
+    }
+    if (isOffline(failure) && (type == ScamContentType::image || type == ScamContentType::voice)) {
+        // The keyword check would only read the Base64 text and call every file safe.
+        fail(OfflineMediaText);
         co_return std::nullopt;
     }
     if (isOffline(failure)) {

@@ -16,12 +16,18 @@ namespace kav::app {
 class ScamDetectionProvider : public QObject {
     Q_OBJECT
 public:
+    static inline const QString OfflineMediaText = QStringLiteral(
+        "Analysis failed: we couldn't reach our servers, and offline analysis covers text only.");
+
     explicit ScamDetectionProvider(QObject *parent = nullptr);
     ~ScamDetectionProvider() override;
 
     QCoro::Task<> init();
     // Never throws: a failure ends in error() and an empty result.
-    QCoro::Task<std::optional<ScamAnalysisResult>> analyzeContent(QString content, ScamContentType type);
+    // `displayName` names a picked file (image and voice content travel as Base64 text). Without the
+    // backend, only text and links get the on-device check: it cannot judge pictures or recordings.
+    QCoro::Task<std::optional<ScamAnalysisResult>>
+    analyzeContent(QString content, ScamContentType type, std::optional<QString> displayName = std::nullopt);
     QCoro::Task<std::optional<ScamAnalysisResult>> analyzeText(QString text);
     QCoro::Task<std::optional<ScamAnalysisResult>> analyzeUrl(QString url);
     QCoro::Task<std::optional<PhoneReputation>> checkPhone(QString phoneNumber);

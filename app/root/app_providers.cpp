@@ -1,9 +1,12 @@
 #include "root/app_providers.h"
 
 #include "providers/dashboard_provider.h"
+#include "providers/executive_protection_provider.h"
 #include "providers/provider_registry.h"
 #include "providers/qr_provider.h"
+#include "providers/scam_detection_provider.h"
 #include "providers/settings_provider.h"
+#include "providers/sms_provider.h"
 #include "providers/url_provider.h"
 #include "services/habit/protection_streak_controller.h"
 #include "services/home/last_scan_verdict_controller.h"
@@ -20,6 +23,11 @@ void registerAppProviders(ProviderRegistry &registry)
     registry.add<QrProvider>(R::construct<QrProvider>());
     // The link screen keeps its own instance; this one is never initialised here.
     registry.add<UrlProvider>(R::construct<UrlProvider>());
+    registry.add<SmsProvider>(R::constructThenStart<SmsProvider>(&SmsProvider::init, "SmsProvider.init"));
+    // Its screen loads the pattern catalogue each time it opens.
+    registry.add<ScamDetectionProvider>(R::construct<ScamDetectionProvider>());
+    // Its screen initialises the engine.
+    registry.add<ExecutiveProtectionProvider>(R::construct<ExecutiveProtectionProvider>());
     registry.add<SettingsProvider>(
         R::constructThenStart<SettingsProvider>(&SettingsProvider::init, "SettingsProvider.init"));
     registry.add<ProtectionStreakController>(R::constructThenStart<ProtectionStreakController>(

@@ -2,10 +2,10 @@
 // Wire models of the scam checks: the verdict on a text, link, picture, voice recording or phone
 // number, its warning signs, the backend's catalogue of scam patterns, and the on-device keyword check
 // used when the backend cannot be reached.
-#include <QRgb>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QRgb>
 #include <QString>
 #include <QStringList>
 
@@ -63,6 +63,9 @@ struct ScamAnalysisResult {
     QStringList recommendations;
     bool offline = false;
     QDateTime analyzedAt;
+    // What the screens show for the content: the picked file's name for a picture or recording
+    // (whose content is Base64 text); none for typed content.
+    std::optional<QString> displayName;
 
     QStringList indicators() const;
     // "Critical", "High", "Medium", "Low" or "Safe".

@@ -1,0 +1,37 @@
+#include "widgets/screen_boxes.h"
+
+#include "presentation/navigation/navigator.h"
+#include "widgets/links/link_parts.h"
+
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace kav::app {
+
+void refillBox(QWidget *box, QWidget *content)
+{
+    for (QWidget *child : box->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        child->hide();
+        child->deleteLater();
+    }
+    auto *layout = qobject_cast<QVBoxLayout *>(box->layout());
+    if (!layout)
+        layout = columnIn(box, 0);
+    layout->addWidget(content);
+}
+
+void popOnEscape(QWidget *screen)
+{
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), screen);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(escape, &QShortcut::activated, screen, [screen] {
+        auto *navigator = Navigator::of(screen);
+        if (!navigator)
+            return;
+        QWidget *top = navigator->topRouteWidget();
+        if (top && (top == screen || top->isAncestorOf(screen)))
+            navigator->pop();
+    });
+}
+
+} // namespace kav::app
