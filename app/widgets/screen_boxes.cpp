@@ -11,7 +11,9 @@ namespace kav::app {
 void refillBox(QWidget *box, QWidget *content)
 {
     for (QWidget *child : box->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        // Out of the tree at once (a lookup sees only the new content), deleted once its events ran.
         child->hide();
+        child->setParent(nullptr);
         child->deleteLater();
     }
     auto *layout = qobject_cast<QVBoxLayout *>(box->layout());

@@ -567,10 +567,10 @@ SmsInputWidget::SmsInputWidget(Analyze onAnalyze, QWidget *parent)
         m_onAnalyze(m_content->toPlainText(),
                     sender.isEmpty() ? std::nullopt : std::optional<QString>(sender));
     });
-    setTabOrder(m_sender, m_content);
-    setTabOrder(m_content, m_analyze);
     refreshButton();
     wrapCard(this, content);
+    setTabOrder(m_sender, m_content);
+    setTabOrder(m_content, m_analyze);
 }
 
 void SmsInputWidget::setAnalyzing(bool analyzing)
