@@ -3,6 +3,8 @@
 #include "presentation/navigation/navigator.h"
 #include "widgets/links/link_parts.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -20,6 +22,24 @@ void refillBox(QWidget *box, QWidget *content)
     if (!layout)
         layout = columnIn(box, 0);
     layout->addWidget(content);
+}
+
+QWidget *sidewaysStrip(QWidget *content)
+{
+    auto *strip = new QScrollArea;
+    strip->setObjectName(QStringLiteral("sidewaysStrip"));
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setWidgetResizable(true);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    strip->setStyleSheet(QStringLiteral("QScrollArea#sidewaysStrip{background:transparent;}"));
+    strip->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    strip->setWidget(content);
+    strip->setFixedHeight(content->sizeHint().height() + strip->horizontalScrollBar()->sizeHint().height() +
+                          2);
+    strip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    return strip;
 }
 
 void popOnEscape(QWidget *screen)

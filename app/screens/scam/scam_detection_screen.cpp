@@ -162,7 +162,7 @@ ScamDetectionScreen::ScamDetectionScreen(ScamDetectionProvider &provider, FilePi
         chipRow->addWidget(chip);
     }
     chipRow->addStretch(1);
-    column->addWidget(chips);
+    column->addWidget(sidewaysStrip(chips));
 
     m_text = new QPlainTextEdit;
     m_text->setObjectName(QStringLiteral("scamTextField"));

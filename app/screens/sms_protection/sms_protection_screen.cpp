@@ -233,7 +233,7 @@ QWidget *SmsProtectionScreen::buildInbox()
                 provider->setFilter(chosen);
         }));
     chipRow->addStretch(1);
-    column->addWidget(chips);
+    column->addWidget(sidewaysStrip(chips));
 
     QList<SmsMessage> messages;
     const QString query = m_search.toLower();

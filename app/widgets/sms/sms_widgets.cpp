@@ -493,10 +493,10 @@ SmsVerdictCard::SmsVerdictCard(const SmsAnalysisResult &result, QWidget *parent)
     auto *top = plainBox();
     auto *topRow = rowIn(top, 8);
     topRow->addWidget(new ThreatLevelBadge(result.threatLevel, false));
-    topRow->addStretch(1);
     auto *risk = textLine(smsRiskText(result.confidence), 14, AppColors::glyphInk(level), 700);
     risk->setObjectName(QStringLiteral("riskText"));
-    topRow->addWidget(risk);
+    risk->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    topRow->addWidget(risk, 1);
     column->addWidget(top);
     if (const auto recommendation = result.recommendation()) {
         auto *box = tintedBox(level, 26, 0);
