@@ -3,11 +3,14 @@
 #include "providers/code_signing_provider.h"
 #include "providers/dashboard_provider.h"
 #include "providers/desktop_security_provider.h"
+#include "providers/executive_protection_provider.h"
 #include "providers/host_firewall_provider.h"
 #include "providers/network_provider.h"
 #include "providers/provider_registry.h"
 #include "providers/qr_provider.h"
+#include "providers/scam_detection_provider.h"
 #include "providers/settings_provider.h"
+#include "providers/sms_provider.h"
 #include "providers/url_provider.h"
 #include "services/habit/protection_streak_controller.h"
 #include "services/home/last_scan_verdict_controller.h"
@@ -22,6 +25,7 @@ void registerAppProviders(ProviderRegistry &registry)
     // in this order as they join.
     // Loads its stored history itself when constructed.
     registry.add<QrProvider>(R::construct<QrProvider>());
+    registry.add<SmsProvider>(R::constructThenStart<SmsProvider>(&SmsProvider::init, "SmsProvider.init"));
     // The link screen keeps its own instance; this one is never initialised here.
     registry.add<UrlProvider>(R::construct<UrlProvider>());
     registry.add<NetworkProvider>(R::construct<NetworkProvider>());
@@ -31,6 +35,8 @@ void registerAppProviders(ProviderRegistry &registry)
         &ProtectionStreakController::load, "ProtectionStreakController.load"));
     registry.add<LastScanVerdictController>(R::constructThenStart<LastScanVerdictController>(
         &LastScanVerdictController::load, "LastScanVerdictController.load"));
+    // Its screen initialises the engine.
+    registry.add<ExecutiveProtectionProvider>(R::construct<ExecutiveProtectionProvider>());
     // Created when the desktop security screen first looks it up; the screen starts its work.
     registry.add<DesktopSecurityProvider>(R::construct<DesktopSecurityProvider>());
     // This computer's firewall and the signature checks of the desktop security tabs.
@@ -38,6 +44,8 @@ void registerAppProviders(ProviderRegistry &registry)
     registry.add<CodeSigningProvider>(R::construct<CodeSigningProvider>());
     // Never initialised here: the page that shows the dashboard keeps its own instance.
     registry.add<DashboardProvider>(R::construct<DashboardProvider>());
+    // Its screen loads the pattern catalogue each time it opens.
+    registry.add<ScamDetectionProvider>(R::construct<ScamDetectionProvider>());
 }
 
 } // namespace kav::app

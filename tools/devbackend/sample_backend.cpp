@@ -252,11 +252,22 @@ SampleReply analyzeScam(SampleBackend &, const SampleRequest &request, const Arg
     for (const char *key : {"content", "message", "text", "body", "transcript"})
         text += body.value(QLatin1String(key)).toString() + u' ';
     const auto scam = rules::scamCategory(text);
+    const QJsonArray indicators =
+        scam
+            ? QJsonArray{QJsonObject{{"type", *scam},
+                                     {"description", QStringLiteral("The text follows a known scam pattern")},
+                                     {"confidence", 0.9}}}
+            : QJsonArray{};
+    const QJsonArray tips = scam ? QJsonArray{QStringLiteral("Do not send money or codes"),
+                                              QStringLiteral("Contact the sender through a known channel")}
+                                 : QJsonArray{};
     return SampleReply::json(QJsonObject{{"is_scam", scam.has_value()},
                                          {"scam_type", scam.value_or(QStringLiteral("none"))},
-                                         {"risk_level", scam ? "high" : "low"},
+                                         {"severity", scam ? "high" : "none"},
+                                         {"risk_score", scam ? 0.9 : 0.05},
                                          {"confidence", scam ? 0.9 : 0.7},
-                                         {"indicators", scam ? QJsonArray{*scam} : QJsonArray{}}});
+                                         {"indicators", indicators},
+                                         {"safety_tips", tips}});
 }
 
 SampleReply phoneReputation(SampleBackend &backend, const SampleRequest &, const Args &args)
@@ -266,6 +277,9 @@ SampleReply phoneReputation(SampleBackend &backend, const SampleRequest &, const
     const bool premium = number.startsWith(QLatin1String("+1900"));
     return SampleReply::json(QJsonObject{{"phone_number", number},
                                          {"is_scam", known || premium},
+                                         {"risk_score", known     ? 0.9
+                                                        : premium ? 0.6
+                                                                  : 0.1},
                                          {"reports", known     ? 42
                                                      : premium ? 7
                                                                : 0},

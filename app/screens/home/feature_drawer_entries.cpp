@@ -1,9 +1,12 @@
 #include "screens/home/feature_drawer_entries.h"
 
 #include "screens/dashboard_screen.h"
+#include "screens/enterprise/executive_protection_screen.h"
 #include "screens/network/network_security_screen.h"
 #include "screens/qr_scanner/qr_scanner_screen.h"
+#include "screens/scam/scam_detection_screen.h"
 #include "screens/settings/settings_screen.h"
+#include "screens/sms_protection/sms_protection_screen.h"
 #include "screens/url_protection/url_protection_screen.h"
 
 namespace kav::app {
@@ -24,20 +27,14 @@ const QList<DrawerEntry> &featureDrawerEntries()
         {S::top, QStringLiteral("Dashboard"), QStringLiteral("Real-time threat overview"),
          QStringLiteral("widget_5"), [] { return new DashboardScreen; }},
 
-        {S::protection,
-         QStringLiteral("SMS Protection"),
-         QStringLiteral("Phishing & scam text detection"),
-         QStringLiteral("chat_dots"),
-         {}},
+        {S::protection, QStringLiteral("SMS Protection"), QStringLiteral("Phishing & scam text detection"),
+         QStringLiteral("chat_dots"), [] { return SmsProtectionScreen::createPage(); }},
         {S::protection, QStringLiteral("URL Protection"), QStringLiteral("Malicious link scanner"),
          QStringLiteral("link_round"), [] { return new UrlProtectionScreen; }},
         {S::protection, QStringLiteral("QR Scanner"), QStringLiteral("Safe QR code scanning"),
          QStringLiteral("qr_code"), [] { return QrScannerScreen::createPage(); }},
-        {S::protection,
-         QStringLiteral("Scam Detection"),
-         QStringLiteral("AI text, URL & call scam analysis"),
-         QStringLiteral("danger_triangle"),
-         {}},
+        {S::protection, QStringLiteral("Scam Detection"), QStringLiteral("AI text, URL & call scam analysis"),
+         QStringLiteral("danger_triangle"), [] { return ScamDetectionScreen::createPage(); }},
 
         {S::security,
          QStringLiteral("App Security"),
@@ -134,11 +131,8 @@ const QList<DrawerEntry> &featureDrawerEntries()
          QStringLiteral("shield_keyhole"),
          {}},
 
-        {S::enterprise,
-         QStringLiteral("Executive Protection"),
-         QStringLiteral("VIP & BEC fraud detection"),
-         QStringLiteral("crown"),
-         {}},
+        {S::enterprise, QStringLiteral("Executive Protection"), QStringLiteral("VIP & BEC fraud detection"),
+         QStringLiteral("crown"), [] { return ExecutiveProtectionScreen::createPage(); }},
         {S::enterprise,
          QStringLiteral("Enterprise Policy"),
          QStringLiteral("MDM & compliance policies"),

@@ -14,6 +14,7 @@
 #include "screens/qr_scanner/qr_scanner_screen.h"
 #include "screens/security_center_screen.h"
 #include "screens/settings/settings_screen.h"
+#include "screens/sms_protection/sms_protection_screen.h"
 #include "screens/url_protection/url_protection_screen.h"
 #include "services/security/auto_scan_scheduler.h"
 
@@ -60,6 +61,7 @@ HomeHooks HomeHooks::standard([[maybe_unused]] ProviderRegistry &registry)
         destinations.settings = [] { return SettingsScreen::createStandalonePage(); };
         destinations.qrScanner = [] { return QrScannerScreen::createPage(); };
         destinations.urlProtection = [] { return new UrlProtectionScreen; };
+        destinations.smsProtection = [] { return SmsProtectionScreen::createPage(); };
         return new SecurityCenterScreen(home.registry().get<SettingsProvider>(), std::move(destinations));
     };
     hooks.runDeviceCheck = [](HomeScreen &home) {

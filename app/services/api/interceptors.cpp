@@ -33,9 +33,12 @@ void logBlock(const QStringList &lines)
 
 bool isSecretKey(const QString &key)
 {
-    static const QStringList secrets{QStringLiteral("token"), QStringLiteral("access_token"),
+    // Secrets, and what people wrote or whom they wrote to: message texts, senders, e-mail addresses.
+    static const QStringList secrets{QStringLiteral("token"),         QStringLiteral("access_token"),
                                      QStringLiteral("refresh_token"), QStringLiteral("api_key"),
-                                     QStringLiteral("password")};
+                                     QStringLiteral("password"),      QStringLiteral("body"),
+                                     QStringLiteral("content"),       QStringLiteral("sender"),
+                                     QStringLiteral("email"),         QStringLiteral("sender_email")};
     return secrets.contains(key);
 }
 

@@ -6,6 +6,7 @@
 #include "presentation/widgets/kit.h"
 #include "widgets/links/link_parts.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QUrl>
@@ -418,6 +419,41 @@ UrlListTile::UrlListTile(const UrlListEntry &entry, std::function<void()> onRemo
             onRemove();
     });
     row->addWidget(remove);
+}
+
+UrlAnalysisCard::UrlAnalysisCard(const ExtractedUrl &url, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("urlAnalysisCard"));
+    const QColor tint = QColor::fromRgba(url.isMalicious ? 0xFFFF5C6C : 0xFFC6FF3D);
+    const QColor ink = url.isMalicious ? AppColors::errorInk() : AppColors::accentInk();
+    auto *box = new QFrame;
+    box->setObjectName(QStringLiteral("urlAnalysisBox"));
+    box->setStyleSheet(
+        QStringLiteral("QFrame#urlAnalysisBox{background:%1;border:1px solid %2;border-radius:8px;}")
+            .arg(cssColor(withAlpha(tint, 26)), cssColor(withAlpha(tint, 77))));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(10, 8, 10, 8);
+    column->setSpacing(4);
+    auto *head = plainBox();
+    auto *headRow = rowIn(head, 6);
+    headRow->addWidget(iconLabel(QStringLiteral("link"), 16, ink));
+    headRow->addWidget(textLine(url.domain.value_or(url.url), 14, ink, 600), 1);
+    if (url.isShortened)
+        headRow->addWidget(tintedPill({}, QStringLiteral("SHORTENER"), QColor::fromRgba(0xFFFF3DA6),
+                                      AppColors::secondaryInk(), 9, 51, 0, 6));
+    column->addWidget(head);
+    auto *full = textLine(url.url, 12, AppColors::text2(), 400, true);
+    full->setMaximumHeight(full->fontMetrics().lineSpacing() * 2 + 2);
+    column->addWidget(full);
+    if (const auto categories = url.categories(); categories && !categories->isEmpty()) {
+        auto *chips = plainBox();
+        auto *chipRow = rowIn(chips, 6);
+        for (const QString &category : categories->mid(0, 3))
+            chipRow->addWidget(tintedPill({}, category, Grey, AppColors::text2(), 10, 40, 0, 6));
+        chipRow->addStretch(1);
+        column->addWidget(chips);
+    }
+    columnIn(this, 0)->addWidget(box);
 }
 
 } // namespace kav::app

@@ -3,6 +3,7 @@
 // row, the counters card, the domain record card and the row of an allowed or blocked domain. Each
 // draws the record it is given and calls the callbacks it is given; none reads a provider.
 #include "models/api/link_models.h"
+#include "models/api/message_models.h"
 #include "providers/url_provider.h"
 
 #include <QColor>
@@ -60,6 +61,14 @@ class DomainDetailsCard : public QWidget {
 public:
     explicit DomainDetailsCard(const DomainReputation &reputation, QWidget *parent = nullptr);
     static QColor scoreColor(int score); // accent from 70, amber from 40, else error
+};
+
+// One link found in a message: its domain (else the link) with a "SHORTENER" tag for shortened links,
+// the full link and up to three categories; lime when harmless, red when malicious.
+class UrlAnalysisCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit UrlAnalysisCard(const ExtractedUrl &url, QWidget *parent = nullptr);
 };
 
 class UrlListTile : public QWidget {

@@ -859,6 +859,11 @@ private slots:
         const QString longNote(600, u'n');
         await(client().post(QStringLiteral("/api/v1/notes"),
                             QJsonObject{{"access_token", "at-SECRET"}, {"note", longNote}}));
+        // What people wrote and to whom stays out of the log as well.
+        await(client().post(QStringLiteral("/api/v1/notes"), QJsonObject{{"body", "text-SECRET"},
+                                                                         {"content", "pasted-SECRET"},
+                                                                         {"sender", "+1555-SECRET"},
+                                                                         {"email", "ceo-SECRET@corp.test"}}));
 
         QVERIFY(!lines.isEmpty());
         for (const QString &line : std::as_const(lines))

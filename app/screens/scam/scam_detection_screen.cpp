@@ -1,0 +1,621 @@
+#include "screens/scam/scam_detection_screen.h"
+
+#include "core/async.h"
+#include "core/clock.h"
+#include "presentation/navigation/app_sheet.h"
+#include "presentation/theme/app_colors.h"
+#include "presentation/widgets/confirm_sheet.h"
+#include "presentation/widgets/glass_container.h"
+#include "presentation/widgets/kit.h"
+#include "presentation/widgets/sheet_panel.h"
+#include "providers/provider_registry.h"
+#include "providers/scam_detection_provider.h"
+#include "widgets/links/link_parts.h"
+#include "widgets/page_scroll.h"
+#include "widgets/registry_bound_page.h"
+#include "widgets/screen_boxes.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace kav::app {
+
+namespace {
+
+const QColor Red = QColor::fromRgba(0xFFFF5C6C);
+const QColor Pink = QColor::fromRgba(0xFFFF3DA6);
+
+QString pickWithDialog(QWidget *parent, ScamContentType type)
+{
+    const bool image = type == ScamContentType::image;
+    return QFileDialog::getOpenFileName(
+        parent, image ? QStringLiteral("Choose an image") : QStringLiteral("Choose a recording"), {},
+        image ? QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)")
+              : QStringLiteral("Audio (*.mp3 *.m4a *.wav *.ogg *.aac *.flac)"));
+}
+
+QString patternIcon(ScamType type)
+{
+    switch (type) {
+    case ScamType::impersonation:
+        return QStringLiteral("user_cross");
+    case ScamType::advanceFee:
+        return QStringLiteral("dollar");
+    case ScamType::techSupport:
+        return QStringLiteral("headphones_round");
+    case ScamType::romance:
+        return QStringLiteral("heart");
+    case ScamType::investment:
+        return QStringLiteral("graph_up");
+    case ScamType::lottery:
+        return QStringLiteral("gift");
+    case ScamType::jobOffer:
+        return QStringLiteral("user_id");
+    case ScamType::charity:
+        return QStringLiteral("heart_shine");
+    case ScamType::government:
+        return QStringLiteral("server_square");
+    default:
+        break;
+    }
+    return QStringLiteral("danger_triangle");
+}
+
+QColor patternColor(ScamType type)
+{
+    switch (type) {
+    case ScamType::phishing:
+        return AppColors::errorInk();
+    case ScamType::impersonation:
+        return QColor::fromRgba(0xFFE0354A);
+    case ScamType::advanceFee:
+        return AppColors::amberInk();
+    case ScamType::techSupport:
+        return QColor::fromRgba(0xFFC79BD6);
+    case ScamType::romance:
+        return AppColors::secondaryInk();
+    case ScamType::investment:
+        return AppColors::accentInk();
+    case ScamType::lottery:
+        return QColor::fromRgba(0xFFFFB800);
+    case ScamType::jobOffer:
+        return QColor::fromRgba(0xFF9FB1E6);
+    case ScamType::charity:
+        return QColor::fromRgba(0xFF53D2D8);
+    case ScamType::government:
+        return QColor::fromRgba(0xFF7FE6A8);
+    case ScamType::unknown:
+        break;
+    }
+    return mutedInk();
+}
+
+// What a history card shows of the content: a picked file's name, else the first 50 characters.
+QString contentPreview(const ScamAnalysisResult &result)
+{
+    if (result.displayName)
+        return *result.displayName;
+    return result.content.size() > 50 ? result.content.left(50) + QStringLiteral("...") : result.content;
+}
+
+QString ageText(const QDateTime &then)
+{
+    const qint64 minutes = then.secsTo(Clock::instance().now()) / 60;
+    if (minutes < 60)
+        return QStringLiteral("%1m ago").arg(std::max<qint64>(minutes, 0));
+    if (minutes < 24 * 60)
+        return QStringLiteral("%1h ago").arg(minutes / 60);
+    return QStringLiteral("%1d ago").arg(minutes / (24 * 60));
+}
+
+QWidget *emptyState(const QString &icon, const QString &title, const QString &text)
+{
+    auto *box = plainBox();
+    auto *column = columnIn(box, 8);
+    column->setContentsMargins(0, 40, 0, 0);
+    column->addWidget(iconLabel(icon, 56, AppColors::text2()), 0, Qt::AlignHCenter);
+    auto *heading = textLine(title, 18, surfaceInk(), 700);
+    heading->setAlignment(Qt::AlignCenter);
+    column->addWidget(heading);
+    auto *body = textLine(text, 14, AppColors::text2(), 400, true);
+    body->setAlignment(Qt::AlignCenter);
+    column->addWidget(body);
+    column->addStretch(1);
+    return box;
+}
+
+} // namespace
+
+ScamDetectionScreen::ScamDetectionScreen(ScamDetectionProvider &provider, FilePicker pickFile,
+                                         QWidget *parent)
+    : QWidget(parent), m_provider(provider),
+      m_pickFile(pickFile ? std::move(pickFile) : FilePicker(pickWithDialog))
+{
+    setObjectName(QStringLiteral("scamDetectionScreen"));
+    popOnEscape(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto *analyzeTab = plainBox();
+    auto *column = columnIn(analyzeTab, 12);
+    m_statsBox = plainBox();
+    column->addWidget(m_statsBox);
+    column->addWidget(textLine(QStringLiteral("Select Content Type"), 16, surfaceInk(), 700));
+    auto *chips = plainBox();
+    auto *chipRow = rowIn(chips, 6);
+    for (ScamContentType type : {ScamContentType::text, ScamContentType::url, ScamContentType::image,
+                                 ScamContentType::voice, ScamContentType::phone}) {
+        auto *chip = actionButton(label(type), {}, AppColors::text2());
+        chip->setObjectName(QStringLiteral("typeChip_") + wireString(type));
+        connect(chip, &QPushButton::clicked, this, [this, type] { selectType(type); });
+        m_chips.append(chip);
+        chipRow->addWidget(chip);
+    }
+    chipRow->addStretch(1);
+    column->addWidget(sidewaysStrip(chips));
+
+    m_text = new QPlainTextEdit;
+    m_text->setObjectName(QStringLiteral("scamTextField"));
+    m_text->setPlaceholderText(QStringLiteral("Paste suspicious message or text..."));
+    m_text->setTabChangesFocus(true);
+    m_text->setFixedHeight(m_text->fontMetrics().lineSpacing() * 5 + 16);
+    m_url = new QLineEdit;
+    m_url->setObjectName(QStringLiteral("scamUrlField"));
+    m_url->setPlaceholderText(QStringLiteral("Enter URL to check..."));
+    m_phone = new QLineEdit;
+    m_phone->setObjectName(QStringLiteral("scamPhoneField"));
+    m_phone->setPlaceholderText(QStringLiteral("Enter phone number..."));
+    m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_fileBox = plainBox();
+    column->addWidget(m_text);
+    column->addWidget(m_url);
+    column->addWidget(m_phone);
+    column->addWidget(m_fileBox);
+
+    m_analyze = actionButton(QStringLiteral("Analyze for Scams"), QStringLiteral("shield_check"),
+                             QColor::fromRgba(0xFFC6FF3D), true);
+    m_analyze->setObjectName(QStringLiteral("analyzeScamButton"));
+    connect(m_analyze, &QPushButton::clicked, this,
+            [this] { startDetached(analyze(), "ScamDetectionScreen.analyze"); });
+    for (QLineEdit *field : {m_url, m_phone})
+        connect(field, &QLineEdit::returnPressed, m_analyze, &QPushButton::click);
+    column->addWidget(m_analyze);
+    m_extrasBox = plainBox();
+    column->addWidget(m_extrasBox);
+    column->addStretch(1);
+
+    m_historyBox = plainBox();
+    m_patternsBox = plainBox();
+    GlassTabPageOptions options;
+    options.searchHint = QStringLiteral("Search scams...");
+    m_clear =
+        iconButton(QStringLiteral("trash_bin_minimalistic"), surfaceInk(), QStringLiteral("Clear History"));
+    m_clear->setObjectName(QStringLiteral("clearHistoryButton"));
+    connect(m_clear, &QPushButton::clicked, this,
+            [this] { startDetached(confirmClearHistory(), "ScamDetectionScreen.clearHistory"); });
+    options.actions = {m_clear};
+    const QMargins padding(16, 12, 16, 96);
+    QList<GlassTab> tabs{
+        {QStringLiteral("Analyze"), QStringLiteral("magnifer"), makePageScroll(analyzeTab, padding)},
+        {QStringLiteral("History"), QStringLiteral("chart"), makePageScroll(m_historyBox, padding)},
+        {QStringLiteral("Patterns"), QStringLiteral("link_round"), makePageScroll(m_patternsBox, padding)},
+    };
+    m_page = new GlassTabPage(QStringLiteral("Scam Detection"), tabs, true, options, this);
+    layout->addWidget(m_page);
+    connect(&m_provider, &ScamDetectionProvider::changed, this, &ScamDetectionScreen::rebuild);
+    rebuild();
+    QPointer<ScamDetectionProvider> guarded(&m_provider);
+    QMetaObject::invokeMethod(
+        this,
+        [guarded] {
+            if (guarded)
+                startDetached(guarded->init(), "ScamDetectionProvider.init");
+        },
+        Qt::QueuedConnection);
+}
+
+ScamDetectionScreen::~ScamDetectionScreen() = default;
+
+QWidget *ScamDetectionScreen::createPage()
+{
+    return new RegistryBoundPage(QStringLiteral("scamDetectionScreen"),
+                                 [](ProviderRegistry &registry) -> QWidget * {
+                                     return new ScamDetectionScreen(registry.get<ScamDetectionProvider>());
+                                 });
+}
+
+QString ScamDetectionScreen::sizeText(qint64 bytes)
+{
+    if (bytes < 1024)
+        return QStringLiteral("%1 B").arg(bytes);
+    if (bytes < 1024 * 1024)
+        return QStringLiteral("%1 KB").arg(double(bytes) / 1024, 0, 'f', 1);
+    return QStringLiteral("%1 MB").arg(double(bytes) / (1024 * 1024), 0, 'f', 1);
+}
+
+void ScamDetectionScreen::selectType(ScamContentType type)
+{
+    if (type == m_selected)
+        return;
+    m_selected = type;
+    m_picked.reset();
+    m_mediaNotice.reset();
+    rebuild();
+}
+
+void ScamDetectionScreen::pickFile()
+{
+    if (m_isPicking)
+        return;
+    m_isPicking = true;
+    rebuild();
+    const QString path = m_pickFile(this, m_selected);
+    m_isPicking = false;
+    if (!path.isEmpty()) {
+        QFile file(path);
+        const QString name = QFileInfo(path).fileName();
+        if (file.size() > MaxMediaBytes) {
+            m_mediaNotice =
+                QStringLiteral("%1 is too large to analyze (limit %2).").arg(name, sizeText(MaxMediaBytes));
+        } else if (!file.open(QIODevice::ReadOnly)) {
+            m_mediaNotice = QStringLiteral("%1 could not be read.").arg(name);
+        } else {
+            const QByteArray bytes = file.read(MaxMediaBytes + 1);
+            m_picked = PickedFile{name, qint64(bytes.size()), bytes};
+            m_mediaNotice.reset();
+        }
+    }
+    rebuild();
+}
+
+QCoro::Task<> ScamDetectionScreen::analyze()
+{
+    QPointer<ScamDetectionScreen> self(this);
+    QPointer<ScamDetectionProvider> provider(&m_provider);
+    switch (m_selected) {
+    case ScamContentType::text:
+        if (!m_text->toPlainText().isEmpty())
+            co_await m_provider.analyzeText(m_text->toPlainText());
+        co_return;
+    case ScamContentType::url:
+        if (!m_url->text().isEmpty())
+            co_await m_provider.analyzeUrl(m_url->text());
+        co_return;
+    case ScamContentType::phone:
+        if (!m_phone->text().isEmpty())
+            co_await m_provider.checkPhone(m_phone->text());
+        co_return;
+    case ScamContentType::image:
+    case ScamContentType::voice:
+        break;
+    }
+    if (!m_picked || m_picked->bytes.isEmpty() || m_picked->size > MaxMediaBytes)
+        co_return;
+    const ScamContentType type = m_selected;
+    const auto result = co_await m_provider.analyzeContent(QString::fromLatin1(m_picked->bytes.toBase64()),
+                                                           type, m_picked->name);
+    if (result || !self || !provider)
+        co_return;
+    const QString error = provider->error().value_or(QString());
+    if (error.contains(QLatin1String("scam analysis failed")) || error.contains(QLatin1String("503")) ||
+        error.contains(QLatin1String("Service Unavailable"))) {
+        m_mediaNotice =
+            m_selected == ScamContentType::image
+                ? QStringLiteral(
+                      "Image analysis isn't available right now — it isn't enabled on our servers.")
+                : QStringLiteral(
+                      "Voice analysis isn't available right now — it isn't enabled on our servers.");
+        rebuild();
+    }
+}
+
+void ScamDetectionScreen::rebuild()
+{
+    // Figures.
+    auto *stats = plainBox();
+    auto *statsRow = rowIn(stats, 12);
+    auto tile = [](int value, const QString &caption, const QColor &ink) {
+        auto *box = plainBox();
+        auto *column = columnIn(box, 2);
+        auto *number = textLine(QString::number(value), 28, ink, 700);
+        number->setAlignment(Qt::AlignCenter);
+        auto *text = textLine(caption, 12, AppColors::text2());
+        text->setAlignment(Qt::AlignCenter);
+        column->addWidget(number);
+        column->addWidget(text);
+        return new GlassCard(box);
+    };
+    statsRow->addWidget(tile(m_provider.totalScanned(), QStringLiteral("Scanned"), AppColors::accentInk()),
+                        1);
+    statsRow->addWidget(tile(m_provider.scamsDetected(), QStringLiteral("Detected"), Red), 1);
+    refillBox(m_statsBox, stats);
+
+    const QList<ScamContentType> order{ScamContentType::text, ScamContentType::url, ScamContentType::image,
+                                       ScamContentType::voice, ScamContentType::phone};
+    for (int i = 0; i < m_chips.size(); ++i) {
+        const bool selected = order.at(i) == m_selected;
+        styleActionButton(m_chips.at(i), selected ? AppColors::accentInk() : AppColors::text2(), false);
+        m_chips.at(i)->setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
+    }
+    const bool media = m_selected == ScamContentType::image || m_selected == ScamContentType::voice;
+    m_text->setVisible(m_selected == ScamContentType::text);
+    m_url->setVisible(m_selected == ScamContentType::url);
+    m_phone->setVisible(m_selected == ScamContentType::phone);
+    m_fileBox->setVisible(media);
+    if (media) {
+        auto *file = plainBox();
+        auto *fileColumn = columnIn(file, 6);
+        auto *line = plainBox();
+        auto *lineRow = rowIn(line, 10);
+        const bool image = m_selected == ScamContentType::image;
+        lineRow->addWidget(iconLabel(image ? QStringLiteral("gallery") : QStringLiteral("microphone"), 20,
+                                     AppColors::accentInk()));
+        const QString text = m_picked
+                                 ? QStringLiteral("%1 (%2)").arg(m_picked->name, sizeText(m_picked->size))
+                             : image ? QStringLiteral("Select a screenshot or image to analyze")
+                                     : QStringLiteral("Select a voice message or audio file to analyze");
+        auto *label = textLine(text, 13, surfaceInk());
+        label->setObjectName(QStringLiteral("pickedFileLabel"));
+        lineRow->addWidget(label, 1);
+        auto *choose = actionButton(m_picked ? QStringLiteral("Change") : QStringLiteral("Choose"), {},
+                                    AppColors::accentInk());
+        choose->setObjectName(QStringLiteral("chooseFileButton"));
+        choose->setEnabled(!m_isPicking);
+        connect(choose, &QPushButton::clicked, this, &ScamDetectionScreen::pickFile);
+        lineRow->addWidget(choose);
+        fileColumn->addWidget(line);
+        if (m_mediaNotice) {
+            auto *notice = plainBox();
+            auto *noticeRow = rowIn(notice, 6);
+            noticeRow->addWidget(iconLabel(QStringLiteral("info_circle"), 14, Pink));
+            auto *noticeText = textLine(*m_mediaNotice, 12, Pink);
+            noticeText->setObjectName(QStringLiteral("mediaNotice"));
+            noticeRow->addWidget(noticeText, 1);
+            fileColumn->addWidget(notice);
+        }
+        refillBox(m_fileBox, new GlassCard(file));
+    }
+    m_analyze->setText(m_provider.isAnalyzing() ? QStringLiteral("Analyzing...")
+                                                : QStringLiteral("Analyze for Scams"));
+    m_analyze->setEnabled(!m_provider.isAnalyzing() && (!media || m_picked));
+    refillBox(m_extrasBox, buildAnalyzeExtras());
+    refillBox(m_historyBox, buildHistory());
+    refillBox(m_patternsBox, buildPatterns());
+    m_clear->setVisible(!m_provider.analysisHistory().isEmpty());
+}
+
+QWidget *ScamDetectionScreen::buildAnalyzeExtras()
+{
+    auto *box = plainBox();
+    auto *column = columnIn(box, 0);
+    if (const auto &error = m_provider.error()) {
+        auto *content = plainBox();
+        auto *row = rowIn(content, 10);
+        row->addWidget(iconLabel(QStringLiteral("danger_circle"), 22, Red));
+        auto *text = textLine(*error, 13, surfaceInk());
+        text->setObjectName(QStringLiteral("scamError"));
+        row->addWidget(text, 1);
+        auto *close =
+            iconButton(QStringLiteral("close_circle"), AppColors::text2(), QStringLiteral("Dismiss"));
+        QPointer<ScamDetectionProvider> provider(&m_provider);
+        connect(close, &QPushButton::clicked, this, [provider] {
+            if (provider)
+                provider->clearError();
+        });
+        row->addWidget(close);
+        GlassCard::Params params;
+        params.tintColor = withAlpha(Red, 38);
+        column->addWidget(new GlassCard(content, params));
+    }
+    if (const auto &result = m_provider.lastResult())
+        column->addWidget(resultCard(*result));
+    return box;
+}
+
+QWidget *ScamDetectionScreen::resultCard(const ScamAnalysisResult &result)
+{
+    const QColor risk = QColor::fromRgba(result.riskColor());
+    auto *content = plainBox();
+    content->setObjectName(QStringLiteral("scamResultCard"));
+    auto *column = columnIn(content, 10);
+    auto *head = plainBox();
+    auto *headRow = rowIn(head, 10);
+    headRow->addWidget(
+        iconLabel(result.isScam ? QStringLiteral("danger_triangle") : QStringLiteral("check_circle"), 32,
+                  AppColors::glyphInk(risk)));
+    auto *titles = plainBox();
+    auto *titleColumn = columnIn(titles, 2);
+    titleColumn->addWidget(
+        textLine(result.isScam ? QStringLiteral("Scam Detected") : QStringLiteral("Looks Safe"), 18,
+                 AppColors::glyphInk(risk), 700));
+    titleColumn->addWidget(textLine(QStringLiteral("%1% sure").arg(int(std::trunc(result.confidence * 100))),
+                                    13, AppColors::text2()));
+    headRow->addWidget(titles, 1);
+    headRow->addWidget(tintedPill({}, result.riskLevel(), risk, AppColors::glyphInk(risk), 12));
+    if (result.offline)
+        headRow->addWidget(
+            tintedPill({}, QStringLiteral("Offline analysis"), Pink, AppColors::glyphInk(Pink), 11));
+    column->addWidget(head);
+    if (result.offline)
+        column->addWidget(
+            textLine(QStringLiteral("We couldn't reach our servers, so this result comes from limited "
+                                    "checks on your device instead of our full analysis."),
+                     12, AppColors::text2(), 400, true));
+    if (result.scamType) {
+        auto *type = plainBox();
+        auto *typeRow = rowIn(type, 8);
+        typeRow->addWidget(iconLabel(QStringLiteral("tag"), 16, AppColors::text2()));
+        typeRow->addWidget(textLine(QStringLiteral("Type: ") + label(*result.scamType), 13, surfaceInk()), 1);
+        column->addWidget(type);
+    }
+    const QStringList indicators = result.indicators();
+    if (!indicators.isEmpty()) {
+        column->addWidget(textLine(QStringLiteral("Warning Signs Found"), 15, surfaceInk(), 700));
+        for (const QString &indicator : indicators.mid(0, 5)) {
+            auto *line = plainBox();
+            auto *lineRow = rowIn(line, 6);
+            lineRow->addWidget(iconLabel(QStringLiteral("alt_arrow_right"), 14, AppColors::glyphInk(risk)));
+            lineRow->addWidget(textLine(indicator, 13, surfaceInk()), 1);
+            column->addWidget(line);
+        }
+    }
+    if (!result.recommendations.isEmpty()) {
+        column->addWidget(textLine(QStringLiteral("Recommendations"), 15, surfaceInk(), 700));
+        for (const QString &recommendation : result.recommendations) {
+            auto *line = plainBox();
+            auto *lineRow = rowIn(line, 6);
+            lineRow->addWidget(iconLabel(QStringLiteral("lightbulb"), 14, Pink));
+            lineRow->addWidget(textLine(recommendation, 13, surfaceInk()), 1);
+            column->addWidget(line);
+        }
+    }
+    GlassCard::Params params;
+    params.tintColor = withAlpha(risk, 30);
+    return new GlassCard(content, params);
+}
+
+QWidget *ScamDetectionScreen::buildHistory()
+{
+    const auto &history = m_provider.analysisHistory();
+    if (history.isEmpty())
+        return emptyState(QStringLiteral("chart"), QStringLiteral("No History"),
+                          QStringLiteral("Your scam analysis history will appear here"));
+    auto *box = plainBox();
+    auto *column = columnIn(box, 0);
+    for (const ScamAnalysisResult &result : history) {
+        const QColor risk = QColor::fromRgba(result.riskColor());
+        auto *content = plainBox();
+        auto *row = rowIn(content, 10);
+        row->addWidget(
+            iconLabel(result.isScam ? QStringLiteral("danger_triangle") : QStringLiteral("check_circle"), 24,
+                      AppColors::glyphInk(risk)));
+        auto *texts = plainBox();
+        auto *textColumn = columnIn(texts, 2);
+        textColumn->addWidget(textLine(label(result.contentType), 14, surfaceInk(), 600));
+        textColumn->addWidget(textLine(contentPreview(result), 12, AppColors::text2()));
+        row->addWidget(texts, 1);
+        auto *side = plainBox();
+        auto *sideColumn = columnIn(side, 4);
+        sideColumn->addWidget(tintedPill({}, result.riskLevel(), risk, AppColors::glyphInk(risk), 11));
+        if (result.offline)
+            sideColumn->addWidget(
+                tintedPill({}, QStringLiteral("Offline analysis"), Pink, AppColors::glyphInk(Pink), 10));
+        sideColumn->addWidget(textLine(ageText(result.analyzedAt), 11, AppColors::text2()));
+        row->addWidget(side);
+        GlassCard::Params params;
+        params.onTap = [this, result] { showDetail(result); };
+        column->addWidget(new GlassCard(content, params));
+    }
+    column->addStretch(1);
+    return box;
+}
+
+void ScamDetectionScreen::showDetail(const ScamAnalysisResult &result)
+{
+    auto *body = plainBox();
+    auto *column = columnIn(body, 10);
+    column->addWidget(resultCard(result));
+    column->addWidget(textLine(QStringLiteral("Original Content"), 15, surfaceInk(), 700));
+    auto *content = textLine(result.displayName.value_or(result.content), 13, surfaceInk(), 400, true);
+    content->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    column->addWidget(content);
+    SheetPanelArgs args;
+    args.title = label(result.contentType);
+    args.body = makePageScroll(body);
+    args.primaryLabel = QStringLiteral("Close");
+    startDetached(
+        [](QPointer<ScamDetectionScreen> self, SheetPanel *panel) -> QCoro::Task<> {
+            if (self)
+                co_await showAppSheet(self, panel, 0.7, QStringLiteral("scamDetailSheet"));
+        }(this, new SheetPanel(args)),
+        "ScamDetectionScreen.showDetail");
+}
+
+QWidget *ScamDetectionScreen::buildPatterns()
+{
+    if (m_provider.isLoadingPatterns()) {
+        auto *box = plainBox();
+        auto *column = columnIn(box, 0);
+        column->setContentsMargins(0, 40, 0, 0);
+        auto *busy = new QProgressBar;
+        busy->setRange(0, 0);
+        busy->setTextVisible(false);
+        busy->setFixedSize(80, 4);
+        column->addWidget(busy, 0, Qt::AlignHCenter);
+        column->addStretch(1);
+        return box;
+    }
+    const auto &patterns = m_provider.patterns();
+    if (patterns.isEmpty() && m_provider.error()) {
+        auto *box = plainBox();
+        auto *column = columnIn(box, 10);
+        column->setContentsMargins(0, 40, 0, 0);
+        column->addWidget(iconLabel(QStringLiteral("danger_circle"), 48, Red), 0, Qt::AlignHCenter);
+        auto *text = textLine(*m_provider.error(), 13, surfaceInk(), 400, true);
+        text->setAlignment(Qt::AlignCenter);
+        column->addWidget(text);
+        auto *retry = actionButton(QStringLiteral("Retry"), {}, AppColors::accentInk());
+        retry->setObjectName(QStringLiteral("retryPatternsButton"));
+        QPointer<ScamDetectionProvider> provider(&m_provider);
+        connect(retry, &QPushButton::clicked, this, [provider] {
+            if (provider)
+                startDetached(provider->loadPatterns(), "ScamDetectionProvider.loadPatterns");
+        });
+        column->addWidget(retry, 0, Qt::AlignHCenter);
+        column->addStretch(1);
+        return box;
+    }
+    if (patterns.isEmpty())
+        return emptyState(QStringLiteral("link_round"), QStringLiteral("No Patterns"),
+                          QStringLiteral("Scam patterns will be displayed here"));
+    auto *box = plainBox();
+    auto *column = columnIn(box, 0);
+    for (const ScamPattern &pattern : patterns) {
+        const QColor ink = patternColor(pattern.scamType);
+        auto *content = plainBox();
+        auto *row = rowIn(content, 12);
+        row->addWidget(iconLabel(patternIcon(pattern.scamType), 24, ink), 0, Qt::AlignTop);
+        auto *texts = plainBox();
+        auto *textColumn = columnIn(texts, 4);
+        textColumn->addWidget(textLine(pattern.name(), 14, surfaceInk(), 600));
+        textColumn->addWidget(textLine(label(pattern.scamType), 12, ink));
+        textColumn->addWidget(textLine(pattern.description, 13, AppColors::text2(), 400, true));
+        if (!pattern.indicators.isEmpty()) {
+            auto *chips = plainBox();
+            auto *chipColumn = columnIn(chips, 6);
+            for (const QString &indicator : pattern.indicators.mid(0, 5))
+                chipColumn->addWidget(tintedPill({}, indicator, mutedInk(), AppColors::text2(), 11, 20, 0, 8),
+                                      0, Qt::AlignLeft);
+            textColumn->addWidget(chips);
+        }
+        row->addWidget(texts, 1);
+        column->addWidget(new GlassCard(content));
+    }
+    column->addStretch(1);
+    return box;
+}
+
+QCoro::Task<> ScamDetectionScreen::confirmClearHistory()
+{
+    QPointer<ScamDetectionScreen> self(this);
+    QPointer<ScamDetectionProvider> provider(&m_provider);
+    ConfirmSheetArgs args;
+    args.title = QStringLiteral("Clear History");
+    args.message = QStringLiteral("Are you sure you want to clear all analysis history?");
+    args.confirmLabel = QStringLiteral("Clear");
+    const bool confirmed = co_await showConfirmSheet(this, args);
+    if (confirmed && provider)
+        provider->clearHistory();
+}
+
+} // namespace kav::app
