@@ -19,9 +19,13 @@
 #endif
 
 #include <QApplication>
+#include <QDateTime>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <cstdio>
 
 namespace kav::app {
 
@@ -53,6 +57,36 @@ protected:
 private:
     QPixmap m_picture;
     qreal m_opacity = 1.0;
+};
+
+// Start-up measurement, off by default: with KAV_REPORT_FIRST_FRAME set, the first time the home
+// shell is painted (and so flushed to the window) one line goes to standard output:
+//     home-frame-epoch-ms <milliseconds since the epoch>
+class FirstPaintReporter : public QObject {
+public:
+    static void watch(QWidget *page)
+    {
+        static bool reported = false;
+        if (reported || !page || !qEnvironmentVariableIsSet("KAV_REPORT_FIRST_FRAME"))
+            return;
+        reported = true;
+        page->installEventFilter(new FirstPaintReporter(page));
+    }
+
+protected:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                std::printf("home-frame-epoch-ms %lld\n", QDateTime::currentMSecsSinceEpoch());
+                std::fflush(stdout);
+                deleteLater();
+            });
+        }
+        return false;
+    }
 };
 
 Brightness brightnessFor(ThemeMode mode)
@@ -180,7 +214,10 @@ void AntiSpywareApp::showFirstScreen(FirstScreen screen)
         return;
     m_hasFirstScreen = true;
     m_firstScreen = screen;
-    m_navigator->setHome(makeScreen(screen));
+    QWidget *page = makeScreen(screen);
+    if (screen == FirstScreen::home)
+        FirstPaintReporter::watch(page);
+    m_navigator->setHome(page);
 }
 
 QWidget *AntiSpywareApp::makeScreen(FirstScreen screen)
