@@ -3,6 +3,7 @@
 #include "presentation/icons/icon_set.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/decoration.h"
+#include "presentation/widgets/frame_ticker.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -31,7 +32,7 @@ void MotionPreference::setReduceMotionOverride(std::optional<bool> reduce)
 PulsePellin::PulsePellin(const QString &icon, const QColor &color, const QColor &ink, bool active, qreal size,
                          std::function<void()> onTap, QWidget *parent)
     : QWidget(parent), m_icon(icon), m_color(color), m_ink(ink), m_active(active), m_size(size),
-      m_onTap(std::move(onTap)), m_controller(new QVariantAnimation(this)),
+      m_onTap(std::move(onTap)), m_controller(new FrameTicker(this, std::chrono::milliseconds(kFrameMs))),
       m_press(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("pulsePellin"));
@@ -39,13 +40,10 @@ PulsePellin::PulsePellin(const QString &icon, const QColor &color, const QColor 
     const int side = int(std::ceil(1.6 * size));
     setFixedSize(side, side);
 
-    m_controller->setStartValue(0.0);
-    m_controller->setEndValue(1.0);
-    m_controller->setDuration(kPeriodMs);
-    m_controller->setLoopCount(-1);
-    connect(m_controller, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_value = value.toDouble();
-        update();
+    connect(m_controller, &FrameTicker::tick, this, [this] {
+        m_value = double(m_controller->elapsedMs() % kPeriodMs) / kPeriodMs;
+        if (!visibleRegion().isEmpty()) // scrolled out of its view: nothing to draw
+            update();
     });
 
     m_press->setDuration(kPressMs);
@@ -73,7 +71,7 @@ QRectF PulsePellin::globeRect() const
 
 bool PulsePellin::isPulsing() const
 {
-    return m_controller->state() == QAbstractAnimation::Running;
+    return m_controller->isTicking();
 }
 
 void PulsePellin::setLook(const QString &icon, const QColor &color, const QColor &ink)
@@ -83,6 +81,7 @@ void PulsePellin::setLook(const QString &icon, const QColor &color, const QColor
     m_icon = icon;
     m_color = color;
     m_ink = ink;
+    m_globe = QPixmap();
     update();
 }
 
@@ -97,13 +96,9 @@ void PulsePellin::setActive(bool active)
 
 void PulsePellin::updateAnimation()
 {
-    if (ringsShown()) {
-        if (m_controller->state() != QAbstractAnimation::Running)
-            m_controller->start();
-    } else if (m_controller->state() == QAbstractAnimation::Running) {
-        m_controller->stop();
+    m_controller->setWanted(ringsShown());
+    if (!ringsShown())
         m_value = 0;
-    }
 }
 
 void PulsePellin::showEvent(QShowEvent *event)
@@ -118,6 +113,7 @@ void PulsePellin::changeEvent(QEvent *event)
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) {
         m_reduceMotion = MotionPreference::reduceMotion();
         updateAnimation();
+        m_globe = QPixmap();
         update();
     }
     QWidget::changeEvent(event);
@@ -157,6 +153,36 @@ void PulsePellin::mouseReleaseEvent(QMouseEvent *event)
         m_onTap();
 }
 
+const QPixmap &PulsePellin::globePicture(qreal devicePixelRatio)
+{
+    if (!m_globe.isNull() && m_globePressed == m_pressed && m_globe.devicePixelRatio() == devicePixelRatio)
+        return m_globe;
+    // The whole footprint: the glow reaches beyond the globe.
+    QPixmap picture((QSizeF(size()) * devicePixelRatio).toSize());
+    picture.setDevicePixelRatio(devicePixelRatio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(QRectF(rect()).center());
+    const QRectF globe(-m_size / 2, -m_size / 2, m_size, m_size);
+    BoxDecoration decoration;
+    decoration.shape = BoxDecoration::Shape::Circle;
+    decoration.color = AppColors::withAlpha(m_color, 28);
+    decoration.borderColor = AppColors::withAlpha(m_color, 90);
+    decoration.borderWidth = 2;
+    decoration.shadows = {BoxShadow{AppColors::withAlpha(m_color, m_pressed ? 40 : 70), QPointF(0, 0),
+                                    m_pressed ? 14.0 : 26.0, 1}};
+    paintDecoration(painter, globe, decoration);
+    const qreal iconSize = 0.42 * m_size;
+    const QPixmap icon = IconSet::pixmap(m_icon, iconSize, m_ink, devicePixelRatio);
+    painter.drawPixmap(QRectF(-iconSize / 2, -iconSize / 2, iconSize, iconSize), icon, QRectF(icon.rect()));
+    painter.end();
+    m_globe = picture;
+    m_globePressed = m_pressed;
+    return m_globe;
+}
+
 void PulsePellin::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -174,42 +200,27 @@ void PulsePellin::paintEvent(QPaintEvent *)
         }
     }
 
-    painter.save();
+    const QPixmap &globe = globePicture(painter.device()->devicePixelRatioF());
+    if (qFuzzyCompare(m_scale, 1.0)) {
+        painter.drawPixmap(QPointF(0, 0), globe);
+        return;
+    }
     painter.translate(centre);
     painter.scale(m_scale, m_scale);
-    const QRectF globe(-m_size / 2, -m_size / 2, m_size, m_size);
-    BoxDecoration decoration;
-    decoration.shape = BoxDecoration::Shape::Circle;
-    decoration.color = AppColors::withAlpha(m_color, 28);
-    decoration.borderColor = AppColors::withAlpha(m_color, 90);
-    decoration.borderWidth = 2;
-    decoration.shadows = {BoxShadow{AppColors::withAlpha(m_color, m_pressed ? 40 : 70), QPointF(0, 0),
-                                    m_pressed ? 14.0 : 26.0, 1}};
-    paintDecoration(painter, globe, decoration);
-    const qreal iconSize = 0.42 * m_size;
-    const QPixmap icon = IconSet::pixmap(m_icon, iconSize, m_ink, devicePixelRatioF());
-    painter.drawPixmap(QRectF(-iconSize / 2, -iconSize / 2, iconSize, iconSize), icon, QRectF(icon.rect()));
-    painter.restore();
+    painter.translate(-centre);
+    painter.drawPixmap(QPointF(0, 0), globe);
 }
 
 // --- LiveDot
 
 LiveDot::LiveDot(qreal size, QWidget *parent)
-    : QWidget(parent), m_size(size), m_controller(new QVariantAnimation(this))
+    : QWidget(parent), m_size(size), m_controller(new FrameTicker(this, std::chrono::milliseconds(kFrameMs)))
 {
     setObjectName(QStringLiteral("liveDot"));
     setAttribute(Qt::WA_TranslucentBackground);
     const int side = int(std::ceil(size));
     setFixedSize(side, side);
-    m_controller->setDuration(2 * kHalfPeriodMs);
-    m_controller->setKeyValueAt(0, 0.35);
-    m_controller->setKeyValueAt(0.5, 1.0);
-    m_controller->setKeyValueAt(1, 0.35);
-    m_controller->setLoopCount(-1);
-    connect(m_controller, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_opacity = value.toDouble();
-        update();
-    });
+    connect(m_controller, &FrameTicker::tick, this, &LiveDot::advance);
     connect(AppColors::notifier(), &AppColorsNotifier::brightnessChanged, this, [this] { update(); });
     m_reduceMotion = MotionPreference::reduceMotion();
     updateAnimation();
@@ -223,17 +234,31 @@ QSize LiveDot::sizeHint() const
 
 bool LiveDot::isPulsing() const
 {
-    return m_controller->state() == QAbstractAnimation::Running;
+    return m_controller->isTicking();
+}
+
+void LiveDot::advance()
+{
+    // 0.35 up to 1.0 and back down, linear, one way every kHalfPeriodMs.
+    const qint64 t = m_controller->elapsedMs() % (2 * kHalfPeriodMs);
+    const double rise =
+        t < kHalfPeriodMs ? double(t) / kHalfPeriodMs : double(2 * kHalfPeriodMs - t) / kHalfPeriodMs;
+    const double opacity = 0.35 + 0.65 * rise;
+    // Only a change the eye can see costs a paint.
+    if (std::abs(opacity - m_opacity) * 255 < 1)
+        return;
+    m_opacity = opacity;
+    update();
 }
 
 void LiveDot::updateAnimation()
 {
     if (m_reduceMotion) {
-        m_controller->stop();
+        m_controller->setWanted(false);
         m_opacity = 1.0;
         update();
-    } else if (m_controller->state() != QAbstractAnimation::Running) {
-        m_controller->start();
+    } else {
+        m_controller->setWanted(true);
     }
 }
 

@@ -6,7 +6,12 @@
 // off, so the person's wish is read from the environment variable KAV_REDUCE_MOTION ("1", "true",
 // "yes" or "on"); setReduceMotionOverride replaces it (tests). With reduced motion the rings are not
 // drawn and the dot stays fully opaque, while taps and the press scaling still work.
+//
+// Cost: both animations run on a FrameTicker at a modest frame rate, and only while the window can
+// be seen (not hidden, minimised or covered). The globe (fill, border, glow and icon) is drawn once
+// into a picture and reused; a frame only adds the two ring outlines.
 #include <QColor>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -14,6 +19,10 @@
 #include <optional>
 
 class QVariantAnimation;
+
+namespace kav::app {
+class FrameTicker;
+}
 
 namespace kav::app {
 
@@ -31,6 +40,8 @@ class PulsePellin : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kPeriodMs = 2800;
+    // 20 frames a second: the rings grow about a pixel a frame.
+    static constexpr int kFrameMs = 50;
     static constexpr int kPressMs = 110;
     static constexpr double kPressedScale = 0.94;
 
@@ -49,9 +60,12 @@ public:
     bool reduceMotion() const { return m_reduceMotion; }
     bool isPressed() const { return m_pressed; }
     double currentScale() const { return m_scale; }
-    // The rings are drawn (active and motion allowed) and their controller runs.
+    // The rings are drawn (active and motion allowed).
     bool ringsShown() const { return m_active && !m_reduceMotion; }
+    // The rings' frame clock runs: rings shown and the globe can be seen.
     bool isPulsing() const;
+    // The phase of the rings, 0 to 1 (0 when they do not move).
+    double phase() const { return m_value; }
     // The globe's square, the hit area.
     QRectF globeRect() const;
 
@@ -67,6 +81,7 @@ protected:
 private:
     void updateAnimation();
     void setPressed(bool pressed);
+    const QPixmap &globePicture(qreal devicePixelRatio);
 
     QString m_icon;
     QColor m_color;
@@ -78,14 +93,18 @@ private:
     bool m_pressed = false;
     double m_scale = 1.0;
     double m_value = 0;
-    QVariantAnimation *m_controller;
+    FrameTicker *m_controller;
     QVariantAnimation *m_press;
+    QPixmap m_globe; // the globe at rest (not pressed) or pressed, as m_globePressed says
+    bool m_globePressed = false;
 };
 
 class LiveDot : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHalfPeriodMs = 1200;
+    // Ten frames a second are plenty for a 7-pixel dot that fades in and out.
+    static constexpr int kFrameMs = 100;
 
     explicit LiveDot(qreal size, QWidget *parent = nullptr);
 
@@ -103,10 +122,12 @@ protected:
 private:
     void updateAnimation();
 
+    void advance();
+
     qreal m_size;
     bool m_reduceMotion = false;
     double m_opacity = 1.0;
-    QVariantAnimation *m_controller;
+    FrameTicker *m_controller;
 };
 
 } // namespace kav::app

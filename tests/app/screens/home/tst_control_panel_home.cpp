@@ -136,6 +136,8 @@ struct Fixture {
 
 Q_DECLARE_METATYPE(kav::app::Brightness)
 
+Q_DECLARE_METATYPE(std::function<void(QWidget &)>)
+
 class TestControlPanelHome : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -224,7 +226,43 @@ private Q_SLOTS:
         QCOMPARE(panel.statusLineText(), text);
         QVERIFY(panel.liveDotShown());
         QVERIFY(panel.pellin()->ringsShown());
-        QVERIFY(panel.pellin()->isPulsing());
+        QTRY_VERIFY(panel.pellin()->isPulsing());
+    }
+
+    // The endless animations cost nothing while nobody can see them, and pick up again after.
+    void animationsStopWhileUnseen_data()
+    {
+        QTest::addColumn<std::function<void(QWidget &)>>("conceal");
+        QTest::newRow("hidden") << std::function<void(QWidget &)>([](QWidget &w) { w.hide(); });
+        QTest::newRow("minimised") << std::function<void(QWidget &)>([](QWidget &w) { w.showMinimized(); });
+        QTest::newRow("page hidden inside the window") << std::function<void(QWidget &)>([](QWidget &w) {
+            // The nearest container of both the globe and the dot, as a tab switch hides it.
+            QWidget *inner = w.findChild<PulsePellin *>();
+            while (inner->parentWidget() != &w && !inner->isAncestorOf(w.findChild<LiveDot *>()))
+                inner = inner->parentWidget();
+            inner->hide();
+        });
+    }
+
+    void animationsStopWhileUnseen()
+    {
+        QFETCH(std::function<void(QWidget &)>, conceal);
+        Fixture f({answer(QStringLiteral("alerts"), GuardState::active)});
+        ControlPanelHomeScreen &panel = f.make();
+        await(f.guards.refresh());
+        PulsePellin *pellin = panel.pellin();
+        auto *dot = panel.findChild<LiveDot *>();
+        QVERIFY(dot);
+        QTRY_VERIFY(pellin->isPulsing() && dot->isPulsing());
+
+        conceal(panel);
+        QTRY_VERIFY(!pellin->isPulsing() && !dot->isPulsing());
+        QVERIFY(pellin->ringsShown()); // still protected: the rings come back when seen again
+
+        panel.showNormal();
+        for (QWidget *w = pellin; w != &panel; w = w->parentWidget())
+            w->show();
+        QTRY_VERIFY(pellin->isPulsing() && dot->isPulsing());
     }
 
     void reducedMotionKeepsTapsButStopsRings()
