@@ -1,19 +1,70 @@
 #include "presentation/widgets/frame_ticker.h"
 
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace kav::app {
 
-FrameTicker::FrameTicker(QWidget *widget, std::chrono::milliseconds interval)
-    : QObject(widget), m_widget(widget)
+namespace {
+
+// The one frame timer; it runs while at least one ticker ticks.
+class SharedFrames : public QObject {
+    Q_OBJECT
+public:
+    static SharedFrames &instance()
+    {
+        static SharedFrames *frames = new SharedFrames; // lives as long as the process
+        return *frames;
+    }
+    void acquire()
+    {
+        if (m_users++ == 0)
+            m_timer.start();
+    }
+    void release()
+    {
+        if (m_users > 0 && --m_users == 0)
+            m_timer.stop();
+    }
+
+Q_SIGNALS:
+    void frame(quint64 number);
+
+private:
+    SharedFrames()
+    {
+        m_timer.setInterval(FrameTicker::kFrameMs);
+        m_timer.setTimerType(Qt::CoarseTimer);
+        connect(&m_timer, &QTimer::timeout, this, [this] { Q_EMIT frame(++m_frame); });
+    }
+    QTimer m_timer;
+    quint64 m_frame = 0;
+    int m_users = 0;
+};
+
+} // namespace
+
+FrameTicker::FrameTicker(QWidget *widget, int everyNthFrame)
+    : QObject(widget), m_widget(widget), m_everyNth(std::max(1, everyNthFrame))
 {
-    m_timer.setInterval(int(interval.count()));
-    m_timer.setTimerType(Qt::CoarseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &FrameTicker::tick);
     widget->installEventFilter(this);
     watchWindow();
+}
+
+FrameTicker::~FrameTicker()
+{
+    if (m_ticking)
+        SharedFrames::instance().release();
+}
+
+void FrameTicker::onFrame(quint64 frame)
+{
+    if (frame % quint64(m_everyNth) == 0)
+        Q_EMIT tick();
 }
 
 bool FrameTicker::canBeSeen(const QWidget *widget)
@@ -64,12 +115,17 @@ void FrameTicker::watchWindow()
 void FrameTicker::recheck()
 {
     const bool run = m_wanted && canBeSeen(m_widget);
-    if (run == m_timer.isActive())
+    if (run == m_ticking)
         return;
-    if (run)
-        m_timer.start();
-    else
-        m_timer.stop();
+    m_ticking = run;
+    SharedFrames &frames = SharedFrames::instance();
+    if (run) {
+        connect(&frames, &SharedFrames::frame, this, &FrameTicker::onFrame);
+        frames.acquire();
+    } else {
+        disconnect(&frames, &SharedFrames::frame, this, &FrameTicker::onFrame);
+        frames.release();
+    }
     Q_EMIT tickingChanged(run);
 }
 
@@ -94,3 +150,5 @@ bool FrameTicker::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace kav::app
+
+#include "frame_ticker.moc"

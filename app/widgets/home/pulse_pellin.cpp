@@ -32,7 +32,7 @@ void MotionPreference::setReduceMotionOverride(std::optional<bool> reduce)
 PulsePellin::PulsePellin(const QString &icon, const QColor &color, const QColor &ink, bool active, qreal size,
                          std::function<void()> onTap, QWidget *parent)
     : QWidget(parent), m_icon(icon), m_color(color), m_ink(ink), m_active(active), m_size(size),
-      m_onTap(std::move(onTap)), m_controller(new FrameTicker(this, std::chrono::milliseconds(kFrameMs))),
+      m_onTap(std::move(onTap)), m_controller(new FrameTicker(this, kEveryNthFrame)),
       m_press(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("pulsePellin"));
@@ -214,7 +214,7 @@ void PulsePellin::paintEvent(QPaintEvent *)
 // --- LiveDot
 
 LiveDot::LiveDot(qreal size, QWidget *parent)
-    : QWidget(parent), m_size(size), m_controller(new FrameTicker(this, std::chrono::milliseconds(kFrameMs)))
+    : QWidget(parent), m_size(size), m_controller(new FrameTicker(this, kEveryNthFrame))
 {
     setObjectName(QStringLiteral("liveDot"));
     setAttribute(Qt::WA_TranslucentBackground);

@@ -40,8 +40,8 @@ class PulsePellin : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kPeriodMs = 2800;
-    // 20 frames a second: the rings grow about a pixel a frame.
-    static constexpr int kFrameMs = 50;
+    // Every shared frame (16 a second): the rings grow about a pixel and a half a frame.
+    static constexpr int kEveryNthFrame = 1;
     static constexpr int kPressMs = 110;
     static constexpr double kPressedScale = 0.94;
 
@@ -103,8 +103,8 @@ class LiveDot : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHalfPeriodMs = 1200;
-    // Ten frames a second are plenty for a 7-pixel dot that fades in and out.
-    static constexpr int kFrameMs = 100;
+    // Every other shared frame (8 a second) is plenty for a 7-pixel dot that fades in and out.
+    static constexpr int kEveryNthFrame = 2;
 
     explicit LiveDot(qreal size, QWidget *parent = nullptr);
 
