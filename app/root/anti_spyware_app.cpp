@@ -1,6 +1,9 @@
 #include "root/anti_spyware_app.h"
 
 #include "core/async.h"
+#include "core/preference_store.h"
+#include "models/settings/settings_keys.h"
+#include "models/settings/theme_mode.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_theme.h"
 #include "presentation/widgets/glass_gradient_background.h"
@@ -277,8 +280,17 @@ Brightness AntiSpywareApp::platformBrightness()
 
 void AntiSpywareApp::applyInitialTheme()
 {
-    const Brightness brightness = platformBrightness();
-    applyToApplication(brightness);
+    // The settings holder reads the same key once the root exists; the preference file is read
+    // synchronously, so the first frame needs no wait for it.
+    ThemeMode mode = ThemeMode::system;
+    try {
+        mode =
+            parseThemeMode(PreferenceStore::instance().getString(QLatin1String(settings_keys::appThemeMode)));
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("Startup: stored theme mode not read: ") +
+                                  QString::fromUtf8(error.what());
+    }
+    applyToApplication(brightnessFor(mode));
 }
 
 QWidget *AntiSpywareApp::makeStartupBackdrop()
