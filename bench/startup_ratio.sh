@@ -32,12 +32,14 @@ command -v Xvfb >/dev/null || { echo "Xvfb is not installed" >&2; exit 2; }
 
 work=$(mktemp -d)
 xvfb_pid=""
+bus_pid=""
 backend_pid=""
 child=""
 cleanup() {
     [[ -n $backend_pid ]] && kill "$backend_pid" 2>/dev/null && wait "$backend_pid" 2>/dev/null
     [[ -n $child ]] && kill "$child" 2>/dev/null && wait "$child" 2>/dev/null
     [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    [[ -n $bus_pid ]] && kill "$bus_pid" 2>/dev/null
     rm -rf "$work"
     return 0
 }
@@ -52,6 +54,16 @@ for _ in $(seq 1 100); do
 done
 [[ -s $work/display ]] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$work/display")"
+
+# A private session bus, as a desktop has (without one, every secure-storage call would try to
+# start a bus of its own). No keyring runs on it: secure storage fails fast, as on a first start.
+if command -v dbus-daemon >/dev/null; then
+    bus_info=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1)
+    export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus_info")
+    bus_pid=$(sed -n 2p <<<"$bus_info")
+else
+    unset DBUS_SESSION_BUS_ADDRESS
+fi
 
 # The backend: a loopback stub that answers every request at once with 404, so the device
 # registration at start-up fails without the retries (and their back-off) that a refused
@@ -119,7 +131,7 @@ measure() {
     local out="$work/$name.out"
     local start
     start=$(date +%s%3N)
-    env -u DBUS_SESSION_BUS_ADDRESS HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+    env HOME="$home" XDG_CONFIG_HOME="$home/.config" \
         XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime" \
         QT_QPA_PLATFORM=xcb KAV_REPORT_FIRST_FRAME=1 "$binary" >"$out" 2>"$work/$name.err" &
     child=$!

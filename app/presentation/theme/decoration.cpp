@@ -88,18 +88,30 @@ QImage shadowMask(const QString &key, const QPainterPath &shape, const QSize &lo
 {
     if (const QImage *cached = shadowMasks().object(key))
         return *cached;
-    QImage mask(logical * dpr, QImage::Format_Alpha8);
+    // A wide blur leaves no detail finer than a few pixels: the mask is drawn and blurred at up to a
+    // quarter of the size, a sixteenth of the work, and scaled up smoothly.
+    const double sigma = shadow.sigma() * dpr;
+    const int reduce = std::clamp(int(sigma / 6.0), 1, 4);
+    const QSize full = logical * dpr;
+    const QSize small((full.width() + reduce - 1) / reduce, (full.height() + reduce - 1) / reduce);
+    QImage mask(small, QImage::Format_Alpha8);
     mask.fill(0);
     {
         QPainter p(&mask);
         p.setRenderHint(QPainter::Antialiasing);
-        p.scale(dpr, dpr);
+        p.scale(dpr / reduce, dpr / reduce);
         p.translate(margin, margin);
         p.setPen(shadow.spreadRadius > 0 ? QPen(Qt::black, 2 * shadow.spreadRadius) : Qt::NoPen);
         p.setBrush(Qt::black);
         p.drawPath(shape);
     }
-    gaussianBlurAlpha(mask, shadow.sigma() * dpr);
+    gaussianBlurAlpha(mask, sigma / reduce);
+    if (reduce > 1) {
+        const QImage scaled = mask.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                  .scaled(small * reduce, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                  .copy(QRect(QPoint(0, 0), full));
+        mask = scaled.convertToFormat(QImage::Format_Alpha8);
+    }
     mask.setDevicePixelRatio(dpr);
     shadowMasks().insert(key, new QImage(mask), int(std::min<qsizetype>(mask.sizeInBytes(), INT_MAX)));
     return mask;
