@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up and idle cost of the program against a bare Qt Widgets window, in one run under Xvfb.
 #
-#   bench/startup_ratio.sh BUILD_DIR [IDLE_SECONDS]
+#   bench/startup_ratio.sh BUILD_DIR [IDLE_SECONDS [FRAME_RUNS]]
 #
 # Builds nothing: BUILD_DIR must hold bin/kavandor (with bin/data/app.so) and
 # bench-bin/bare_qt_window. Each program starts on a throw-away profile (HOME and the XDG folders in
@@ -9,7 +9,7 @@
 # backend settings point at a loopback stub (below), so the program's own requests stay on this
 # machine. Printed per program and as a ratio (program / bare window):
 #   - first frame: from the start of the process to the first frame on screen (the programs print
-#     the moment when KAV_REPORT_FIRST_FRAME is set); for the program, the home shell's first frame,
+#     the moment when KAV_REPORT_FIRST_FRAME is set), the median of FRAME_RUNS starts (default 5); for the program, the home shell's first frame,
 #     with its window's first frame (the start-up backdrop) beside it;
 #   - idle CPU: percent of one core over IDLE_SECONDS (default 30), after 3 s of settling;
 #   - idle PSS: proportional set size from /proc/PID/smaps_rollup at the end of the idle period.
@@ -22,6 +22,7 @@ if [[ $# -lt 1 ]]; then
 fi
 build=$(realpath "$1")
 idle=${2:-30}
+frame_runs=${3:-5}
 settle=3
 program="$build/bin/kavandor"
 bare="$build/bench-bin/bare_qt_window"
@@ -32,14 +33,12 @@ command -v Xvfb >/dev/null || { echo "Xvfb is not installed" >&2; exit 2; }
 
 work=$(mktemp -d)
 xvfb_pid=""
-bus_pid=""
 backend_pid=""
 child=""
 cleanup() {
     [[ -n $backend_pid ]] && kill "$backend_pid" 2>/dev/null && wait "$backend_pid" 2>/dev/null
     [[ -n $child ]] && kill "$child" 2>/dev/null && wait "$child" 2>/dev/null
     [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    [[ -n $bus_pid ]] && kill "$bus_pid" 2>/dev/null
     rm -rf "$work"
     return 0
 }
@@ -55,15 +54,9 @@ done
 [[ -s $work/display ]] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$work/display")"
 
-# A private session bus, as a desktop has (without one, every secure-storage call would try to
-# start a bus of its own). No keyring runs on it: secure storage fails fast, as on a first start.
-if command -v dbus-daemon >/dev/null; then
-    bus_info=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1)
-    export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus_info")
-    bus_pid=$(sed -n 2p <<<"$bus_info")
-else
-    unset DBUS_SESSION_BUS_ADDRESS
-fi
+# No session bus: nothing from the desktop session running this script is reached, and secure
+# storage fails at once (as a keyring answers at once on a desktop).
+unset DBUS_SESSION_BUS_ADDRESS
 
 # The backend: a loopback stub that answers every request at once with 404, so the device
 # registration at start-up fails without the retries (and their back-off) that a refused
@@ -124,9 +117,11 @@ cpu_ticks() { # utime + stime of a process, in clock ticks
     awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"
 }
 
-# measure NAME BINARY: sets first_ms, cpu_percent and pss_kb
+# measure NAME BINARY [frame-only]: sets first_ms and window_ms, and unless frame-only also
+# cpu_percent and pss_kb
 measure() {
-    local name=$1 binary=$2 home="$work/$1"
+    local name=$1 binary=$2 frame_only=${3:-} home="$work/$1"
+    rm -rf "$home"
     make_profile "$home"
     local out="$work/$name.out"
     local start
@@ -148,6 +143,14 @@ measure() {
         tail -n 20 "$work/$name.err" >&2
         exit 1
     fi
+    first_ms=$((stamp - start))
+    window_ms=$((${window_stamp:-$stamp} - start))
+    if [[ -n $frame_only ]]; then
+        kill "$child"
+        wait "$child" 2>/dev/null || true
+        child=""
+        return
+    fi
     sleep "$settle"
     if [[ -n ${KAV_BENCH_SCREENSHOT_DIR:-} ]] && command -v import >/dev/null; then
         import -window root "$KAV_BENCH_SCREENSHOT_DIR/$name.png" 2>/dev/null || true
@@ -161,16 +164,30 @@ measure() {
     kill "$child"
     wait "$child" 2>/dev/null || true
     child=""
-    first_ms=$((stamp - start))
-    window_ms=$(( ${window_stamp:-$stamp} - start ))
     cpu_percent=$(awk -v d=$((after - before)) -v hz="$clock_ticks" -v s="$idle" 'BEGIN { printf "%.2f", 100 * d / hz / s }')
     pss_kb=$pss
 }
 
+median() { tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# First frames: the two programs started in turn, FRAME_RUNS times each.
+bare_frames="" prog_frames="" prog_windows=""
+for _ in $(seq 1 "$frame_runs"); do
+    frame_line=first-frame-epoch-ms measure bare "$bare" frame-only
+    bare_frames+=" $first_ms"
+    frame_line=home-frame-epoch-ms measure kavandor "$program" frame-only
+    prog_frames+=" $first_ms"
+    prog_windows+=" $window_ms"
+done
+bare_first=$(median <<<"${bare_frames# }")
+prog_first=$(median <<<"${prog_frames# }")
+prog_window=$(median <<<"${prog_windows# }")
+
+# Idle cost: one more start of each, left alone.
 frame_line=first-frame-epoch-ms measure bare "$bare"
-bare_first=$first_ms bare_cpu=$cpu_percent bare_pss=$pss_kb
+bare_cpu=$cpu_percent bare_pss=$pss_kb
 frame_line=home-frame-epoch-ms measure kavandor "$program"
-prog_first=$first_ms prog_window=$window_ms prog_cpu=$cpu_percent prog_pss=$pss_kb
+prog_cpu=$cpu_percent prog_pss=$pss_kb
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 printf '%-22s %12s %12s %8s\n' "" "bare window" "kavandor" "ratio"
@@ -178,4 +195,5 @@ printf '%-22s %12d %12d %8s\n' "first frame (ms)" "$bare_first" "$prog_first" "$
 printf '%-22s %12.2f %12.2f %8s\n' "idle CPU (% of core)" "$bare_cpu" "$prog_cpu" "$(ratio "$prog_cpu" "$bare_cpu")"
 printf '%-22s %12d %12d %8s\n' "idle PSS (KiB)" "$bare_pss" "$prog_pss" "$(ratio "$prog_pss" "$bare_pss")"
 printf '%-22s %12s %12d\n' "(window first frame)" "" "$prog_window"
+printf 'first frames (ms): bare%s; kavandor%s\n' "$bare_frames" "$prog_frames"
 printf 'idle period %s s after %s s of settling; display %s\n' "$idle" "$settle" "$DISPLAY"
