@@ -72,7 +72,7 @@ namespace {
 // Every blurred shape, alpha only, by key; the cost is the bytes of the mask.
 QCache<QString, QImage> &shadowMasks()
 {
-    static QCache<QString, QImage> masks(4 * 1024 * 1024);
+    static QCache<QString, QImage> masks(2 * 1024 * 1024);
     return masks;
 }
 
@@ -117,18 +117,24 @@ QImage shadowMask(const QString &key, const QPainterPath &shape, const QSize &lo
     return mask;
 }
 
-// The mask seen as an image of `color`: the same bytes read through a colour table, nothing copied.
-// `mask` must outlive the result.
-QImage tinted(const QImage &mask, const QColor &color)
+// The mask in `color`, ready to draw. Read through a colour table once and kept in a second, small
+// cache: drawing the one-byte mask directly would convert all of it at every paint.
+QImage tinted(const QString &key, const QImage &mask, const QColor &color)
 {
+    static QCache<QString, QImage> images(3 * 1024 * 1024);
+    const QString tintKey = key + QStringLiteral("@%1").arg(color.rgba(), 8, 16, QLatin1Char('0'));
+    if (const QImage *cached = images.object(tintKey))
+        return *cached;
     QImage view(mask.constBits(), mask.width(), mask.height(), mask.bytesPerLine(), QImage::Format_Indexed8);
     QList<QRgb> table(256);
     const QRgb rgb = color.rgb();
     for (int i = 0; i < 256; ++i)
         table[i] = qPremultiply(qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), (i * color.alpha() + 127) / 255));
     view.setColorTable(table);
-    view.setDevicePixelRatio(mask.devicePixelRatio());
-    return view;
+    QImage image = view.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(mask.devicePixelRatio());
+    images.insert(tintKey, new QImage(image), int(std::min<qsizetype>(image.sizeInBytes(), INT_MAX)));
+    return image;
 }
 
 QString maskKey(const char *kind, const BoxShadow &shadow, qreal dpr)
@@ -173,7 +179,7 @@ void paintShadow(QPainter &painter, const QPainterPath &shape, const BoxShadow &
     }
     const QImage mask = shadowMask(key, shape.translated(-bounds.topLeft()), logical, margin, shadow, dpr);
     painter.drawImage(QPointF(bounds.x() - margin, bounds.y() - margin) + shadow.offset,
-                      tinted(mask, shadow.color));
+                      tinted(key, mask, shadow.color));
 }
 
 void paintBoxShadow(QPainter &painter, const QRectF &box, BoxDecoration::Shape shape, double radius,
@@ -203,9 +209,9 @@ void paintBoxShadow(QPainter &painter, const QRectF &box, BoxDecoration::Shape s
     const int m = int(margin);
     QPainterPath patchShape;
     patchShape.addRoundedRect(QRectF(0, 0, core, core), r, r);
-    const QImage mask = shadowMask(maskKey("nine", shadow, dpr) + QStringLiteral(":%1").arg(r), patchShape,
-                                   QSize(core + 2 * m, core + 2 * m), m, shadow, dpr);
-    const QImage image = tinted(mask, shadow.color);
+    const QString key = maskKey("nine", shadow, dpr) + QStringLiteral(":%1").arg(r);
+    const QImage mask = shadowMask(key, patchShape, QSize(core + 2 * m, core + 2 * m), m, shadow, dpr);
+    const QImage image = tinted(key, mask, shadow.color);
 
     // Source slices (logical): [0, m + reach) edge-and-corner, one pixel of middle, the rest.
     const double side = m + reach;

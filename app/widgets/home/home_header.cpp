@@ -45,9 +45,20 @@ void ProductIcon::paintEvent(QPaintEvent *)
 {
     if (!m_renderer->isValid())
         return;
+    // Drawn from the SVG once per size and pixel ratio, not at every repaint of the header.
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (m_picture.size() != pixels || m_picture.devicePixelRatio() != dpr) {
+        m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_picture.fill(Qt::transparent);
+        QPainter svg(&m_picture);
+        svg.setRenderHint(QPainter::Antialiasing);
+        m_renderer->render(&svg, QRectF(QPointF(0, 0), QSizeF(pixels)));
+        svg.end();
+        m_picture.setDevicePixelRatio(dpr);
+    }
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    m_renderer->render(&painter, QRectF(rect()));
+    painter.drawImage(QPointF(0, 0), m_picture);
 }
 
 // ---- HeaderIconAction

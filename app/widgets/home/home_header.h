@@ -4,6 +4,7 @@
 // the about action).
 #include <QAbstractButton>
 #include <QColor>
+#include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -32,6 +33,7 @@ protected:
 
 private:
     QSvgRenderer *m_renderer;
+    QImage m_picture;
 };
 
 // An icon of the title pill that acts on a click; its colour is asked for at every paint, so it

@@ -10,7 +10,9 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kav::app {
 
@@ -40,10 +42,10 @@ PulsePellin::PulsePellin(const QString &icon, const QColor &color, const QColor 
     const int side = int(std::ceil(1.6 * size));
     setFixedSize(side, side);
 
-    connect(m_controller, &FrameTicker::tick, this, [this] {
-        m_value = double(m_controller->elapsedMs() % kPeriodMs) / kPeriodMs;
-        if (!visibleRegion().isEmpty()) // scrolled out of its view: nothing to draw
-            update();
+    connect(m_controller, &FrameTicker::tick, this, &PulsePellin::nextFrame);
+    connect(m_controller, &FrameTicker::tickingChanged, this, [this](bool ticking) {
+        if (!ticking)
+            dropBackdrop();
     });
 
     m_press->setDuration(kPressMs);
@@ -94,6 +96,115 @@ void PulsePellin::setActive(bool active)
     update();
 }
 
+void PulsePellin::nextFrame()
+{
+    m_value = double(m_controller->elapsedMs() % kPeriodMs) / kPeriodMs;
+    if (visibleRegion().isEmpty()) // scrolled out of its view: nothing to draw
+        return;
+    keepBackdrop();
+    update();
+}
+
+bool PulsePellin::overlapped() const
+{
+    // Cut by a scroll area's edge: the picture would not match what shows.
+    return visibleRegion() != QRegion(rect());
+}
+
+void PulsePellin::keepBackdrop()
+{
+    QWidget *top = window();
+    if (top == this)
+        return;
+    if (overlapped()) {
+        dropBackdrop();
+        return;
+    }
+    const QPoint at = mapTo(top, QPoint(0, 0));
+    if (!m_backdrop.isNull() && at == m_backdropAt && top->size() == m_backdropWindow)
+        return;
+    dropBackdrop();
+    if (m_ancestors.isEmpty())
+        watchAncestors();
+
+    // What lies beneath: each ancestor's own painting (its background, the shadows it hosts), from
+    // the window down, with whatever earlier sibling of the branch overlaps. Later siblings (a
+    // floating header, a tab bar) are left out: they are painted over this widget as before.
+    const qreal dpr = devicePixelRatioF();
+    QPixmap picture((QSizeF(size()) * dpr).toSize());
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        QList<QWidget *> chain;
+        for (QWidget *w = this; w != top; w = w->parentWidget())
+            chain.prepend(w);
+        chain.prepend(top);
+        for (qsizetype i = 0; i + 1 < chain.size(); ++i) {
+            QWidget *ancestor = chain.at(i);
+            const QRect mine(mapTo(ancestor, QPoint(0, 0)), size());
+            ancestor->render(&painter, -mine.topLeft(), QRegion(mine), QWidget::DrawWindowBackground);
+            for (QObject *child : ancestor->children()) {
+                if (child == chain.at(i + 1))
+                    break;
+                auto *sibling = qobject_cast<QWidget *>(child);
+                if (sibling && sibling->isVisible() && !sibling->isWindow() &&
+                    sibling->geometry().intersects(mine))
+                    sibling->render(&painter, sibling->pos() - mine.topLeft(), QRegion(),
+                                    QWidget::DrawWindowBackground | QWidget::DrawChildren);
+            }
+        }
+    }
+    m_backdrop = picture;
+    m_backdropAt = at;
+    m_backdropWindow = top->size();
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
+}
+
+void PulsePellin::dropBackdrop()
+{
+    if (paintsOpaque())
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+    m_backdrop = QPixmap();
+    m_backdropImage = QImage();
+    m_base = QImage();
+    m_frame = QImage();
+    m_rings = QImage();
+}
+
+void PulsePellin::watchAncestors()
+{
+    for (const QPointer<QWidget> &ancestor : std::as_const(m_ancestors)) {
+        if (ancestor)
+            ancestor->removeEventFilter(this);
+    }
+    m_ancestors.clear();
+    for (QWidget *w = this; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        w->installEventFilter(this);
+        m_ancestors.append(w);
+    }
+}
+
+bool PulsePellin::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Hide:
+    case QEvent::ParentChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+        // Before the repaint at the new place: this time the page beneath is painted again.
+        dropBackdrop();
+        if (event->type() == QEvent::ParentChange)
+            m_ancestors.clear();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void PulsePellin::updateAnimation()
 {
     m_controller->setWanted(ringsShown());
@@ -110,7 +221,12 @@ void PulsePellin::showEvent(QShowEvent *event)
 
 void PulsePellin::changeEvent(QEvent *event)
 {
+    if (event->type() == QEvent::ParentChange) {
+        dropBackdrop();
+        m_ancestors.clear();
+    }
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) {
+        dropBackdrop();
         m_reduceMotion = MotionPreference::reduceMotion();
         updateAnimation();
         m_globe = QPixmap();
@@ -183,9 +299,102 @@ const QPixmap &PulsePellin::globePicture(qreal devicePixelRatio)
     return m_globe;
 }
 
+const QImage &PulsePellin::composeFrame(qreal dpr)
+{
+    if (!ringsShown())
+        return backdropWithGlobe(dpr);
+
+    // The rings under the glow of the globe: draw them into a layer, then lay the globe over it.
+    const int w = m_frame.width();
+    const int h = m_frame.height();
+    const double cx = w / 2.0;
+    const double cy = h / 2.0;
+    const double halfStroke = 0.75 * dpr;
+    struct Ring {
+        double radius;
+        QRgb color; // premultiplied
+    };
+    Ring rings[2];
+    for (int i = 0; i < 2; ++i) {
+        const double t = std::fmod(m_value + 0.5 * i, 1.0);
+        const QColor c = AppColors::withAlpha(m_color, int(std::lround((1 - t) * 96)));
+        rings[i] = {m_size * (1 + 0.55 * t) / 2 * dpr, qPremultiply(c.rgba())};
+    }
+    if (m_rings.size() != m_frame.size()) {
+        m_rings = QImage(m_frame.size(), QImage::Format_ARGB32_Premultiplied);
+    }
+    m_rings.fill(Qt::transparent);
+    const double reach = rings[0].radius > rings[1].radius ? rings[0].radius : rings[1].radius;
+    const int top = std::max(0, int(cy - reach - 2));
+    const int bottom = std::min(h, int(cy + reach + 3));
+    for (int y = top; y < bottom; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(m_rings.scanLine(y));
+        const double dy = y + 0.5 - cy;
+        for (int x = 0; x < w; ++x) {
+            const double dx = x + 0.5 - cx;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            QRgb out = 0;
+            for (const Ring &ring : rings) {
+                // Coverage of a stroke 1.5 wide centred on the circle, with a one-pixel soft edge.
+                const double cover = std::clamp(halfStroke + 0.5 - std::abs(d - ring.radius), 0.0, 1.0);
+                if (cover <= 0)
+                    continue;
+                const int a = int(qAlpha(ring.color) * cover);
+                const QRgb src = qRgba(int(qRed(ring.color) * cover), int(qGreen(ring.color) * cover),
+                                       int(qBlue(ring.color) * cover), a);
+                // source over
+                const int inv = 255 - a;
+                out = qRgba(qRed(src) + qRed(out) * inv / 255, qGreen(src) + qGreen(out) * inv / 255,
+                            qBlue(src) + qBlue(out) * inv / 255, a + qAlpha(out) * inv / 255);
+            }
+            line[x] = out;
+        }
+    }
+    m_rings.setDevicePixelRatio(dpr);
+    const QImage &backdrop = backdropOnly(dpr);
+    if (m_frame.size() != backdrop.size() || m_frame.format() != backdrop.format())
+        m_frame = QImage(backdrop.size(), backdrop.format());
+    std::memcpy(m_frame.bits(), backdrop.constBits(), size_t(backdrop.sizeInBytes()));
+    m_frame.setDevicePixelRatio(dpr);
+    QPainter p(&m_frame);
+    p.drawImage(QPointF(0, 0), m_rings);
+    p.drawPixmap(QPointF(0, 0), globePicture(dpr));
+    return m_frame;
+}
+
+const QImage &PulsePellin::backdropOnly(qreal dpr)
+{
+    if (m_backdropImage.isNull() || m_backdropImage.devicePixelRatio() != dpr)
+        m_backdropImage = m_backdrop.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return m_backdropImage;
+}
+
+const QImage &PulsePellin::backdropWithGlobe(qreal dpr)
+{
+    if (m_base.isNull() || m_baseKey != m_globe.cacheKey() || m_base.devicePixelRatio() != dpr) {
+        m_base = backdropOnly(dpr).copy();
+        m_base.setDevicePixelRatio(dpr);
+        QPainter p(&m_base);
+        p.drawPixmap(QPointF(0, 0), globePicture(dpr));
+        p.end();
+        m_baseKey = m_globe.cacheKey();
+    }
+    return m_base;
+}
+
 void PulsePellin::paintEvent(QPaintEvent *)
 {
+    if (m_grabbing)
+        return;
     QPainter painter(this);
+    if (paintsOpaque() && !m_backdrop.isNull() && qFuzzyCompare(m_scale, 1.0)) {
+        // One picture, composed here and drawn with a single plain copy: the painter's own ring
+        // strokes and clipped blends hand each frame to worker threads, costing more than the drawing.
+        painter.drawImage(QPointF(0, 0), composeFrame(m_backdrop.devicePixelRatio()));
+        return;
+    }
+    if (paintsOpaque() && !m_backdrop.isNull())
+        painter.drawPixmap(QPointF(0, 0), m_backdrop);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QPointF centre = QRectF(rect()).center();

@@ -11,7 +11,10 @@
 // be seen (not hidden, minimised or covered). The globe (fill, border, glow and icon) is drawn once
 // into a picture and reused; a frame only adds the two ring outlines.
 #include <QColor>
+#include <QImage>
+#include <QList>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -68,6 +71,10 @@ public:
     double phase() const { return m_value; }
     // The globe's square, the hit area.
     QRectF globeRect() const;
+    // While the rings move and nothing lies over the globe, the page behind it is kept as a picture
+    // and the globe paints opaque over that, so a frame repaints nothing beneath it. Anything that
+    // moves, resizes or re-themes the page drops the picture first.
+    bool paintsOpaque() const { return testAttribute(Qt::WA_OpaquePaintEvent); }
 
     QSize sizeHint() const override;
 
@@ -77,11 +84,20 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void updateAnimation();
     void setPressed(bool pressed);
     const QPixmap &globePicture(qreal devicePixelRatio);
+    void nextFrame();
+    const QImage &composeFrame(qreal dpr);
+    const QImage &backdropOnly(qreal dpr);
+    const QImage &backdropWithGlobe(qreal dpr);
+    bool overlapped() const;
+    void keepBackdrop();
+    void dropBackdrop();
+    void watchAncestors();
 
     QString m_icon;
     QColor m_color;
@@ -97,6 +113,16 @@ private:
     QVariantAnimation *m_press;
     QPixmap m_globe; // the globe at rest (not pressed) or pressed, as m_globePressed says
     bool m_globePressed = false;
+    QPixmap m_backdrop; // the page behind the widget, while it paints opaque
+    QImage m_backdropImage;
+    QImage m_base; // backdrop and globe, for frames without rings
+    qint64 m_baseKey = 0;
+    QImage m_frame;
+    QImage m_rings;
+    QPoint m_backdropAt;
+    QSize m_backdropWindow;
+    bool m_grabbing = false;
+    QList<QPointer<QWidget>> m_ancestors;
 };
 
 class LiveDot : public QWidget {

@@ -265,6 +265,30 @@ private Q_SLOTS:
         QTRY_VERIFY(pellin->isPulsing() && dot->isPulsing());
     }
 
+    // While it pulses, the globe paints opaque over a kept picture of the page behind it; scrolling
+    // drops the picture before the next paint, and the following frame keeps a new one.
+    void pulsingGlobeKeepsThePageBehindIt()
+    {
+        Fixture f({answer(QStringLiteral("alerts"), GuardState::active)});
+        ControlPanelHomeScreen &panel = f.make();
+        panel.resize(420, 600); // room to scroll
+        await(f.guards.refresh());
+        PulsePellin *pellin = panel.pellin();
+        QTRY_VERIFY(pellin->isPulsing());
+        QTRY_VERIFY(pellin->paintsOpaque());
+        const QImage before = pellin->grab().toImage();
+        QVERIFY(!before.isNull());
+
+        auto *scroll = panel.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        scroll->verticalScrollBar()->setValue(30);
+        QVERIFY(!pellin->paintsOpaque());
+        QTRY_VERIFY(pellin->paintsOpaque());
+
+        panel.hide();
+        QVERIFY(!pellin->paintsOpaque()); // nothing kept while it cannot be seen
+    }
+
     void reducedMotionKeepsTapsButStopsRings()
     {
         MotionPreference::setReduceMotionOverride(true);
