@@ -129,7 +129,8 @@ QImage tinted(const QString &key, const QImage &mask, const QColor &color)
     QList<QRgb> table(256);
     const QRgb rgb = color.rgb();
     for (int i = 0; i < 256; ++i)
-        table[i] = qPremultiply(qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), (i * color.alpha() + 127) / 255));
+        table[i] =
+            qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), (i * color.alpha() + 127) / 255); // not premultiplied
     view.setColorTable(table);
     QImage image = view.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(mask.devicePixelRatio());

@@ -143,7 +143,7 @@ void PulsePellin::keepBackdrop()
         for (qsizetype i = 0; i + 1 < chain.size(); ++i) {
             QWidget *ancestor = chain.at(i);
             const QRect mine(mapTo(ancestor, QPoint(0, 0)), size());
-            ancestor->render(&painter, -mine.topLeft(), QRegion(mine), QWidget::DrawWindowBackground);
+            ancestor->render(&painter, QPoint(0, 0), QRegion(mine), QWidget::DrawWindowBackground);
             for (QObject *child : ancestor->children()) {
                 if (child == chain.at(i + 1))
                     break;
@@ -153,6 +153,15 @@ void PulsePellin::keepBackdrop()
                     sibling->render(&painter, sibling->pos() - mine.topLeft(), QRegion(),
                                     QWidget::DrawWindowBackground | QWidget::DrawChildren);
             }
+        }
+    }
+    // Only a page that covers every pixel can stand in for what is beneath.
+    const QImage pixels = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (qAlpha(line[x]) != 255)
+                return;
         }
     }
     m_backdrop = picture;

@@ -91,16 +91,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("dark");
         QTest::addColumn<qreal>("dpr");
-        QTest::newRow("dark") << true << qreal(1);
-        QTest::newRow("light") << false << qreal(1);
-        QTest::newRow("light 2x") << false << qreal(2);
+        QTest::addColumn<QRgb>("color"); // 0: the theme's shadow colour
+        QTest::newRow("dark") << true << qreal(1) << QRgb(0);
+        QTest::newRow("light") << false << qreal(1) << QRgb(0);
+        QTest::newRow("light 2x") << false << qreal(2) << QRgb(0);
+        QTest::newRow("coloured glow") << false << qreal(1) << QRgb(0x46C6FF3D);
     }
 
     void matchesFullSizeBlur()
     {
         QFETCH(bool, dark);
         QFETCH(qreal, dpr);
-        const BoxShadow shadow = GlassTheme::shadow(dark);
+        QFETCH(QRgb, color);
+        BoxShadow shadow = GlassTheme::shadow(dark);
+        if (color)
+            shadow.color = QColor::fromRgba(color);
         const QRectF where(100, 100, 200, 120);
         BoxDecoration d;
         d.radius = 24;
@@ -128,8 +133,12 @@ private Q_SLOTS:
         }
         int worst = 0;
         for (int y = 0; y < drawn.height(); ++y) {
-            for (int x = 0; x < drawn.width(); ++x)
-                worst = std::max(worst, std::abs(qAlpha(drawn.pixel(x, y)) - qAlpha(reference.pixel(x, y))));
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y);
+                const QRgb b = reference.pixel(x, y);
+                worst = std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            }
         }
         QVERIFY2(worst <= 3, qPrintable(QString::number(worst)));
     }

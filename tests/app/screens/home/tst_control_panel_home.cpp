@@ -13,6 +13,7 @@
 #include "presentation/theme/protection_verdict.h"
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/brand_text.h"
+#include "presentation/widgets/frame_ticker.h"
 #include "presentation/widgets/glass_gradient_background.h"
 #include "presentation/widgets/glass_surface.h"
 #include "providers/provider_registry.h"
@@ -272,6 +273,13 @@ private Q_SLOTS:
         Fixture f({answer(QStringLiteral("alerts"), GuardState::active)});
         ControlPanelHomeScreen &panel = f.make();
         panel.resize(420, 600); // room to scroll
+        // An opaque page beneath, as the home shell has.
+        QPalette page = panel.palette();
+        page.setColor(QPalette::Window, QColor::fromRgba(0xFFF4F5F1));
+        panel.setPalette(page);
+        panel.setAttribute(Qt::WA_TranslucentBackground, false);
+        panel.setAttribute(Qt::WA_NoSystemBackground, false);
+        panel.setAutoFillBackground(true);
         await(f.guards.refresh());
         PulsePellin *pellin = panel.pellin();
         QTRY_VERIFY(pellin->isPulsing());
@@ -287,6 +295,14 @@ private Q_SLOTS:
 
         panel.hide();
         QVERIFY(!pellin->paintsOpaque()); // nothing kept while it cannot be seen
+
+        // Over a page that lets something show through, nothing is kept.
+        panel.setAutoFillBackground(false);
+        panel.setAttribute(Qt::WA_TranslucentBackground, true);
+        panel.show();
+        QTRY_VERIFY(pellin->isPulsing());
+        QTest::qWait(3 * FrameTicker::kFrameMs);
+        QVERIFY(!pellin->paintsOpaque());
     }
 
     void reducedMotionKeepsTapsButStopsRings()
