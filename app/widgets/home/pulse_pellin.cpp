@@ -178,7 +178,6 @@ void PulsePellin::dropBackdrop()
     m_backdropImage = QImage();
     m_base = QImage();
     m_frame = QImage();
-    m_rings = QImage();
 }
 
 void PulsePellin::watchAncestors()
@@ -329,44 +328,59 @@ const QImage &PulsePellin::composeFrame(qreal dpr)
         const QColor c = AppColors::withAlpha(m_color, int(std::lround((1 - t) * 96)));
         rings[i] = {m_size * (1 + 0.55 * t) / 2 * dpr, qPremultiply(c.rgba())};
     }
-    if (m_rings.size() != m_frame.size()) {
-        m_rings = QImage(m_frame.size(), QImage::Format_ARGB32_Premultiplied);
-    }
-    m_rings.fill(Qt::transparent);
-    const double reach = rings[0].radius > rings[1].radius ? rings[0].radius : rings[1].radius;
-    const int top = std::max(0, int(cy - reach - 2));
-    const int bottom = std::min(h, int(cy + reach + 3));
-    for (int y = top; y < bottom; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(m_rings.scanLine(y));
-        const double dy = y + 0.5 - cy;
-        for (int x = 0; x < w; ++x) {
-            const double dx = x + 0.5 - cx;
-            const double d = std::sqrt(dx * dx + dy * dy);
-            QRgb out = 0;
-            for (const Ring &ring : rings) {
-                // Coverage of a stroke 1.5 wide centred on the circle, with a one-pixel soft edge.
-                const double cover = std::clamp(halfStroke + 0.5 - std::abs(d - ring.radius), 0.0, 1.0);
-                if (cover <= 0)
-                    continue;
-                const int a = int(qAlpha(ring.color) * cover);
-                const QRgb src = qRgba(int(qRed(ring.color) * cover), int(qGreen(ring.color) * cover),
-                                       int(qBlue(ring.color) * cover), a);
-                // source over
-                const int inv = 255 - a;
-                out = qRgba(qRed(src) + qRed(out) * inv / 255, qGreen(src) + qGreen(out) * inv / 255,
-                            qBlue(src) + qBlue(out) * inv / 255, a + qAlpha(out) * inv / 255);
-            }
-            line[x] = out;
-        }
-    }
-    m_rings.setDevicePixelRatio(dpr);
     const QImage &backdrop = backdropOnly(dpr);
     if (m_frame.size() != backdrop.size() || m_frame.format() != backdrop.format())
         m_frame = QImage(backdrop.size(), backdrop.format());
     std::memcpy(m_frame.bits(), backdrop.constBits(), size_t(backdrop.sizeInBytes()));
     m_frame.setDevicePixelRatio(dpr);
+
+    // Each ring is blended straight onto the page, visiting only the pixels of its band: per row,
+    // the columns whose distance from the centre is within the stroke and its soft edge.
+    const double edge = halfStroke + 0.5;
+    for (const Ring &ring : rings) {
+        const double outer = ring.radius + edge;
+        const double inner = std::max(0.0, ring.radius - edge);
+        const int top = std::max(0, int(std::floor(cy - outer)));
+        const int bottom = std::min(h, int(std::ceil(cy + outer)) + 1);
+        for (int y = top; y < bottom; ++y) {
+            auto *line = reinterpret_cast<QRgb *>(m_frame.scanLine(y));
+            const double dy = y + 0.5 - cy;
+            const double outerX2 = outer * outer - dy * dy;
+            if (outerX2 <= 0)
+                continue;
+            const double outerX = std::sqrt(outerX2);
+            const double innerX2 = inner * inner - dy * dy;
+            const double innerX = innerX2 > 0 ? std::sqrt(innerX2) : 0.0;
+            // Left and right spans of the band on this row, one span where the row only grazes it;
+            // a pixel of margin each side, never a pixel twice.
+            int spans[2][2] = {{int(std::floor(cx - outerX)) - 1, int(std::ceil(cx - innerX)) + 1},
+                               {int(std::floor(cx + innerX)) - 1, int(std::ceil(cx + outerX)) + 1}};
+            if (innerX <= 0 || spans[1][0] <= spans[0][1]) {
+                spans[0][1] = spans[1][1];
+                spans[1][0] = spans[1][1];
+            }
+            for (const auto &span : spans) {
+                const int from = std::max(0, span[0]);
+                const int to = std::min(w, span[1]);
+                for (int x = from; x < to; ++x) {
+                    const double dx = x + 0.5 - cx;
+                    const double d = std::sqrt(dx * dx + dy * dy);
+                    // Coverage of a stroke 1.5 wide centred on the circle, with a one-pixel soft edge.
+                    const double cover = std::clamp(edge - std::abs(d - ring.radius), 0.0, 1.0);
+                    if (cover <= 0)
+                        continue;
+                    const int a = int(qAlpha(ring.color) * cover);
+                    const int inv = 255 - a;
+                    const QRgb under = line[x];
+                    line[x] = qRgba(int(qRed(ring.color) * cover) + qRed(under) * inv / 255,
+                                    int(qGreen(ring.color) * cover) + qGreen(under) * inv / 255,
+                                    int(qBlue(ring.color) * cover) + qBlue(under) * inv / 255,
+                                    a + qAlpha(under) * inv / 255);
+                }
+            }
+        }
+    }
     QPainter p(&m_frame);
-    p.drawImage(QPointF(0, 0), m_rings);
     p.drawPixmap(QPointF(0, 0), globePicture(dpr));
     return m_frame;
 }

@@ -118,7 +118,6 @@ private:
     QImage m_base; // backdrop and globe, for frames without rings
     qint64 m_baseKey = 0;
     QImage m_frame;
-    QImage m_rings;
     QPoint m_backdropAt;
     QSize m_backdropWindow;
     bool m_grabbing = false;
