@@ -98,11 +98,21 @@ void PulsePellin::setActive(bool active)
 
 void PulsePellin::nextFrame()
 {
+    const double before = m_value;
     m_value = double(m_controller->elapsedMs() % kPeriodMs) / kPeriodMs;
     if (visibleRegion().isEmpty()) // scrolled out of its view: nothing to draw
         return;
     keepBackdrop();
-    update();
+    // Only the square of the largest ring, then or now, changes: for most of a cycle that leaves
+    // out whatever lies over the edge of the footprint (the floating header).
+    double largest = m_size;
+    for (const double value : {before, m_value}) {
+        for (const double phase : {0.0, 0.5})
+            largest = std::max(largest, m_size * (1 + 0.55 * std::fmod(value + phase, 1.0)));
+    }
+    const double half = largest / 2 + 3;
+    const QPointF centre = QRectF(rect()).center();
+    update(QRectF(centre - QPointF(half, half), QSizeF(2 * half, 2 * half)).toAlignedRect() & rect());
 }
 
 bool PulsePellin::overlapped() const
