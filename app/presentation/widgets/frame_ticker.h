@@ -20,8 +20,9 @@ namespace kav::app {
 class FrameTicker : public QObject {
     Q_OBJECT
 public:
-    // The shared frame: 16 frames a second.
-    static constexpr int kFrameMs = 62;
+    // The shared frame: 12 frames a second, enough for slow ambient motion (a ring that grows two
+    // pixels a frame, a dot that fades over a second).
+    static constexpr int kFrameMs = 83;
 
     // Ticks on every `everyNthFrame`-th shared frame.
     FrameTicker(QWidget *widget, int everyNthFrame);

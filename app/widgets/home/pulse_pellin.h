@@ -43,7 +43,7 @@ class PulsePellin : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kPeriodMs = 2800;
-    // Every shared frame (16 a second): the rings grow about a pixel and a half a frame.
+    // Every shared frame (12 a second): the rings grow about two pixels a frame.
     static constexpr int kEveryNthFrame = 1;
     static constexpr int kPressMs = 110;
     static constexpr double kPressedScale = 0.94;
@@ -128,8 +128,8 @@ class LiveDot : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHalfPeriodMs = 1200;
-    // Every other shared frame (8 a second) is plenty for a 7-pixel dot that fades in and out.
-    static constexpr int kEveryNthFrame = 2;
+    // Every shared frame (12 a second), in step with the globe: one repaint serves both.
+    static constexpr int kEveryNthFrame = 1;
 
     explicit LiveDot(qreal size, QWidget *parent = nullptr);
 
