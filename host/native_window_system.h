@@ -72,12 +72,17 @@ public:
 
     // The DPI of the monitor nearest to `point` (96 = 100 %).
     virtual int dpiForMonitorNearest(win::Point point) const = 0;
+    // The part of the monitor nearest to `point` that a top-level window may take (the monitor less
+    // its task bars and panels): the largest outer rectangle of a window that stays wholly on screen.
+    virtual win::Rect workAreaForMonitorNearest(win::Point point) const = 0;
 
     // Geometry and state.
     virtual bool setWindowPosition(win::NativeWindow window,
                                    const win::Rect &rect) = 0; // no z-order, no activation
     virtual win::Rect clientRect(win::NativeWindow window) const = 0;
     virtual bool moveWindow(win::NativeWindow window, const win::Rect &rect, bool repaint) = 0;
+    // The smallest outer size the user can resize a top-level window to.
+    virtual bool setMinimumSize(win::NativeWindow window, win::Size size) = 0;
     virtual void setParent(win::NativeWindow child, win::NativeWindow parent) = 0;
     virtual void setFocus(win::NativeWindow window) = 0;
     // Shows the window in its normal state; returns whether it was visible before.

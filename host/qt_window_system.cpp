@@ -1,5 +1,6 @@
 #include "qt_window_system.h"
 
+#include "first_frame_report.h"
 #include "host_utilities.h"
 
 #include <QApplication>
@@ -245,6 +246,32 @@ int QtWindowSystem::dpiForMonitorNearest(win::Point point) const
     return screen ? int(std::lround(96 * screen->devicePixelRatio())) : 96;
 }
 
+win::Rect QtWindowSystem::workAreaForMonitorNearest(win::Point point) const
+{
+    const QScreen *screen = ScreenNearest(point);
+    if (!screen)
+        return {};
+    // Qt places windows by their frame but sizes them by their client area, and the window manager's
+    // frame is not known before the window is mapped: leave room for a title bar and borders.
+    constexpr int kFrameWidth = 16;
+    constexpr int kFrameHeight = 48;
+    const QRect available = screen->availableGeometry();
+    const qreal ratio = screen->devicePixelRatio();
+    const int width = std::max(0, ToPhysical(available.width() - kFrameWidth, ratio));
+    const int height = std::max(0, ToPhysical(available.height() - kFrameHeight, ratio));
+    return {available.left(), available.top(), available.left() + width, available.top() + height};
+}
+
+bool QtWindowSystem::setMinimumSize(win::NativeWindow window, win::Size size)
+{
+    QWidget *target = widget(window);
+    if (!target)
+        return false;
+    const qreal ratio = pixelRatioOf(target);
+    target->setMinimumSize(ToLogical(size.width, ratio), ToLogical(size.height, ratio));
+    return true;
+}
+
 qreal QtWindowSystem::pixelRatioOf(const QWidget *widget)
 {
     const QScreen *screen = widget->screen();
@@ -308,6 +335,8 @@ bool QtWindowSystem::showNormal(win::NativeWindow window)
     if (!target)
         return false;
     const bool wasVisible = target->isVisible();
+    if (!wasVisible && target->isWindow())
+        ReportFirstFrameOf(target);
     target->showNormal();
     return wasVisible;
 }

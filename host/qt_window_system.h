@@ -40,9 +40,11 @@ public:
     quintptr windowUserData(win::NativeWindow window) const override;
     bool enableNonClientDpiScaling(win::NativeWindow window) override;
     int dpiForMonitorNearest(win::Point point) const override;
+    win::Rect workAreaForMonitorNearest(win::Point point) const override;
     bool setWindowPosition(win::NativeWindow window, const win::Rect &rect) override;
     win::Rect clientRect(win::NativeWindow window) const override;
     bool moveWindow(win::NativeWindow window, const win::Rect &rect, bool repaint) override;
+    bool setMinimumSize(win::NativeWindow window, win::Size size) override;
     void setParent(win::NativeWindow child, win::NativeWindow parent) override;
     void setFocus(win::NativeWindow window) override;
     bool showNormal(win::NativeWindow window) override;

@@ -30,7 +30,8 @@ int Run(NativeWindowSystem &system, const HostOptions &options)
     project.setEntrypointArguments(std::move(arguments));
 
     auto window = std::make_unique<EngineViewWindow>(system, project, options.engineBaseDirectory);
-    if (!window->Open(QString::fromUtf16(kMainWindowTitle), kMainWindowOrigin, kMainWindowSize))
+    if (!window->Open(QString::fromUtf16(kMainWindowTitle), kMainWindowOrigin, kMainWindowSize,
+                      kMainWindowMinimumSize))
         return 1;
     window->SetQuitWhenClosed(true);
 

@@ -9,6 +9,8 @@ namespace kav::host {
 inline constexpr const char16_t *kMainWindowTitle = u"kavandor";
 inline constexpr win::Point kMainWindowOrigin{10, 10}; // logical pixels
 inline constexpr win::Size kMainWindowSize{1280, 720}; // logical pixels
+// The smallest the main window gets: one content column with the bottom tab bar below it.
+inline constexpr win::Size kMainWindowMinimumSize{360, 560}; // logical pixels
 inline constexpr const char *kProjectFolder = "data";
 
 struct HostOptions {

@@ -1,5 +1,7 @@
 #include "win32_window.h"
 
+#include <algorithm>
+
 namespace kav::host {
 
 namespace {
@@ -28,7 +30,35 @@ Win32Window::~Win32Window()
     Close();
 }
 
-bool Win32Window::Open(const QString &title, win::Point origin, win::Size size)
+win::Rect Win32Window::FitToWorkArea(const win::Rect &wanted, const win::Rect &area)
+{
+    if (area.width() <= 0 || area.height() <= 0)
+        return wanted;
+    const int width = std::min(wanted.width(), area.width());
+    const int height = std::min(wanted.height(), area.height());
+    const int left = std::clamp(wanted.left, area.left, area.right - width);
+    const int top = std::clamp(wanted.top, area.top, area.bottom - height);
+    return {left, top, left + width, top + height};
+}
+
+win::Size Win32Window::FitMinimumSize(win::Size minimum, const win::Rect &area)
+{
+    if (area.width() <= 0 || area.height() <= 0)
+        return minimum;
+    return {std::min(minimum.width, area.width()), std::min(minimum.height, area.height())};
+}
+
+void Win32Window::ApplyMinimumSize(win::NativeWindow window, int dpi, const win::Rect &area)
+{
+    if (m_minimumSize.width <= 0 && m_minimumSize.height <= 0)
+        return;
+    const double scale = dpi / 96.0;
+    m_system.setMinimumSize(
+        window,
+        FitMinimumSize({Scale(m_minimumSize.width, scale), Scale(m_minimumSize.height, scale)}, area));
+}
+
+bool Win32Window::Open(const QString &title, win::Point origin, win::Size size, win::Size minimumSize)
 {
     Close();
 
@@ -45,12 +75,20 @@ bool Win32Window::Open(const QString &title, win::Point origin, win::Size size)
     const int dpi = m_system.dpiForMonitorNearest(origin);
     const double scale = dpi / 96.0;
 
-    const win::NativeWindow window =
-        m_system.createWindow(WindowClassName(), title, {Scale(origin.x, scale), Scale(origin.y, scale)},
-                              {Scale(size.width, scale), Scale(size.height, scale)}, this);
+    const win::Point scaledOrigin{Scale(origin.x, scale), Scale(origin.y, scale)};
+    const win::Rect area = m_system.workAreaForMonitorNearest(scaledOrigin);
+    const win::Rect placed =
+        FitToWorkArea({scaledOrigin.x, scaledOrigin.y, scaledOrigin.x + Scale(size.width, scale),
+                       scaledOrigin.y + Scale(size.height, scale)},
+                      area);
+
+    const win::NativeWindow window = m_system.createWindow(
+        WindowClassName(), title, {placed.left, placed.top}, {placed.width(), placed.height()}, this);
     if (!window)
         return false;
 
+    m_minimumSize = minimumSize;
+    ApplyMinimumSize(window, dpi, area);
     ApplySystemTheme(m_system, window);
     return OnOpened();
 }
@@ -123,8 +161,11 @@ win::LResult Win32Window::HandleMessage(win::NativeWindow window, quint32 messag
             m_system.postQuitMessage(0);
         return 0;
     case win::kDpiChanged:
-        if (const auto *suggested = reinterpret_cast<const win::Rect *>(lparam))
+        if (const auto *suggested = reinterpret_cast<const win::Rect *>(lparam)) {
+            const win::Point origin{suggested->left, suggested->top};
+            ApplyMinimumSize(window, int(wparam & 0xFFFF), m_system.workAreaForMonitorNearest(origin));
             m_system.setWindowPosition(window, *suggested);
+        }
         return 0;
     case win::kSize:
         if (m_content)

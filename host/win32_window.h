@@ -18,9 +18,11 @@ public:
     Win32Window(const Win32Window &) = delete;
     Win32Window &operator=(const Win32Window &) = delete;
 
-    // Origin and size in logical pixels; they are scaled to the DPI of the monitor nearest to the
-    // origin. True when the native window exists and OnOpened succeeded. The window stays hidden.
-    bool Open(const QString &title, win::Point origin, win::Size size);
+    // Origin, size and minimum size in logical pixels; they are scaled to the DPI of the monitor
+    // nearest to the origin. A window that would not fit that monitor's work area is fitted into it
+    // (see FitToWorkArea). An empty minimum leaves the system's. True when the native window exists
+    // and OnOpened succeeded. The window stays hidden.
+    bool Open(const QString &title, win::Point origin, win::Size size, win::Size minimumSize = {});
     // Destroys the native window and releases what OnClosing releases.
     void Close();
 
@@ -32,6 +34,13 @@ public:
     win::NativeWindow GetHandle() const { return m_window; }
     win::NativeWindow GetContentWindow() const { return m_content; }
     NativeWindowSystem &system() const { return m_system; }
+
+    // The outer rectangle `wanted` as it opens on a monitor whose work area is `area` (physical
+    // pixels): unchanged when it lies within the area; otherwise no larger than the area and moved
+    // the least distance that brings it inside, so its title bar and close button stay reachable.
+    static win::Rect FitToWorkArea(const win::Rect &wanted, const win::Rect &area);
+    // A minimum size (physical pixels) never larger than the work area.
+    static win::Size FitMinimumSize(win::Size minimum, const win::Rect &area);
 
     static void ApplySystemTheme(NativeWindowSystem &system, win::NativeWindow window);
     static win::LResult WindowProcedure(NativeWindowSystem &system, win::NativeWindow window, quint32 message,
@@ -47,10 +56,13 @@ protected:
     virtual void OnClosing();
 
 private:
+    void ApplyMinimumSize(win::NativeWindow window, int dpi, const win::Rect &area);
+
     NativeWindowSystem &m_system;
     win::NativeWindow m_window = 0;
     win::NativeWindow m_content = 0;
     bool m_quitWhenClosed = false;
+    win::Size m_minimumSize; // logical pixels; empty when none was asked for
 
     static inline int s_liveWindows = 0;
     static inline bool s_classRegistered = false;

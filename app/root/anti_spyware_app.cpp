@@ -1,6 +1,9 @@
 #include "root/anti_spyware_app.h"
 
 #include "core/async.h"
+#include "core/preference_store.h"
+#include "models/settings/settings_keys.h"
+#include "models/settings/theme_mode.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_theme.h"
 #include "presentation/widgets/glass_gradient_background.h"
@@ -19,9 +22,13 @@
 #endif
 
 #include <QApplication>
+#include <QDateTime>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <cstdio>
 
 namespace kav::app {
 
@@ -53,6 +60,36 @@ protected:
 private:
     QPixmap m_picture;
     qreal m_opacity = 1.0;
+};
+
+// Start-up measurement, off by default: with KAV_REPORT_FIRST_FRAME set, the first time the home
+// shell is painted (and so flushed to the window) one line goes to standard output:
+//     home-frame-epoch-ms <milliseconds since the epoch>
+class FirstPaintReporter : public QObject {
+public:
+    static void watch(QWidget *page)
+    {
+        static bool reported = false;
+        if (reported || !page || !qEnvironmentVariableIsSet("KAV_REPORT_FIRST_FRAME"))
+            return;
+        reported = true;
+        page->installEventFilter(new FirstPaintReporter(page));
+    }
+
+protected:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                std::printf("home-frame-epoch-ms %lld\n", QDateTime::currentMSecsSinceEpoch());
+                std::fflush(stdout);
+                deleteLater();
+            });
+        }
+        return false;
+    }
 };
 
 Brightness brightnessFor(ThemeMode mode)
@@ -180,7 +217,10 @@ void AntiSpywareApp::showFirstScreen(FirstScreen screen)
         return;
     m_hasFirstScreen = true;
     m_firstScreen = screen;
-    m_navigator->setHome(makeScreen(screen));
+    QWidget *page = makeScreen(screen);
+    if (screen == FirstScreen::home)
+        FirstPaintReporter::watch(page);
+    m_navigator->setHome(page);
 }
 
 QWidget *AntiSpywareApp::makeScreen(FirstScreen screen)
@@ -240,8 +280,17 @@ Brightness AntiSpywareApp::platformBrightness()
 
 void AntiSpywareApp::applyInitialTheme()
 {
-    const Brightness brightness = platformBrightness();
-    applyToApplication(brightness);
+    // The settings holder reads the same key once the root exists; the preference file is read
+    // synchronously, so the first frame needs no wait for it.
+    ThemeMode mode = ThemeMode::system;
+    try {
+        mode =
+            parseThemeMode(PreferenceStore::instance().getString(QLatin1String(settings_keys::appThemeMode)));
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("Startup: stored theme mode not read: ") +
+                                  QString::fromUtf8(error.what());
+    }
+    applyToApplication(brightnessFor(mode));
 }
 
 QWidget *AntiSpywareApp::makeStartupBackdrop()

@@ -51,7 +51,8 @@ public:
     // The choice for a settings state.
     static FirstScreen firstScreenFor(const SettingsProvider &settings);
 
-    // Installs the theme that the platform's brightness suggests, before anything is drawn.
+    // Installs the theme of the stored theme mode (the platform's brightness for "system" or none),
+    // before anything is drawn, so a returning user's first frame already has their theme.
     static void applyInitialTheme();
     // The brightness the platform prefers (captured before the application's own theme was applied).
     static Brightness platformBrightness();

@@ -28,11 +28,14 @@ public:
         win::NativeWindow parent = 0;
         bool visible = false;
         std::optional<bool> darkTitleBar;
+        win::Size minimumSize{0, 0};
         QPointer<QWidget> widget;
     };
 
     // What the test controls.
     int dpi = 96;
+    // The monitor's work area; large enough for every window unless a test says otherwise.
+    win::Rect workArea{-32768, -32768, 32767, 32767};
     bool failCreate = false;
     bool nonClientDpiScalingAvailable = true;
     std::optional<quint32> lightTheme;
@@ -142,6 +145,15 @@ public:
     {
         calls << QStringLiteral("dpiForMonitorNearest %1,%2").arg(point.x).arg(point.y);
         return dpi;
+    }
+    win::Rect workAreaForMonitorNearest(win::Point) const override { return workArea; }
+    bool setMinimumSize(win::NativeWindow window, win::Size size) override
+    {
+        calls << QStringLiteral("setMinimumSize %1 %2x%3").arg(window).arg(size.width).arg(size.height);
+        if (!windows.count(window))
+            return false;
+        windows[window].minimumSize = size;
+        return true;
     }
     bool setWindowPosition(win::NativeWindow window, const win::Rect &rect) override
     {

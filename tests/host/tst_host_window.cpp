@@ -47,6 +47,7 @@ kav::engine::EngineProject Project()
 
 Q_DECLARE_METATYPE(std::optional<quint32>)
 Q_DECLARE_METATYPE(std::optional<bool>)
+Q_DECLARE_METATYPE(kav::win::Rect)
 
 class TestHostWindow : public QObject {
     Q_OBJECT
@@ -61,6 +62,9 @@ private Q_SLOTS:
 
     void scalesToMonitorDpi_data();
     void scalesToMonitorDpi();
+    void fitsTheMonitorWorkArea_data();
+    void fitsTheMonitorWorkArea();
+    void minimumSizeFollowsDpi();
     void creationFailureReturnsFalse();
     void ncCreateRecordsWindow();
     void messageTable_data();
@@ -114,6 +118,71 @@ void TestHostWindow::scalesToMonitorDpi()
     QCOMPARE(fake.callsNamed(QStringLiteral("createWindow")),
              QStringList{QStringLiteral("createWindow %1 kavandor %2").arg(kClass, created)});
     QCOMPARE(window.opened, 1);
+}
+
+void TestHostWindow::fitsTheMonitorWorkArea_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<win::Rect>("workArea");
+    QTest::addColumn<QString>("created");
+    QTest::addColumn<QString>("minimum");
+
+    const win::Rect fullHd{0, 0, 1920, 1040}; // 1920 x 1080 less a 40-pixel task bar
+    QTest::newRow("fits at 100 %") << 96 << fullHd << "10,10 1280x720"
+                                   << "360x560";
+    QTest::newRow("fits at 125 %") << 120 << fullHd << "12,12 1600x900"
+                                   << "450x700";
+    QTest::newRow("150 % is larger than the screen") << 144 << fullHd << "0,0 1920x1040"
+                                                     << "540x840";
+    QTest::newRow("too wide only: moved left") << 96 << win::Rect{0, 0, 1285, 1040} << "5,10 1280x720"
+                                               << "360x560";
+    QTest::newRow("second monitor to the left") << 96 << win::Rect{-1366, 0, 0, 728} << "-1280,8 1280x720"
+                                                << "360x560";
+    QTest::newRow("tiny screen: minimum fits too") << 96 << win::Rect{0, 0, 320, 480} << "0,0 320x480"
+                                                   << "320x480";
+}
+
+void TestHostWindow::fitsTheMonitorWorkArea()
+{
+    QFETCH(int, dpi);
+    QFETCH(win::Rect, workArea);
+    QFETCH(QString, created);
+    QFETCH(QString, minimum);
+
+    FakeWindowSystem fake;
+    fake.dpi = dpi;
+    fake.workArea = workArea;
+    RecordingWindow window(fake);
+    QVERIFY(window.Open(QStringLiteral("kavandor"), kav::host::kMainWindowOrigin, kav::host::kMainWindowSize,
+                        kav::host::kMainWindowMinimumSize));
+    QCOMPARE(fake.callsNamed(QStringLiteral("createWindow")),
+             QStringList{QStringLiteral("createWindow %1 kavandor %2").arg(kClass, created)});
+    QCOMPARE(fake.callsNamed(QStringLiteral("setMinimumSize")),
+             QStringList{QStringLiteral("setMinimumSize %1 %2").arg(window.GetHandle()).arg(minimum)});
+}
+
+void TestHostWindow::minimumSizeFollowsDpi()
+{
+    {
+        // Without a minimum none is set.
+        FakeWindowSystem plain;
+        RecordingWindow window(plain);
+        QVERIFY(window.Open(QStringLiteral("kavandor"), {10, 10}, {1280, 720}));
+        QVERIFY(plain.callsNamed(QStringLiteral("setMinimumSize")).isEmpty());
+    }
+
+    FakeWindowSystem fake;
+    RecordingWindow window(fake);
+    QVERIFY(window.Open(QStringLiteral("kavandor"), {10, 10}, {1280, 720}, {360, 560}));
+    const win::NativeWindow handle = window.GetHandle();
+    QCOMPARE(fake.windows[handle].minimumSize.width, 360);
+
+    // Moved to a 200 % monitor: the minimum grows with the frame.
+    const win::Rect suggested{20, 20, 2580, 1460};
+    fake.send(handle, win::kDpiChanged, kav::host::MakeWParam(192, 192),
+              reinterpret_cast<win::LParam>(&suggested));
+    QCOMPARE(fake.windows[handle].minimumSize.width, 720);
+    QCOMPARE(fake.windows[handle].minimumSize.height, 1120);
 }
 
 void TestHostWindow::creationFailureReturnsFalse()

@@ -260,6 +260,11 @@ qreal SheetRoute::clampHeightFactor(qreal factor)
     return std::clamp<qreal>(factor, 0.3, 0.98);
 }
 
+int SheetRoute::sheetWidth() const
+{
+    return std::min(width(), kMaxWidth);
+}
+
 int SheetRoute::sheetHeight() const
 {
     const int available = height();
@@ -267,8 +272,8 @@ int SheetRoute::sheetHeight() const
         return static_cast<int>(std::lround(*m_heightFactor * available));
     // As tall as the content (at its width), never taller than the navigator.
     QLayout *column = m_frame->layout();
-    int wanted =
-        column->hasHeightForWidth() ? column->totalHeightForWidth(width()) : column->totalSizeHint().height();
+    int wanted = column->hasHeightForWidth() ? column->totalHeightForWidth(sheetWidth())
+                                             : column->totalSizeHint().height();
     return std::min(wanted, available);
 }
 
@@ -277,7 +282,8 @@ void SheetRoute::layoutFrame()
     const int h = sheetHeight();
     const qreal shown = std::clamp<qreal>(progress(), 0.0, 1.0) * h - m_dragOffset;
     const int y = height() - static_cast<int>(std::lround(std::max<qreal>(shown, 0.0)));
-    m_frame->setGeometry(0, y, width(), h);
+    const int w = sheetWidth();
+    m_frame->setGeometry((width() - w) / 2, y, w, h);
 }
 
 void SheetRoute::dragBy(qreal dy)

@@ -71,6 +71,9 @@ public:
     static constexpr std::chrono::milliseconds kEnterDuration{250};
     static constexpr std::chrono::milliseconds kExitDuration{200};
     static constexpr int kCornerRadius = 26;
+    // A sheet is no wider than the content column of a page (GlassPage::maxContentWidth) and is
+    // centred in a wider window.
+    static constexpr int kMaxWidth = 760;
 
     SheetRoute(QWidget *content, std::optional<qreal> heightFactor, QWidget *parent);
 
@@ -78,6 +81,8 @@ public:
     std::optional<qreal> heightFactor() const { return m_heightFactor; }
     // The full height of the sheet (handle included) for the current navigator size.
     int sheetHeight() const;
+    // The sheet's width for the current navigator size.
+    int sheetWidth() const;
 
     // Drag from the sheet frame, in pixels downwards from the resting place.
     void dragBy(qreal dy);

@@ -3,6 +3,8 @@
 #include "presentation/navigation/motion.h"
 #include "presentation/theme/app_theme.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -154,10 +156,11 @@ void SnackBarHost::place(const QRect &area)
     m_area = area;
     if (area.isEmpty())
         return;
-    const int width = std::max(0, area.width() - 2 * kMargin);
+    const int width = std::clamp(area.width() - 2 * kMargin, 0, kMaxWidth);
     const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
                                                      : layout()->totalSizeHint().height();
-    setGeometry(area.left() + kMargin, area.bottom() + 1 - kMargin - height, width, height);
+    setGeometry(area.left() + (area.width() - width) / 2, area.bottom() + 1 - kMargin - height, width,
+                height);
 }
 
 void SnackBarHost::paintEvent(QPaintEvent *)

@@ -19,6 +19,9 @@ class SnackBarHost : public QWidget {
 public:
     static constexpr int kCornerRadius = 16;
     static constexpr int kMargin = 16;
+    // No wider than the content column of a page (GlassPage::maxContentWidth); centred when the
+    // window is wider.
+    static constexpr int kMaxWidth = 760;
     static constexpr std::chrono::milliseconds kFadeDuration{250};
 
     explicit SnackBarHost(QWidget *parent);

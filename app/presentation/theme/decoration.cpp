@@ -2,10 +2,12 @@
 
 #include "presentation/theme/image_filters.h"
 
+#include <QCache>
 #include <QPaintDevice>
-#include <QPixmapCache>
+#include <QPainter>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace kav::app {
@@ -65,51 +67,168 @@ QPainterPath decorationPath(const QRectF &box, const BoxDecoration &d)
     return path;
 }
 
+namespace {
+
+// Every blurred shape, alpha only, by key; the cost is the bytes of the mask.
+QCache<QString, QImage> &shadowMasks()
+{
+    static QCache<QString, QImage> masks(2 * 1024 * 1024);
+    return masks;
+}
+
+double shadowMargin(const BoxShadow &shadow)
+{
+    return std::ceil(shadow.sigma() * 3.0 + std::max(0.0, shadow.spreadRadius)) + 1.0;
+}
+
+// The mask of `shape` (logical coordinates, drawn `margin` in from the image's top-left corner of
+// `logical` size), blurred for `shadow`, at `dpr`. Coverage 255 is the shadow's full colour.
+QImage shadowMask(const QString &key, const QPainterPath &shape, const QSize &logical, double margin,
+                  const BoxShadow &shadow, qreal dpr)
+{
+    if (const QImage *cached = shadowMasks().object(key))
+        return *cached;
+    // A wide blur leaves no detail finer than a few pixels: the mask is drawn and blurred at up to a
+    // quarter of the size, a sixteenth of the work, and scaled up smoothly.
+    const double sigma = shadow.sigma() * dpr;
+    const int reduce = std::clamp(int(sigma / 6.0), 1, 4);
+    const QSize full = logical * dpr;
+    const QSize small((full.width() + reduce - 1) / reduce, (full.height() + reduce - 1) / reduce);
+    QImage mask(small, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(dpr / reduce, dpr / reduce);
+        p.translate(margin, margin);
+        p.setPen(shadow.spreadRadius > 0 ? QPen(Qt::black, 2 * shadow.spreadRadius) : Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawPath(shape);
+    }
+    gaussianBlurAlpha(mask, sigma / reduce);
+    if (reduce > 1) {
+        const QImage scaled = mask.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                  .scaled(small * reduce, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                  .copy(QRect(QPoint(0, 0), full));
+        mask = scaled.convertToFormat(QImage::Format_Alpha8);
+    }
+    mask.setDevicePixelRatio(dpr);
+    shadowMasks().insert(key, new QImage(mask), int(std::min<qsizetype>(mask.sizeInBytes(), INT_MAX)));
+    return mask;
+}
+
+// The mask in `color`, ready to draw. Read through a colour table once and kept in a second, small
+// cache: drawing the one-byte mask directly would convert all of it at every paint.
+QImage tinted(const QString &key, const QImage &mask, const QColor &color)
+{
+    static QCache<QString, QImage> images(3 * 1024 * 1024);
+    const QString tintKey = key + QStringLiteral("@%1").arg(color.rgba(), 8, 16, QLatin1Char('0'));
+    if (const QImage *cached = images.object(tintKey))
+        return *cached;
+    QImage view(mask.constBits(), mask.width(), mask.height(), mask.bytesPerLine(), QImage::Format_Indexed8);
+    QList<QRgb> table(256);
+    const QRgb rgb = color.rgb();
+    for (int i = 0; i < 256; ++i)
+        table[i] =
+            qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), (i * color.alpha() + 127) / 255); // not premultiplied
+    view.setColorTable(table);
+    QImage image = view.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(mask.devicePixelRatio());
+    images.insert(tintKey, new QImage(image), int(std::min<qsizetype>(image.sizeInBytes(), INT_MAX)));
+    return image;
+}
+
+QString maskKey(const char *kind, const BoxShadow &shadow, qreal dpr)
+{
+    return QStringLiteral("%1:%2:%3:%4")
+        .arg(QLatin1String(kind))
+        .arg(shadow.sigma())
+        .arg(shadow.spreadRadius)
+        .arg(dpr);
+}
+
+} // namespace
+
+qint64 shadowCacheBytes()
+{
+    return shadowMasks().totalCost();
+}
+
+void clearShadowCache()
+{
+    shadowMasks().clear();
+}
+
 void paintShadow(QPainter &painter, const QPainterPath &shape, const BoxShadow &shadow)
 {
     if (!visible(shadow.color))
         return;
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
-    const double sigma = shadow.sigma();
-    const double margin = std::ceil(sigma * 3.0 + std::max(0.0, shadow.spreadRadius)) + 1.0;
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const double margin = shadowMargin(shadow);
     const QRectF bounds = shape.boundingRect();
     const QSize logical(int(std::ceil(bounds.width() + 2 * margin)),
                         int(std::ceil(bounds.height() + 2 * margin)));
     if (logical.isEmpty())
         return;
 
-    // Shadows of equal shapes look alike: cache by shape, shadow and pixel ratio.
-    QString key = QStringLiteral("kav-shadow:%1x%2:%3:%4:%5:%6:%7")
-                      .arg(bounds.width())
-                      .arg(bounds.height())
-                      .arg(sigma)
-                      .arg(shadow.spreadRadius)
-                      .arg(shadow.color.rgba())
-                      .arg(dpr)
-                      .arg(shape.elementCount());
+    // Shadows of equal shapes look alike: one mask per shape, blur and pixel ratio.
+    QString key =
+        maskKey("path", shadow, dpr) + QStringLiteral(":%1x%2").arg(bounds.width()).arg(bounds.height());
     for (int i = 0; i < shape.elementCount(); ++i) {
         const auto e = shape.elementAt(i);
         key += QStringLiteral(":%1,%2").arg(e.x - bounds.x()).arg(e.y - bounds.y());
     }
-    QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
-        QImage image(logical * dpr, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(dpr);
-        image.fill(Qt::transparent);
-        {
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.translate(margin - bounds.x(), margin - bounds.y());
-            p.setPen(shadow.spreadRadius > 0 ? QPen(shadow.color, 2 * shadow.spreadRadius) : Qt::NoPen);
-            p.setBrush(shadow.color);
-            p.drawPath(shape);
-        }
-        gaussianBlur(image, sigma * dpr);
-        image.setDevicePixelRatio(dpr);
-        pixmap = QPixmap::fromImage(image);
-        QPixmapCache::insert(key, pixmap);
+    const QImage mask = shadowMask(key, shape.translated(-bounds.topLeft()), logical, margin, shadow, dpr);
+    painter.drawImage(QPointF(bounds.x() - margin, bounds.y() - margin) + shadow.offset,
+                      tinted(key, mask, shadow.color));
+}
+
+void paintBoxShadow(QPainter &painter, const QRectF &box, BoxDecoration::Shape shape, double radius,
+                    const BoxShadow &shadow)
+{
+    if (!visible(shadow.color) || box.isEmpty())
+        return;
+    BoxDecoration d;
+    d.shape = shape;
+    d.radius = radius;
+    if (shape != BoxDecoration::Shape::Rectangle) {
+        paintShadow(painter, decorationPath(box, d), shadow);
+        return;
     }
-    painter.drawPixmap(QPointF(bounds.x() - margin, bounds.y() - margin) + shadow.offset, pixmap);
+
+    // Nine-patch: a column more than `reach` in from both sides (a row, from top and bottom) is
+    // touched neither by a corner nor by the far edge, so every such column (row) is alike.
+    const double r = clampedRadius(box, radius);
+    const double margin = shadowMargin(shadow);
+    const int reach = int(std::ceil(r + std::max(0.0, shadow.spreadRadius) + shadow.sigma() * 3.0)) + 1;
+    const int core = 2 * reach + 1;
+    if (box.width() < core || box.height() < core) {
+        paintShadow(painter, decorationPath(box, d), shadow);
+        return;
+    }
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int m = int(margin);
+    QPainterPath patchShape;
+    patchShape.addRoundedRect(QRectF(0, 0, core, core), r, r);
+    const QString key = maskKey("nine", shadow, dpr) + QStringLiteral(":%1").arg(r);
+    const QImage mask = shadowMask(key, patchShape, QSize(core + 2 * m, core + 2 * m), m, shadow, dpr);
+    const QImage image = tinted(key, mask, shadow.color);
+
+    // Source slices (logical): [0, m + reach) edge-and-corner, one pixel of middle, the rest.
+    const double side = m + reach;
+    const double src[4] = {0, side, side + 1, double(core + 2 * m)};
+    const QRectF target = box.adjusted(-m, -m, m, m).translated(shadow.offset);
+    const double xs[4] = {target.left(), target.left() + side, target.right() - side, target.right()};
+    const double ys[4] = {target.top(), target.top() + side, target.bottom() - side, target.bottom()};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const QRectF to(QPointF(xs[col], ys[row]), QPointF(xs[col + 1], ys[row + 1]));
+            const QRectF from(QPointF(src[col] * dpr, src[row] * dpr),
+                              QPointF(src[col + 1] * dpr, src[row + 1] * dpr));
+            if (!to.isEmpty())
+                painter.drawImage(to, image, from);
+        }
+    }
 }
 
 void paintDecoration(QPainter &painter, const QRectF &box, const BoxDecoration &d)
@@ -120,7 +239,7 @@ void paintDecoration(QPainter &painter, const QRectF &box, const BoxDecoration &
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath path = decorationPath(box, d);
     for (const BoxShadow &s : d.shadows)
-        paintShadow(painter, path, s);
+        paintBoxShadow(painter, box, d.shape, d.radius, s);
 
     painter.setPen(Qt::NoPen);
     if (d.gradient)

@@ -77,8 +77,19 @@ using ColorMatrix = std::array<double, 20>;
 QPointF alignmentPoint(const QRectF &box, const QPointF &alignment);
 QPainterPath decorationPath(const QRectF &box, const BoxDecoration &decoration);
 
-// Paints shadows, fill and border of `decoration` in `box`. Shadow images are cached by size.
+// Paints shadows, fill and border of `decoration` in `box`.
 void paintDecoration(QPainter &painter, const QRectF &box, const BoxDecoration &decoration);
+
+// Shadows. A blurred shape is worked out once, as an alpha-only mask (one channel to blur, not
+// four), kept in one cache shared by every shadow, and tinted per colour into a second small cache
+// for drawing; both caches are bounded. A rounded rectangle (or plain one) keeps only a nine-patch,
+// its corners and one row and column of edge, which stretches to any larger box of the same corner
+// radius; other shapes keep their whole mask.
+void paintBoxShadow(QPainter &painter, const QRectF &box, BoxDecoration::Shape shape, double radius,
+                    const BoxShadow &shadow);
 void paintShadow(QPainter &painter, const QPainterPath &shape, const BoxShadow &shadow);
+// What the cache of masks holds, in bytes (tests and benchmarks), and emptying it (tests).
+qint64 shadowCacheBytes();
+void clearShadowCache();
 
 } // namespace kav::app

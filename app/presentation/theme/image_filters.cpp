@@ -50,7 +50,46 @@ void boxLine(const QRgb *src, QRgb *dst, int count, int stride, int r)
     }
 }
 
+// boxLine for one channel.
+void boxLineAlpha(const uchar *src, uchar *dst, int count, int stride, int r)
+{
+    const int window = 2 * r + 1;
+    int sum = 0;
+    auto at = [&](int i) { return int(src[std::clamp(i, 0, count - 1) * stride]); };
+    for (int i = -r; i <= r; ++i)
+        sum += at(i);
+    for (int i = 0; i < count; ++i) {
+        dst[i] = uchar((sum + r) / window);
+        sum += at(i + r + 1) - at(i - r);
+    }
+}
+
 } // namespace
+
+void gaussianBlurAlpha(QImage &mask, double sigma)
+{
+    if (sigma <= 0 || mask.isNull() || mask.depth() != 8)
+        return;
+    const int w = mask.width();
+    const int h = mask.height();
+    const qsizetype stride = mask.bytesPerLine();
+    uchar *pixels = mask.bits();
+    std::vector<uchar> line(std::max(w, h));
+    for (const int r : boxRadii(sigma)) {
+        if (r <= 0)
+            continue;
+        for (int y = 0; y < h; ++y) {
+            uchar *row = pixels + y * stride;
+            boxLineAlpha(row, line.data(), w, 1, r);
+            std::copy_n(line.data(), w, row);
+        }
+        for (int x = 0; x < w; ++x) {
+            boxLineAlpha(pixels + x, line.data(), h, static_cast<int>(stride), r);
+            for (int y = 0; y < h; ++y)
+                pixels[y * stride + x] = line[y];
+        }
+    }
+}
 
 void gaussianBlur(QImage &image, double sigma)
 {

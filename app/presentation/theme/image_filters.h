@@ -10,6 +10,10 @@ namespace kav::app {
 // Blurs `image` in place (converted to premultiplied ARGB32). sigma <= 0 leaves it unchanged.
 void gaussianBlur(QImage &image, double sigma);
 
+// Blurs a one-channel image (Format_Alpha8 or Format_Grayscale8) in place, the same Gaussian
+// approximation on a quarter of the work. sigma <= 0 leaves it unchanged.
+void gaussianBlurAlpha(QImage &mask, double sigma);
+
 // Applies `matrix` to every pixel in place, on un-premultiplied colour; results are clamped.
 void applyColorMatrix(QImage &image, const ColorMatrix &matrix);
 

@@ -1,8 +1,10 @@
 #include "presentation/widgets/glass_page.h"
 
 #include "presentation/icons/icon_set.h"
+#include "presentation/navigation/modal_routes.h"
 #include "presentation/navigation/motion.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/navigation/snack_bar.h"
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/haptics.h"
@@ -22,6 +24,10 @@
 #include <cmath>
 
 namespace kav::app {
+
+// Sheets and snack bars line up with the content column.
+static_assert(SheetRoute::kMaxWidth == GlassPage::maxContentWidth);
+static_assert(SnackBarHost::kMaxWidth == GlassPage::maxContentWidth);
 
 namespace {
 

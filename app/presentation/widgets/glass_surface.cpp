@@ -180,10 +180,12 @@ void GlassSurface::compose(const Key &key, const GlassBackdrop &backdrop, const 
                                                     backdrop.isDark, *spec.backdrop);
         }
     }
-    if (spec.shadowUnderGlass) {
+    // Seen through dark glass the panel's own shadow deepens the face; light glass is bright enough
+    // that the shadow under it would only show as a darker rectangle, so it is left out there.
+    if (spec.shadowUnderGlass && key.pageDark) {
         p.save();
         p.setClipPath(shape);
-        paintShadow(p, shape, *spec.shadowUnderGlass);
+        paintBoxShadow(p, local, spec.decoration.shape, spec.decoration.radius, *spec.shadowUnderGlass);
         p.restore();
     }
     BoxDecoration face = spec.decoration;
@@ -216,7 +218,6 @@ void GlassShadowCaster::setShadow(std::optional<BoxShadow> shadow, const QRectF 
     m_box = boxInCaster;
     m_shape = shape;
     m_radius = radius;
-    m_renderedDpr = 0; // render again
     updateParent(before | rectInParent());
 }
 
@@ -257,27 +258,8 @@ void GlassShadowCaster::paintInParent(QPainter &painter)
 {
     if (!m_caster || !m_shadow || m_box.isEmpty())
         return;
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    if (m_renderedDpr != dpr) {
-        const QRectF area = localShadowRect();
-        if (area.isEmpty())
-            return;
-        m_imageOffset = area.topLeft();
-        const QSize pixels(int(std::ceil(area.width() * dpr)), int(std::ceil(area.height() * dpr)));
-        m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_image.setDevicePixelRatio(dpr);
-        m_image.fill(Qt::transparent);
-        QPainter p(&m_image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(-area.topLeft());
-        BoxDecoration d;
-        d.shape = m_shape;
-        d.radius = m_radius;
-        paintShadow(p, decorationPath(m_box, d), *m_shadow);
-        p.end();
-        m_renderedDpr = dpr;
-    }
-    painter.drawImage(QPointF(posInHost()) + m_imageOffset, m_image);
+    // Drawn from the shared shadow cache each time; nothing is kept here.
+    paintBoxShadow(painter, m_box.translated(posInHost()), m_shape, m_radius, *m_shadow);
 }
 
 bool GlassShadowCaster::eventFilter(QObject *watched, QEvent *event)

@@ -121,10 +121,6 @@ private:
     QRectF m_box;
     BoxDecoration::Shape m_shape = BoxDecoration::Shape::Rectangle;
     double m_radius = 0;
-    // The rendered shadow, for m_renderedDpr.
-    QImage m_image;
-    qreal m_renderedDpr = 0;
-    QPointF m_imageOffset; // top-left of the image relative to the caster's top-left
 };
 
 // One line of text cut with an ellipsis to the width it gets; the cut is worked out when the width,

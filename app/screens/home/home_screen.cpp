@@ -74,6 +74,8 @@ HomeScreen::HomeScreen(ProviderRegistry &registry, HomeHooks hooks, QWidget *par
                         [this] { showAboutSheet(); }, [this] { return coverageShieldColor(); }},
                        this);
     m_header->titlePill()->shadowCaster()->setHost(this);
+    m_scrim = new HeaderScrim(this);
+    m_scrim->setPageColor(argb(AppTheme::isDark(this) ? 0xFF08080A : 0xFFF4F5F1));
     m_navBar = new GlassBottomNavBar({}, 0, [this](int index) {
         const QList<int> ids = tabIds();
         if (index >= 0 && index < ids.size())
@@ -180,6 +182,7 @@ void HomeScreen::rebuild()
     }
     const bool fullPage = shown == HomeTabId::intel;
     m_header->setVisible(!fullPage);
+    m_scrim->setVisible(!fullPage);
     m_navBar->setVisible(!fullPage);
     if (fullPage)
         m_drawer->close();
@@ -255,8 +258,10 @@ void HomeScreen::layoutShell()
     }
     const int margin = 16;
     m_header->setGeometry(x + margin, 12, std::max(0, w - 2 * margin), m_header->height());
+    m_scrim->place(x, w, m_header);
     const int barHeight = m_navBar->sizeHint().height();
     m_navBar->setGeometry(x, height() - barHeight, w, barHeight);
+    m_scrim->raise();
     m_header->raise();
     m_navBar->raise();
     m_drawer->setGeometry(rect());
@@ -267,6 +272,8 @@ void HomeScreen::refreshBackdrop()
 {
     m_isDark = AppTheme::isDark(this);
     setGlassBackdropSource(this, true, m_isDark);
+    if (m_scrim)
+        m_scrim->setPageColor(argb(m_isDark ? 0xFF08080A : 0xFFF4F5F1));
     update();
 }
 

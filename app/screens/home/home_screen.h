@@ -28,6 +28,7 @@ class GuardStatusController;
 class LastScanVerdictController;
 class ProtectionStreakController;
 class GlassBottomNavBar;
+class HeaderScrim;
 class HomeHeader;
 class MagicLinkDeepLinkHandler;
 class ProviderRegistry;
@@ -62,6 +63,7 @@ public:
 
     GlassBottomNavBar *navBar() const { return m_navBar; }
     HomeHeader *header() const { return m_header; }
+    HeaderScrim *headerScrim() const { return m_scrim; }
     FeatureDrawer *drawer() const { return m_drawer; }
     MagicLinkDeepLinkHandler *magicLinkHandler() const { return m_magicLink; }
     // The probes of the Guard home panel's tiles (created on first use).
@@ -150,6 +152,7 @@ private:
     QWidget *m_shellColumn = nullptr; // header, content and tab bar, at most kMaxWidth wide
     QWidget *m_content = nullptr;
     HomeHeader *m_header = nullptr;
+    HeaderScrim *m_scrim = nullptr; // between the content and the header
     GlassBottomNavBar *m_navBar = nullptr;
     FeatureDrawer *m_drawer = nullptr;
     DeepLinkSource *m_deepLinks = nullptr;

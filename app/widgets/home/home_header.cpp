@@ -3,14 +3,19 @@
 #include "presentation/icons/icon_set.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/app_theme.h"
+#include "presentation/theme/decoration.h"
+#include "presentation/theme/glass_theme.h"
 #include "presentation/widgets/glass_page.h"
 #include "presentation/widgets/kit.h"
 
 #include <QDir>
 #include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kav::app {
@@ -41,9 +46,20 @@ void ProductIcon::paintEvent(QPaintEvent *)
 {
     if (!m_renderer->isValid())
         return;
+    // Drawn from the SVG once per size and pixel ratio, not at every repaint of the header.
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (m_picture.size() != pixels || m_picture.devicePixelRatio() != dpr) {
+        m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_picture.fill(Qt::transparent);
+        QPainter svg(&m_picture);
+        svg.setRenderHint(QPainter::Antialiasing);
+        m_renderer->render(&svg, QRectF(QPointF(0, 0), QSizeF(pixels)));
+        svg.end();
+        m_picture.setDevicePixelRatio(dpr);
+    }
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    m_renderer->render(&painter, QRectF(rect()));
+    painter.drawImage(QPointF(0, 0), m_picture);
 }
 
 // ---- HeaderIconAction
@@ -120,6 +136,57 @@ HomeHeader::HomeHeader(Actions actions, QWidget *parent) : QWidget(parent)
 void HomeHeader::refreshShield()
 {
     m_shield->update();
+}
+
+// ---- HeaderScrim
+
+HeaderScrim::HeaderScrim(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("homeHeaderScrim"));
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void HeaderScrim::setPageColor(const QColor &color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    update();
+}
+
+void HeaderScrim::place(int x, int width, const QWidget *header)
+{
+    m_header = header;
+    const int solid = header ? header->geometry().bottom() + 1 : 0;
+    setGeometry(x, 0, std::max(0, width), solid + kFade);
+}
+
+void HeaderScrim::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const int solid = std::max(0, height() - kFade);
+    painter.fillRect(QRect(0, 0, width(), solid), m_color);
+    QLinearGradient fade(0, solid, 0, height());
+    QColor clear = m_color;
+    clear.setAlpha(0);
+    fade.setColorAt(0, m_color);
+    fade.setColorAt(1, clear);
+    painter.fillRect(QRect(0, solid, width(), kFade), fade);
+
+    // The header's shadow where it falls on the solid part.
+    if (auto *header = qobject_cast<const HomeHeader *>(m_header.data())) {
+        const QWidget *pill = header->titlePill();
+        const QRect box(pill->mapTo(header, QPoint(0, 0)) + header->pos() - pos(), pill->size());
+        painter.setClipRect(QRect(0, 0, width(), solid));
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintBoxShadow(painter, box, BoxDecoration::Shape::Rectangle, box.height() / 2.0,
+                       GlassTheme::shadow(m_color.lightness() < 128));
+    }
+}
+
+void HeaderScrim::mousePressEvent(QMouseEvent *event)
+{
+    event->accept(); // content hidden here takes no clicks
 }
 
 } // namespace kav::app

@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -33,6 +35,7 @@ protected:
 
 private:
     QSvgRenderer *m_renderer;
+    QImage m_picture;
 };
 
 // An icon of the title pill that acts on a click; its colour is asked for at every paint, so it
@@ -86,6 +89,33 @@ private:
     GlassTitlePill *m_pill;
     HeaderIconAction *m_shield;
     HeaderIconAction *m_about;
+};
+
+// Lies over the scrolling tab content and under the floating header: the page colour, solid from the
+// top of the page to the header's bottom edge, then fading out over kFade pixels, so content
+// scrolled up never shows cut in half above or beside the header. It paints the part of the
+// header's shadow that falls on its solid part (the rest falls on the page beneath, as before), and
+// takes the clicks that land on it, so hidden content cannot be clicked.
+class HeaderScrim : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kFade = 16;
+
+    explicit HeaderScrim(QWidget *parent = nullptr);
+
+    void setPageColor(const QColor &color);
+    QColor pageColor() const { return m_color; }
+    // Covers the page from its top down to `header`'s bottom edge + kFade, `width` wide from `x`;
+    // `header` is a sibling.
+    void place(int x, int width, const QWidget *header);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    QColor m_color;
+    QPointer<const QWidget> m_header;
 };
 
 } // namespace kav::app

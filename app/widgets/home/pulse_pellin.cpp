@@ -3,6 +3,7 @@
 #include "presentation/icons/icon_set.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/decoration.h"
+#include "presentation/widgets/frame_ticker.h"
 #include "presentation/widgets/kit.h"
 
 #include <QEvent>
@@ -10,7 +11,9 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kav::app {
 
@@ -32,7 +35,7 @@ void MotionPreference::setReduceMotionOverride(std::optional<bool> reduce)
 PulsePellin::PulsePellin(const QString &icon, const QColor &color, const QColor &ink, bool active, qreal size,
                          std::function<void()> onTap, QWidget *parent)
     : QWidget(parent), m_icon(icon), m_color(color), m_ink(ink), m_active(active), m_size(size),
-      m_onTap(std::move(onTap)), m_controller(new QVariantAnimation(this)),
+      m_onTap(std::move(onTap)), m_controller(new FrameTicker(this, kEveryNthFrame)),
       m_press(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("pulsePellin"));
@@ -40,13 +43,10 @@ PulsePellin::PulsePellin(const QString &icon, const QColor &color, const QColor 
     const int side = int(std::ceil(1.6 * size));
     setFixedSize(side, side);
 
-    m_controller->setStartValue(0.0);
-    m_controller->setEndValue(1.0);
-    m_controller->setDuration(kPeriodMs);
-    m_controller->setLoopCount(-1);
-    connect(m_controller, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_value = value.toDouble();
-        update();
+    connect(m_controller, &FrameTicker::tick, this, &PulsePellin::nextFrame);
+    connect(m_controller, &FrameTicker::tickingChanged, this, [this](bool ticking) {
+        if (!ticking)
+            dropBackdrop();
     });
 
     m_press->setDuration(kPressMs);
@@ -74,7 +74,7 @@ QRectF PulsePellin::globeRect() const
 
 bool PulsePellin::isPulsing() const
 {
-    return m_controller->state() == QAbstractAnimation::Running;
+    return m_controller->isTicking();
 }
 
 void PulsePellin::setLook(const QString &icon, const QColor &color, const QColor &ink)
@@ -84,6 +84,7 @@ void PulsePellin::setLook(const QString &icon, const QColor &color, const QColor
     m_icon = icon;
     m_color = color;
     m_ink = ink;
+    m_globe = QPixmap();
     update();
 }
 
@@ -96,15 +97,138 @@ void PulsePellin::setActive(bool active)
     update();
 }
 
+void PulsePellin::nextFrame()
+{
+    const double before = m_value;
+    m_value = double(m_controller->elapsedMs() % kPeriodMs) / kPeriodMs;
+    if (visibleRegion().isEmpty()) // scrolled out of its view: nothing to draw
+        return;
+    keepBackdrop();
+    // Only the square of the largest ring, then or now, changes: for most of a cycle that leaves
+    // out whatever lies over the edge of the footprint (the floating header).
+    double largest = m_size;
+    for (const double value : {before, m_value}) {
+        for (const double phase : {0.0, 0.5})
+            largest = std::max(largest, m_size * (1 + 0.55 * std::fmod(value + phase, 1.0)));
+    }
+    const double half = largest / 2 + 3;
+    const QPointF centre = QRectF(rect()).center();
+    update(QRectF(centre - QPointF(half, half), QSizeF(2 * half, 2 * half)).toAlignedRect() & rect());
+}
+
+bool PulsePellin::overlapped() const
+{
+    // Cut by a scroll area's edge: the picture would not match what shows.
+    return visibleRegion() != QRegion(rect());
+}
+
+void PulsePellin::keepBackdrop()
+{
+    QWidget *top = window();
+    if (top == this)
+        return;
+    if (overlapped()) {
+        dropBackdrop();
+        return;
+    }
+    const QPoint at = mapTo(top, QPoint(0, 0));
+    if (!m_backdrop.isNull() && at == m_backdropAt && top->size() == m_backdropWindow)
+        return;
+    dropBackdrop();
+    if (m_ancestors.isEmpty())
+        watchAncestors();
+
+    // What lies beneath: each ancestor's own painting (its background, the shadows it hosts), from
+    // the window down, with whatever earlier sibling of the branch overlaps. Later siblings (a
+    // floating header, a tab bar) are left out: they are painted over this widget as before.
+    const qreal dpr = devicePixelRatioF();
+    QPixmap picture((QSizeF(size()) * dpr).toSize());
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        QList<QWidget *> chain;
+        for (QWidget *w = this; w != top; w = w->parentWidget())
+            chain.prepend(w);
+        chain.prepend(top);
+        for (qsizetype i = 0; i + 1 < chain.size(); ++i) {
+            QWidget *ancestor = chain.at(i);
+            const QRect mine(mapTo(ancestor, QPoint(0, 0)), size());
+            ancestor->render(&painter, QPoint(0, 0), QRegion(mine), QWidget::DrawWindowBackground);
+            for (QObject *child : ancestor->children()) {
+                if (child == chain.at(i + 1))
+                    break;
+                auto *sibling = qobject_cast<QWidget *>(child);
+                if (sibling && sibling->isVisible() && !sibling->isWindow() &&
+                    sibling->geometry().intersects(mine))
+                    sibling->render(&painter, sibling->pos() - mine.topLeft(), QRegion(),
+                                    QWidget::DrawWindowBackground | QWidget::DrawChildren);
+            }
+        }
+    }
+    // Only a page that covers every pixel can stand in for what is beneath.
+    const QImage pixels = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (qAlpha(line[x]) != 255)
+                return;
+        }
+    }
+    m_backdrop = picture;
+    m_backdropAt = at;
+    m_backdropWindow = top->size();
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
+}
+
+void PulsePellin::dropBackdrop()
+{
+    if (paintsOpaque())
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+    m_backdrop = QPixmap();
+    m_backdropImage = QImage();
+    m_base = QImage();
+    m_frame = QImage();
+}
+
+void PulsePellin::watchAncestors()
+{
+    for (const QPointer<QWidget> &ancestor : std::as_const(m_ancestors)) {
+        if (ancestor)
+            ancestor->removeEventFilter(this);
+    }
+    m_ancestors.clear();
+    for (QWidget *w = this; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        w->installEventFilter(this);
+        m_ancestors.append(w);
+    }
+}
+
+bool PulsePellin::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Hide:
+    case QEvent::ParentChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+        // Before the repaint at the new place: this time the page beneath is painted again.
+        dropBackdrop();
+        if (event->type() == QEvent::ParentChange)
+            m_ancestors.clear();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void PulsePellin::updateAnimation()
 {
-    if (ringsShown()) {
-        if (m_controller->state() != QAbstractAnimation::Running)
-            m_controller->start();
-    } else if (m_controller->state() == QAbstractAnimation::Running) {
-        m_controller->stop();
+    m_controller->setWanted(ringsShown());
+    if (!ringsShown())
         m_value = 0;
-    }
 }
 
 void PulsePellin::showEvent(QShowEvent *event)
@@ -116,9 +240,15 @@ void PulsePellin::showEvent(QShowEvent *event)
 
 void PulsePellin::changeEvent(QEvent *event)
 {
+    if (event->type() == QEvent::ParentChange) {
+        dropBackdrop();
+        m_ancestors.clear();
+    }
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) {
+        dropBackdrop();
         m_reduceMotion = MotionPreference::reduceMotion();
         updateAnimation();
+        m_globe = QPixmap();
         update();
     }
     QWidget::changeEvent(event);
@@ -158,9 +288,147 @@ void PulsePellin::mouseReleaseEvent(QMouseEvent *event)
         m_onTap();
 }
 
+const QPixmap &PulsePellin::globePicture(qreal devicePixelRatio)
+{
+    if (!m_globe.isNull() && m_globePressed == m_pressed && m_globe.devicePixelRatio() == devicePixelRatio)
+        return m_globe;
+    // The whole footprint: the glow reaches beyond the globe.
+    QPixmap picture((QSizeF(size()) * devicePixelRatio).toSize());
+    picture.setDevicePixelRatio(devicePixelRatio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(QRectF(rect()).center());
+    const QRectF globe(-m_size / 2, -m_size / 2, m_size, m_size);
+    BoxDecoration decoration;
+    decoration.shape = BoxDecoration::Shape::Circle;
+    decoration.color = AppColors::withAlpha(m_color, 28);
+    decoration.borderColor = AppColors::withAlpha(m_color, 90);
+    decoration.borderWidth = 2;
+    decoration.shadows = {BoxShadow{AppColors::withAlpha(m_color, m_pressed ? 40 : 70), QPointF(0, 0),
+                                    m_pressed ? 14.0 : 26.0, 1}};
+    paintDecoration(painter, globe, decoration);
+    const qreal iconSize = 0.42 * m_size;
+    const QPixmap icon = IconSet::pixmap(m_icon, iconSize, m_ink, devicePixelRatio);
+    painter.drawPixmap(QRectF(-iconSize / 2, -iconSize / 2, iconSize, iconSize), icon, QRectF(icon.rect()));
+    painter.end();
+    m_globe = picture;
+    m_globePressed = m_pressed;
+    return m_globe;
+}
+
+const QImage &PulsePellin::composeFrame(qreal dpr)
+{
+    if (!ringsShown())
+        return backdropWithGlobe(dpr);
+
+    // The rings under the glow of the globe: draw them into a layer, then lay the globe over it.
+    const int w = m_frame.width();
+    const int h = m_frame.height();
+    const double cx = w / 2.0;
+    const double cy = h / 2.0;
+    const double halfStroke = 0.75 * dpr;
+    struct Ring {
+        double radius;
+        QRgb color; // premultiplied
+    };
+    Ring rings[2];
+    for (int i = 0; i < 2; ++i) {
+        const double t = std::fmod(m_value + 0.5 * i, 1.0);
+        const QColor c = AppColors::withAlpha(m_color, int(std::lround((1 - t) * 96)));
+        rings[i] = {m_size * (1 + 0.55 * t) / 2 * dpr, qPremultiply(c.rgba())};
+    }
+    const QImage &backdrop = backdropOnly(dpr);
+    if (m_frame.size() != backdrop.size() || m_frame.format() != backdrop.format())
+        m_frame = QImage(backdrop.size(), backdrop.format());
+    std::memcpy(m_frame.bits(), backdrop.constBits(), size_t(backdrop.sizeInBytes()));
+    m_frame.setDevicePixelRatio(dpr);
+
+    // Each ring is blended straight onto the page, visiting only the pixels of its band: per row,
+    // the columns whose distance from the centre is within the stroke and its soft edge.
+    const double edge = halfStroke + 0.5;
+    for (const Ring &ring : rings) {
+        const double outer = ring.radius + edge;
+        const double inner = std::max(0.0, ring.radius - edge);
+        const int top = std::max(0, int(std::floor(cy - outer)));
+        const int bottom = std::min(h, int(std::ceil(cy + outer)) + 1);
+        for (int y = top; y < bottom; ++y) {
+            auto *line = reinterpret_cast<QRgb *>(m_frame.scanLine(y));
+            const double dy = y + 0.5 - cy;
+            const double outerX2 = outer * outer - dy * dy;
+            if (outerX2 <= 0)
+                continue;
+            const double outerX = std::sqrt(outerX2);
+            const double innerX2 = inner * inner - dy * dy;
+            const double innerX = innerX2 > 0 ? std::sqrt(innerX2) : 0.0;
+            // Left and right spans of the band on this row, one span where the row only grazes it;
+            // a pixel of margin each side, never a pixel twice.
+            int spans[2][2] = {{int(std::floor(cx - outerX)) - 1, int(std::ceil(cx - innerX)) + 1},
+                               {int(std::floor(cx + innerX)) - 1, int(std::ceil(cx + outerX)) + 1}};
+            if (innerX <= 0 || spans[1][0] <= spans[0][1]) {
+                spans[0][1] = spans[1][1];
+                spans[1][0] = spans[1][1];
+            }
+            for (const auto &span : spans) {
+                const int from = std::max(0, span[0]);
+                const int to = std::min(w, span[1]);
+                for (int x = from; x < to; ++x) {
+                    const double dx = x + 0.5 - cx;
+                    const double d = std::sqrt(dx * dx + dy * dy);
+                    // Coverage of a stroke 1.5 wide centred on the circle, with a one-pixel soft edge.
+                    const double cover = std::clamp(edge - std::abs(d - ring.radius), 0.0, 1.0);
+                    if (cover <= 0)
+                        continue;
+                    const int a = int(qAlpha(ring.color) * cover);
+                    const int inv = 255 - a;
+                    const QRgb under = line[x];
+                    line[x] = qRgba(int(qRed(ring.color) * cover) + qRed(under) * inv / 255,
+                                    int(qGreen(ring.color) * cover) + qGreen(under) * inv / 255,
+                                    int(qBlue(ring.color) * cover) + qBlue(under) * inv / 255,
+                                    a + qAlpha(under) * inv / 255);
+                }
+            }
+        }
+    }
+    QPainter p(&m_frame);
+    p.drawPixmap(QPointF(0, 0), globePicture(dpr));
+    return m_frame;
+}
+
+const QImage &PulsePellin::backdropOnly(qreal dpr)
+{
+    if (m_backdropImage.isNull() || m_backdropImage.devicePixelRatio() != dpr)
+        m_backdropImage = m_backdrop.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return m_backdropImage;
+}
+
+const QImage &PulsePellin::backdropWithGlobe(qreal dpr)
+{
+    if (m_base.isNull() || m_baseKey != m_globe.cacheKey() || m_base.devicePixelRatio() != dpr) {
+        m_base = backdropOnly(dpr).copy();
+        m_base.setDevicePixelRatio(dpr);
+        QPainter p(&m_base);
+        p.drawPixmap(QPointF(0, 0), globePicture(dpr));
+        p.end();
+        m_baseKey = m_globe.cacheKey();
+    }
+    return m_base;
+}
+
 void PulsePellin::paintEvent(QPaintEvent *)
 {
+    if (m_grabbing)
+        return;
     QPainter painter(this);
+    if (paintsOpaque() && !m_backdrop.isNull() && qFuzzyCompare(m_scale, 1.0)) {
+        // One picture, composed here and drawn with a single plain copy: the painter's own ring
+        // strokes and clipped blends hand each frame to worker threads, costing more than the drawing.
+        painter.drawImage(QPointF(0, 0), composeFrame(m_backdrop.devicePixelRatio()));
+        return;
+    }
+    if (paintsOpaque() && !m_backdrop.isNull())
+        painter.drawPixmap(QPointF(0, 0), m_backdrop);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QPointF centre = QRectF(rect()).center();
@@ -175,42 +443,27 @@ void PulsePellin::paintEvent(QPaintEvent *)
         }
     }
 
-    painter.save();
+    const QPixmap &globe = globePicture(painter.device()->devicePixelRatioF());
+    if (qFuzzyCompare(m_scale, 1.0)) {
+        painter.drawPixmap(QPointF(0, 0), globe);
+        return;
+    }
     painter.translate(centre);
     painter.scale(m_scale, m_scale);
-    const QRectF globe(-m_size / 2, -m_size / 2, m_size, m_size);
-    BoxDecoration decoration;
-    decoration.shape = BoxDecoration::Shape::Circle;
-    decoration.color = AppColors::withAlpha(m_color, 28);
-    decoration.borderColor = AppColors::withAlpha(m_color, 90);
-    decoration.borderWidth = 2;
-    decoration.shadows = {BoxShadow{AppColors::withAlpha(m_color, m_pressed ? 40 : 70), QPointF(0, 0),
-                                    m_pressed ? 14.0 : 26.0, 1}};
-    paintDecoration(painter, globe, decoration);
-    const qreal iconSize = 0.42 * m_size;
-    const QPixmap icon = IconSet::pixmap(m_icon, iconSize, m_ink, devicePixelRatioF());
-    painter.drawPixmap(QRectF(-iconSize / 2, -iconSize / 2, iconSize, iconSize), icon, QRectF(icon.rect()));
-    painter.restore();
+    painter.translate(-centre);
+    painter.drawPixmap(QPointF(0, 0), globe);
 }
 
 // --- LiveDot
 
 LiveDot::LiveDot(qreal size, QWidget *parent)
-    : QWidget(parent), m_size(size), m_controller(new QVariantAnimation(this))
+    : QWidget(parent), m_size(size), m_controller(new FrameTicker(this, kEveryNthFrame))
 {
     setObjectName(QStringLiteral("liveDot"));
     setAttribute(Qt::WA_TranslucentBackground);
     const int side = int(std::ceil(size));
     setFixedSize(side, side);
-    m_controller->setDuration(2 * kHalfPeriodMs);
-    m_controller->setKeyValueAt(0, 0.35);
-    m_controller->setKeyValueAt(0.5, 1.0);
-    m_controller->setKeyValueAt(1, 0.35);
-    m_controller->setLoopCount(-1);
-    connect(m_controller, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_opacity = value.toDouble();
-        update();
-    });
+    connect(m_controller, &FrameTicker::tick, this, &LiveDot::advance);
     followBrightness(this, [this] { update(); });
     m_reduceMotion = MotionPreference::reduceMotion();
     updateAnimation();
@@ -224,17 +477,31 @@ QSize LiveDot::sizeHint() const
 
 bool LiveDot::isPulsing() const
 {
-    return m_controller->state() == QAbstractAnimation::Running;
+    return m_controller->isTicking();
+}
+
+void LiveDot::advance()
+{
+    // 0.35 up to 1.0 and back down, linear, one way every kHalfPeriodMs.
+    const qint64 t = m_controller->elapsedMs() % (2 * kHalfPeriodMs);
+    const double rise =
+        t < kHalfPeriodMs ? double(t) / kHalfPeriodMs : double(2 * kHalfPeriodMs - t) / kHalfPeriodMs;
+    const double opacity = 0.35 + 0.65 * rise;
+    // Only a change the eye can see costs a paint.
+    if (std::abs(opacity - m_opacity) * 255 < 1)
+        return;
+    m_opacity = opacity;
+    update();
 }
 
 void LiveDot::updateAnimation()
 {
     if (m_reduceMotion) {
-        m_controller->stop();
+        m_controller->setWanted(false);
         m_opacity = 1.0;
         update();
-    } else if (m_controller->state() != QAbstractAnimation::Running) {
-        m_controller->start();
+    } else {
+        m_controller->setWanted(true);
     }
 }
 

@@ -6,7 +6,15 @@
 // off, so the person's wish is read from the environment variable KAV_REDUCE_MOTION ("1", "true",
 // "yes" or "on"); setReduceMotionOverride replaces it (tests). With reduced motion the rings are not
 // drawn and the dot stays fully opaque, while taps and the press scaling still work.
+//
+// Cost: both animations run on a FrameTicker at a modest frame rate, and only while the window can
+// be seen (not hidden, minimised or covered). The globe (fill, border, glow and icon) is drawn once
+// into a picture and reused; a frame only adds the two ring outlines.
 #include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -14,6 +22,10 @@
 #include <optional>
 
 class QVariantAnimation;
+
+namespace kav::app {
+class FrameTicker;
+}
 
 namespace kav::app {
 
@@ -31,6 +43,8 @@ class PulsePellin : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kPeriodMs = 2800;
+    // Every shared frame (12 a second): the rings grow about two pixels a frame.
+    static constexpr int kEveryNthFrame = 1;
     static constexpr int kPressMs = 110;
     static constexpr double kPressedScale = 0.94;
 
@@ -49,11 +63,18 @@ public:
     bool reduceMotion() const { return m_reduceMotion; }
     bool isPressed() const { return m_pressed; }
     double currentScale() const { return m_scale; }
-    // The rings are drawn (active and motion allowed) and their controller runs.
+    // The rings are drawn (active and motion allowed).
     bool ringsShown() const { return m_active && !m_reduceMotion; }
+    // The rings' frame clock runs: rings shown and the globe can be seen.
     bool isPulsing() const;
+    // The phase of the rings, 0 to 1 (0 when they do not move).
+    double phase() const { return m_value; }
     // The globe's square, the hit area.
     QRectF globeRect() const;
+    // While the rings move and nothing lies over the globe, the page behind it is kept as a picture
+    // and the globe paints opaque over that, so a frame repaints nothing beneath it. Anything that
+    // moves, resizes or re-themes the page drops the picture first.
+    bool paintsOpaque() const { return testAttribute(Qt::WA_OpaquePaintEvent); }
 
     QSize sizeHint() const override;
 
@@ -63,10 +84,20 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void updateAnimation();
     void setPressed(bool pressed);
+    const QPixmap &globePicture(qreal devicePixelRatio);
+    void nextFrame();
+    const QImage &composeFrame(qreal dpr);
+    const QImage &backdropOnly(qreal dpr);
+    const QImage &backdropWithGlobe(qreal dpr);
+    bool overlapped() const;
+    void keepBackdrop();
+    void dropBackdrop();
+    void watchAncestors();
 
     QString m_icon;
     QColor m_color;
@@ -78,14 +109,27 @@ private:
     bool m_pressed = false;
     double m_scale = 1.0;
     double m_value = 0;
-    QVariantAnimation *m_controller;
+    FrameTicker *m_controller;
     QVariantAnimation *m_press;
+    QPixmap m_globe; // the globe at rest (not pressed) or pressed, as m_globePressed says
+    bool m_globePressed = false;
+    QPixmap m_backdrop; // the page behind the widget, while it paints opaque
+    QImage m_backdropImage;
+    QImage m_base; // backdrop and globe, for frames without rings
+    qint64 m_baseKey = 0;
+    QImage m_frame;
+    QPoint m_backdropAt;
+    QSize m_backdropWindow;
+    bool m_grabbing = false;
+    QList<QPointer<QWidget>> m_ancestors;
 };
 
 class LiveDot : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHalfPeriodMs = 1200;
+    // Every shared frame (12 a second), in step with the globe: one repaint serves both.
+    static constexpr int kEveryNthFrame = 1;
 
     explicit LiveDot(qreal size, QWidget *parent = nullptr);
 
@@ -103,10 +147,12 @@ protected:
 private:
     void updateAnimation();
 
+    void advance();
+
     qreal m_size;
     bool m_reduceMotion = false;
     double m_opacity = 1.0;
-    QVariantAnimation *m_controller;
+    FrameTicker *m_controller;
 };
 
 } // namespace kav::app

@@ -243,6 +243,40 @@ private Q_SLOTS:
         QVERIFY2(fading.elapsed() >= 190, qPrintable(QString::number(fading.elapsed()))); // 200 ms
     }
 
+    // The backdrop shown while the services start is the first frame: it already has the stored theme.
+    void startupBackdropHasStoredTheme_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("expected"); // "platform": what the platform prefers
+        QTest::newRow("dark") << "dark"
+                              << "dark";
+        QTest::newRow("light") << "light"
+                               << "light";
+        QTest::newRow("system") << "system"
+                                << "platform";
+        QTest::newRow("nothing stored") << QString() << "platform";
+    }
+
+    void startupBackdropHasStoredTheme()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        const Brightness platform = AntiSpywareApp::platformBrightness();
+        const Brightness want = expected == u"platform" ? platform
+                                : expected == u"dark"   ? Brightness::Dark
+                                                        : Brightness::Light;
+        Environment env;
+        if (!stored.isNull())
+            env.store.setString(QStringLiteral("app_theme_mode"), stored);
+        AppColors::setUiBrightness(want == Brightness::Dark ? Brightness::Light : Brightness::Dark);
+        AntiSpywareApp::applyInitialTheme();
+        QCOMPARE(AppColors::uiBrightness(), want);
+        std::unique_ptr<QWidget> backdrop(AntiSpywareApp::makeStartupBackdrop());
+        auto *background = qobject_cast<GlassGradientBackground *>(backdrop.get());
+        QVERIFY(background);
+        QCOMPARE(background->isDark(), want == Brightness::Dark);
+    }
+
     void screenViewsReachTelemetry()
     {
         Environment env;

@@ -228,6 +228,45 @@ private slots:
         QVERIFY(!QCoro::waitFor(task).has_value());
     }
 
+    // On a wide window sheets and snack bars keep to the width of the content column, centred.
+    void wideWindowsCapSheetsAndSnackBars_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("sheetWidth");
+        QTest::addColumn<int>("snackWidth");
+        QTest::newRow("phone width") << 420 << 420 << 420 - 2 * SnackBarHost::kMargin;
+        QTest::newRow("just the column") << 760 << 760 << 760 - 2 * SnackBarHost::kMargin;
+        QTest::newRow("column and margins") << 792 << 760 << 760;
+        QTest::newRow("full HD") << 1920 << 760 << 760;
+    }
+    void wideWindowsCapSheetsAndSnackBars()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(int, sheetWidth);
+        QFETCH(int, snackWidth);
+        Navigator navigator;
+        navigator.resize(windowWidth, 900);
+        navigator.setHome(page(QStringLiteral("home")));
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+
+        auto task = navigator.showSheet(sheetBody(100));
+        auto *route = qobject_cast<SheetRoute *>(navigator.topRouteWidget());
+        QVERIFY(route);
+        const QRect frame = route->frame()->geometry();
+        QCOMPARE(frame.width(), sheetWidth);
+        QCOMPARE(frame.left(), (windowWidth - sheetWidth) / 2);
+        QCOMPARE(frame.bottom(), 899);
+
+        navigator.showSnackBar(QStringLiteral("Saved"), {}, std::chrono::milliseconds(5000));
+        const QRect bar = navigator.snackBars()->geometry();
+        QCOMPARE(bar.width(), snackWidth);
+        QCOMPARE(bar.left(), (windowWidth - snackWidth) / 2);
+
+        navigator.pop();
+        QVERIFY(!QCoro::waitFor(task).has_value());
+    }
+
     void pagesReportToObserversInOrder()
     {
         Navigator navigator;

@@ -13,6 +13,7 @@
 #include "presentation/theme/protection_verdict.h"
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/brand_text.h"
+#include "presentation/widgets/frame_ticker.h"
 #include "presentation/widgets/glass_gradient_background.h"
 #include "presentation/widgets/glass_surface.h"
 #include "providers/provider_registry.h"
@@ -136,6 +137,8 @@ struct Fixture {
 
 Q_DECLARE_METATYPE(kav::app::Brightness)
 
+Q_DECLARE_METATYPE(std::function<void(QWidget &)>)
+
 class TestControlPanelHome : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -224,7 +227,82 @@ private Q_SLOTS:
         QCOMPARE(panel.statusLineText(), text);
         QVERIFY(panel.liveDotShown());
         QVERIFY(panel.pellin()->ringsShown());
-        QVERIFY(panel.pellin()->isPulsing());
+        QTRY_VERIFY(panel.pellin()->isPulsing());
+    }
+
+    // The endless animations cost nothing while nobody can see them, and pick up again after.
+    void animationsStopWhileUnseen_data()
+    {
+        QTest::addColumn<std::function<void(QWidget &)>>("conceal");
+        QTest::newRow("hidden") << std::function<void(QWidget &)>([](QWidget &w) { w.hide(); });
+        QTest::newRow("minimised") << std::function<void(QWidget &)>([](QWidget &w) { w.showMinimized(); });
+        QTest::newRow("page hidden inside the window") << std::function<void(QWidget &)>([](QWidget &w) {
+            // The nearest container of both the globe and the dot, as a tab switch hides it.
+            QWidget *inner = w.findChild<PulsePellin *>();
+            while (inner->parentWidget() != &w && !inner->isAncestorOf(w.findChild<LiveDot *>()))
+                inner = inner->parentWidget();
+            inner->hide();
+        });
+    }
+
+    void animationsStopWhileUnseen()
+    {
+        QFETCH(std::function<void(QWidget &)>, conceal);
+        Fixture f({answer(QStringLiteral("alerts"), GuardState::active)});
+        ControlPanelHomeScreen &panel = f.make();
+        await(f.guards.refresh());
+        PulsePellin *pellin = panel.pellin();
+        auto *dot = panel.findChild<LiveDot *>();
+        QVERIFY(dot);
+        QTRY_VERIFY(pellin->isPulsing() && dot->isPulsing());
+
+        conceal(panel);
+        QTRY_VERIFY(!pellin->isPulsing() && !dot->isPulsing());
+        QVERIFY(pellin->ringsShown()); // still protected: the rings come back when seen again
+
+        panel.showNormal();
+        for (QWidget *w = pellin; w != &panel; w = w->parentWidget())
+            w->show();
+        QTRY_VERIFY(pellin->isPulsing() && dot->isPulsing());
+    }
+
+    // While it pulses, the globe paints opaque over a kept picture of the page behind it; scrolling
+    // drops the picture before the next paint, and the following frame keeps a new one.
+    void pulsingGlobeKeepsThePageBehindIt()
+    {
+        Fixture f({answer(QStringLiteral("alerts"), GuardState::active)});
+        ControlPanelHomeScreen &panel = f.make();
+        panel.resize(420, 600); // room to scroll
+        // An opaque page beneath, as the home shell has.
+        QPalette page = panel.palette();
+        page.setColor(QPalette::Window, QColor::fromRgba(0xFFF4F5F1));
+        panel.setPalette(page);
+        panel.setAttribute(Qt::WA_TranslucentBackground, false);
+        panel.setAttribute(Qt::WA_NoSystemBackground, false);
+        panel.setAutoFillBackground(true);
+        await(f.guards.refresh());
+        PulsePellin *pellin = panel.pellin();
+        QTRY_VERIFY(pellin->isPulsing());
+        QTRY_VERIFY(pellin->paintsOpaque());
+        const QImage before = pellin->grab().toImage();
+        QVERIFY(!before.isNull());
+
+        auto *scroll = panel.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        scroll->verticalScrollBar()->setValue(30);
+        QVERIFY(!pellin->paintsOpaque());
+        QTRY_VERIFY(pellin->paintsOpaque());
+
+        panel.hide();
+        QVERIFY(!pellin->paintsOpaque()); // nothing kept while it cannot be seen
+
+        // Over a page that lets something show through, nothing is kept.
+        panel.setAutoFillBackground(false);
+        panel.setAttribute(Qt::WA_TranslucentBackground, true);
+        panel.show();
+        QTRY_VERIFY(pellin->isPulsing());
+        QTest::qWait(3 * FrameTicker::kFrameMs);
+        QVERIFY(!pellin->paintsOpaque());
     }
 
     void reducedMotionKeepsTapsButStopsRings()

@@ -28,9 +28,12 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -250,6 +253,65 @@ private Q_SLOTS:
         QCOMPARE(home->tabContent()->objectName(), content);
         QVERIFY(home->header()->isVisible());
         QVERIFY(home->navBar()->isVisible());
+    }
+
+    // Content scrolled up passes under the floating header: above and beside the header only the
+    // page shows, and below it the content fades in.
+    void scrolledContentStaysBelowTheHeader()
+    {
+        Fixture f;
+        HomeHooks hooks;
+        hooks.guardHomePanel = [](HomeScreen &) -> QWidget * {
+            // A long list of solid red rows, top padding under the header as the real panel has.
+            auto *rows = new QWidget;
+            auto *column = new QVBoxLayout(rows);
+            column->setContentsMargins(20, 82, 20, 72);
+            for (int i = 0; i < 20; ++i) {
+                auto *row = new QWidget;
+                row->setFixedHeight(80);
+                row->setAutoFillBackground(true);
+                QPalette palette = row->palette();
+                palette.setColor(QPalette::Window, Qt::red);
+                row->setPalette(palette);
+                column->addWidget(row);
+            }
+            auto *scroll = new QScrollArea;
+            scroll->setWidgetResizable(true);
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setWidget(rows);
+            return scroll;
+        };
+        HomeScreen *home = f.makeHome(std::move(hooks));
+        auto *scroll = qobject_cast<QScrollArea *>(home->tabContent());
+        if (!scroll)
+            scroll = home->tabContent()->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QVERIFY(bar->maximum() > 200);
+        bar->setValue(200);
+
+        HeaderScrim *scrim = home->headerScrim();
+        QVERIFY(scrim->isVisible());
+        const QRect header = home->header()->geometry();
+        QCOMPARE(scrim->geometry().top(), 0);
+        QCOMPARE(scrim->geometry().bottom(), header.bottom() + HeaderScrim::kFade);
+        QCOMPARE(scrim->geometry().left(), home->tabContent()->geometry().left());
+        QCOMPARE(scrim->geometry().width(), home->tabContent()->geometry().width());
+        const QObjectList &stack = home->children();
+        QVERIFY(stack.indexOf(home->tabContent()) < stack.indexOf(scrim));
+        QVERIFY(stack.indexOf(scrim) < stack.indexOf(home->header()));
+
+        const QImage shot = home->grab().toImage();
+        const QColor page = scrim->pageColor();
+        for (const QPoint at :
+             {QPoint(header.center().x(), 3), QPoint(header.left() - 6, header.center().y()),
+              QPoint(header.right() + 6, header.bottom() - 2)}) {
+            // The page, at most darkened a little by the header's shadow; none of the red rows.
+            const QColor seen = shot.pixelColor(at * shot.devicePixelRatio());
+            QVERIFY2(std::abs(seen.red() - page.red()) <= 10 && std::abs(seen.green() - page.green()) <= 10 &&
+                         std::abs(seen.blue() - page.blue()) <= 10,
+                     qPrintable(seen.name()));
+        }
     }
 
     void tappingTheBarSelectsTabs()

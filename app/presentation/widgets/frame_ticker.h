@@ -1,0 +1,66 @@
+#pragma once
+// The frame clock of an endless decorative animation (a pulse, a breathing dot). It ticks at a
+// modest rate, and only while the animation is wanted and its widget can be seen: the widget is
+// shown, and its window is neither minimised nor covered (not exposed). Otherwise it takes no
+// timer, so a hidden or covered window costs nothing. Every ticker runs off one shared frame timer
+// of kFrameMs, each on every n-th frame, so animations on screen together repaint in the same
+// frame (one paint and one flush to the window system, not one per animation). The animation's
+// phase comes from elapsedMs(), so a resumed animation is where the wall clock says it is.
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
+
+class QWidget;
+class QWindow;
+
+namespace kav::app {
+
+class FrameTicker : public QObject {
+    Q_OBJECT
+public:
+    // The shared frame: 12 frames a second, enough for slow ambient motion (a ring that grows two
+    // pixels a frame, a dot that fades over a second).
+    static constexpr int kFrameMs = 83;
+
+    // Ticks on every `everyNthFrame`-th shared frame.
+    FrameTicker(QWidget *widget, int everyNthFrame);
+    ~FrameTicker() override;
+
+    // Whether the animation wants to run (e.g. it is active and motion is allowed). Turning it on
+    // restarts the phase from 0.
+    void setWanted(bool wanted);
+    bool isWanted() const { return m_wanted; }
+    // Wanted, and the widget can be seen: the timer runs.
+    bool isTicking() const { return m_ticking; }
+    // Milliseconds since the animation was last wanted.
+    qint64 elapsedMs() const { return m_clock.isValid() ? m_clock.elapsed() : 0; }
+    std::chrono::milliseconds interval() const { return std::chrono::milliseconds(kFrameMs * m_everyNth); }
+
+    // Whether `widget` can be seen now: shown, in a window that is neither minimised nor unexposed.
+    static bool canBeSeen(const QWidget *widget);
+
+Q_SIGNALS:
+    void tick();
+    // The timer started or stopped (the animation then shows its resting frame).
+    void tickingChanged(bool ticking);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void watchWindow();
+    void recheck();
+    void onFrame(quint64 frame);
+
+    QPointer<QWidget> m_widget;
+    QPointer<QWidget> m_window;
+    QPointer<QWindow> m_handle;
+    QElapsedTimer m_clock;
+    int m_everyNth;
+    bool m_wanted = false;
+    bool m_ticking = false;
+};
+
+} // namespace kav::app

@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# Start-up and idle cost of the program against a bare Qt Widgets window, in one run under Xvfb.
+#
+#   bench/startup_ratio.sh BUILD_DIR [IDLE_SECONDS [FRAME_RUNS]]
+#
+# Builds nothing: BUILD_DIR must hold bin/kavandor (with bin/data/app.so) and
+# bench-bin/bare_qt_window. Each program starts on a throw-away profile (HOME and the XDG folders in
+# a temporary folder) that has passed the first run, so the program opens on the home shell; the
+# backend settings point at a loopback stub (below), so the program's own requests stay on this
+# machine. Printed per program and as a ratio (program / bare window):
+#   - first frame: from the start of the process to the first frame on screen (the programs print
+#     the moment when KAV_REPORT_FIRST_FRAME is set), the median of FRAME_RUNS starts (default 5); for the program, the home shell's first frame,
+#     with its window's first frame (the start-up backdrop) beside it;
+#   - idle CPU: percent of one core over IDLE_SECONDS (default 30), after 3 s of settling;
+#   - idle PSS: proportional set size from /proc/PID/smaps_rollup at the end of the idle period.
+# KAV_BENCH_THEME (light, dark or system) is the profile's theme. With KAV_BENCH_SCREENSHOT_DIR set, a picture of the screen after settling is saved there per program.
+set -euo pipefail
+
+if [[ $# -lt 1 ]]; then
+    echo "usage: $0 BUILD_DIR [IDLE_SECONDS]" >&2
+    exit 2
+fi
+build=$(realpath "$1")
+idle=${2:-30}
+frame_runs=${3:-5}
+settle=3
+program="$build/bin/kavandor"
+bare="$build/bench-bin/bare_qt_window"
+for binary in "$program" "$bare"; do
+    [[ -x $binary ]] || { echo "missing $binary (build the project first)" >&2; exit 2; }
+done
+command -v Xvfb >/dev/null || { echo "Xvfb is not installed" >&2; exit 2; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+backend_pid=""
+child=""
+cleanup() {
+    [[ -n $backend_pid ]] && kill "$backend_pid" 2>/dev/null && wait "$backend_pid" 2>/dev/null
+    [[ -n $child ]] && kill "$child" 2>/dev/null && wait "$child" 2>/dev/null
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+    return 0
+}
+trap cleanup EXIT
+
+# A private X server; -displayfd reports the display number it took.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 100); do
+    [[ -s $work/display ]] && break
+    sleep 0.1
+done
+[[ -s $work/display ]] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+# No session bus: nothing from the desktop session running this script is reached, and secure
+# storage fails at once (as a keyring answers at once on a desktop).
+unset DBUS_SESSION_BUS_ADDRESS
+
+# The backend: a loopback stub that answers every request at once with 404, so the device
+# registration at start-up fails without the retries (and their back-off) that a refused
+# connection gets. Nothing leaves the machine.
+python3 - "$work/backend_port" >"$work/backend.log" 2>&1 <<'PY' &
+import http.server, sys
+class Stub(http.server.BaseHTTPRequestHandler):
+    def answer(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        if length:
+            self.rfile.read(length)
+        body = b"{}"
+        self.send_response(404)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    do_GET = do_POST = do_PUT = do_PATCH = do_DELETE = answer
+    def log_message(self, *args):
+        pass
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Stub)
+with open(sys.argv[1] + ".tmp", "w") as f:
+    f.write(str(server.server_address[1]))
+import os
+os.rename(sys.argv[1] + ".tmp", sys.argv[1])
+server.serve_forever()
+PY
+backend_pid=$!
+for _ in $(seq 1 100); do
+    [[ -s $work/backend_port ]] && break
+    sleep 0.1
+done
+[[ -s $work/backend_port ]] || { echo "the backend stub did not start" >&2; exit 1; }
+backend_port=$(cat "$work/backend_port")
+
+make_profile() {
+    local home=$1
+    mkdir -p "$home/.config" "$home/.cache" "$home/runtime" "$home/.local/share/kavandor"
+    chmod 700 "$home/runtime"
+    cat >"$home/.local/share/kavandor/preferences.json" <<JSON
+{
+    "values": {
+        "onboarding_complete": { "type": "bool", "value": true },
+        "permissions_primed": { "type": "bool", "value": true },
+        "api_custom": { "type": "bool", "value": true },
+        "api_url": { "type": "string", "value": "http://127.0.0.1:$backend_port" },
+        "api_websocket": { "type": "bool", "value": false },
+        "app_theme_mode": { "type": "string", "value": "${KAV_BENCH_THEME:-system}" }
+    },
+    "version": 1
+}
+JSON
+    chmod 600 "$home/.local/share/kavandor/preferences.json"
+}
+
+clock_ticks=$(getconf CLK_TCK)
+cpu_ticks() { # utime + stime of a process, in clock ticks
+    awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"
+}
+
+# measure NAME BINARY [frame-only]: sets first_ms and window_ms, and unless frame-only also
+# cpu_percent and pss_kb
+measure() {
+    local name=$1 binary=$2 frame_only=${3:-} home="$work/$1"
+    rm -rf "$home"
+    make_profile "$home"
+    local out="$work/$name.out"
+    local start
+    start=$(date +%s%3N)
+    env HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+        XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime" \
+        QT_QPA_PLATFORM=xcb KAV_REPORT_FIRST_FRAME=1 "$binary" >"$out" 2>"$work/$name.err" &
+    child=$!
+    local stamp="" window_stamp=""
+    for _ in $(seq 1 600); do
+        window_stamp=$(awk '/^first-frame-epoch-ms /{ print $2; exit }' "$out")
+        stamp=$(awk -v w="$frame_line" '$1 == w { print $2; exit }' "$out")
+        [[ -n $stamp ]] && break
+        kill -0 "$child" 2>/dev/null || break
+        sleep 0.05
+    done
+    if [[ -z $stamp ]]; then
+        echo "$name: no first frame reported; its standard error:" >&2
+        tail -n 20 "$work/$name.err" >&2
+        exit 1
+    fi
+    first_ms=$((stamp - start))
+    window_ms=$((${window_stamp:-$stamp} - start))
+    if [[ -n $frame_only ]]; then
+        kill "$child"
+        wait "$child" 2>/dev/null || true
+        child=""
+        return
+    fi
+    sleep "$settle"
+    if [[ -n ${KAV_BENCH_SCREENSHOT_DIR:-} ]] && command -v import >/dev/null; then
+        import -window root "$KAV_BENCH_SCREENSHOT_DIR/$name.png" 2>/dev/null || true
+    fi
+    local before after
+    before=$(cpu_ticks "$child")
+    sleep "$idle"
+    after=$(cpu_ticks "$child")
+    local pss
+    pss=$(awk '/^Pss:/{ print $2; exit }' "/proc/$child/smaps_rollup")
+    kill "$child"
+    wait "$child" 2>/dev/null || true
+    child=""
+    cpu_percent=$(awk -v d=$((after - before)) -v hz="$clock_ticks" -v s="$idle" 'BEGIN { printf "%.2f", 100 * d / hz / s }')
+    pss_kb=$pss
+}
+
+median() { tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# First frames: the two programs started in turn, FRAME_RUNS times each.
+bare_frames="" prog_frames="" prog_windows=""
+for _ in $(seq 1 "$frame_runs"); do
+    frame_line=first-frame-epoch-ms measure bare "$bare" frame-only
+    bare_frames+=" $first_ms"
+    frame_line=home-frame-epoch-ms measure kavandor "$program" frame-only
+    prog_frames+=" $first_ms"
+    prog_windows+=" $window_ms"
+done
+bare_first=$(median <<<"${bare_frames# }")
+prog_first=$(median <<<"${prog_frames# }")
+prog_window=$(median <<<"${prog_windows# }")
+
+# Idle cost: one more start of each, left alone.
+frame_line=first-frame-epoch-ms measure bare "$bare"
+bare_cpu=$cpu_percent bare_pss=$pss_kb
+frame_line=home-frame-epoch-ms measure kavandor "$program"
+prog_cpu=$cpu_percent prog_pss=$pss_kb
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+printf '%-22s %12s %12s %8s\n' "" "bare window" "kavandor" "ratio"
+printf '%-22s %12d %12d %8s\n' "first frame (ms)" "$bare_first" "$prog_first" "$(ratio "$prog_first" "$bare_first")"
+printf '%-22s %12.2f %12.2f %8s\n' "idle CPU (% of core)" "$bare_cpu" "$prog_cpu" "$(ratio "$prog_cpu" "$bare_cpu")"
+printf '%-22s %12d %12d %8s\n' "idle PSS (KiB)" "$bare_pss" "$prog_pss" "$(ratio "$prog_pss" "$bare_pss")"
+printf '%-22s %12s %12d\n' "(window first frame)" "" "$prog_window"
+printf 'first frames (ms): bare%s; kavandor%s\n' "$bare_frames" "$prog_frames"
+printf 'idle period %s s after %s s of settling; display %s\n' "$idle" "$settle" "$DISPLAY"
