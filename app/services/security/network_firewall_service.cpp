@@ -133,28 +133,53 @@ bool FirewallRuleBook::isIpBlocked(const QString &address) const
     return key && m_slash24.contains(key->toString());
 }
 
-bool FirewallRuleBook::ruleMatches(const FirewallRule &rule, const NetworkConnection &connection)
+namespace {
+
+// What every rule compares, worked out once per connection.
+struct MatchContext {
+    const NetworkConnection &connection;
+    std::optional<QString> domain; // lower case
+    QString port;
+    std::optional<QStringView> network; // first three parts of the address
+
+    explicit MatchContext(const NetworkConnection &c)
+        : connection(c), port(QString::number(c.remotePort)), network(firstThreeParts(c.remoteAddress))
+    {
+        if (c.remoteDomain)
+            domain = c.remoteDomain->toLower();
+    }
+};
+
+bool matches(const FirewallRule &rule, const MatchContext &context)
 {
+    const NetworkConnection &connection = context.connection;
     switch (rule.type) {
     case RuleType::domain:
-        return connection.remoteDomain &&
-               connection.remoteDomain->contains(rule.pattern, Qt::CaseInsensitive);
+        return context.domain && context.domain->contains(rule.pattern, Qt::CaseInsensitive);
     case RuleType::ip:
         return connection.remoteAddress == rule.pattern;
     case RuleType::ipRange: {
+        if (!context.network)
+            return false;
         const auto pattern = firstThreeParts(beforeSlash(rule.pattern));
-        const auto address = firstThreeParts(connection.remoteAddress);
-        return pattern && address && *pattern == *address;
+        return pattern && *pattern == *context.network;
     }
     case RuleType::app:
         return connection.appId == rule.pattern ||
                (connection.appName && connection.appName->compare(rule.pattern, Qt::CaseInsensitive) == 0);
     case RuleType::port:
-        return QString::number(connection.remotePort) == rule.pattern;
+        return context.port == rule.pattern;
     case RuleType::country:
         return connection.country && connection.country->compare(rule.pattern, Qt::CaseInsensitive) == 0;
     }
     return false;
+}
+
+} // namespace
+
+bool FirewallRuleBook::ruleMatches(const FirewallRule &rule, const NetworkConnection &connection)
+{
+    return matches(rule, MatchContext(connection));
 }
 
 FirewallVerdict FirewallRuleBook::verdict(const NetworkConnection &connection) const
@@ -167,8 +192,9 @@ FirewallVerdict FirewallRuleBook::verdict(const NetworkConnection &connection) c
         return {ConnectionStatus::blocked, BlockReason::maliciousIp};
     if (connection.country && blockedCountries.contains(*connection.country))
         return {ConnectionStatus::blocked, BlockReason::countryBlocked};
+    const MatchContext context(connection);
     for (const FirewallRule &rule : rules) {
-        if (!rule.isEnabled || rule.action == RuleAction::alert || !ruleMatches(rule, connection))
+        if (!rule.isEnabled || rule.action == RuleAction::alert || !matches(rule, context))
             continue;
         if (rule.action == RuleAction::block)
             return {ConnectionStatus::blocked, BlockReason::userRule};
