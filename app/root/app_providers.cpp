@@ -1,8 +1,10 @@
 #include "root/app_providers.h"
 
 #include "providers/dashboard_provider.h"
+#include "providers/network_firewall_provider.h"
 #include "providers/provider_registry.h"
 #include "providers/qr_provider.h"
+#include "providers/rogue_ap_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/url_provider.h"
 #include "services/habit/protection_streak_controller.h"
@@ -28,6 +30,9 @@ void registerAppProviders(ProviderRegistry &registry)
         &LastScanVerdictController::load, "LastScanVerdictController.load"));
     // Never initialised here: the page that shows the dashboard keeps its own instance.
     registry.add<DashboardProvider>(R::construct<DashboardProvider>());
+    // The firewall and rogue access-point screens initialise these each time they open.
+    registry.add<RogueAPProvider>(R::construct<RogueAPProvider>());
+    registry.add<NetworkFirewallProvider>(R::construct<NetworkFirewallProvider>());
 }
 
 } // namespace kav::app

@@ -8,6 +8,8 @@
 #include "screens/qr_scanner/qr_scanner_screen.h"
 #include "screens/security_center_screen.h"
 #include "screens/settings/settings_screen.h"
+#include "screens/shields/hidden_vpn_proxy_screen.h"
+#include "screens/shields/shields_screen.h"
 #include "screens/url_protection/url_protection_screen.h"
 #include "services/security/auto_scan_scheduler.h"
 
@@ -51,6 +53,8 @@ HomeHooks HomeHooks::standard(ProviderRegistry &registry)
         destinations.urlProtection = [] { return new UrlProtectionScreen; };
         return new SecurityCenterScreen(home.registry().get<SettingsProvider>(), std::move(destinations));
     };
+    hooks.shields = [](HomeScreen &) -> QWidget * { return new ShieldsScreen; };
+    hooks.guardSheets.insert(QStringLiteral("hidden_vpn"), [] { return new HiddenVpnProxyScreen; });
     hooks.runDeviceCheck = [](HomeScreen &home) {
         return HomeScanFlow::startScan(home, &HomeScanFlow::scanWithoutPage);
     };
