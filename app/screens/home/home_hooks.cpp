@@ -5,6 +5,7 @@
 #include "screens/home/control_panel_home_screen.h"
 #include "screens/home/home_scan_flow.h"
 #include "screens/home/home_screen.h"
+#include "screens/network/network_firewall_screen.h"
 #include "screens/qr_scanner/qr_scanner_screen.h"
 #include "screens/security_center_screen.h"
 #include "screens/settings/settings_screen.h"
@@ -55,6 +56,7 @@ HomeHooks HomeHooks::standard(ProviderRegistry &registry)
     };
     hooks.shields = [](HomeScreen &) -> QWidget * { return new ShieldsScreen; };
     hooks.guardSheets.insert(QStringLiteral("hidden_vpn"), [] { return new HiddenVpnProxyScreen; });
+    hooks.guardSheets.insert(QStringLiteral("firewall"), [] { return NetworkFirewallScreen::createPage(); });
     hooks.runDeviceCheck = [](HomeScreen &home) {
         return HomeScanFlow::startScan(home, &HomeScanFlow::scanWithoutPage);
     };
