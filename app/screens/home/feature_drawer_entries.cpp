@@ -5,6 +5,7 @@
 #include "screens/dashboard_screen.h"
 #include "screens/network/network_firewall_screen.h"
 #include "screens/qr_scanner/qr_scanner_screen.h"
+#include "screens/rogue_ap/rogue_ap_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/url_protection/url_protection_screen.h"
 #include "widgets/registry_bound_page.h"
@@ -57,11 +58,8 @@ const QList<DrawerEntry> &featureDrawerEntries()
          QStringLiteral("Credential breach detection"),
          QStringLiteral("incognito"),
          {}},
-        {S::security,
-         QStringLiteral("Rogue AP Detection"),
-         QStringLiteral("Evil twin & fake hotspots"),
-         QStringLiteral("wi_fi_router_round"),
-         {}},
+        {S::security, QStringLiteral("Rogue AP Detection"), QStringLiteral("Evil twin & fake hotspots"),
+         QStringLiteral("wi_fi_router_round"), [] { return RogueAPScreen::createPage(); }},
         {S::security, QStringLiteral("Network Firewall"), QStringLiteral("Per-app network rules"),
          QStringLiteral("shield_network"), [] { return NetworkFirewallScreen::createPage(); }},
         {S::security,
