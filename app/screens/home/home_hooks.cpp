@@ -10,6 +10,7 @@
 #include "screens/security_center_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/shields/hidden_vpn_proxy_screen.h"
+#include "screens/shields/secure_call_screen.h"
 #include "screens/shields/shields_screen.h"
 #include "screens/url_protection/url_protection_screen.h"
 #include "services/security/auto_scan_scheduler.h"
@@ -56,6 +57,7 @@ HomeHooks HomeHooks::standard(ProviderRegistry &registry)
     };
     hooks.shields = [](HomeScreen &) -> QWidget * { return new ShieldsScreen; };
     hooks.guardSheets.insert(QStringLiteral("hidden_vpn"), [] { return new HiddenVpnProxyScreen; });
+    hooks.guardSheets.insert(QStringLiteral("secure_call"), [] { return new SecureCallScreen; });
     hooks.guardSheets.insert(QStringLiteral("firewall"), [] { return NetworkFirewallScreen::createPage(); });
     hooks.runDeviceCheck = [](HomeScreen &home) {
         return HomeScanFlow::startScan(home, &HomeScanFlow::scanWithoutPage);

@@ -9,6 +9,7 @@
 #include "presentation/widgets/kit_builders.h"
 #include "presentation/widgets/text_label.h"
 #include "screens/shields/hidden_vpn_proxy_screen.h"
+#include "screens/shields/secure_call_screen.h"
 #include "widgets/home/home_card_parts.h"
 #include "widgets/page_scroll.h"
 
@@ -38,7 +39,8 @@ const QList<ShieldsScreen::Shield> &ShieldsScreen::shields()
 
 QHash<QString, ScreenFactory> ShieldsScreen::standardPages()
 {
-    return {{QStringLiteral("hidden_vpn"), [] { return new HiddenVpnProxyScreen; }}};
+    return {{QStringLiteral("hidden_vpn"), [] { return new HiddenVpnProxyScreen; }},
+            {QStringLiteral("secure_call"), [] { return new SecureCallScreen; }}};
 }
 
 ShieldsScreen::ShieldsScreen(QHash<QString, ScreenFactory> pages, QWidget *parent)

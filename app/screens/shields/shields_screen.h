@@ -2,7 +2,7 @@
 // "Your protection": the home shell's Protect tab. Six shields, each a card that pushes its feature
 // screen as a page. A shield whose screen is not part of this build shows its card disabled; the
 // screens are handed in by id ("forensics", "privacy", "scam", "hidden_vpn", "secure_call",
-// "dark_web"), and the hidden VPN & proxy screen is there by default.
+// "dark_web"); the hidden VPN & proxy and secure-call screens are there by default.
 #include "widgets/home/drawer_entry.h"
 
 #include <QColor>

@@ -9,6 +9,7 @@
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/text_label.h"
 #include "screens/shields/hidden_vpn_proxy_screen.h"
+#include "screens/shields/secure_call_screen.h"
 #include "screens/shields/shields_screen.h"
 #include "support/screen_shots.h"
 
@@ -168,6 +169,48 @@ private Q_SLOTS:
                  QStringLiteral("Nothing is sitting between this iphone and the internet right now."));
     }
 
+    void secureCallOnTheDesktop()
+    {
+        auto *screen = new SecureCallScreen(SecureCallCheck(DetectorPlatform::windows));
+        m_navigator->setHome(screen);
+        m_navigator->show();
+        QTRY_VERIFY(!screen->isRunning());
+        QCOMPARE(labelText(screen, "postureHeadline"), QStringLiteral("These checks need iPhone or Android"));
+        QStringList titles;
+        for (TextLabel *title : screen->findChildren<TextLabel *>("checkTitle"))
+            titles << title->text();
+        QCOMPARE(titles.size(), 7);
+        QCOMPARE(titles.first(), QStringLiteral("Screen recording or mirroring"));
+        QCOMPARE(titles.last(), QStringLiteral("Apps that can use the microphone"));
+    }
+
+    void secureCallOrderAndTexts()
+    {
+        using S = CallCheckStatus;
+        const auto item = [](CallCheckId id, S status, std::optional<QString> severity = std::nullopt) {
+            return SecureCallCheckItem{id, callCheckTitle(id), status, {}, {}, severity};
+        };
+        SecureCallPosture posture;
+        posture.items = {item(CallCheckId::screenCapture, S::unavailable),
+                         item(CallCheckId::accessibilityServices, S::clear),
+                         item(CallCheckId::trafficProxy, S::warning, "medium"),
+                         item(CallCheckId::hostileCerts, S::info),
+                         item(CallCheckId::jailbreakRoot, S::error),
+                         item(CallCheckId::appTampering, S::warning, "high")};
+        QList<CallCheckId> order;
+        for (const SecureCallCheckItem &sorted : SecureCallScreen::sorted(posture))
+            order << sorted.id;
+        QCOMPARE(order, QList<CallCheckId>({CallCheckId::appTampering, CallCheckId::trafficProxy,
+                                            CallCheckId::jailbreakRoot, CallCheckId::hostileCerts,
+                                            CallCheckId::accessibilityServices, CallCheckId::screenCapture}));
+        QVERIFY(SecureCallScreen::subline(posture).startsWith("2 conditions below"));
+        posture.items.removeLast();
+        QVERIFY(SecureCallScreen::subline(posture).startsWith("1 condition below"));
+        QCOMPARE(SecureCallScreen::findingsText({"a", "b", "c"}), QStringLiteral("a   ·   b   ·   c"));
+        QCOMPARE(SecureCallScreen::findingsText({"a", "b", "c", "d", "e"}),
+                 QStringLiteral("a   ·   b   ·   c   ·   +2 more"));
+    }
+
     void renders()
     {
         for (const Brightness brightness : {Brightness::Light, Brightness::Dark}) {
@@ -178,6 +221,9 @@ private Q_SLOTS:
                     return vpnScreen({{"ALL_PROXY", "socks5://10.0.0.2:1080"}});
                 },
                 {}, 500);
+            kav::test::renderScreenShots(
+                "secure-call", brightness,
+                [] { return new SecureCallScreen(SecureCallCheck(DetectorPlatform::windows)); }, {}, 500);
         }
         AppTheme::apply(qApp, Brightness::Dark);
     }
