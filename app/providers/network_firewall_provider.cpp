@@ -174,4 +174,13 @@ void NetworkFirewallProvider::unblockDomain(const QString &domain)
     Q_EMIT changed();
 }
 
+void NetworkFirewallProvider::allowConnection(const NetworkConnection &connection)
+{
+    const FirewallRuleBook &book = m_service->ruleBook();
+    if (connection.remoteDomain)
+        unblockDomain(book.blockingDomainEntry(*connection.remoteDomain).value_or(*connection.remoteDomain));
+    else
+        unblockIp(book.blockingIpEntry(connection.remoteAddress).value_or(connection.remoteAddress));
+}
+
 } // namespace kav::app

@@ -35,6 +35,9 @@ public:
     void unblockApp(const QString &appId);
     void unblockIp(const QString &ip);
     void unblockDomain(const QString &domain);
+    // "Allow" on a blocked connection: unblocks the list entry that blocked it (for a subdomain, the
+    // listed parent domain; for an address, its listed /24 network), else its domain or address.
+    void allowConnection(const NetworkConnection &connection);
     // The fixed colour of a status (the same in both themes), as 0xAARRGGBB.
     static quint32 getStatusColor(ConnectionStatus status);
 

@@ -379,13 +379,7 @@ QWidget *NetworkFirewallScreen::buildAlerts()
         auto *buttons = new QHBoxLayout;
         buttons->addStretch(1);
         auto *allow = new BrandButton(
-            QStringLiteral("Allow"),
-            [this, connection] {
-                if (connection.remoteDomain)
-                    m_provider.unblockDomain(*connection.remoteDomain);
-                else
-                    m_provider.unblockIp(connection.remoteAddress);
-            },
+            QStringLiteral("Allow"), [this, connection] { m_provider.allowConnection(connection); },
             BrandButtonVariant::secondary, false);
         allow->setObjectName(QStringLiteral("allowButton"));
         buttons->addWidget(allow);

@@ -123,6 +123,33 @@ bool FirewallRuleBook::isDomainBlocked(const QString &domain) const
     return false;
 }
 
+std::optional<QString> FirewallRuleBook::blockingDomainEntry(const QString &domain) const
+{
+    const QString lower = domain.toLower();
+    if (m_domains.contains(lower))
+        return lower;
+    for (qsizetype dot = lower.indexOf(u'.'); dot >= 0; dot = lower.indexOf(u'.', dot + 1)) {
+        const QString parent = lower.sliced(dot + 1);
+        if (m_domains.contains(parent))
+            return parent;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> FirewallRuleBook::blockingIpEntry(const QString &address) const
+{
+    if (m_ips.contains(address))
+        return address;
+    const auto key = firstThreeParts(address);
+    if (!key || !m_slash24.contains(key->toString()))
+        return std::nullopt;
+    for (const QString &ip : m_ips.values()) {
+        if (ip.endsWith(QLatin1String("/24")) && firstThreeParts(beforeSlash(ip)) == key)
+            return ip;
+    }
+    return std::nullopt;
+}
+
 bool FirewallRuleBook::isIpBlocked(const QString &address) const
 {
     if (m_ips.contains(address))

@@ -76,6 +76,10 @@ public:
     FirewallVerdict verdict(const NetworkConnection &connection) const;
     bool isDomainBlocked(const QString &domain) const;
     bool isIpBlocked(const QString &address) const;
+    // The listed entry that blocks a domain (itself, or the nearest listed parent) or an address
+    // (itself, or a listed /24 network holding it); nothing when none does.
+    std::optional<QString> blockingDomainEntry(const QString &domain) const;
+    std::optional<QString> blockingIpEntry(const QString &address) const;
     static bool ruleMatches(const FirewallRule &rule, const NetworkConnection &connection);
 
     const OrderedTextSet &blockedDomains() const { return m_domains; }

@@ -16,6 +16,7 @@
 #include "support/screen_shots.h"
 #include "widgets/settings/settings_widgets.h"
 
+#include <kavengine/channels.h>
 #include <kavengine/messenger.h>
 
 #include <QLineEdit>
@@ -137,6 +138,60 @@ private Q_SLOTS:
         QTRY_VERIFY(provider.rules().isEmpty());
         // The stored rules follow every change.
         QCOMPARE(m_prefs->getString("firewall_rules"), QStringLiteral("[]"));
+    }
+
+    // With an engine: connections fill the lists, and "Allow" on an alert unblocks its domain only.
+    void withEngine()
+    {
+        using namespace kav::engine;
+        m_prefs->setStringList("firewall_user_blocked_domains", {"bad.test"});
+        MethodChannel(&m_messenger, "com.nexwal.kavandor/firewall")
+            .setMethodCallHandler([](const MethodCall &, MethodResult result) { result.success(); });
+        std::shared_ptr<EventSink> sink;
+        StreamHandler events;
+        events.onListen = [&sink](const QVariant &, std::shared_ptr<EventSink> s) {
+            sink = std::move(s);
+            return std::optional<PlatformException>();
+        };
+        events.onCancel = [](const QVariant &) { return std::optional<PlatformException>(); };
+        EventChannel(&m_messenger, "com.nexwal.kavandor/firewall_events").setStreamHandler(events);
+
+        NetworkFirewallProvider provider;
+        auto *screen = new NetworkFirewallScreen(provider);
+        m_navigator->setHome(screen);
+        m_navigator->show();
+        QTRY_VERIFY(!provider.isLoading() && !shown(screen, "firewallStatusTitle").isEmpty());
+        QTest::mouseClick(screen->findChild<SettingsSwitch *>("firewallSwitch"), Qt::LeftButton);
+        QTRY_COMPARE(shown(screen, "firewallStatusTitle"), QStringLiteral("Firewall Active"));
+        QTRY_VERIFY(sink);
+        sink->success(
+            QVariantMap{{"app_id", "org.app"}, {"remote_domain", "cdn.bad.test"}, {"remote_port", 443}});
+        sink->success(
+            QVariantMap{{"app_id", "org.app"}, {"remote_address", "192.0.2.7"}, {"bytes_in", 2048}});
+        QTRY_COMPARE(shown(screen, "count_Blocked"), QStringLiteral("1"));
+        QCOMPARE(shown(screen, "count_Allowed"), QStringLiteral("1"));
+        screen->tabPage()->animateToTab(1);
+        auto *allow = screen->findChild<BrandButton *>("allowButton");
+        QVERIFY(allow);
+        QTest::mouseClick(allow, Qt::LeftButton);
+        QTRY_VERIFY(!provider.service().ruleBook().isDomainBlocked("cdn.bad.test"));
+        QCOMPARE(provider.alerts().size(), 1); // the alert stays
+        provider.blockApp("org.app");
+        QVERIFY(!provider.appProfiles().first().isAllowed);
+        screen->tabPage()->animateToTab(3);
+        QTRY_VERIFY(screen->findChild<QWidget *>("appMenu_org.app"));
+        for (const Brightness brightness : {Brightness::Light, Brightness::Dark})
+            kav::test::renderScreenShots(
+                "network-firewall-alerts", brightness,
+                [&provider] { return new NetworkFirewallScreen(provider); },
+                [](QWidget *screen) {
+                    QTest::qWait(100);
+                    static_cast<NetworkFirewallScreen *>(screen)->tabPage()->animateToTab(1);
+                },
+                500);
+        AppTheme::apply(qApp, Brightness::Dark);
+        MethodChannel(&m_messenger, "com.nexwal.kavandor/firewall").setMethodCallHandler({});
+        EventChannel(&m_messenger, "com.nexwal.kavandor/firewall_events").setStreamHandler(std::nullopt);
     }
 
     void renders()

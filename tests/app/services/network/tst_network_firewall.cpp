@@ -351,6 +351,11 @@ private Q_SLOTS:
         QCOMPARE(engine.filterCalls.first().arguments.toMap().value("domains").toStringList(),
                  engine.lastList("domains"));
 
+        // "Allow" on a blocked connection reaches the entry that blocked it.
+        QCOMPARE(service.ruleBook().blockingDomainEntry("img.CORP.test"), QStringLiteral("corp.test"));
+        QCOMPARE(service.ruleBook().blockingIpEntry("10.1.2.77"), QStringLiteral("10.1.2.0/24"));
+        QCOMPARE(service.ruleBook().blockingIpEntry("10.1.3.77"), std::nullopt);
+
         const qsizetype before = engine.calls.size();
         service.unblockIp("198.51.100.7");
         QTRY_COMPARE(engine.calls.size(), before + 1);
