@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = toolText(data, size);
     const QHash<qint64, QString> names = parseTasklistCsv(text);
-    for (const NetworkConnection &connection : parseNetstat(text, names)) {
+    for (const HostNetworkConnection &connection : parseNetstat(text, names)) {
         require(connection.protocol == QStringLiteral("tcp") || connection.protocol == QStringLiteral("udp"),
                 "only TCP and UDP rows");
         require(connection.remoteAddress != QStringLiteral("*"), "a wildcard remote reads as none");

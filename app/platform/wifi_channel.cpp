@@ -20,7 +20,7 @@ QCoro::Task<QVariant> call(QString method)
     } catch (const engine::MissingPluginException &error) {
         throw WifiChannelError(WifiFailure::missingHandler, method, error.message());
     } catch (const engine::PlatformException &error) {
-        throw WifiChannelError(WifiFailure::platformError, method, error.message());
+        throw WifiChannelError(WifiFailure::platformError, method, error.message(), error.code());
     } catch (const engine::CodecError &error) {
         throw WifiChannelError(WifiFailure::malformed, method, QString::fromUtf8(error.what()));
     }
@@ -31,17 +31,9 @@ bool isNone(const QVariant &reply)
     return !reply.isValid() || reply.isNull();
 }
 
-} // namespace
-
-WifiChannelError::WifiChannelError(WifiFailure failure, QString method, QString message)
-    : std::runtime_error((message.isEmpty() ? method + QStringLiteral(" failed") : message).toStdString()),
-      m_failure(failure), m_method(std::move(method)), m_message(std::move(message))
+// A method answering a list of records; no answer gives none.
+QCoro::Task<std::optional<QList<QVariantMap>>> recordList(QString method)
 {
-}
-
-QCoro::Task<std::optional<QList<QVariantMap>>> WifiChannel::scanNetworks()
-{
-    const QString method = QStringLiteral("scanNetworks");
     const QVariant reply = co_await call(method);
     if (isNone(reply))
         co_return std::nullopt;
@@ -54,6 +46,24 @@ QCoro::Task<std::optional<QList<QVariantMap>>> WifiChannel::scanNetworks()
         entries << element.toMap();
     }
     co_return entries;
+}
+
+} // namespace
+
+WifiChannelError::WifiChannelError(WifiFailure failure, QString method, QString message, QString code)
+    : std::runtime_error((message.isEmpty() ? method + QStringLiteral(" failed") : message).toStdString()),
+      m_failure(failure), m_method(std::move(method)), m_message(std::move(message)), m_code(std::move(code))
+{
+}
+
+QCoro::Task<std::optional<QList<QVariantMap>>> WifiChannel::scanNetworks()
+{
+    co_return co_await recordList(QStringLiteral("scanNetworks"));
+}
+
+QCoro::Task<std::optional<QList<QVariantMap>>> WifiChannel::scanWifiNetworks()
+{
+    co_return co_await recordList(QStringLiteral("scanWifiNetworks"));
 }
 
 QCoro::Task<std::optional<QVariantMap>> WifiChannel::getCurrentNetwork()

@@ -25,8 +25,10 @@ enum class WifiFailure {
 
 class WifiChannelError : public std::runtime_error {
 public:
-    WifiChannelError(WifiFailure failure, QString method, QString message);
+    WifiChannelError(WifiFailure failure, QString method, QString message, QString code = {});
     WifiFailure failure() const { return m_failure; }
+    // The platform error's code (empty for the other failures).
+    const QString &code() const { return m_code; }
     const QString &method() const { return m_method; }
     // The platform error's message (may be empty), or what was wrong with the answer.
     const QString &message() const { return m_message; }
@@ -35,6 +37,7 @@ private:
     WifiFailure m_failure;
     QString m_method;
     QString m_message;
+    QString m_code;
 };
 
 class WifiChannel {
@@ -44,6 +47,9 @@ public:
     // "scanNetworks": one record per access point; nothing answered gives none. A non-list answer or
     // an element that is not a record is malformed.
     static QCoro::Task<std::optional<QList<QVariantMap>>> scanNetworks();
+    // "scanWifiNetworks": the access points in range for the rogue access-point check, read as
+    // scanNetworks reads its answer.
+    static QCoro::Task<std::optional<QList<QVariantMap>>> scanWifiNetworks();
     // "getCurrentNetwork": the joined network's record, or none.
     static QCoro::Task<std::optional<QVariantMap>> getCurrentNetwork();
     // "getDnsServers": the configured servers as texts (each item's text form); none for no answer.

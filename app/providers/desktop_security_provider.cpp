@@ -986,7 +986,7 @@ QCoro::Task<> DesktopSecurityProvider::loadHostNetworkConnections()
     QPointer<DesktopSecurityProvider> self(this);
     m_isLoadingHostNetwork = true;
     emit changed();
-    const HostCollection<NetworkConnection> collection = co_await collectWindowsNetworkConnections();
+    const HostCollection<HostNetworkConnection> collection = co_await collectWindowsNetworkConnections();
     if (!self)
         co_return;
     m_hostNetworkConnections = collection.items;
@@ -1002,7 +1002,7 @@ QCoro::Task<> DesktopSecurityProvider::enrichConnections()
 {
     QPointer<DesktopSecurityProvider> self(this);
     QStringList addresses;
-    for (const NetworkConnection &connection : std::as_const(m_hostNetworkConnections)) {
+    for (const HostNetworkConnection &connection : std::as_const(m_hostNetworkConnections)) {
         if (addresses.size() >= kMaxReputationLookups)
             break;
         if (isPublicRoutableIp(connection.remoteAddress) && !addresses.contains(connection.remoteAddress))
@@ -1028,7 +1028,7 @@ QCoro::Task<> DesktopSecurityProvider::enrichConnections()
                 if (tag.isString())
                     tags.append(tag.toString());
             const QString country = answer.value(QStringLiteral("country")).toString();
-            for (NetworkConnection &connection : m_hostNetworkConnections) {
+            for (HostNetworkConnection &connection : m_hostNetworkConnections) {
                 if (connection.remoteAddress != address)
                     continue;
                 connection.isKnownBad = verdict;

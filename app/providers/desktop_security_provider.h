@@ -136,7 +136,7 @@ public:
 
     const std::optional<ExtensionSummary> &hostBrowserExtensions() const { return m_hostBrowserExtensions; }
     bool isLoadingHostExtensions() const { return m_isLoadingHostExtensions; }
-    const QList<NetworkConnection> &hostNetworkConnections() const { return m_hostNetworkConnections; }
+    const QList<HostNetworkConnection> &hostNetworkConnections() const { return m_hostNetworkConnections; }
     const QStringList &hostNetworkErrors() const { return m_hostNetworkErrors; }
     const QString &hostNetworkSource() const { return m_hostNetworkSource; }
     bool isLoadingHostNetwork() const { return m_isLoadingHostNetwork; }
@@ -175,7 +175,7 @@ private:
 
     std::optional<ExtensionSummary> m_hostBrowserExtensions;
     bool m_isLoadingHostExtensions = false;
-    QList<NetworkConnection> m_hostNetworkConnections;
+    QList<HostNetworkConnection> m_hostNetworkConnections;
     QStringList m_hostNetworkErrors;
     QString m_hostNetworkSource;
     bool m_isLoadingHostNetwork = false;

@@ -5,9 +5,11 @@
 #include "providers/desktop_security_provider.h"
 #include "providers/executive_protection_provider.h"
 #include "providers/host_firewall_provider.h"
+#include "providers/network_firewall_provider.h"
 #include "providers/network_provider.h"
 #include "providers/provider_registry.h"
 #include "providers/qr_provider.h"
+#include "providers/rogue_ap_provider.h"
 #include "providers/scam_detection_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/sms_provider.h"
@@ -37,6 +39,9 @@ void registerAppProviders(ProviderRegistry &registry)
         &LastScanVerdictController::load, "LastScanVerdictController.load"));
     // Its screen initialises the engine.
     registry.add<ExecutiveProtectionProvider>(R::construct<ExecutiveProtectionProvider>());
+    // The firewall and rogue access-point screens initialise these each time they open.
+    registry.add<NetworkFirewallProvider>(R::construct<NetworkFirewallProvider>());
+    registry.add<RogueAPProvider>(R::construct<RogueAPProvider>());
     // Created when the desktop security screen first looks it up; the screen starts its work.
     registry.add<DesktopSecurityProvider>(R::construct<DesktopSecurityProvider>());
     // This computer's firewall and the signature checks of the desktop security tabs.

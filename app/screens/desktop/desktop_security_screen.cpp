@@ -626,7 +626,7 @@ void DesktopSecurityScreen::rebuildNetwork()
         params.padding = {24, 24, 24, 24};
         m_network->addWidget(new GlassCard(line, params));
     }
-    for (const NetworkConnection &connection : connections) {
+    for (const HostNetworkConnection &connection : connections) {
         const bool flagged = connection.flagged();
         QString where;
         if (!connection.remoteAddress.isEmpty()) {

@@ -173,7 +173,7 @@ void FirewallTab::rebuild()
     m_list->addSpacing(24);
     int enabled = 0;
     int blocking = 0;
-    for (const FirewallRule &rule : m_rules) {
+    for (const ServerFirewallRule &rule : m_rules) {
         enabled += rule.enabled ? 1 : 0;
         blocking += rule.isBlock() ? 1 : 0;
     }
@@ -271,10 +271,10 @@ QCoro::Task<> FirewallTab::loadData()
                 co_await provider->refreshFirewallEnforcementStatus();
         }(firewall),
         "FirewallTab.refreshFirewall");
-    QList<FirewallRule> rules;
+    QList<ServerFirewallRule> rules;
     try {
         const auto list = m_api.list;
-        rules = FirewallRule::listFromJson(co_await list());
+        rules = ServerFirewallRule::listFromJson(co_await list());
     } catch (const std::exception &error) {
         qDebug().noquote() << "FirewallTab: server rules unavailable: " + QString::fromUtf8(error.what());
         rules.clear();
@@ -460,7 +460,7 @@ QWidget *FirewallTab::enforcementSection()
     return section;
 }
 
-QWidget *FirewallTab::ruleCard(const FirewallRule &rule, int index)
+QWidget *FirewallTab::ruleCard(const ServerFirewallRule &rule, int index)
 {
     const bool block = rule.isBlock();
     const QColor color = block ? kRedColor : kLimeColor;
@@ -594,7 +594,7 @@ QCoro::Task<> FirewallTab::runQuickFirewallAction(QString action)
         showMessage(result.message, actionMessageColor(result), 5);
 }
 
-QCoro::Task<> FirewallTab::deleteServerFirewallRule(FirewallRule rule)
+QCoro::Task<> FirewallTab::deleteServerFirewallRule(ServerFirewallRule rule)
 {
     QPointer<FirewallTab> self(this);
     std::exception_ptr failure;
@@ -616,17 +616,17 @@ QCoro::Task<> FirewallTab::deleteServerFirewallRule(FirewallRule rule)
     showMessage(QStringLiteral("Rule \"%1\" deleted from the server").arg(rule.name), kLimeColor);
 }
 
-QCoro::Task<> FirewallTab::submitFirewallRule(FirewallRuleDraft draft)
+QCoro::Task<> FirewallTab::submitFirewallRule(ServerFirewallRuleDraft draft)
 {
     QPointer<FirewallTab> self(this);
     if (draft.target == QStringLiteral("server")) {
         std::exception_ptr failure;
-        QList<FirewallRule> rules;
+        QList<ServerFirewallRule> rules;
         try {
             const auto add = m_api.add;
             const auto list = m_api.list;
             co_await add(serverRuleBody(draft));
-            rules = FirewallRule::listFromJson(co_await list());
+            rules = ServerFirewallRule::listFromJson(co_await list());
         } catch (...) {
             failure = std::current_exception();
         }
@@ -723,7 +723,7 @@ void FirewallTab::showAddRuleDialog()
             if (!tab || !value)
                 co_return;
             const QVariantMap values = value->toMap();
-            FirewallRuleDraft draft;
+            ServerFirewallRuleDraft draft;
             draft.target = values.value(QStringLiteral("target")).toString();
             draft.action = values.value(QStringLiteral("action")).toString();
             draft.direction = values.value(QStringLiteral("direction")).toString();

@@ -42,11 +42,11 @@ public:
     QCoro::Task<> toggleHostFirewall(bool enabled);
     QCoro::Task<> toggleFirewallEnforcement(bool enabled);
     QCoro::Task<> runQuickFirewallAction(QString action); // "open_settings", "block_all", "stealth"
-    QCoro::Task<> deleteServerFirewallRule(FirewallRule rule);
-    QCoro::Task<> submitFirewallRule(FirewallRuleDraft draft);
+    QCoro::Task<> deleteServerFirewallRule(ServerFirewallRule rule);
+    QCoro::Task<> submitFirewallRule(ServerFirewallRuleDraft draft);
     void showAddRuleDialog();
 
-    const QList<FirewallRule> &serverRules() const { return m_rules; }
+    const QList<ServerFirewallRule> &serverRules() const { return m_rules; }
     bool isLoading() const { return m_isLoading; }
     // The last snack bar's text and colour.
     const QString &lastMessage() const { return m_lastMessage; }
@@ -67,13 +67,13 @@ private:
     void rebuild();
     QWidget *hostCard();
     QWidget *enforcementSection();
-    QWidget *ruleCard(const FirewallRule &rule, int index);
+    QWidget *ruleCard(const ServerFirewallRule &rule, int index);
     void showMessage(const QString &text, const QColor &background, int seconds = 4);
 
     HostFirewallProvider &m_firewall;
     ServerRuleApi m_api;
     QVBoxLayout *m_list = nullptr;
-    QList<FirewallRule> m_rules;
+    QList<ServerFirewallRule> m_rules;
     bool m_isLoading = true; // until the first load has ended
     bool m_started = false;
     QString m_lastMessage;

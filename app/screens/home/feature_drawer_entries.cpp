@@ -1,13 +1,18 @@
 #include "screens/home/feature_drawer_entries.h"
 
+#include "providers/network_firewall_provider.h"
+#include "providers/provider_registry.h"
 #include "screens/dashboard_screen.h"
 #include "screens/enterprise/executive_protection_screen.h"
+#include "screens/network/network_firewall_screen.h"
 #include "screens/network/network_security_screen.h"
 #include "screens/qr_scanner/qr_scanner_screen.h"
+#include "screens/rogue_ap/rogue_ap_screen.h"
 #include "screens/scam/scam_detection_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/sms_protection/sms_protection_screen.h"
 #include "screens/url_protection/url_protection_screen.h"
+#include "widgets/registry_bound_page.h"
 
 namespace kav::app {
 
@@ -48,16 +53,10 @@ const QList<DrawerEntry> &featureDrawerEntries()
          QStringLiteral("Credential breach detection"),
          QStringLiteral("incognito"),
          {}},
-        {S::security,
-         QStringLiteral("Rogue AP Detection"),
-         QStringLiteral("Evil twin & fake hotspots"),
-         QStringLiteral("wi_fi_router_round"),
-         {}},
-        {S::security,
-         QStringLiteral("Network Firewall"),
-         QStringLiteral("Per-app network rules"),
-         QStringLiteral("shield_network"),
-         {}},
+        {S::security, QStringLiteral("Rogue AP Detection"), QStringLiteral("Evil twin & fake hotspots"),
+         QStringLiteral("wi_fi_router_round"), [] { return RogueAPScreen::createPage(); }},
+        {S::security, QStringLiteral("Network Firewall"), QStringLiteral("Per-app network rules"),
+         QStringLiteral("shield_network"), [] { return NetworkFirewallScreen::createPage(); }},
         {S::security,
          QStringLiteral("Device Security"),
          QStringLiteral("Anti-theft, SIM & OS protection"),

@@ -11,9 +11,13 @@
 #include "screens/home/control_panel_home_screen.h"
 #include "screens/home/home_scan_flow.h"
 #include "screens/home/home_screen.h"
+#include "screens/network/network_firewall_screen.h"
 #include "screens/qr_scanner/qr_scanner_screen.h"
 #include "screens/security_center_screen.h"
 #include "screens/settings/settings_screen.h"
+#include "screens/shields/hidden_vpn_proxy_screen.h"
+#include "screens/shields/secure_call_screen.h"
+#include "screens/shields/shields_screen.h"
 #include "screens/sms_protection/sms_protection_screen.h"
 #include "screens/url_protection/url_protection_screen.h"
 #include "services/security/auto_scan_scheduler.h"
@@ -64,6 +68,10 @@ HomeHooks HomeHooks::standard([[maybe_unused]] ProviderRegistry &registry)
         destinations.smsProtection = [] { return SmsProtectionScreen::createPage(); };
         return new SecurityCenterScreen(home.registry().get<SettingsProvider>(), std::move(destinations));
     };
+    hooks.shields = [](HomeScreen &) -> QWidget * { return new ShieldsScreen; };
+    hooks.guardSheets.insert(QStringLiteral("hidden_vpn"), [] { return new HiddenVpnProxyScreen; });
+    hooks.guardSheets.insert(QStringLiteral("secure_call"), [] { return new SecureCallScreen; });
+    hooks.guardSheets.insert(QStringLiteral("firewall"), [] { return NetworkFirewallScreen::createPage(); });
     hooks.runDeviceCheck = [](HomeScreen &home) {
         return HomeScanFlow::startScan(home, &HomeScanFlow::scanWithoutPage);
     };

@@ -519,11 +519,11 @@ QHash<qint64, QString> parseTasklistCsv(const QString &output)
     return names;
 }
 
-QList<NetworkConnection> parseNetstat(const QString &output, const QHash<qint64, QString> &processNames)
+QList<HostNetworkConnection> parseNetstat(const QString &output, const QHash<qint64, QString> &processNames)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
     static const QRegularExpression space(QStringLiteral("\\s+"));
-    QList<NetworkConnection> connections;
+    QList<HostNetworkConnection> connections;
     for (const QString &line : output.split(lineBreak)) {
         const QStringList fields = line.trimmed().split(space, Qt::SkipEmptyParts);
         if (fields.size() < 4)
@@ -531,7 +531,7 @@ QList<NetworkConnection> parseNetstat(const QString &output, const QHash<qint64,
         const QString protocol = fields.at(0).toLower();
         if (protocol != QStringLiteral("tcp") && protocol != QStringLiteral("udp"))
             continue;
-        NetworkConnection connection;
+        HostNetworkConnection connection;
         connection.protocol = protocol;
         std::tie(connection.localAddress, connection.localPort) = splitAddressPort(fields.at(1));
         std::tie(connection.remoteAddress, connection.remotePort) = splitAddressPort(fields.at(2));
@@ -557,9 +557,9 @@ QList<NetworkConnection> parseNetstat(const QString &output, const QHash<qint64,
     return connections;
 }
 
-QCoro::Task<HostCollection<NetworkConnection>> collectWindowsNetworkConnections()
+QCoro::Task<HostCollection<HostNetworkConnection>> collectWindowsNetworkConnections()
 {
-    HostCollection<NetworkConnection> collection;
+    HostCollection<HostNetworkConnection> collection;
     collection.source = kNetstatSource;
     ToolResult netstat;
     try {

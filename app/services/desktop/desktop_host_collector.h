@@ -86,7 +86,7 @@ struct ExtensionSummary {
 ExtensionSummary summarizeExtensions(const HostCollection<BrowserExtension> &collection,
                                      const QDateTime &now);
 
-struct NetworkConnection {
+struct HostNetworkConnection {
     QString protocol; // "tcp" or "udp"
     QString localAddress;
     int localPort = 0;
@@ -111,9 +111,9 @@ bool isPublicRoutableIp(const QString &address);
 // Process id to image name from `tasklist /FO CSV /NH`.
 QHash<qint64, QString> parseTasklistCsv(const QString &output);
 // The connection rows of `netstat -ano`, in its order.
-QList<NetworkConnection> parseNetstat(const QString &output, const QHash<qint64, QString> &processNames);
+QList<HostNetworkConnection> parseNetstat(const QString &output, const QHash<qint64, QString> &processNames);
 
 inline const QString kNetstatSource = QStringLiteral("netstat -ano + tasklist (local device)");
-QCoro::Task<HostCollection<NetworkConnection>> collectWindowsNetworkConnections();
+QCoro::Task<HostCollection<HostNetworkConnection>> collectWindowsNetworkConnections();
 
 } // namespace kav::app

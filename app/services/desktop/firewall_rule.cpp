@@ -22,9 +22,9 @@ QString wireProtocol(const QString &shown)
 
 } // namespace
 
-FirewallRule FirewallRule::fromJson(const QJsonObject &json)
+ServerFirewallRule ServerFirewallRule::fromJson(const QJsonObject &json)
 {
-    FirewallRule rule;
+    ServerFirewallRule rule;
     rule.id = json::string(json, QStringLiteral("id"), rule.id);
     rule.name = json::string(json, QStringLiteral("name"), rule.name);
     rule.action = json::string(json, QStringLiteral("action"), rule.action);
@@ -36,9 +36,9 @@ FirewallRule FirewallRule::fromJson(const QJsonObject &json)
     return rule;
 }
 
-QList<FirewallRule> FirewallRule::listFromJson(const QJsonArray &rules)
+QList<ServerFirewallRule> ServerFirewallRule::listFromJson(const QJsonArray &rules)
 {
-    QList<FirewallRule> parsed;
+    QList<ServerFirewallRule> parsed;
     for (const QJsonValue &value : rules) {
         if (!value.isObject())
             throw JsonTypeError(QStringLiteral("firewall rule: expected object, got ") +
@@ -48,14 +48,14 @@ QList<FirewallRule> FirewallRule::listFromJson(const QJsonArray &rules)
     return parsed;
 }
 
-QString FirewallRule::detailLine() const
+QString ServerFirewallRule::detailLine() const
 {
     return (destPort ? QStringLiteral("Port ") + *destPort : QStringLiteral("All ports")) +
            QStringLiteral(" \u2022 ") + destAddress.value_or(QStringLiteral("Any address")) +
            QStringLiteral(" \u2022 enforced on server host");
 }
 
-QJsonObject serverRuleBody(const FirewallRuleDraft &draft)
+QJsonObject serverRuleBody(const ServerFirewallRuleDraft &draft)
 {
     QJsonObject body;
     body.insert(QStringLiteral("name"), draft.name);

@@ -10,7 +10,7 @@
 
 namespace kav::app {
 
-struct FirewallRule {
+struct ServerFirewallRule {
     QString id;
     QString name = QStringLiteral("Unknown Rule");
     QString action = QStringLiteral("block"); // as the server sends it
@@ -21,19 +21,19 @@ struct FirewallRule {
     bool enabled = true;
 
     // Missing or null keys take the defaults above; a value of another JSON type throws JsonTypeError.
-    static FirewallRule fromJson(const QJsonObject &json);
+    static ServerFirewallRule fromJson(const QJsonObject &json);
     // All of `rules`, or JsonTypeError when any of them does not read (then none is taken).
-    static QList<FirewallRule> listFromJson(const QJsonArray &rules);
+    static QList<ServerFirewallRule> listFromJson(const QJsonArray &rules);
 
     bool isBlock() const { return action.toLower() == QStringLiteral("block"); }
     // "Port 23 • Any address • enforced on server host".
     QString detailLine() const;
 
-    bool operator==(const FirewallRule &) const = default;
+    bool operator==(const ServerFirewallRule &) const = default;
 };
 
 // The add-rule dialog's values, as shown to the user ("Block", "Outbound", "TCP", …).
-struct FirewallRuleDraft {
+struct ServerFirewallRuleDraft {
     QString target = QStringLiteral("local"); // "local" or "server"
     QString action = QStringLiteral("Block");
     QString direction = QStringLiteral("Inbound");
@@ -45,6 +45,6 @@ struct FirewallRuleDraft {
 
 // The body of a new server rule: name, action, direction, protocol, dest_port and dest_address only
 // when entered, enabled (true). The port travels as the text typed.
-QJsonObject serverRuleBody(const FirewallRuleDraft &draft);
+QJsonObject serverRuleBody(const ServerFirewallRuleDraft &draft);
 
 } // namespace kav::app

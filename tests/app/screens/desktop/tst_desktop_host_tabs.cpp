@@ -209,7 +209,7 @@ void TestDesktopHostTabs::serverRuleCountsAndEdits()
     QVERIFY(
         texts(&tab).contains(QStringLiteral("Port 23 \u2022 Any address \u2022 enforced on server host")));
 
-    FirewallRuleDraft draft;
+    ServerFirewallRuleDraft draft;
     draft.target = QStringLiteral("server");
     draft.name = QStringLiteral("No RDP");
     draft.protocol = QStringLiteral("Any");
@@ -241,7 +241,7 @@ void TestDesktopHostTabs::localRuleResults()
     HostFirewallProvider provider;
     FakeRules rules;
     FirewallTab tab(provider, rules.api());
-    FirewallRuleDraft draft;
+    ServerFirewallRuleDraft draft;
     draft.name = QStringLiteral("web");
     draft.protocol = QStringLiteral("Any");
     draft.port = QStringLiteral("80");

@@ -295,23 +295,23 @@ void TestCodeSigning::readers()
 
 void TestCodeSigning::serverRules()
 {
-    const FirewallRule blank = FirewallRule::fromJson({});
+    const ServerFirewallRule blank = ServerFirewallRule::fromJson({});
     QCOMPARE(blank.name, QStringLiteral("Unknown Rule"));
     QVERIFY(blank.isBlock() && blank.enabled && blank.id.isEmpty());
     QCOMPARE(blank.protocol, QStringLiteral("any"));
     QCOMPARE(blank.detailLine(),
              QStringLiteral("All ports \u2022 Any address \u2022 enforced on server host"));
 
-    const FirewallRule emptyTexts = FirewallRule::fromJson(
+    const ServerFirewallRule emptyTexts = ServerFirewallRule::fromJson(
         object(R"({"action":"BLOCK","dest_port":"","dest_address":"","enabled":null,"name":""})"));
     QVERIFY(emptyTexts.isBlock() && emptyTexts.enabled && !emptyTexts.destPort && !emptyTexts.destAddress);
     QCOMPARE(emptyTexts.name, QString());
-    QVERIFY(!FirewallRule::fromJson(object(R"({"action":"deny"})")).isBlock());
+    QVERIFY(!ServerFirewallRule::fromJson(object(R"({"action":"deny"})")).isBlock());
 
     const QJsonArray list = QJsonDocument::fromJson(R"([{"name":"a"},{"dest_port":22}])").array();
-    QVERIFY_THROWS_EXCEPTION(JsonTypeError, FirewallRule::listFromJson(list));
+    QVERIFY_THROWS_EXCEPTION(JsonTypeError, ServerFirewallRule::listFromJson(list));
 
-    FirewallRuleDraft draft;
+    ServerFirewallRuleDraft draft;
     draft.target = QStringLiteral("server");
     draft.name = QStringLiteral("  spaced ");
     draft.protocol = QStringLiteral("Any");

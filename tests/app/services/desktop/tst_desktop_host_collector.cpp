@@ -26,7 +26,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-QString row(const NetworkConnection &c)
+QString row(const HostNetworkConnection &c)
 {
     return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
         .arg(c.protocol, c.localAddress)
@@ -292,7 +292,7 @@ void TestDesktopHostCollector::netstatRows()
     tools.add(QStringLiteral("tasklist"), kav::test::recordedToolOutput(QStringLiteral("tasklist_csv.txt")));
     const auto collection = kav::test::await(collectWindowsNetworkConnections());
     QStringList rows;
-    for (const NetworkConnection &connection : collection.items)
+    for (const HostNetworkConnection &connection : collection.items)
         rows.append(row(connection));
     QCOMPARE(rows, (QStringList{
                        "tcp|0.0.0.0|135|0.0.0.0|0|LISTENING|1104|svchost.exe",

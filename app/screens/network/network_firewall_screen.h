@@ -1,0 +1,57 @@
+#pragma once
+// "Network Firewall": the on/off state with three counters, the live connections, the alerts of
+// blocked connections with their details, the user's rules with quick blocks of a domain or an
+// address, and the per-app profiles. Reads the root's NetworkFirewallProvider and re-renders on its
+// changed(); initialises it each time the screen opens. Without a native engine the firewall stays
+// off and the Rules tab still works in full.
+#include "models/network/firewall_models.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+namespace kav::app {
+
+class GlassTabPage;
+class NetworkFirewallProvider;
+
+class NetworkFirewallScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit NetworkFirewallScreen(NetworkFirewallProvider &provider, QWidget *parent = nullptr);
+    // A page over the root's provider, for places without access to it (the drawer, the guard tile).
+    static QWidget *createPage();
+
+    // "Just now", "5m ago", "3h ago", "2d ago" (whole units, truncated).
+    static QString formatTime(const QDateTime &time, const QDateTime &now);
+    // "1023 B", "1.0 KB", "1.0 MB", "1.0 GB".
+    static QString formatBytes(qint64 bytes);
+
+    GlassTabPage *tabPage() const { return m_tabs; }
+    // Opens the add-block sheet for a domain or an address.
+    void showAddBlockSheet(RuleType type);
+
+private:
+    void render();
+    QWidget *buildHeader();
+    QWidget *buildLive();
+    QWidget *buildAlerts();
+    QWidget *buildRules();
+    QWidget *buildApps();
+    void showConnectionDetails(const NetworkConnection &connection);
+    void showAppDetails(const AppNetworkProfile &profile);
+    void openSheet(QWidget *content, std::optional<qreal> heightFactor, const QString &name);
+
+    NetworkFirewallProvider &m_provider;
+    GlassTabPage *m_tabs = nullptr;
+    QWidget *m_headerHolder = nullptr;
+    QWidget *m_header = nullptr;
+    QList<QWidget *> m_holders;
+    QList<QWidget *> m_contents;
+};
+
+} // namespace kav::app

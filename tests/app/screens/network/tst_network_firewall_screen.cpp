@@ -1,0 +1,219 @@
+// The network firewall screen on a host without the native engine: the disabled header and its
+// counters, the quick block of a domain from the keyboard, switching and removing a rule, the time
+// and byte texts, and renders of every tab in both themes.
+#include "core/clock.h"
+#include "core/platform_messenger.h"
+#include "core/preference_store.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/theme/app_theme.h"
+#include "presentation/widgets/brand_button.h"
+#include "presentation/widgets/glass_card.h"
+#include "presentation/widgets/glass_tab_page.h"
+#include "presentation/widgets/pressable.h"
+#include "presentation/widgets/text_label.h"
+#include "providers/network_firewall_provider.h"
+#include "screens/network/network_firewall_screen.h"
+#include "support/screen_shots.h"
+#include "widgets/settings/settings_widgets.h"
+
+#include <kavengine/channels.h>
+#include <kavengine/messenger.h>
+
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kav::app;
+
+namespace {
+
+QString shown(QWidget *root, const QString &name)
+{
+    auto *label = root->findChild<TextLabel *>(name);
+    return label ? label->text() : QString();
+}
+
+} // namespace
+
+class TestNetworkFirewallScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PreferenceStore> m_prefs;
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<Navigator> m_navigator;
+    kav::engine::BinaryMessenger m_messenger;
+
+private Q_SLOTS:
+    void initTestCase() { kav::test::loadAppAssets(); }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_prefs = std::make_unique<PreferenceStore>(m_dir->filePath("prefs.json"));
+        m_clock = std::make_unique<ManualClock>();
+        PreferenceStore::setInstance(m_prefs.get());
+        Clock::setInstance(m_clock.get());
+        setPlatformMessenger(&m_messenger);
+        m_navigator = std::make_unique<Navigator>();
+        m_navigator->resize(420, 860);
+    }
+    void cleanup()
+    {
+        m_navigator.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        setPlatformMessenger(nullptr);
+        Clock::setInstance(nullptr);
+        PreferenceStore::setInstance(nullptr);
+        m_prefs.reset();
+        m_clock.reset();
+        m_dir.reset();
+    }
+
+    void texts()
+    {
+        const QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
+        const QList<QPair<qint64, QString>> ages{{-30, "Just now"},    {59, "Just now"},
+                                                 {61 * 60, "1h ago"},  {90, "1m ago"},
+                                                 {59 * 60, "59m ago"}, {(23 * 60 + 59) * 60, "23h ago"},
+                                                 {24 * 3600, "1d ago"}};
+        for (const auto &[seconds, text] : ages)
+            QCOMPARE(NetworkFirewallScreen::formatTime(now.addSecs(-seconds), now), text);
+        const QList<QPair<qint64, QString>> sizes{{1023, "1023 B"},
+                                                  {1024, "1.0 KB"},
+                                                  {1048575, "1024.0 KB"},
+                                                  {1048576, "1.0 MB"},
+                                                  {1073741824, "1.0 GB"}};
+        for (const auto &[bytes, text] : sizes)
+            QCOMPARE(NetworkFirewallScreen::formatBytes(bytes), text);
+    }
+
+    void worksWithoutEngine()
+    {
+        NetworkFirewallProvider provider;
+        auto *screen = new NetworkFirewallScreen(provider);
+        m_navigator->setHome(screen);
+        m_navigator->show();
+        m_navigator->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_navigator.get()));
+        QTRY_COMPARE(shown(screen, "firewallStatusTitle"), QStringLiteral("Firewall Disabled"));
+
+        // The switch flips nothing without an engine.
+        auto *toggle = screen->findChild<SettingsSwitch *>("firewallSwitch");
+        QVERIFY(toggle);
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QTest::qWait(50);
+        QTRY_COMPARE(shown(screen, "firewallStatusTitle"), QStringLiteral("Firewall Disabled"));
+        QVERIFY(!provider.isEnabled());
+
+        // Rules: block a domain from the keyboard; an empty field adds nothing.
+        screen->tabPage()->animateToTab(2);
+        auto *quick = screen->findChild<GlassCard *>("blockDomainButton");
+        QVERIFY(quick);
+        quick->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(quick, Qt::Key_Space);
+        QTRY_COMPARE(m_navigator->routeCount(), 2);
+        QLineEdit *field = nullptr;
+        QTRY_VERIFY((field = m_navigator->findChild<QLineEdit *>("blockField")));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(m_navigator->routeCount(), 2);
+        QVERIFY(provider.rules().isEmpty());
+        QTest::keyClicks(field, "corp.test");
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(m_navigator->routeCount(), 1);
+        QCOMPARE(provider.rules().size(), 1);
+        QCOMPARE(provider.rules().first().name, QStringLiteral("Block corp.test"));
+        QCOMPARE(provider.rules().first().type, RuleType::domain);
+        QTRY_COMPARE(shown(screen, "count_Rules"), QStringLiteral("1"));
+        QCOMPARE(shown(screen, "count_Blocked"), QStringLiteral("0"));
+
+        // Switch the rule off, then remove it.
+        auto *ruleSwitch = screen->findChild<SettingsSwitch *>("ruleSwitch");
+        QVERIFY(ruleSwitch);
+        QTest::mouseClick(ruleSwitch, Qt::LeftButton);
+        QTRY_VERIFY(!provider.rules().first().isEnabled);
+        QTRY_COMPARE(shown(screen, "count_Rules"), QStringLiteral("0"));
+        auto *remove = screen->findChild<Pressable *>("removeRule");
+        QVERIFY(remove);
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QTRY_VERIFY(provider.rules().isEmpty());
+        // The stored rules follow every change.
+        QCOMPARE(m_prefs->getString("firewall_rules"), QStringLiteral("[]"));
+    }
+
+    // With an engine: connections fill the lists, and "Allow" on an alert unblocks its domain only.
+    void withEngine()
+    {
+        using namespace kav::engine;
+        m_prefs->setStringList("firewall_user_blocked_domains", {"bad.test"});
+        MethodChannel(&m_messenger, "com.nexwal.kavandor/firewall")
+            .setMethodCallHandler([](const MethodCall &, MethodResult result) { result.success(); });
+        std::shared_ptr<EventSink> sink;
+        StreamHandler events;
+        events.onListen = [&sink](const QVariant &, std::shared_ptr<EventSink> s) {
+            sink = std::move(s);
+            return std::optional<PlatformException>();
+        };
+        events.onCancel = [](const QVariant &) { return std::optional<PlatformException>(); };
+        EventChannel(&m_messenger, "com.nexwal.kavandor/firewall_events").setStreamHandler(events);
+
+        NetworkFirewallProvider provider;
+        auto *screen = new NetworkFirewallScreen(provider);
+        m_navigator->setHome(screen);
+        m_navigator->show();
+        QTRY_VERIFY(!provider.isLoading() && !shown(screen, "firewallStatusTitle").isEmpty());
+        QTest::mouseClick(screen->findChild<SettingsSwitch *>("firewallSwitch"), Qt::LeftButton);
+        QTRY_COMPARE(shown(screen, "firewallStatusTitle"), QStringLiteral("Firewall Active"));
+        QTRY_VERIFY(sink);
+        sink->success(
+            QVariantMap{{"app_id", "org.app"}, {"remote_domain", "cdn.bad.test"}, {"remote_port", 443}});
+        sink->success(
+            QVariantMap{{"app_id", "org.app"}, {"remote_address", "192.0.2.7"}, {"bytes_in", 2048}});
+        QTRY_COMPARE(shown(screen, "count_Blocked"), QStringLiteral("1"));
+        QCOMPARE(shown(screen, "count_Allowed"), QStringLiteral("1"));
+        screen->tabPage()->animateToTab(1);
+        auto *allow = screen->findChild<BrandButton *>("allowButton");
+        QVERIFY(allow);
+        QTest::mouseClick(allow, Qt::LeftButton);
+        QTRY_VERIFY(!provider.service().ruleBook().isDomainBlocked("cdn.bad.test"));
+        QCOMPARE(provider.alerts().size(), 1); // the alert stays
+        provider.blockApp("org.app");
+        QVERIFY(!provider.appProfiles().first().isAllowed);
+        screen->tabPage()->animateToTab(3);
+        QTRY_VERIFY(screen->findChild<QWidget *>("appMenu_org.app"));
+        for (const Brightness brightness : {Brightness::Light, Brightness::Dark})
+            kav::test::renderScreenShots(
+                "network-firewall-alerts", brightness,
+                [&provider] { return new NetworkFirewallScreen(provider); },
+                [](QWidget *screen) {
+                    QTest::qWait(100);
+                    static_cast<NetworkFirewallScreen *>(screen)->tabPage()->animateToTab(1);
+                },
+                500);
+        AppTheme::apply(qApp, Brightness::Dark);
+        MethodChannel(&m_messenger, "com.nexwal.kavandor/firewall").setMethodCallHandler({});
+        EventChannel(&m_messenger, "com.nexwal.kavandor/firewall_events").setStreamHandler(std::nullopt);
+    }
+
+    void renders()
+    {
+        NetworkFirewallProvider provider;
+        provider.addRule("Block ads.example", "ads.example", RuleType::domain);
+        provider.addRule("Block 10.0.0.9", "10.0.0.9", RuleType::ip);
+        for (const Brightness brightness : {Brightness::Light, Brightness::Dark}) {
+            for (int tab = 0; tab < 4; ++tab) {
+                kav::test::renderScreenShots(
+                    QStringLiteral("network-firewall-tab%1").arg(tab), brightness,
+                    [&provider] { return new NetworkFirewallScreen(provider); },
+                    [tab](QWidget *screen) {
+                        QTRY_VERIFY(!screen->findChildren<TextLabel *>("firewallStatusTitle").isEmpty());
+                        static_cast<NetworkFirewallScreen *>(screen)->tabPage()->animateToTab(tab);
+                    },
+                    500);
+            }
+        }
+        AppTheme::apply(qApp, Brightness::Dark);
+    }
+};
+
+QTEST_MAIN(TestNetworkFirewallScreen)
+#include "tst_network_firewall_screen.moc"
