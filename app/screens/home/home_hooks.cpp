@@ -2,9 +2,12 @@
 
 #include "providers/provider_registry.h"
 #include "providers/settings_provider.h"
+#include "screens/dashboard_screen.h"
 #include "screens/home/control_panel_home_screen.h"
 #include "screens/home/home_scan_flow.h"
 #include "screens/home/home_screen.h"
+#include "screens/scan/privacy_check_screen.h"
+#include "screens/scanning_screen.h"
 #include "screens/security_center_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "services/security/auto_scan_scheduler.h"
@@ -48,8 +51,16 @@ HomeHooks HomeHooks::standard(ProviderRegistry &registry)
         return new SecurityCenterScreen(home.registry().get<SettingsProvider>(), std::move(destinations));
     };
     hooks.runDeviceCheck = [](HomeScreen &home) {
-        return HomeScanFlow::startScan(home, &HomeScanFlow::scanWithoutPage);
+        return HomeScanFlow::startScan(home, [](HomeScreen &shell, HomeScanFlow::ScanRunner runner) {
+            return PrivacyCheckScreen::open(&shell, std::move(runner));
+        });
     };
+    // The dashboard's scan keeps deep scan and root access off.
+    DashboardScreen::setScanPageFactory([]() -> QWidget * {
+        return new ScanningScreen([](DeviceScanService::ProgressCallback onProgress) {
+            return DeviceScanService::instance().performScan(false, false, std::move(onProgress));
+        });
+    });
     hooks.runAutoScanIfDue = [] { return AutoScanScheduler::instance().runIfDue(); };
     hooks.drawerEntries = featureDrawerEntries();
     return hooks;
