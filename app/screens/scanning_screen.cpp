@@ -160,13 +160,16 @@ QCoro::Task<> ScanningScreen::run(DeviceScanRunner runner)
     QPointer<ScanningScreen> self(this);
     std::exception_ptr failure;
     QList<QVariantMap> findings;
+    // Built before the await: a temporary inside the awaited expression would be destroyed twice by
+    // this compiler.
+    DeviceScanService::ProgressCallback onProgress = [self](const DeviceScanProgress &progress) {
+        if (!self)
+            return;
+        self->m_view.onProgress(progress);
+        self->refresh();
+    };
     try {
-        findings = co_await runner([self](const DeviceScanProgress &progress) {
-            if (!self)
-                return;
-            self->m_view.onProgress(progress);
-            self->refresh();
-        });
+        findings = co_await runner(std::move(onProgress));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -181,16 +184,24 @@ QCoro::Task<> ScanningScreen::run(DeviceScanRunner runner)
     refresh();
     Haptics::mediumImpact();
     co_await Clock::instance().sleep(kCloseDelay);
-    if (!self)
-        co_return;
-    if (Navigator *navigator = Navigator::of(self))
-        navigator->pop(QVariant::fromValue(m_view.result()));
+    // Only while this page is still the top route: a page the user left is not closed again.
+    if (self && m_navigator && m_navigator->topRouteWidget() == self)
+        m_navigator->pop(QVariant::fromValue(m_view.result()));
+}
+
+void ScanningScreen::showEvent(QShowEvent *event)
+{
+    if (!m_navigator)
+        m_navigator = Navigator::of(this);
+    QWidget::showEvent(event);
 }
 
 void ScanningScreen::closeWithoutResult()
 {
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->pop();
+    if (!m_navigator)
+        m_navigator = Navigator::of(this);
+    if (m_navigator && m_navigator->topRouteWidget() == this)
+        m_navigator->pop();
 }
 
 void ScanningScreen::keyPressEvent(QKeyEvent *event)

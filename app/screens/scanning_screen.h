@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QMetaType>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -19,6 +20,8 @@ class QLabel;
 class QPushButton;
 
 namespace kav::app {
+
+class Navigator;
 
 class BrandTextLabel;
 class ScanDial;
@@ -40,8 +43,10 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    QPointer<Navigator> m_navigator;
     QCoro::Task<> run(DeviceScanRunner runner);
     void refresh();
     void closeWithoutResult();

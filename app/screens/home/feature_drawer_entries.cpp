@@ -1,9 +1,41 @@
 #include "screens/home/feature_drawer_entries.h"
 
+#include "providers/app_security_provider.h"
+#include "providers/forensics_provider.h"
+#include "providers/provider_registry.h"
+#include "providers/supply_chain_provider.h"
+#include "screens/app_security/app_security_screen.h"
 #include "screens/dashboard_screen.h"
+#include "screens/forensics/forensics_screen.h"
 #include "screens/settings/settings_screen.h"
+#include "screens/supply_chain/supply_chain_screen.h"
+#include "widgets/registry_bound_page.h"
 
 namespace kav::app {
+
+QWidget *appSecurityPage()
+{
+    return new RegistryBoundPage(QStringLiteral("AppSecurityScreen"),
+                                 [](ProviderRegistry &registry) -> QWidget * {
+                                     return new AppSecurityScreen(registry.get<AppSecurityProvider>());
+                                 });
+}
+
+QWidget *forensicsPage()
+{
+    return new RegistryBoundPage(QStringLiteral("ForensicsScreen"),
+                                 [](ProviderRegistry &registry) -> QWidget * {
+                                     return new ForensicsScreen(registry.get<ForensicsProvider>());
+                                 });
+}
+
+QWidget *supplyChainPage()
+{
+    return new RegistryBoundPage(QStringLiteral("SupplyChainScreen"),
+                                 [](ProviderRegistry &registry) -> QWidget * {
+                                     return new SupplyChainScreen(registry.get<SupplyChainProvider>());
+                                 });
+}
 
 const QList<DrawerEntry> &featureDrawerEntries()
 {
@@ -42,11 +74,8 @@ const QList<DrawerEntry> &featureDrawerEntries()
          QStringLiteral("danger_triangle"),
          {}},
 
-        {S::security,
-         QStringLiteral("App Security"),
-         QStringLiteral("Installed app analysis"),
-         QStringLiteral("smartphone"),
-         {}},
+        {S::security, QStringLiteral("App Security"), QStringLiteral("Installed app analysis"),
+         QStringLiteral("smartphone"), [] { return appSecurityPage(); }},
         {S::security,
          QStringLiteral("Network Security"),
          QStringLiteral("Wi-Fi & network protection"),
@@ -72,11 +101,8 @@ const QList<DrawerEntry> &featureDrawerEntries()
          QStringLiteral("Anti-theft, SIM & OS protection"),
          QStringLiteral("smartphone"),
          {}},
-        {S::security,
-         QStringLiteral("Forensics"),
-         QStringLiteral("Spyware & Pegasus analysis"),
-         QStringLiteral("magnifer"),
-         {}},
+        {S::security, QStringLiteral("Forensics"), QStringLiteral("Spyware & Pegasus analysis"),
+         QStringLiteral("magnifer"), [] { return forensicsPage(); }},
 
         {S::intelligence,
          QStringLiteral("Intelligence Core"),
@@ -93,11 +119,8 @@ const QList<DrawerEntry> &featureDrawerEntries()
          QStringLiteral("Proactive threat detection"),
          QStringLiteral("magnifer_bug"),
          {}},
-        {S::intelligence,
-         QStringLiteral("Supply Chain"),
-         QStringLiteral("Dependency vulnerabilities"),
-         QStringLiteral("box"),
-         {}},
+        {S::intelligence, QStringLiteral("Supply Chain"), QStringLiteral("Dependency vulnerabilities"),
+         QStringLiteral("box"), [] { return supplyChainPage(); }},
         {S::intelligence,
          QStringLiteral("Threat Graph"),
          QStringLiteral("Entity relationship explorer"),

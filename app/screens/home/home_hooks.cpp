@@ -6,6 +6,7 @@
 #include "screens/home/control_panel_home_screen.h"
 #include "screens/home/home_scan_flow.h"
 #include "screens/home/home_screen.h"
+#include "screens/permission_setup_screen.h"
 #include "screens/scan/privacy_check_screen.h"
 #include "screens/scanning_screen.h"
 #include "screens/security_center_screen.h"
@@ -48,6 +49,7 @@ HomeHooks HomeHooks::standard(ProviderRegistry &registry)
     hooks.securityCenter = [](HomeScreen &home) -> QWidget * {
         SecurityCenterScreen::Destinations destinations;
         destinations.settings = [] { return SettingsScreen::createStandalonePage(); };
+        destinations.appSecurity = [] { return appSecurityPage(); };
         return new SecurityCenterScreen(home.registry().get<SettingsProvider>(), std::move(destinations));
     };
     hooks.runDeviceCheck = [](HomeScreen &home) {
@@ -61,6 +63,7 @@ HomeHooks HomeHooks::standard(ProviderRegistry &registry)
             return DeviceScanService::instance().performScan(false, false, std::move(onProgress));
         });
     });
+    hooks.permissionSetup = []() -> QWidget * { return new PermissionSetupScreen; };
     hooks.runAutoScanIfDue = [] { return AutoScanScheduler::instance().runIfDue(); };
     hooks.drawerEntries = featureDrawerEntries();
     return hooks;

@@ -6,11 +6,14 @@
 #include "screens/scanning_screen.h"
 #include "services/security/scan_progress_views.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QVBoxLayout;
 
 namespace kav::app {
+
+class Navigator;
 
 class BrandTextLabel;
 class GlassPage;
@@ -29,8 +32,10 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    QPointer<Navigator> m_navigator;
     QCoro::Task<> run(DeviceScanRunner runner);
     void refresh();
     void rebuildRows();

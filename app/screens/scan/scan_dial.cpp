@@ -17,8 +17,10 @@ ScanDial::ScanDial(const Look &look, QWidget *center, QWidget *parent)
 {
     setFixedSize(look.side, look.side);
     setAttribute(Qt::WA_TranslucentBackground);
-    if (m_center)
+    if (m_center) {
         m_center->setParent(this);
+        m_center->show();
+    }
     m_rotation->setStartValue(0.0);
     m_rotation->setEndValue(360.0);
     m_rotation->setDuration(8000);
@@ -75,7 +77,8 @@ void ScanDial::setSpinning(bool spinning)
 void ScanDial::resizeEvent(QResizeEvent *)
 {
     if (m_center) {
-        const QSize hint = m_center->sizeHint();
+        m_center->adjustSize();
+        const QSize hint = m_center->size();
         m_center->setGeometry((width() - hint.width()) / 2, (height() - hint.height()) / 2, hint.width(),
                               hint.height());
     }
