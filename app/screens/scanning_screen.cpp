@@ -12,12 +12,13 @@
 #include "presentation/widgets/glass_container.h"
 #include "presentation/widgets/haptics.h"
 #include "screens/scan/scan_dial.h"
+#include "widgets/security/security_parts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kav::app {
@@ -48,14 +49,9 @@ ScanningScreen::ScanningScreen(DeviceScanRunner runner, QWidget *parent) : QWidg
     column->setSpacing(14);
 
     auto *header = new QHBoxLayout;
-    m_close = new QPushButton(this);
-    m_close->setFlat(true);
-    m_close->setFocusPolicy(Qt::StrongFocus);
-    m_close->setIconSize(QSize(24, 24));
+    m_close = iconAction(QStringLiteral("close_circle"), 24, QStringLiteral("Close"), this);
     m_close->setFixedSize(40, 40);
-    m_close->setToolTip(QStringLiteral("Close"));
-    m_close->setAccessibleName(QStringLiteral("Close"));
-    connect(m_close, &QPushButton::clicked, this, &ScanningScreen::closeWithoutResult);
+    connect(m_close, &QToolButton::clicked, this, &ScanningScreen::closeWithoutResult);
     m_title = new BrandTextLabel(QString(), BrandText::heading(18, std::nullopt, 600), this);
     m_title->setAlignment(Qt::AlignCenter);
     header->addWidget(m_close);
@@ -219,7 +215,7 @@ void ScanningScreen::refresh()
     const bool running = phase == ScanningView::Phase::running;
     const bool complete = phase == ScanningView::Phase::complete;
     const bool unavailable = phase == ScanningView::Phase::unavailable;
-    m_close->setIcon(icon(QStringLiteral("close_circle"), 24, AppTheme::onSurfaceMuted(this), this));
+    m_close->setIcon(QIcon(icon(QStringLiteral("close_circle"), 24, AppTheme::onSurfaceMuted(this), this)));
     m_title->setPlainText(m_view.title());
 
     const QColor state = unavailable ? AppColors::errorInk()

@@ -17,7 +17,7 @@
 #include <optional>
 
 class QLabel;
-class QPushButton;
+class QToolButton;
 
 namespace kav::app {
 
@@ -39,7 +39,7 @@ public:
     static QCoro::Task<std::optional<ScanResult>> open(QWidget *context, DeviceScanRunner runner);
 
     const ScanningView &view() const { return m_view; }
-    QPushButton *closeButton() const { return m_close; }
+    QToolButton *closeButton() const { return m_close; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -52,7 +52,7 @@ private:
     void closeWithoutResult();
 
     ScanningView m_view;
-    QPushButton *m_close = nullptr;
+    QToolButton *m_close = nullptr;
     BrandTextLabel *m_title = nullptr;
     ScanDial *m_dial = nullptr;
     QLabel *m_centerIcon = nullptr;

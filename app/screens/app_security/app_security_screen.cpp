@@ -230,7 +230,9 @@ void AppSecurityScreen::buildApps()
     chipScroll->setWidgetResizable(true);
     chipScroll->setFrameShape(QFrame::NoFrame);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setFixedHeight(chips->sizeHint().height() + 4);
+    // Scrolled by wheel or by moving the focus along the chips.
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setFixedHeight(40);
     chipScroll->setStyleSheet(QStringLiteral("background:transparent"));
     m_apps->addWidget(chipScroll);
 

@@ -14,6 +14,7 @@
 #include "providers/forensics_provider.h"
 #include "widgets/current_inks.h"
 #include "widgets/page_scroll.h"
+#include "widgets/text_link_button.h"
 #include "widgets/security/security_parts.h"
 
 #include <QHBoxLayout>
@@ -246,12 +247,11 @@ QWidget *ForensicsScreen::resultCard(const ForensicAnalysisResult &result)
             column->addWidget(findingRow(result.findings.at(i)));
         if (result.findings.size() > 3) {
             m_viewAllText = QStringLiteral("View all %1 findings").arg(result.findings.size());
-            auto *viewAll = new QPushButton(m_viewAllText);
-            viewAll->setFlat(true);
-            viewAll->setCursor(Qt::PointingHandCursor);
-            viewAll->setStyleSheet(
-                QStringLiteral("color:%1;font-weight:600").arg(AppColors::accentInk().name()));
-            connect(viewAll, &QPushButton::clicked, this, [this, result] { showFindings(result); });
+            auto *viewAll = new TextLinkButton(
+                m_viewAllText, [] { return BrandText::body(14, AppColors::accentInk(), 600); });
+            viewAll->setObjectName(QStringLiteral("viewAllFindings"));
+            viewAll->setFocusPolicy(Qt::StrongFocus);
+            connect(viewAll, &QAbstractButton::clicked, this, [this, result] { showFindings(result); });
             column->addWidget(viewAll, 0, Qt::AlignLeft);
         }
     }
