@@ -112,7 +112,7 @@ QString findingSeverityLabel(FindingSeverity severity)
     return QStringLiteral("Info");
 }
 
-QRgb findingSeverityColor(FindingSeverity severity)
+quint32 findingSeverityColor(FindingSeverity severity)
 {
     switch (severity) {
     case FindingSeverity::critical:

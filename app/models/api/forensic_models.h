@@ -5,7 +5,6 @@
 // The readers are strict about texts and numbers: a present, non-null key that holds another kind of
 // value fails the whole answer (JsonTypeError); lists and objects of the wrong kind are ignored, and
 // unparseable dates take their default. Numbers that become integers must be finite and fit an int.
-#include <QColor>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -20,10 +19,10 @@ enum class ForensicAnalysisType { fullScan };
 QString forensicAnalysisTypeName(ForensicAnalysisType type);        // "Full Analysis"
 QString forensicAnalysisTypeDescription(ForensicAnalysisType type); // "Comprehensive forensic scan"
 
-// Most severe first.
+// Most severe first. Colours are 32-bit ARGB values.
 enum class FindingSeverity { critical, high, medium, low, info };
 QString findingSeverityLabel(FindingSeverity severity);
-QRgb findingSeverityColor(FindingSeverity severity);
+quint32 findingSeverityColor(FindingSeverity severity);
 // "critical", "high", "medium", "low" in any letter case; everything else (and nothing) is info.
 FindingSeverity parseFindingSeverity(const std::optional<QString> &text);
 

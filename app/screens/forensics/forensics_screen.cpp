@@ -14,8 +14,8 @@
 #include "providers/forensics_provider.h"
 #include "widgets/current_inks.h"
 #include "widgets/page_scroll.h"
-#include "widgets/text_link_button.h"
 #include "widgets/security/security_parts.h"
+#include "widgets/text_link_button.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
