@@ -177,7 +177,10 @@ PermissionManager::requestPermissionWithRationale(PermissionSheets sheets, Permi
 
 QCoro::Task<bool> PermissionManager::requestUsageStatsPermission(PermissionSheets sheets)
 {
-    if (!sheets.confirmUsageStats || !(co_await sheets.confirmUsageStats()))
+    if (!sheets.confirmUsageStats)
+        co_return false;
+    const bool confirmed = co_await sheets.confirmUsageStats();
+    if (!confirmed)
         co_return false;
     try {
         co_await m_service.openUsageStatsSettings();
@@ -191,7 +194,10 @@ QCoro::Task<bool> PermissionManager::requestUsageStatsPermission(PermissionSheet
 
 QCoro::Task<bool> PermissionManager::requestAccessibilityPermission(PermissionSheets sheets)
 {
-    if (!sheets.confirmAccessibility || !(co_await sheets.confirmAccessibility()))
+    if (!sheets.confirmAccessibility)
+        co_return false;
+    const bool confirmed = co_await sheets.confirmAccessibility();
+    if (!confirmed)
         co_return false;
     try {
         co_await m_service.openAccessibilitySettings();

@@ -316,9 +316,12 @@ QCoro::Task<> PermissionSetupScreen::grantAllRemaining()
 QCoro::Task<> PermissionSetupScreen::grantInBulk(bool essential)
 {
     QPointer<PermissionSetupScreen> self(this);
-    const QMap<Permission, PermissionStatus> statuses = essential
-                                                            ? co_await m_manager.requestEssentialPermissions()
-                                                            : co_await m_manager.requestAdvancedPermissions();
+    // One await per statement: this compiler mishandles an await inside a conditional expression.
+    QMap<Permission, PermissionStatus> statuses;
+    if (essential)
+        statuses = co_await m_manager.requestEssentialPermissions();
+    else
+        statuses = co_await m_manager.requestAdvancedPermissions();
     if (!self)
         co_return;
     showResultSnackBar(this,
@@ -331,8 +334,11 @@ QCoro::Task<> PermissionSetupScreen::grantInBulk(bool essential)
 QCoro::Task<> PermissionSetupScreen::requestSpecial(bool usageStats)
 {
     QPointer<PermissionSetupScreen> self(this);
-    const bool opened = usageStats ? co_await m_manager.requestUsageStatsPermission(sheets())
-                                   : co_await m_manager.requestAccessibilityPermission(sheets());
+    bool opened = false;
+    if (usageStats)
+        opened = co_await m_manager.requestUsageStatsPermission(sheets());
+    else
+        opened = co_await m_manager.requestAccessibilityPermission(sheets());
     if (!opened || !self)
         co_return;
     co_await Clock::instance().sleep(kSettingsReturnDelay);

@@ -1,6 +1,7 @@
 // The device-security feature pages over their providers and a fake backend: what they show in the
 // states that matter, and renders in both themes (KAV_SCREENSHOT_DIR keeps the pictures).
 #include "presentation/navigation/navigator.h"
+#include "presentation/navigation/snack_bar.h"
 #include "presentation/widgets/brand_text.h"
 #include "providers/app_security_provider.h"
 #include "providers/forensics_provider.h"
@@ -145,6 +146,29 @@ private Q_SLOTS:
         QCOMPARE(screen.result()->detectionCapability, 40);
         QVERIFY(screen.result()->hasAllEssential());
         QTRY_VERIFY(shownTexts(&screen).contains(QStringLiteral("1 of 3 permissions granted")));
+    }
+
+    // "Grant All Remaining" with SMS refused: the summary in the brand pink, then a new check.
+    void grantAllRemainingReportsInASnackBar()
+    {
+        PermissionService service = grantingService();
+        service.requestMany = [](QList<Permission> ps) -> QCoro::Task<QMap<Permission, PermissionStatus>> {
+            QMap<Permission, PermissionStatus> answer;
+            for (Permission p : ps)
+                answer.insert(p, p == Permission::sms ? PermissionStatus::denied : PermissionStatus::granted);
+            co_return answer;
+        };
+        Navigator navigator;
+        navigator.resize(420, 860);
+        auto *screen = new PermissionSetupScreen(service);
+        navigator.setHome(screen);
+        navigator.show();
+        QTRY_VERIFY(screen->result());
+        const int checks = screen->checksRun();
+        await(screen->grantAllRemaining());
+        QCOMPARE(navigator.snackBars()->currentText(), QStringLiteral("Granted 2 of 3 advanced permissions"));
+        QCOMPARE(navigator.snackBars()->currentBackground(), QColor(0xFFFF3DA6));
+        QCOMPARE(screen->checksRun(), checks + 1);
     }
 
     void renders_data()
