@@ -1,9 +1,11 @@
 #include "root/app_providers.h"
 
+#include "providers/app_security_provider.h"
 #include "providers/code_signing_provider.h"
 #include "providers/dashboard_provider.h"
 #include "providers/desktop_security_provider.h"
 #include "providers/executive_protection_provider.h"
+#include "providers/forensics_provider.h"
 #include "providers/host_firewall_provider.h"
 #include "providers/network_firewall_provider.h"
 #include "providers/network_provider.h"
@@ -13,6 +15,7 @@
 #include "providers/scam_detection_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/sms_provider.h"
+#include "providers/supply_chain_provider.h"
 #include "providers/url_provider.h"
 #include "services/habit/protection_streak_controller.h"
 #include "services/home/last_scan_verdict_controller.h"
@@ -31,6 +34,8 @@ void registerAppProviders(ProviderRegistry &registry)
     // The link screen keeps its own instance; this one is never initialised here.
     registry.add<UrlProvider>(R::construct<UrlProvider>());
     registry.add<NetworkProvider>(R::construct<NetworkProvider>());
+    registry.add<AppSecurityProvider>(
+        R::constructThenStart<AppSecurityProvider>(&AppSecurityProvider::init, "AppSecurityProvider.init"));
     registry.add<SettingsProvider>(
         R::constructThenStart<SettingsProvider>(&SettingsProvider::init, "SettingsProvider.init"));
     registry.add<ProtectionStreakController>(R::constructThenStart<ProtectionStreakController>(
@@ -39,6 +44,7 @@ void registerAppProviders(ProviderRegistry &registry)
         &LastScanVerdictController::load, "LastScanVerdictController.load"));
     // Its screen initialises the engine.
     registry.add<ExecutiveProtectionProvider>(R::construct<ExecutiveProtectionProvider>());
+    registry.add<SupplyChainProvider>(R::construct<SupplyChainProvider>());
     // The firewall and rogue access-point screens initialise these each time they open.
     registry.add<NetworkFirewallProvider>(R::construct<NetworkFirewallProvider>());
     registry.add<RogueAPProvider>(R::construct<RogueAPProvider>());
@@ -49,6 +55,7 @@ void registerAppProviders(ProviderRegistry &registry)
     registry.add<CodeSigningProvider>(R::construct<CodeSigningProvider>());
     // Never initialised here: the page that shows the dashboard keeps its own instance.
     registry.add<DashboardProvider>(R::construct<DashboardProvider>());
+    registry.add<ForensicsProvider>(R::construct<ForensicsProvider>());
     // Its screen loads the pattern catalogue each time it opens.
     registry.add<ScamDetectionProvider>(R::construct<ScamDetectionProvider>());
 }

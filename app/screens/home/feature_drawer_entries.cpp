@@ -1,9 +1,14 @@
 #include "screens/home/feature_drawer_entries.h"
 
+#include "providers/app_security_provider.h"
+#include "providers/forensics_provider.h"
 #include "providers/network_firewall_provider.h"
 #include "providers/provider_registry.h"
+#include "providers/supply_chain_provider.h"
+#include "screens/app_security/app_security_screen.h"
 #include "screens/dashboard_screen.h"
 #include "screens/enterprise/executive_protection_screen.h"
+#include "screens/forensics/forensics_screen.h"
 #include "screens/network/network_firewall_screen.h"
 #include "screens/network/network_security_screen.h"
 #include "screens/qr_scanner/qr_scanner_screen.h"
@@ -11,10 +16,35 @@
 #include "screens/scam/scam_detection_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/sms_protection/sms_protection_screen.h"
+#include "screens/supply_chain/supply_chain_screen.h"
 #include "screens/url_protection/url_protection_screen.h"
 #include "widgets/registry_bound_page.h"
 
 namespace kav::app {
+
+QWidget *appSecurityPage()
+{
+    return new RegistryBoundPage(QStringLiteral("AppSecurityScreen"),
+                                 [](ProviderRegistry &registry) -> QWidget * {
+                                     return new AppSecurityScreen(registry.get<AppSecurityProvider>());
+                                 });
+}
+
+QWidget *forensicsPage()
+{
+    return new RegistryBoundPage(QStringLiteral("ForensicsScreen"),
+                                 [](ProviderRegistry &registry) -> QWidget * {
+                                     return new ForensicsScreen(registry.get<ForensicsProvider>());
+                                 });
+}
+
+QWidget *supplyChainPage()
+{
+    return new RegistryBoundPage(QStringLiteral("SupplyChainScreen"),
+                                 [](ProviderRegistry &registry) -> QWidget * {
+                                     return new SupplyChainScreen(registry.get<SupplyChainProvider>());
+                                 });
+}
 
 const QList<DrawerEntry> &featureDrawerEntries()
 {
@@ -41,11 +71,8 @@ const QList<DrawerEntry> &featureDrawerEntries()
         {S::protection, QStringLiteral("Scam Detection"), QStringLiteral("AI text, URL & call scam analysis"),
          QStringLiteral("danger_triangle"), [] { return ScamDetectionScreen::createPage(); }},
 
-        {S::security,
-         QStringLiteral("App Security"),
-         QStringLiteral("Installed app analysis"),
-         QStringLiteral("smartphone"),
-         {}},
+        {S::security, QStringLiteral("App Security"), QStringLiteral("Installed app analysis"),
+         QStringLiteral("smartphone"), [] { return appSecurityPage(); }},
         {S::security, QStringLiteral("Network Security"), QStringLiteral("Wi-Fi & network protection"),
          QStringLiteral("wi_fi_router"), [] { return NetworkSecurityScreen::createPage(); }},
         {S::security,
@@ -62,11 +89,8 @@ const QList<DrawerEntry> &featureDrawerEntries()
          QStringLiteral("Anti-theft, SIM & OS protection"),
          QStringLiteral("smartphone"),
          {}},
-        {S::security,
-         QStringLiteral("Forensics"),
-         QStringLiteral("Spyware & Pegasus analysis"),
-         QStringLiteral("magnifer"),
-         {}},
+        {S::security, QStringLiteral("Forensics"), QStringLiteral("Spyware & Pegasus analysis"),
+         QStringLiteral("magnifer"), [] { return forensicsPage(); }},
 
         {S::intelligence,
          QStringLiteral("Intelligence Core"),
@@ -83,11 +107,8 @@ const QList<DrawerEntry> &featureDrawerEntries()
          QStringLiteral("Proactive threat detection"),
          QStringLiteral("magnifer_bug"),
          {}},
-        {S::intelligence,
-         QStringLiteral("Supply Chain"),
-         QStringLiteral("Dependency vulnerabilities"),
-         QStringLiteral("box"),
-         {}},
+        {S::intelligence, QStringLiteral("Supply Chain"), QStringLiteral("Dependency vulnerabilities"),
+         QStringLiteral("box"), [] { return supplyChainPage(); }},
         {S::intelligence,
          QStringLiteral("Threat Graph"),
          QStringLiteral("Entity relationship explorer"),

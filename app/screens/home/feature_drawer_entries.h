@@ -9,6 +9,12 @@
 
 namespace kav::app {
 
+// Pages of the device-security features for places without the state holders at hand: each finds the
+// application's holder once the navigator has taken it in.
+QWidget *appSecurityPage();
+QWidget *forensicsPage();
+QWidget *supplyChainPage();
+
 // The full table, in drawer order (34 entries), with the factories of the screens this build has.
 const QList<DrawerEntry> &featureDrawerEntries();
 

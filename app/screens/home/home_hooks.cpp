@@ -5,6 +5,7 @@
 #include "providers/host_firewall_provider.h"
 #include "providers/provider_registry.h"
 #include "providers/settings_provider.h"
+#include "screens/dashboard_screen.h"
 #include "screens/desktop/desktop_permissions_screen.h"
 #include "screens/desktop/desktop_scanner_settings_screen.h"
 #include "screens/desktop/desktop_security_screen.h"
@@ -12,7 +13,10 @@
 #include "screens/home/home_scan_flow.h"
 #include "screens/home/home_screen.h"
 #include "screens/network/network_firewall_screen.h"
+#include "screens/permission_setup_screen.h"
 #include "screens/qr_scanner/qr_scanner_screen.h"
+#include "screens/scan/privacy_check_screen.h"
+#include "screens/scanning_screen.h"
 #include "screens/security_center_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/shields/hidden_vpn_proxy_screen.h"
@@ -66,6 +70,7 @@ HomeHooks HomeHooks::standard([[maybe_unused]] ProviderRegistry &registry)
         destinations.qrScanner = [] { return QrScannerScreen::createPage(); };
         destinations.urlProtection = [] { return new UrlProtectionScreen; };
         destinations.smsProtection = [] { return SmsProtectionScreen::createPage(); };
+        destinations.appSecurity = [] { return appSecurityPage(); };
         return new SecurityCenterScreen(home.registry().get<SettingsProvider>(), std::move(destinations));
     };
     hooks.shields = [](HomeScreen &) -> QWidget * { return new ShieldsScreen; };
@@ -73,8 +78,17 @@ HomeHooks HomeHooks::standard([[maybe_unused]] ProviderRegistry &registry)
     hooks.guardSheets.insert(QStringLiteral("secure_call"), [] { return new SecureCallScreen; });
     hooks.guardSheets.insert(QStringLiteral("firewall"), [] { return NetworkFirewallScreen::createPage(); });
     hooks.runDeviceCheck = [](HomeScreen &home) {
-        return HomeScanFlow::startScan(home, &HomeScanFlow::scanWithoutPage);
+        return HomeScanFlow::startScan(home, [](HomeScreen &shell, HomeScanFlow::ScanRunner runner) {
+            return PrivacyCheckScreen::open(&shell, std::move(runner));
+        });
     };
+    // The dashboard's scan keeps deep scan and root access off.
+    DashboardScreen::setScanPageFactory([]() -> QWidget * {
+        return new ScanningScreen([](DeviceScanService::ProgressCallback onProgress) {
+            return DeviceScanService::instance().performScan(false, false, std::move(onProgress));
+        });
+    });
+    hooks.permissionSetup = []() -> QWidget * { return new PermissionSetupScreen; };
     hooks.runAutoScanIfDue = [] { return AutoScanScheduler::instance().runIfDue(); };
     SettingsScreen::setDesktopScannerSettingsPage(
         []() -> QWidget * { return new DesktopScannerSettingsScreen; });

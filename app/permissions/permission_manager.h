@@ -1,0 +1,120 @@
+#pragma once
+// Which runtime permissions and special accesses the application holds, how much of the device-threat
+// detection they enable (the detection capability, 35 .. 95), and the requests the permission set-up
+// page offers, each behind an explanatory sheet.
+//
+// The manager reaches the permissions plug-in and the system channel through a PermissionService
+// (the platform's by default; tests pass their own) and shows its sheets through PermissionSheets,
+// which the page supplies, so that the logic stays free of widgets.
+#include "platform/permissions.h"
+#include "platform/system_channel.h"
+
+#include <QCoro/QCoroTask>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace kav::app {
+
+struct PermissionInfo {
+    Permission permission;
+    QString name;
+    QString description;
+    QString benefit;
+};
+
+struct PermissionGroup {
+    QString key;
+    QString title;
+    QString subtitle;
+    QString icon;
+    QList<PermissionInfo> permissions;
+};
+
+// The catalogue, in walking order: "essential", "advanced", "special".
+const QList<PermissionGroup> &permissionGroups();
+
+struct PermissionScanResult {
+    QStringList granted;
+    QStringList denied;
+    QStringList permanentlyDenied;
+    int detectionCapability = 0;
+
+    bool hasAllEssential() const { return granted.contains(QStringLiteral("Phone State")); }
+    // "3 of 3 permissions granted": granted against everything that has a definite answer.
+    QString grantedCountText() const;
+};
+
+// "Excellent" from 80, "Good" from 50, else "Limited".
+QString detectionCapabilityLabel(int capability);
+
+struct PermissionService {
+    std::function<QCoro::Task<PermissionStatus>(Permission)> status;
+    std::function<QCoro::Task<PermissionStatus>(Permission)> request;
+    std::function<QCoro::Task<QMap<Permission, PermissionStatus>>(QList<Permission>)> requestMany;
+    std::function<QCoro::Task<bool>()> openAppSettings;
+    std::function<QCoro::Task<SystemAccess>()> checkRootAccess;
+    std::function<QCoro::Task<>()> openUsageStatsSettings;
+    std::function<QCoro::Task<>()> openAccessibilitySettings;
+    // Whether usage access and the accessibility service are held (never on this platform).
+    std::function<QCoro::Task<bool>()> usageStatsHeld;
+    std::function<QCoro::Task<bool>()> accessibilityHeld;
+
+    // The permissions plug-in and the system channel.
+    static PermissionService platform();
+};
+
+struct PermissionSheets {
+    // Whether the page that asks is still shown; no sheet opens once it is gone.
+    std::function<bool()> isShown;
+    // The rationale sheet; true when the user chose to grant.
+    std::function<QCoro::Task<bool>(QString title, QString rationale, QString benefit)> rationale;
+    // The sheet for a permanently denied permission; its action opens the app's settings page.
+    std::function<QCoro::Task<>(QString title, QString rationale)> settings;
+    // The sheets before the usage-access and accessibility settings; true when the user confirmed.
+    std::function<QCoro::Task<bool>()> confirmUsageStats;
+    std::function<QCoro::Task<bool>()> confirmAccessibility;
+};
+
+class PermissionManager {
+public:
+    explicit PermissionManager(PermissionService service = PermissionService::platform());
+
+    QCoro::Task<PermissionScanResult> checkAllPermissions();
+    QCoro::Task<QMap<Permission, PermissionStatus>> requestEssentialPermissions();
+    QCoro::Task<QMap<Permission, PermissionStatus>> requestAdvancedPermissions();
+    QCoro::Task<PermissionStatus> requestPermissionWithRationale(PermissionSheets sheets,
+                                                                 Permission permission, QString title,
+                                                                 QString rationale, QString benefit);
+    // True when the user confirmed and the system settings page opened.
+    QCoro::Task<bool> requestUsageStatsPermission(PermissionSheets sheets);
+    QCoro::Task<bool> requestAccessibilityPermission(PermissionSheets sheets);
+    QCoro::Task<bool> openAppSettings();
+
+    int calculateDetectionCapability() const;
+
+    const QMap<Permission, PermissionStatus> &statuses() const { return m_statuses; }
+    bool hasUsageStats() const { return m_hasUsageStats; }
+    bool hasAccessibility() const { return m_hasAccessibility; }
+    bool hasRootAccess() const { return m_hasRootAccess; }
+    QString accessMethod() const { return m_accessMethod; }
+
+    // The snack bar after a bulk request: "Granted 2 of 3 advanced permissions" (`kind` "advanced").
+    static QString grantSummary(const QMap<Permission, PermissionStatus> &statuses, const QString &kind);
+    static bool allGranted(const QMap<Permission, PermissionStatus> &statuses);
+
+private:
+    QCoro::Task<> checkSystemAccess();
+    bool isGranted(Permission permission) const;
+
+    PermissionService m_service;
+    QMap<Permission, PermissionStatus> m_statuses;
+    bool m_hasUsageStats = false;
+    bool m_hasAccessibility = false;
+    bool m_hasRootAccess = false;
+    QString m_accessMethod = SystemAccess::Standard;
+};
+
+} // namespace kav::app

@@ -1,0 +1,232 @@
+// The device-security feature pages over their providers and a fake backend: what they show in the
+// states that matter, and renders in both themes (KAV_SCREENSHOT_DIR keeps the pictures).
+#include "presentation/navigation/navigator.h"
+#include "presentation/navigation/snack_bar.h"
+#include "presentation/widgets/brand_text.h"
+#include "providers/app_security_provider.h"
+#include "providers/forensics_provider.h"
+#include "providers/supply_chain_provider.h"
+#include "screens/app_security/app_security_screen.h"
+#include "screens/forensics/forensics_screen.h"
+#include "screens/permission_setup_screen.h"
+#include "screens/scan/privacy_check_screen.h"
+#include "screens/scanning_screen.h"
+#include "screens/supply_chain/supply_chain_screen.h"
+
+#include "support/await.h"
+#include "support/endpoint_fixture.h"
+#include "support/screen_shots.h"
+
+#include <QCoro/QCoroSignal>
+#include <QJsonDocument>
+#include <QMenu>
+#include <QTest>
+
+using namespace kav::app;
+using kav::test::await;
+using kav::test::EndpointFixture;
+using kav::test::FakeResponse;
+
+Q_DECLARE_METATYPE(kav::app::Brightness)
+
+namespace {
+
+QStringList shownTexts(const QWidget *root)
+{
+    QStringList texts;
+    for (const BrandTextLabel *label : root->findChildren<BrandTextLabel *>())
+        texts << label->plainText();
+    return texts;
+}
+
+QByteArray analysisWith(int findings)
+{
+    QJsonArray anomalies;
+    for (int i = 0; i < findings; ++i)
+        anomalies.append(QJsonObject{{"title", QStringLiteral("Finding %1").arg(i)},
+                                     {"severity", i == 0 ? "high" : "low"},
+                                     {"type", "network"}});
+    return QJsonDocument(QJsonObject{{"anomalies", anomalies}}).toJson();
+}
+
+PermissionService grantingService()
+{
+    PermissionService service;
+    service.status = [](Permission p) -> QCoro::Task<PermissionStatus> {
+        co_return p == Permission::phone ? PermissionStatus::granted : PermissionStatus::denied;
+    };
+    service.request = [](Permission) -> QCoro::Task<PermissionStatus> {
+        co_return PermissionStatus::granted;
+    };
+    service.requestMany = [](QList<Permission> ps) -> QCoro::Task<QMap<Permission, PermissionStatus>> {
+        QMap<Permission, PermissionStatus> answer;
+        for (Permission p : ps)
+            answer.insert(p, PermissionStatus::granted);
+        co_return answer;
+    };
+    service.openAppSettings = []() -> QCoro::Task<bool> { co_return false; };
+    service.checkRootAccess = []() -> QCoro::Task<SystemAccess> { co_return SystemAccess{}; };
+    service.openUsageStatsSettings = []() -> QCoro::Task<> { co_return; };
+    service.openAccessibilitySettings = []() -> QCoro::Task<> { co_return; };
+    return service;
+}
+
+} // namespace
+
+class TestDeviceSecurityScreens : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { kav::test::loadAppAssets(); }
+    void init()
+    {
+        m_env.setUp();
+        m_env.backend().on("GET", QStringLiteral("/api/v1/forensics/iocs/stats"),
+                           FakeResponse::json(QJsonObject{{"total", 1200}, {"domains", 800}, {"ips", 300}}));
+        m_env.backend().on("GET", QStringLiteral("/api/v1/forensics/capabilities"),
+                           FakeResponse::json(QJsonObject{}));
+        m_env.backend().on("GET", QStringLiteral("/api/v1/supply-chain/trackers"),
+                           FakeResponse::json(QJsonObject{{"trackers", QJsonArray{"com.mixpanel"}}}));
+    }
+    void cleanup() { m_env.tearDown(); }
+
+    void forensicsResultCard_data()
+    {
+        QTest::addColumn<int>("findings");
+        QTest::addColumn<QString>("viewAll");
+        QTest::newRow("three") << 3 << "";
+        QTest::newRow("four") << 4 << "View all 4 findings";
+    }
+
+    void forensicsResultCard()
+    {
+        QFETCH(int, findings);
+        m_env.backend().on("POST", QStringLiteral("/api/v1/forensics/full-analysis"),
+                           FakeResponse{200, analysisWith(findings)});
+        ForensicsProvider provider;
+        await(provider.runFullAnalysis());
+        ForensicsScreen screen(provider);
+        screen.refresh();
+        QTEST(screen.viewAllText(), "viewAll");
+        QVERIFY(shownTexts(&screen).contains(QStringLiteral("Threats Detected!")));
+        QVERIFY(
+            shownTexts(&screen).contains(QStringLiteral("%1 finding(s) from Full Analysis").arg(findings)));
+    }
+
+    void appSecurityOnThisPlatform()
+    {
+        AppSecurityProvider provider;
+        await(provider.init());
+        AppSecurityScreen screen(provider);
+        screen.refresh();
+        const QStringList texts = shownTexts(&screen);
+        QVERIFY(texts.contains(QStringLiteral("No apps found")));
+        QVERIFY(texts.contains(
+            QStringLiteral("The installed-app inventory is only available on Android devices.")));
+        QVERIFY(texts.contains(QStringLiteral("No high risk apps detected")));
+        QVERIFY(texts.contains(QStringLiteral("Scan apps to see risk breakdown")));
+        const QList<QAction *> sort = screen.sortMenu()->actions();
+        QCOMPARE(sort.size(), 4);
+        QCOMPARE(std::count_if(sort.begin(), sort.end(), [](QAction *a) { return a->isChecked(); }), 1);
+        QVERIFY(sort.at(1)->isChecked()); // risk score until the user chooses another
+        QCOMPARE(AppSecurityScreen::malwareBannerText(1), QStringLiteral("1 malware app detected!"));
+        QCOMPARE(AppSecurityScreen::malwareBannerText(2), QStringLiteral("2 malware apps detected!"));
+    }
+
+    void supplyChainBanner()
+    {
+        QCOMPARE(SupplyChainScreen::alertBannerText(1), QStringLiteral("1 critical vulnerability alert"));
+        QCOMPARE(SupplyChainScreen::alertBannerText(5), QStringLiteral("5 critical vulnerability alerts"));
+    }
+
+    void permissionSetupChecksOnOpening()
+    {
+        PermissionSetupScreen screen(grantingService());
+        QTRY_VERIFY(screen.result());
+        QCOMPARE(screen.result()->detectionCapability, 40);
+        QVERIFY(screen.result()->hasAllEssential());
+        QTRY_VERIFY(shownTexts(&screen).contains(QStringLiteral("1 of 3 permissions granted")));
+    }
+
+    // "Grant All Remaining" with SMS refused: the summary in the brand pink, then a new check.
+    void grantAllRemainingReportsInASnackBar()
+    {
+        PermissionService service = grantingService();
+        service.requestMany = [](QList<Permission> ps) -> QCoro::Task<QMap<Permission, PermissionStatus>> {
+            QMap<Permission, PermissionStatus> answer;
+            for (Permission p : ps)
+                answer.insert(p, p == Permission::sms ? PermissionStatus::denied : PermissionStatus::granted);
+            co_return answer;
+        };
+        Navigator navigator;
+        navigator.resize(420, 860);
+        auto *screen = new PermissionSetupScreen(service);
+        navigator.setHome(screen);
+        navigator.show();
+        QTRY_VERIFY(screen->result());
+        const int checks = screen->checksRun();
+        await(screen->grantAllRemaining());
+        QCOMPARE(navigator.snackBars()->currentText(), QStringLiteral("Granted 2 of 3 advanced permissions"));
+        QCOMPARE(navigator.snackBars()->currentBackground(), QColor(0xFFFF3DA6));
+        QCOMPARE(screen->checksRun(), checks + 1);
+    }
+
+    void renders_data()
+    {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::newRow("dark") << Brightness::Dark;
+        QTest::newRow("light") << Brightness::Light;
+    }
+
+    void renders()
+    {
+        QFETCH(Brightness, brightness);
+        m_env.backend().on("POST", QStringLiteral("/api/v1/forensics/full-analysis"),
+                           FakeResponse{200, analysisWith(5)});
+        ForensicsProvider forensics;
+        await(forensics.runFullAnalysis());
+        SupplyChainProvider supplyChain;
+        AppSecurityProvider apps;
+        await(apps.init());
+        QObject *never = &m_never;
+        auto runner =
+            [never](DeviceScanService::ProgressCallback onProgress) -> QCoro::Task<QList<QVariantMap>> {
+            for (int i = 0; i < 4; ++i) {
+                DeviceScanProgress p;
+                p.stageIndex = i;
+                p.stageCount = 11;
+                p.stageName = PrivacyCheckView::initialStages().at(i);
+                p.done = true;
+                p.threatsSoFar = i;
+                if (i == 1)
+                    p.unavailableReason = QStringLiteral("unavailable on this build");
+                onProgress(p);
+            }
+            co_await qCoro(never, &QObject::destroyed); // runs on while the page is shown
+            co_return {};
+        };
+        const auto waitForShown = [](QWidget *) { QTest::qWait(300); };
+        kav::test::renderScreenShots(
+            QStringLiteral("forensics"), brightness, [&] { return new ForensicsScreen(forensics); },
+            waitForShown);
+        kav::test::renderScreenShots(
+            QStringLiteral("supply-chain"), brightness, [&] { return new SupplyChainScreen(supplyChain); },
+            waitForShown);
+        kav::test::renderScreenShots(QStringLiteral("app-security"), brightness,
+                                     [&] { return new AppSecurityScreen(apps); });
+        kav::test::renderScreenShots(
+            QStringLiteral("permission-setup"), brightness,
+            [] { return new PermissionSetupScreen(grantingService()); }, waitForShown);
+        kav::test::renderScreenShots(QStringLiteral("scanning"), brightness,
+                                     [&] { return new ScanningScreen(runner); });
+        kav::test::renderScreenShots(QStringLiteral("privacy-check"), brightness,
+                                     [&] { return new PrivacyCheckScreen(runner); });
+    }
+
+private:
+    QObject m_never;
+    EndpointFixture m_env{EndpointFixture::Deferred{}};
+};
+
+QTEST_MAIN(TestDeviceSecurityScreens)
+#include "tst_device_security_screens.moc"
