@@ -276,7 +276,7 @@ QWidget *NetworkSecurityScreen::buildWifiTab()
 {
     QVBoxLayout *layout = nullptr;
     QWidget *tab = stack(layout, 16);
-    layout->addWidget(new CurrentNetworkCard(m_provider->currentNetwork()));
+    layout->addWidget(new CurrentNetworkCard(m_provider->currentNetwork(), m_provider->isWifiUnavailable()));
 
     const QList<NetworkThreat> threats = m_provider->activeThreats();
     if (!threats.isEmpty()) {
@@ -336,11 +336,15 @@ QWidget *NetworkSecurityScreen::buildWifiTab()
                  BrandText::body(15, surfaceInk(), 600));
         headline->setAlignment(Qt::AlignHCenter);
         empty->addWidget(headline);
-        auto *hint = muted(searching ? QStringLiteral("Try a different search term")
-                                     : QStringLiteral("Tap scan to search for nearby networks"));
-        hint->setAlignment(Qt::AlignHCenter);
-        empty->addWidget(hint);
-        if (m_provider->isWifiUnavailable()) {
+        const bool unavailable = m_provider->isWifiUnavailable();
+        if (searching || !unavailable) {
+            // Scanning again cannot help without the Wi-Fi component; the note below says why.
+            auto *hint = muted(searching ? QStringLiteral("Try a different search term")
+                                         : QStringLiteral("Tap scan to search for nearby networks"));
+            hint->setAlignment(Qt::AlignHCenter);
+            empty->addWidget(hint);
+        }
+        if (unavailable) {
             auto *note =
                 muted(QStringLiteral("Wi-Fi networks cannot be listed on this device: no native Wi-Fi "
                                      "component is available, so nearby and joined networks were not "
@@ -553,7 +557,7 @@ QWidget *NetworkSecurityScreen::buildDnsTab()
         auto *line = row(10);
         body->setLayout(line);
         line->addWidget(new DuotoneIcon(QStringLiteral("danger_circle"), 20, AppColors::errorInk()));
-        auto *shown = text(*error, BrandText::body(13, AppColors::errorInk()));
+        auto *shown = text(*error, BrandText::body(13, AppColors::errorInk()), true);
         shown->setObjectName(QStringLiteral("dnsError"));
         shown->setToolTip(*error);
         line->addWidget(shown, 1);
