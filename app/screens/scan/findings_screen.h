@@ -20,12 +20,12 @@ public:
     struct Params {
         QList<QVariantMap> threats;
         int checksRun = 0;
-        // Stages that could not run, named under the results so that "ran clean" is not read as
-        // covering them.
-        QStringList notRun;
         // Offered only when there is something to fix.
         std::function<void()> onFixAll;
         std::function<QCoro::Task<>(QVariantMap finding)> onFix;
+        // Stages that could not run, named under the results so that "ran clean" is not read as
+        // covering them.
+        QStringList notRun;
     };
 
     explicit FindingsScreen(Params params, QWidget *parent = nullptr);
