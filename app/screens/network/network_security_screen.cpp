@@ -711,17 +711,19 @@ QWidget *NetworkSecurityScreen::buildStatsTab()
     QWidget *body = stack(rows, 12);
     rows->addWidget(title(QStringLiteral("Security Recommendations")));
     const std::optional<WifiNetwork> &current = m_provider->currentNetwork();
+    // Without the Wi-Fi component no network was looked at, so nothing is ticked off as done.
+    const bool checked = !m_provider->isWifiUnavailable();
     const struct {
         QString text;
         QString icon;
         bool done;
     } recommendations[] = {
         {QStringLiteral("Connect to secured networks only"), QStringLiteral("lock"),
-         m_provider->isCurrentNetworkSecure()},
+         checked && m_provider->isCurrentNetworkSecure()},
         {QStringLiteral("Use WPA2 or WPA3 encryption"), QStringLiteral("lock"),
          current && isStrongLevel(current->securityLevel)},
         {QStringLiteral("No active network threats"), QStringLiteral("shield_check"),
-         m_provider->activeThreats().isEmpty()},
+         checked && m_provider->activeThreats().isEmpty()},
     };
     for (const auto &recommendation : recommendations) {
         auto *line = row(12);

@@ -422,7 +422,7 @@ CurrentNetworkCard::CurrentNetworkCard(const std::optional<WifiNetwork> &network
         layout->addSpacing(12);
         // Without the Wi-Fi component nothing is known about the connection: saying "Not Connected"
         // would be a guess.
-        layout->addWidget(new BrandTextLabel(wifiUnavailable ? QStringLiteral("Wi-Fi status unavailable")
+        layout->addWidget(new BrandTextLabel(wifiUnavailable ? QStringLiteral("Wi-Fi status unknown")
                                                              : QStringLiteral("Not Connected"),
                                              BrandText::body(16, muted)),
                           0, Qt::AlignHCenter);

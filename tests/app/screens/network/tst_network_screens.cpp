@@ -159,16 +159,17 @@ private Q_SLOTS:
         QTRY_VERIFY(screen.wifiTab()->findChild<QWidget *>("wifiUnavailableNote"));
         const QStringList texts = textsIn(screen.wifiTab());
         // Nothing is known about the connection, so the card does not claim there is none.
-        QVERIFY(texts.contains("Wi-Fi status unavailable"));
+        QVERIFY(texts.contains("Wi-Fi status unknown"));
         QVERIFY(!texts.contains("Not Connected"));
         QVERIFY(!texts.contains("Tap scan to search for nearby networks"));
         QVERIFY(texts.contains("No networks found"));
         QVERIFY(texts.contains("0 found"));
         QVERIFY(!textsIn(screen.vpnTab()).contains("VPN Recommended"));
         const QStringList stats = textsIn(screen.statsTab());
-        QCOMPARE(screen.statsTab()->findChildren<QWidget *>("recommendationDone").size(), 2);
-        QCOMPARE(screen.statsTab()->findChild<BrandTextLabel *>("recommendationOpen")->plainText(),
-                 QStringLiteral("Use WPA2 or WPA3 encryption"));
+        QVERIFY(stats.contains("Connect to secured networks only"));
+        // No network was looked at, so no recommendation is ticked off.
+        QVERIFY(screen.statsTab()->findChildren<QWidget *>("recommendationDone").isEmpty());
+        QCOMPARE(screen.statsTab()->findChildren<QWidget *>("recommendationOpen").size(), 3);
     }
 
     void searchAndCards()
