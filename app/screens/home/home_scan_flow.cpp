@@ -69,6 +69,7 @@ QCoro::Task<> HomeScanFlow::startScan(HomeScreen &shell, ScanPage page)
     FindingsScreen::Params params;
     params.threats = result->threats;
     params.checksRun = result->checksRun;
+    params.notRun = result->notRun;
     if (!result->threats.isEmpty()) {
         const QList<QVariantMap> threats = result->threats;
         params.onFixAll = [home, threats] {
@@ -85,12 +86,18 @@ QCoro::Task<std::optional<ScanResult>> HomeScanFlow::scanWithoutPage(HomeScreen 
 {
     QPointer<HomeScreen> home(&shell);
     int checksRun = 0;
+    QStringList notRun;
     try {
-        QList<QVariantMap> threats = co_await runner([&checksRun](const DeviceScanProgress &progress) {
-            if (progress.done)
+        QList<QVariantMap> threats =
+            co_await runner([&checksRun, &notRun](const DeviceScanProgress &progress) {
+                if (!progress.done)
+                    return;
                 checksRun = progress.stageIndex + 1;
-        });
-        co_return ScanResult{std::move(threats), checksRun};
+                // Without a page nothing else tells the user which stages were skipped.
+                if (progress.unavailableReason)
+                    notRun << progress.stageName;
+            });
+        co_return ScanResult{std::move(threats), checksRun, std::move(notRun)};
     } catch (const std::exception &error) {
         const QString text = QString::fromUtf8(error.what());
         qDebug().noquote() << "[Kavandor] Scan failed: " + text;

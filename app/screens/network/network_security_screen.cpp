@@ -276,7 +276,7 @@ QWidget *NetworkSecurityScreen::buildWifiTab()
 {
     QVBoxLayout *layout = nullptr;
     QWidget *tab = stack(layout, 16);
-    layout->addWidget(new CurrentNetworkCard(m_provider->currentNetwork()));
+    layout->addWidget(new CurrentNetworkCard(m_provider->currentNetwork(), m_provider->isWifiUnavailable()));
 
     const QList<NetworkThreat> threats = m_provider->activeThreats();
     if (!threats.isEmpty()) {
@@ -336,11 +336,15 @@ QWidget *NetworkSecurityScreen::buildWifiTab()
                  BrandText::body(15, surfaceInk(), 600));
         headline->setAlignment(Qt::AlignHCenter);
         empty->addWidget(headline);
-        auto *hint = muted(searching ? QStringLiteral("Try a different search term")
-                                     : QStringLiteral("Tap scan to search for nearby networks"));
-        hint->setAlignment(Qt::AlignHCenter);
-        empty->addWidget(hint);
-        if (m_provider->isWifiUnavailable()) {
+        const bool unavailable = m_provider->isWifiUnavailable();
+        if (searching || !unavailable) {
+            // Scanning again cannot help without the Wi-Fi component; the note below says why.
+            auto *hint = muted(searching ? QStringLiteral("Try a different search term")
+                                         : QStringLiteral("Tap scan to search for nearby networks"));
+            hint->setAlignment(Qt::AlignHCenter);
+            empty->addWidget(hint);
+        }
+        if (unavailable) {
             auto *note =
                 muted(QStringLiteral("Wi-Fi networks cannot be listed on this device: no native Wi-Fi "
                                      "component is available, so nearby and joined networks were not "
@@ -553,7 +557,7 @@ QWidget *NetworkSecurityScreen::buildDnsTab()
         auto *line = row(10);
         body->setLayout(line);
         line->addWidget(new DuotoneIcon(QStringLiteral("danger_circle"), 20, AppColors::errorInk()));
-        auto *shown = text(*error, BrandText::body(13, AppColors::errorInk()));
+        auto *shown = text(*error, BrandText::body(13, AppColors::errorInk()), true);
         shown->setObjectName(QStringLiteral("dnsError"));
         shown->setToolTip(*error);
         line->addWidget(shown, 1);
@@ -707,17 +711,19 @@ QWidget *NetworkSecurityScreen::buildStatsTab()
     QWidget *body = stack(rows, 12);
     rows->addWidget(title(QStringLiteral("Security Recommendations")));
     const std::optional<WifiNetwork> &current = m_provider->currentNetwork();
+    // Without the Wi-Fi component no network was looked at, so nothing is ticked off as done.
+    const bool checked = !m_provider->isWifiUnavailable();
     const struct {
         QString text;
         QString icon;
         bool done;
     } recommendations[] = {
         {QStringLiteral("Connect to secured networks only"), QStringLiteral("lock"),
-         m_provider->isCurrentNetworkSecure()},
+         checked && m_provider->isCurrentNetworkSecure()},
         {QStringLiteral("Use WPA2 or WPA3 encryption"), QStringLiteral("lock"),
          current && isStrongLevel(current->securityLevel)},
         {QStringLiteral("No active network threats"), QStringLiteral("shield_check"),
-         m_provider->activeThreats().isEmpty()},
+         checked && m_provider->activeThreats().isEmpty()},
     };
     for (const auto &recommendation : recommendations) {
         auto *line = row(12);

@@ -170,6 +170,23 @@ QString FindingsScreen::findingsHeading(int count)
     return QStringLiteral("Your check found %1 %2").arg(count).arg(count == 1 ? "thing" : "things");
 }
 
+QString FindingsScreen::notRunLine(const QStringList &stages)
+{
+    if (stages.isEmpty())
+        return QString();
+    return QStringLiteral("Couldn't run on this device: ") + stages.join(QStringLiteral(", "));
+}
+
+QWidget *FindingsScreen::buildNotRunNote()
+{
+    if (m_params.notRun.isEmpty())
+        return nullptr;
+    auto *note = new BrandTextLabel(notRunLine(m_params.notRun), BrandText::body(13, AppColors::amberInk()));
+    note->setObjectName(QStringLiteral("notRunNote"));
+    note->setWordWrap(true);
+    return note;
+}
+
 void FindingsScreen::close()
 {
     if (Navigator *navigator = Navigator::of(this))
@@ -197,6 +214,10 @@ QWidget *FindingsScreen::buildAllClear()
     line->setAlignment(Qt::AlignHCenter);
     line->setWordWrap(true);
     column->addWidget(line);
+    if (QWidget *note = buildNotRunNote()) {
+        static_cast<QLabel *>(note)->setAlignment(Qt::AlignHCenter);
+        column->addWidget(note);
+    }
     m_footer = new BrandButton(
         QStringLiteral("Done"), [this] { close(); }, BrandButtonVariant::primary, true);
     m_footer->setFocusPolicy(Qt::StrongFocus);
@@ -227,6 +248,10 @@ QWidget *FindingsScreen::buildFindings()
                                         BrandText::body(14, AppTheme::onSurfaceMuted(this)));
     subtitle->setContentsMargins(0, 4, 0, 16);
     column->addWidget(subtitle);
+    if (QWidget *note = buildNotRunNote()) {
+        note->setContentsMargins(0, 0, 0, 16);
+        column->addWidget(note);
+    }
     for (const QVariantMap &finding : std::as_const(m_shown))
         column->addWidget(buildCard(finding));
     column->addStretch(1);

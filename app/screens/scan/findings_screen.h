@@ -23,6 +23,9 @@ public:
         // Offered only when there is something to fix.
         std::function<void()> onFixAll;
         std::function<QCoro::Task<>(QVariantMap finding)> onFix;
+        // Stages that could not run, named under the results so that "ran clean" is not read as
+        // covering them.
+        QStringList notRun;
     };
 
     explicit FindingsScreen(Params params, QWidget *parent = nullptr);
@@ -34,6 +37,8 @@ public:
     static QString allClearLine(int checksRun);
     // "Your check found 2 things".
     static QString findingsHeading(int count);
+    // "Couldn't run on this device: Memory, App malware scan"; empty when every stage ran.
+    static QString notRunLine(const QStringList &stages);
 
     GlassPage *page() const { return m_page; }
     BrandButton *footerButton() const { return m_footer; }
@@ -44,6 +49,7 @@ private:
     QWidget *buildAllClear();
     QWidget *buildFindings();
     QWidget *buildCard(const QVariantMap &finding);
+    QWidget *buildNotRunNote();
     void close();
 
     Params m_params;

@@ -8,6 +8,7 @@
 // sent, so every reader treats every key as optional.
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <optional>
@@ -61,6 +62,9 @@ struct DeviceScanProgress {
 struct ScanResult {
     QList<QVariantMap> threats;
     int checksRun = 0;
+    // The names of the stages that ended without running to completion, in stage order, when the
+    // page that ran the scan did not already show them.
+    QStringList notRun;
 };
 
 // No stage of a device scan could run. Its text is the message alone.

@@ -408,7 +408,8 @@ NetworkStatsCard::NetworkStatsCard(const NetworkSecurityStats &stats, QWidget *p
 
 // ---- CurrentNetworkCard
 
-CurrentNetworkCard::CurrentNetworkCard(const std::optional<WifiNetwork> &network, QWidget *parent)
+CurrentNetworkCard::CurrentNetworkCard(const std::optional<WifiNetwork> &network, bool wifiUnavailable,
+                                       QWidget *parent)
     : QWidget(parent)
 {
     const QColor muted = mutedInk();
@@ -419,11 +420,17 @@ CurrentNetworkCard::CurrentNetworkCard(const std::optional<WifiNetwork> &network
         layout->addWidget(new DuotoneIcon(QStringLiteral("wi_fi_router"), 48, alpha(muted, 128)), 0,
                           Qt::AlignHCenter);
         layout->addSpacing(12);
-        layout->addWidget(new BrandTextLabel(QStringLiteral("Not Connected"), BrandText::body(16, muted)), 0,
-                          Qt::AlignHCenter);
-        layout->addWidget(
-            new BrandTextLabel(QStringLiteral("Connect to a WiFi network"), BrandText::body(12, muted)), 0,
-            Qt::AlignHCenter);
+        // Without the Wi-Fi component nothing is known about the connection: saying "Not Connected"
+        // would be a guess.
+        layout->addWidget(new BrandTextLabel(wifiUnavailable ? QStringLiteral("Wi-Fi status unknown")
+                                                             : QStringLiteral("Not Connected"),
+                                             BrandText::body(16, muted)),
+                          0, Qt::AlignHCenter);
+        layout->addWidget(new BrandTextLabel(wifiUnavailable
+                                                 ? QStringLiteral("This device has no native Wi-Fi component")
+                                                 : QStringLiteral("Connect to a WiFi network"),
+                                             BrandText::body(12, muted)),
+                          0, Qt::AlignHCenter);
         outer->addWidget(frame);
         return;
     }

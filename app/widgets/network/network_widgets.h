@@ -107,7 +107,10 @@ public:
 class CurrentNetworkCard : public QWidget {
     Q_OBJECT
 public:
-    explicit CurrentNetworkCard(const std::optional<WifiNetwork> &network, QWidget *parent = nullptr);
+    // Without a network: "Not Connected", or, when `wifiUnavailable` (no native Wi-Fi component), a
+    // plain statement that the connection could not be read at all.
+    explicit CurrentNetworkCard(const std::optional<WifiNetwork> &network, bool wifiUnavailable = false,
+                                QWidget *parent = nullptr);
 };
 
 } // namespace kav::app

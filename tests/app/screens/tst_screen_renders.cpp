@@ -126,6 +126,7 @@ private Q_SLOTS:
                         "and send it to a server it chooses without telling you"),
                 finding("MEDIUM", "", ""), finding("INFO", "Screen time", "Heavy use at night")};
             params.onFixAll = [] {};
+            params.notRun = {QStringLiteral("Memory"), QStringLiteral("App malware scan")};
             return new FindingsScreen(params);
         });
         // Every icon these screens name has a drawing in the icon set.

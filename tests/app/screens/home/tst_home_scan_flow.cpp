@@ -151,6 +151,12 @@ private Q_SLOTS:
         QVERIFY(f.settings().firstCheckDone());
         QCOMPARE(f.findings()->findChild<BrandTextLabel *>("allClearLine")->plainText(),
                  QStringLiteral("11 checks ran clean"));
+        // "ran clean" counts every stage that ended, so the sheet names those that were skipped.
+        auto *notRun = f.findings()->findChild<BrandTextLabel *>("notRunNote");
+        QVERIFY(notRun);
+        QCOMPARE(notRun->plainText(),
+                 QStringLiteral("Couldn't run on this device: Network connections, Running processes, "
+                                "File system, App databases, Memory, App malware scan"));
         QCOMPARE(f.findings()->footerButton()->label(), QStringLiteral("Done"));
         QCOMPARE(f.verdict().threatCount(), 0);
         QCOMPARE(f.verdict().coveragePct(), 55);
@@ -379,6 +385,7 @@ private Q_SLOTS:
         QCOMPARE(FindingsScreen::severityIcon("Critical"), QStringLiteral("danger_triangle"));
         QCOMPARE(FindingsScreen::severityIcon("severe"), QStringLiteral("info_circle"));
         QCOMPARE(sheet.footerButton()->label(), QStringLiteral("Done")); // no fix-all offered
+        QVERIFY(!sheet.findChild<BrandTextLabel *>("notRunNote"));       // every stage ran
     }
 };
 

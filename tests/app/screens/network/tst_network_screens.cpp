@@ -158,14 +158,18 @@ private Q_SLOTS:
         QTRY_VERIFY(provider.isWifiUnavailable());
         QTRY_VERIFY(screen.wifiTab()->findChild<QWidget *>("wifiUnavailableNote"));
         const QStringList texts = textsIn(screen.wifiTab());
-        QVERIFY(texts.contains("Not Connected"));
+        // Nothing is known about the connection, so the card does not claim there is none.
+        QVERIFY(texts.contains("Wi-Fi status unknown"));
+        QVERIFY(!texts.contains("Not Connected"));
+        QVERIFY(!texts.contains("Tap scan to search for nearby networks"));
         QVERIFY(texts.contains("No networks found"));
         QVERIFY(texts.contains("0 found"));
         QVERIFY(!textsIn(screen.vpnTab()).contains("VPN Recommended"));
         const QStringList stats = textsIn(screen.statsTab());
-        QCOMPARE(screen.statsTab()->findChildren<QWidget *>("recommendationDone").size(), 2);
-        QCOMPARE(screen.statsTab()->findChild<BrandTextLabel *>("recommendationOpen")->plainText(),
-                 QStringLiteral("Use WPA2 or WPA3 encryption"));
+        QVERIFY(stats.contains("Connect to secured networks only"));
+        // No network was looked at, so no recommendation is ticked off.
+        QVERIFY(screen.statsTab()->findChildren<QWidget *>("recommendationDone").isEmpty());
+        QCOMPARE(screen.statsTab()->findChildren<QWidget *>("recommendationOpen").size(), 3);
     }
 
     void searchAndCards()
@@ -286,6 +290,8 @@ private Q_SLOTS:
                     ->findChild<BrandTextLabel *>("dnsError")
                     ->plainText()
                     .startsWith("DNS check failed: "));
+        // The error can be long (one reason per canary); it wraps rather than being cut off.
+        QVERIFY(screen.dnsTab()->findChild<BrandTextLabel *>("dnsError")->wordWrap());
         QVERIFY(screen.dnsTab()->findChild<QWidget *>("dnsResultCard"));
 
         auto *copy = screen.dnsTab()->findChild<QAbstractButton *>("copy:dns.quad9.net");
