@@ -123,7 +123,7 @@ UrlInputWidget::UrlInputWidget(std::function<void(const QString &)> onCheck, QWi
 void UrlInputWidget::setChecking(bool checking)
 {
     m_button->setText(checking ? QStringLiteral("Checking...") : QStringLiteral("Check URL"));
-    m_button->setEnabled(!checking);
+    setEnabledKeepingFocus(m_button, !checking, m_field);
 }
 
 void UrlInputWidget::handleCheck()

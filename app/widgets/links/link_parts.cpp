@@ -122,6 +122,13 @@ void styleActionButton(QPushButton *button, const QColor &color, bool filled)
                  cssColor(withAlpha(mutedInk(), 160)), cssColor(withAlpha(mutedInk(), 30))));
 }
 
+void setEnabledKeepingFocus(QPushButton *button, bool enabled, QWidget *keeper)
+{
+    if (!enabled && button->hasFocus() && keeper && keeper->isEnabled() && keeper->isVisible())
+        keeper->setFocus(Qt::OtherFocusReason);
+    button->setEnabled(enabled);
+}
+
 QPushButton *actionButton(const QString &text, const QString &icon, const QColor &color, bool filled,
                           QWidget *parent)
 {

@@ -149,6 +149,8 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), screen->input()->checkButton());
         QTest::keyClick(screen->input()->checkButton(), Qt::Key_Return);
         QTRY_VERIFY(screen->lastResult().has_value());
+        // The button, busy during the check, handed the focus back to the field, not on to Back.
+        QCOMPARE(QApplication::focusWidget(), field);
         QCOMPARE(env.backend().count("POST", QStringLiteral("/api/v1/url/check")), 1);
         QCOMPARE(field->text(), QStringLiteral("   login-bank.example/verify"));
         QTRY_VERIFY(screen->findChild<UrlResultCard *>());
