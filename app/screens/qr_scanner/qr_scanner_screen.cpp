@@ -348,7 +348,7 @@ void QrScannerScreen::showResultSheet(const QrScanResult &result)
     column->addStretch(1);
     startDetached(
         [](QPointer<QrScannerScreen> screen, QWidget *sheet) -> QCoro::Task<> {
-            co_await showAppSheet(screen, sheet, 0.7, QStringLiteral("qrResultSheet"));
+            co_await showAppSheet(screen, sheetSurface(sheet), 0.7, QStringLiteral("qrResultSheet"));
         }(self, content),
         "QrScannerScreen.resultSheet");
 }

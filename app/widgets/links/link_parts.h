@@ -44,6 +44,10 @@ void styleActionButton(QPushButton *button, const QColor &color, bool filled);
 // chain, often the page's Back button, where the next Space or Enter would leave the page.
 void setEnabledKeepingFocus(QPushButton *button, bool enabled, QWidget *keeper);
 
+// `content` on the theme's surface with rounded top corners, for a bottom sheet whose content is a
+// plain (transparent) box: without it the page behind shows through the sheet.
+QWidget *sheetSurface(QWidget *content);
+
 // A transparent widget with a column or row layout of `spacing`, no margins.
 QWidget *plainBox(QWidget *parent = nullptr);
 QVBoxLayout *columnIn(QWidget *box, int spacing);
