@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QJsonArray>
+#include <QPointer>
 
 #include <exception>
 
@@ -116,16 +117,21 @@ ScamDetectionProvider::analyzeContent(QString content, ScamContentType type,
         request.insert(QStringLiteral("url"), content);
     if (type == ScamContentType::phone)
         request.insert(QStringLiteral("phone_number"), content);
+    // The provider may be gone when the answer comes: then the caller alone gets the verdict.
+    QPointer<ScamDetectionProvider> self(this);
     std::exception_ptr failure;
     try {
         const QJsonObject answer = co_await KavandorApiClient::instance().analyzeScam(request);
         ScamAnalysisResult result = ScamAnalysisResult::fromJson(answer, content, type);
         result.displayName = displayName;
-        record(result);
+        if (self)
+            record(result);
         co_return result;
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!self)
+        co_return std::nullopt;
     if (isFormatError(failure)) {
         fail(QStringLiteral("Failed to parse analysis response: ") + formatMessage(failure));
         co_return std::nullopt;
@@ -160,16 +166,21 @@ QCoro::Task<std::optional<PhoneReputation>> ScamDetectionProvider::checkPhone(QS
     m_isAnalyzing = true;
     m_error.reset();
     Q_EMIT changed();
+    QPointer<ScamDetectionProvider> self(this);
     std::exception_ptr failure;
     try {
         const QJsonObject answer = co_await KavandorApiClient::instance().getPhoneReputation(phoneNumber);
         const PhoneReputation reputation = PhoneReputation::fromJson(answer);
-        m_isAnalyzing = false;
-        Q_EMIT changed();
+        if (self) {
+            m_isAnalyzing = false;
+            Q_EMIT changed();
+        }
         co_return reputation;
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!self)
+        co_return std::nullopt;
     if (isFormatError(failure))
         fail(QStringLiteral("Failed to parse phone reputation: ") + formatMessage(failure));
     else
@@ -181,17 +192,22 @@ QCoro::Task<> ScamDetectionProvider::loadPatterns()
 {
     m_isLoadingPatterns = true;
     Q_EMIT changed();
+    QPointer<ScamDetectionProvider> self(this);
     std::exception_ptr failure;
     try {
         const QJsonArray list = co_await KavandorApiClient::instance().getScamPatterns();
         QList<ScamPattern> patterns;
         for (const QJsonValue &item : list)
             patterns.append(ScamPattern::fromJson(item.toObject()));
+        if (!self)
+            co_return;
         m_patterns = patterns;
         m_error.reset();
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!self)
+        co_return;
     if (failure) {
         const auto status = statusOf(failure);
         if (isFormatError(failure)) {

@@ -141,13 +141,15 @@ QWidget *QrScannerScreen::buildScanTab()
     panelColumn->addStretch(1);
     panelColumn->addWidget(iconLabel(QStringLiteral("camera"), 64, QColor(255, 255, 255, 90)), 0,
                            Qt::AlignHCenter);
-    panelColumn->addStretch(1);
+    // Under the icon, inside the scan frame drawn over the middle of the area, not across its edge.
+    panelColumn->addSpacing(12);
     auto *choose =
         actionButton(QStringLiteral("Choose Image"), QStringLiteral("gallery"), AppColors::accentInk(), true);
     choose->setObjectName(QStringLiteral("chooseImageButton"));
     connect(choose, &QPushButton::clicked, this,
             [this] { startDetached(pickImage(), "QrScannerScreen.pickImage"); });
     panelColumn->addWidget(choose, 0, Qt::AlignHCenter);
+    panelColumn->addStretch(1);
     grid->addWidget(panel, 0, 0);
     m_scrim = new QFrame;
     m_scrim->setObjectName(QStringLiteral("analyzingScrim"));
@@ -348,7 +350,7 @@ void QrScannerScreen::showResultSheet(const QrScanResult &result)
     column->addStretch(1);
     startDetached(
         [](QPointer<QrScannerScreen> screen, QWidget *sheet) -> QCoro::Task<> {
-            co_await showAppSheet(screen, sheet, 0.7, QStringLiteral("qrResultSheet"));
+            co_await showAppSheet(screen, sheetSurface(sheet), 0.7, QStringLiteral("qrResultSheet"));
         }(self, content),
         "QrScannerScreen.resultSheet");
 }

@@ -387,7 +387,14 @@ void ScamDetectionScreen::rebuild()
     }
     m_analyze->setText(m_provider.isAnalyzing() ? QStringLiteral("Analyzing...")
                                                 : QStringLiteral("Analyze for Scams"));
-    m_analyze->setEnabled(!m_provider.isAnalyzing() && (!media || m_picked));
+    QWidget *keeper = m_chips.value(order.indexOf(m_selected));
+    if (m_selected == ScamContentType::text)
+        keeper = m_text;
+    else if (m_selected == ScamContentType::url)
+        keeper = m_url;
+    else if (m_selected == ScamContentType::phone)
+        keeper = m_phone;
+    setEnabledKeepingFocus(m_analyze, !m_provider.isAnalyzing() && (!media || m_picked), keeper);
     refillBox(m_extrasBox, buildAnalyzeExtras());
     refillBox(m_historyBox, buildHistory());
     refillBox(m_patternsBox, buildPatterns());

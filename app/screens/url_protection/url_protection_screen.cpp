@@ -123,7 +123,7 @@ UrlInputWidget::UrlInputWidget(std::function<void(const QString &)> onCheck, QWi
 void UrlInputWidget::setChecking(bool checking)
 {
     m_button->setText(checking ? QStringLiteral("Checking...") : QStringLiteral("Check URL"));
-    m_button->setEnabled(!checking);
+    setEnabledKeepingFocus(m_button, !checking, m_field);
 }
 
 void UrlInputWidget::handleCheck()
@@ -427,7 +427,7 @@ void UrlProtectionScreen::showListManagementSheet()
     auto *sheet = new UrlListSheet(*m_provider);
     startDetached(
         [](QPointer<UrlProtectionScreen> screen, QWidget *content) -> QCoro::Task<> {
-            co_await showAppSheet(screen, content, 0.7, QStringLiteral("urlListSheet"));
+            co_await showAppSheet(screen, sheetSurface(content), 0.7, QStringLiteral("urlListSheet"));
         }(QPointer<UrlProtectionScreen>(this), sheet),
         "UrlProtectionScreen.listSheet");
 }
@@ -484,7 +484,7 @@ QCoro::Task<> UrlProtectionScreen::showDomainDetails(QString domain)
     };
     connect(allow, &QPushButton::clicked, content, [act] { act(true); });
     connect(block, &QPushButton::clicked, content, [act] { act(false); });
-    co_await showAppSheet(this, content, 0.6, QStringLiteral("domainDetails"));
+    co_await showAppSheet(this, sheetSurface(content), 0.6, QStringLiteral("domainDetails"));
 }
 
 // ---- UrlListSheet

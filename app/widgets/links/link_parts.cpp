@@ -2,12 +2,16 @@
 
 #include "presentation/icons/icon_set.h"
 #include "presentation/theme/app_colors.h"
+#include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/kit.h"
+#include "presentation/widgets/sheet_panel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -120,6 +124,44 @@ void styleActionButton(QPushButton *button, const QColor &color, bool filled)
             .arg(cssColor(text), cssColor(fill), cssColor(withAlpha(color, filled ? 255 : 120)),
                  cssColor(filled ? color.lighter(110) : withAlpha(color, 50)), cssColor(focus),
                  cssColor(withAlpha(mutedInk(), 160)), cssColor(withAlpha(mutedInk(), 30))));
+}
+
+namespace {
+
+class SheetSurface : public QWidget {
+public:
+    explicit SheetSurface(QWidget *content)
+    {
+        setObjectName(QStringLiteral("linkSheetSurface"));
+        setAttribute(Qt::WA_TranslucentBackground);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 8, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(content);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(topRoundedPath(QRectF(rect()), SheetFrame::kTopRadius),
+                         AppTheme::themeOf(this).scheme.surface);
+    }
+};
+
+} // namespace
+
+QWidget *sheetSurface(QWidget *content)
+{
+    return new SheetSurface(content);
+}
+
+void setEnabledKeepingFocus(QPushButton *button, bool enabled, QWidget *keeper)
+{
+    if (!enabled && button->hasFocus() && keeper && keeper->isEnabled() && keeper->isVisible())
+        keeper->setFocus(Qt::OtherFocusReason);
+    button->setEnabled(enabled);
 }
 
 QPushButton *actionButton(const QString &text, const QString &icon, const QColor &color, bool filled,

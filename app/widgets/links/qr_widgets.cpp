@@ -394,7 +394,7 @@ void QrManualInput::setLoading(bool loading)
 void QrManualInput::refresh()
 {
     m_button->setText(m_loading ? QStringLiteral("Analyzing...") : QStringLiteral("Analyze"));
-    m_button->setEnabled(!m_loading && !m_field->toPlainText().isEmpty());
+    setEnabledKeepingFocus(m_button, !m_loading && !m_field->toPlainText().isEmpty(), m_field);
 }
 
 } // namespace kav::app

@@ -582,7 +582,7 @@ void SmsInputWidget::setAnalyzing(bool analyzing)
 void SmsInputWidget::refreshButton()
 {
     m_analyze->setText(m_analyzing ? QStringLiteral("Analyzing...") : QStringLiteral("Analyze"));
-    m_analyze->setEnabled(!m_analyzing && !m_content->toPlainText().isEmpty());
+    setEnabledKeepingFocus(m_analyze, !m_analyzing && !m_content->toPlainText().isEmpty(), m_content);
 }
 
 } // namespace kav::app

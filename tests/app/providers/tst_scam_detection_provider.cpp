@@ -167,6 +167,23 @@ private Q_SLOTS:
         QCOMPARE(provider.scamsDetected(), result->isScam ? 1 : 0);
     }
 
+    void providerGoneBeforeTheAnswer()
+    {
+        env.backend().on("POST", AnalyzePath,
+                         FakeResponse::json(QJsonObject{{"is_scam", true}, {"risk_score", 0.9}})
+                             .after(std::chrono::milliseconds(50)));
+        auto *provider = new ScamDetectionProvider;
+        QSignalSpy changed(provider, &ScamDetectionProvider::changed);
+        auto task = provider->analyzeText(QStringLiteral("gift card"));
+        delete provider;
+        changed.clear();
+        // The caller still gets the verdict; the gone provider records nothing.
+        const auto result = await(std::move(task));
+        QVERIFY(result);
+        QVERIFY(result->isScam);
+        QCOMPARE(changed.size(), 0);
+    }
+
     void serverRefusalIsNotOffline()
     {
         env.backend().on("POST", AnalyzePath,

@@ -2,6 +2,7 @@
 // result sheets, the result card's actions, and render checks in the light and dark themes.
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/snack_bar.h"
+#include "presentation/theme/app_theme.h"
 #include "presentation/widgets/glass_tab_page.h"
 #include "providers/qr_provider.h"
 #include "providers/url_provider.h"
@@ -149,6 +150,8 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), screen->input()->checkButton());
         QTest::keyClick(screen->input()->checkButton(), Qt::Key_Return);
         QTRY_VERIFY(screen->lastResult().has_value());
+        // The button, busy during the check, handed the focus back to the field, not on to Back.
+        QCOMPARE(QApplication::focusWidget(), field);
         QCOMPARE(env.backend().count("POST", QStringLiteral("/api/v1/url/check")), 1);
         QCOMPARE(field->text(), QStringLiteral("   login-bank.example/verify"));
         QTRY_VERIFY(screen->findChild<UrlResultCard *>());
@@ -259,6 +262,15 @@ private Q_SLOTS:
         QTRY_COMPARE(navigator->topRouteName(), QStringLiteral("qrResultSheet"));
         QWidget *sheet = navigator->topRouteWidget();
         QVERIFY(child<QPushButton>(sheet, QStringLiteral("reportButton")));
+        // The sheet lies on the theme's surface: the page behind does not show through.
+        QWidget *surface = sheet->objectName() == QLatin1String("linkSheetSurface")
+                               ? sheet
+                               : sheet->findChild<QWidget *>(QStringLiteral("linkSheetSurface"));
+        QVERIFY(surface);
+        QTRY_VERIFY(surface->height() > 100);
+        const QImage image = surface->grab().toImage();
+        QCOMPARE(image.pixelColor(image.width() / 2, image.height() - 4).rgb(),
+                 AppTheme::themeOf(surface).scheme.surface.rgb());
         QTest::mouseClick(child<QPushButton>(sheet, QStringLiteral("blockButton")), Qt::LeftButton);
         QCOMPARE(blocked, QStringList{"pay.example"});
         QTest::mouseClick(child<QPushButton>(sheet, QStringLiteral("copyButton")), Qt::LeftButton);

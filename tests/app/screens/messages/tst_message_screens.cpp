@@ -145,6 +145,9 @@ private Q_SLOTS:
         QTest::keyClick(input->contentField(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), input->analyzeButton());
         QTest::keyClick(input->analyzeButton(), Qt::Key_Space);
+        // The busy button hands the focus back to the text, not on to the Back button.
+        QVERIFY(!input->analyzeButton()->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), input->contentField());
         QTRY_COMPARE(labelText(screen, QStringLiteral("riskText")), QStringLiteral("Risk: 87%"));
         QCOMPARE(env.backend().requests("POST", SmsPath).first().json().toObject(),
                  QJsonObject({{"body", " Your card is locked "}, {"sender", "Bank"}}));
@@ -203,7 +206,11 @@ private Q_SLOTS:
 
         screen->textField()->setFocus();
         QTest::keyClicks(screen->textField(), QStringLiteral("URGENT: claim your prize with a gift card"));
-        screen->analyzeButton()->click();
+        QTest::keyClick(screen->textField(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), screen->analyzeButton());
+        QTest::keyClick(screen->analyzeButton(), Qt::Key_Space);
+        QVERIFY(!screen->analyzeButton()->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), screen->textField());
         QTRY_VERIFY(provider.lastResult());
         QVERIFY(provider.lastResult()->offline);
         QVERIFY(provider.lastResult()->isScam);
