@@ -62,6 +62,8 @@ DesktopScannerSettingsScreen::DesktopScannerSettingsScreen(QWidget *parent)
     column->addWidget(noteBox());
     column->addSpacing(24);
 
+    // A named copy: a lambda may not capture a structured binding (clang 14).
+    QVBoxLayout *switchColumn = column;
     auto addSwitch = [&](const SwitchRow &row) {
         auto *tile = new SettingsSwitchTile({QString::fromUtf8(row.title), QString::fromUtf8(row.subtitle)},
                                             [this, field = row.field](bool value) {
@@ -70,8 +72,8 @@ DesktopScannerSettingsScreen::DesktopScannerSettingsScreen(QWidget *parent)
                                                 setAndSave(next);
                                             });
         m_switches.append(tile);
-        column->addWidget(surfaceSwitch(tile));
-        column->addSpacing(8);
+        switchColumn->addWidget(surfaceSwitch(tile));
+        switchColumn->addSpacing(8);
     };
 
     column->addWidget(makeSettingsSectionHeader(QStringLiteral("Automatic Scanning")));
