@@ -2,9 +2,12 @@
 
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
+#include "presentation/widgets/brand_text.h"
+#include "presentation/widgets/text_label.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QPainter>
 #include <QWidget>
@@ -182,6 +185,27 @@ void setChild(QWidget *holder, QWidget *&current, QWidget *child)
     current = child;
     if (current)
         holder->layout()->addWidget(current);
+}
+
+QString textWithin(const QWidget *widget)
+{
+    QStringList texts;
+    for (const QWidget *child : widget->findChildren<QWidget *>()) {
+        if (!child->isVisibleTo(widget))
+            continue;
+        QString text;
+        if (auto *painted = qobject_cast<const TextLabel *>(child))
+            text = painted->text();
+        else if (auto *brand = qobject_cast<const BrandTextLabel *>(child))
+            text = brand->plainText();
+        else if (auto *label = qobject_cast<const QLabel *>(child);
+                 label && label->textFormat() != Qt::RichText)
+            text = label->text();
+        text = text.simplified();
+        if (!text.isEmpty())
+            texts << text;
+    }
+    return texts.join(QStringLiteral(", "));
 }
 
 } // namespace kav::app

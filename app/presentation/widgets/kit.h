@@ -53,6 +53,10 @@ void repaintOnFocusAndHover(QWidget *widget);
 // when `scope` holds no Tab stop.
 bool cycleFocusWithin(QWidget *scope, bool next);
 
+// The texts `widget` shows through its labels (the kit's painted labels and QLabel), in creation order,
+// joined by ", ": the accessible name of a tappable box that has none of its own.
+QString textWithin(const QWidget *widget);
+
 // Makes `child` the one widget of `holder`'s layout, deleting the one it had (`current`, updated).
 void setChild(QWidget *holder, QWidget *&current, QWidget *child);
 
