@@ -78,6 +78,20 @@ QString describe(QWidget *w)
         .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), text.left(30));
 }
 
+// Whether the middle of `w` shows something else (a floating bar over it, or the scroll area around it
+// when it was left out of view).
+QWidget *coveringOf(QWidget *w)
+{
+    QWidget *window = w->window();
+    return window->childAt(w->mapTo(window, w->rect().center()));
+}
+
+bool isCovered(QWidget *w)
+{
+    QWidget *shown = coveringOf(w);
+    return shown && shown != w && !w->isAncestorOf(shown);
+}
+
 bool hasName(QWidget *w)
 {
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
@@ -302,6 +316,9 @@ private:
             if (isShown(w) && w->window() == scope->window() && isControl(w))
                 controls << w;
         QSet<QWidget *> reached;
+        // A passing message is not part of the page.
+        m_navigator->hideCurrentSnackBar();
+        settle();
         if (QWidget *focus = QApplication::focusWidget())
             focus->clearFocus();
         scope->window()->activateWindow();
@@ -316,8 +333,12 @@ private:
                 break;
             if (!first)
                 first = w;
+            QCoreApplication::processEvents();
             if (!w->isVisible())
                 m_problems << QStringLiteral("%1: focus on a hidden %2").arg(name, describe(w));
+            else if (isCovered(w))
+                m_problems << QStringLiteral("%1: focus on %2, which lies under %3")
+                                  .arg(name, describe(w), describe(coveringOf(w)));
             else if (!hasName(w))
                 m_problems << QStringLiteral("%1: no accessible name on %2").arg(name, describe(w));
             reached.insert(w);
