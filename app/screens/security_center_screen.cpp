@@ -600,6 +600,7 @@ QWidget *SecurityCenterScreen::buildProtectionsCard()
         layout->addLayout(texts, 1);
         auto *toggle = new SettingsSwitch;
         toggle->setObjectName(QStringLiteral("protectionSwitch_") + row.key);
+        toggle->setAccessibleName(row.title);
         layout->addWidget(toggle, 0, Qt::AlignVCenter);
         connect(toggle, &QAbstractButton::clicked, this, [this, with = row.with](bool checked) {
             if (!m_settings)

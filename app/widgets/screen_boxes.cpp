@@ -28,6 +28,8 @@ QWidget *sidewaysStrip(QWidget *content)
 {
     auto *strip = new QScrollArea;
     strip->setObjectName(QStringLiteral("sidewaysStrip"));
+    // The chips inside are the Tab stops; the strip itself is not one.
+    strip->setFocusPolicy(Qt::NoFocus);
     strip->setFrameShape(QFrame::NoFrame);
     strip->setWidgetResizable(true);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -150,6 +150,12 @@ void GlassContainer::changeEvent(QEvent *event)
 
 bool GlassContainer::event(QEvent *event)
 {
+    // A tappable box without a name of its own is named by the texts it shows.
+    if (m_onTap && (event->type() == QEvent::Show || event->type() == QEvent::FocusIn) &&
+        (accessibleName().isEmpty() || accessibleName() == m_shownName)) {
+        m_shownName = textWithin(this);
+        setAccessibleName(m_shownName);
+    }
     const bool result = QWidget::event(event);
     if (event->type() == QEvent::ParentChange)
         refresh();

@@ -89,6 +89,7 @@ private:
     bool m_blur = true;
     std::function<void()> m_onTap;
     bool m_pressed = false;
+    QString m_shownName; // the accessible name taken from the texts shown
 
     GlassSurfaceSpec m_spec;
     QColor m_pressTint;

@@ -2,11 +2,18 @@
 
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
+#include "presentation/widgets/brand_text.h"
+#include "presentation/widgets/text_label.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -182,6 +189,72 @@ void setChild(QWidget *holder, QWidget *&current, QWidget *child)
     current = child;
     if (current)
         holder->layout()->addWidget(current);
+}
+
+QString textWithin(const QWidget *widget)
+{
+    QStringList texts;
+    for (const QWidget *child : widget->findChildren<QWidget *>()) {
+        if (!child->isVisibleTo(widget))
+            continue;
+        QString text;
+        if (auto *painted = qobject_cast<const TextLabel *>(child))
+            text = painted->text();
+        else if (auto *brand = qobject_cast<const BrandTextLabel *>(child))
+            text = brand->plainText();
+        else if (auto *label = qobject_cast<const QLabel *>(child);
+                 label && label->textFormat() != Qt::RichText)
+            text = label->text();
+        text = text.simplified();
+        if (!text.isEmpty())
+            texts << text;
+    }
+    return texts.join(QStringLiteral(", "));
+}
+
+void keepFocusClearOf(QWidget *host, std::function<QList<QWidget *>()> overlays)
+{
+    auto clear = [host, overlays](QWidget *focus) {
+        if (!focus || !host->isAncestorOf(focus) || !focus->isVisible())
+            return;
+        QScrollArea *area = nullptr;
+        for (QWidget *p = focus->parentWidget(); p && p != host && !area; p = p->parentWidget())
+            area = qobject_cast<QScrollArea *>(p);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(focus))
+            return;
+        const QRect viewport(area->viewport()->mapTo(host, QPoint(0, 0)), area->viewport()->size());
+        const QRect box(focus->mapTo(host, QPoint(0, 0)), focus->size());
+        constexpr int gap = 8;
+        int top = viewport.top();
+        int bottom = viewport.bottom();
+        for (QWidget *overlay : overlays()) {
+            if (!overlay || !overlay->isVisible() || overlay->isAncestorOf(focus) ||
+                area->isAncestorOf(overlay))
+                continue;
+            const QRect bar(overlay->mapTo(host, QPoint(0, 0)), overlay->size());
+            if (bar.right() < box.left() || bar.left() > box.right() || !bar.intersects(viewport))
+                continue;
+            if (bar.center().y() < viewport.center().y())
+                top = std::max(top, bar.bottom() + gap);
+            else
+                bottom = std::min(bottom, bar.top() - gap);
+        }
+        QScrollBar *scroll = area->verticalScrollBar();
+        if (box.bottom() > bottom && box.height() <= bottom - top)
+            scroll->setValue(scroll->value() + box.bottom() - bottom);
+        else if (box.top() < top)
+            scroll->setValue(scroll->value() - (top - box.top()));
+    };
+    // After the scroll area's own scrolling to the focused widget.
+    QObject::connect(qApp, &QApplication::focusChanged, host, [host, clear](QWidget *, QWidget *now) {
+        if (!now || !host->isAncestorOf(now))
+            return;
+        QPointer<QWidget> focus(now);
+        QTimer::singleShot(0, host, [clear, focus] {
+            if (focus && focus->hasFocus())
+                clear(focus);
+        });
+    });
 }
 
 } // namespace kav::app

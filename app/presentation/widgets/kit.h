@@ -3,6 +3,7 @@
 // ring, the top-rounded outline of sheets and panels, the slim scroll bar and swapping a holder's one
 // child.
 #include <QColor>
+#include <QList>
 #include <QPainterPath>
 #include <QRectF>
 #include <QString>
@@ -52,6 +53,15 @@ void repaintOnFocusAndHover(QWidget *widget);
 // wrapping at the ends, so that focus stays inside it (an open drawer, the top route). Returns false
 // when `scope` holds no Tab stop.
 bool cycleFocusWithin(QWidget *scope, bool next);
+
+// Keeps the keyboard focus inside `host` clear of the bars that float over its scrolling content:
+// when a widget in a scroll area takes the focus and lies (partly) under one of `overlays()`, the area
+// scrolls it into the free band between them.
+void keepFocusClearOf(QWidget *host, std::function<QList<QWidget *>()> overlays);
+
+// The texts `widget` shows through its labels (the kit's painted labels and QLabel), in creation order,
+// joined by ", ": the accessible name of a tappable box that has none of its own.
+QString textWithin(const QWidget *widget);
 
 // Makes `child` the one widget of `holder`'s layout, deleting the one it had (`current`, updated).
 void setChild(QWidget *holder, QWidget *&current, QWidget *child);

@@ -13,6 +13,7 @@ TextLabel::TextLabel(const QString &text, const TextStyle &style, int maxLines, 
     : QWidget(parent), m_text(text), m_style(style), m_maxLines(std::max(1, maxLines))
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    setAccessibleName(m_text);
     setFont(m_style.font());
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(m_maxLines > 1);
@@ -24,6 +25,7 @@ void TextLabel::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    setAccessibleName(m_text);
     updateGeometry();
     update();
 }

@@ -83,6 +83,7 @@ HomeScreen::HomeScreen(ProviderRegistry &registry, HomeHooks hooks, QWidget *par
     });
     m_navBar->setParent(this);
     m_navBar->setObjectName(QStringLiteral("homeNavBar"));
+    keepFocusClearOf(this, [this] { return QList<QWidget *>{m_header, m_navBar}; });
     m_drawer = new FeatureDrawer(this);
     m_drawer->setOnOpenScreen([this](QWidget *screen, const DrawerEntry &entry) {
         if (Navigator *navigator = Navigator::of(this))

@@ -166,6 +166,7 @@ ScamDetectionScreen::ScamDetectionScreen(ScamDetectionProvider &provider, FilePi
 
     m_text = new QPlainTextEdit;
     m_text->setObjectName(QStringLiteral("scamTextField"));
+    m_text->setAccessibleName(QStringLiteral("Message to analyze"));
     m_text->setPlaceholderText(QStringLiteral("Paste suspicious message or text..."));
     m_text->setTabChangesFocus(true);
     m_text->setFixedHeight(m_text->fontMetrics().lineSpacing() * 5 + 16);

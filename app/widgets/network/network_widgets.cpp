@@ -7,12 +7,12 @@
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_container.h"
 #include "presentation/widgets/kit.h"
+#include "presentation/widgets/pressable.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kav::app {
@@ -326,18 +326,14 @@ NetworkThreatCard::NetworkThreatCard(const NetworkThreat &threat, std::function<
     severity->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titles->addWidget(severity);
     head->addLayout(titles, 1);
-    auto *dismiss = new QToolButton;
-    dismiss->setIcon(QIcon(IconSet::pixmap(QStringLiteral("close_circle"), 18, muted, devicePixelRatioF())));
-    dismiss->setIconSize(QSize(18, 18));
-    dismiss->setAutoRaise(true);
-    dismiss->setCursor(Qt::PointingHandCursor);
-    dismiss->setFocusPolicy(Qt::StrongFocus);
+    auto *dismiss =
+        new IconButton(QStringLiteral("close_circle"), 18, mutedInk, [onDismiss = std::move(onDismiss)] {
+            if (onDismiss)
+                onDismiss();
+        });
+    dismiss->setCornerRadius(-1);
     dismiss->setToolTip(QStringLiteral("Dismiss"));
     dismiss->setAccessibleName(QStringLiteral("Dismiss threat"));
-    QObject::connect(dismiss, &QToolButton::clicked, dismiss, [onDismiss = std::move(onDismiss)] {
-        if (onDismiss)
-            onDismiss();
-    });
     m_dismiss = dismiss;
     head->addWidget(dismiss, 0, Qt::AlignTop);
     layout->addLayout(head);

@@ -137,6 +137,7 @@ SettingsSwitchTile::SettingsSwitchTile(const Args &args, std::function<void(bool
     : QWidget(parent), m_args(args), m_onChanged(std::move(onChanged))
 {
     setCursor(Qt::PointingHandCursor);
+    setAccessibleName(args.title);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(16);
@@ -212,8 +213,11 @@ void SettingsSwitchTile::refreshIcon()
 
 SettingsLinkTile::SettingsLinkTile(const QString &title, const QString &subtitle, const QString &icon,
                                    std::function<void()> onTap, bool destructive, QWidget *parent)
-    : QWidget(parent), m_onTap(std::move(onTap)), m_destructive(destructive)
+    : Pressable(onTap, parent), m_tappable(bool(onTap)), m_destructive(destructive)
 {
+    setAccessibleName(title);
+    setAccessibleDescription(subtitle);
+    setCornerRadius(Space::sm);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(16);
@@ -228,10 +232,13 @@ SettingsLinkTile::SettingsLinkTile(const QString &title, const QString &subtitle
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
-    if (m_onTap) {
-        setCursor(Qt::PointingHandCursor);
+    if (m_tappable) {
         m_arrow = new DuotoneIcon(QStringLiteral("alt_arrow_right"), 20, mutedInk(), this);
         row->addWidget(m_arrow, 0, Qt::AlignVCenter);
+    } else {
+        setFocusPolicy(Qt::NoFocus);
+        unsetCursor();
+        setEnabled(false);
     }
     followBrightness(this, [this] { refresh(); });
 }
@@ -250,38 +257,6 @@ void SettingsLinkTile::setArrowShown(bool shown)
 {
     if (m_arrow)
         m_arrow->setVisible(shown);
-}
-
-void SettingsLinkTile::mousePressEvent(QMouseEvent *event)
-{
-    if (m_onTap && event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        update();
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void SettingsLinkTile::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool wasPressed = m_pressed;
-    m_pressed = false;
-    update();
-    if (wasPressed && m_onTap && event->button() == Qt::LeftButton &&
-        rect().contains(event->position().toPoint())) {
-        auto action = m_onTap; // the action may delete this row
-        Q_EMIT tapped();
-        action();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void SettingsLinkTile::paintEvent(QPaintEvent *)
-{
-    if (!m_pressed)
-        return;
-    QPainter painter(this);
-    painter.fillRect(rect(), AppColors::withAlpha(surfaceInk(), 14));
 }
 
 void SettingsLinkTile::refresh()

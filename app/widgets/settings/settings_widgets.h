@@ -123,34 +123,29 @@ private:
 // A row with a leading icon, a title and a subtitle. With an action the row is tappable and shows a
 // trailing arrow; without one it is information only. A destructive row draws icon and title in the
 // error ink.
-class SettingsLinkTile : public QWidget {
+class SettingsLinkTile : public Pressable {
     Q_OBJECT
 public:
+    // A tile without `onTap` is shown as a plain row: disabled, not a Tab stop, without the arrow.
     SettingsLinkTile(const QString &title, const QString &subtitle, const QString &icon,
                      std::function<void()> onTap = {}, bool destructive = false, QWidget *parent = nullptr);
 
     QString title() const;
     QString subtitle() const;
-    bool isTappable() const { return bool(m_onTap); }
+    bool isTappable() const { return m_tappable; }
     bool hasArrow() const { return m_arrow && !m_arrow->isHidden(); }
     // A tappable row that leads nowhere (an action in place) may leave the arrow out.
     void setArrowShown(bool shown);
     DuotoneIcon *icon() const { return m_icon; }
 
-Q_SIGNALS:
-    void tapped();
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    QSize sizeHint() const override { return QWidget::sizeHint(); }
+    QSize minimumSizeHint() const override { return QWidget::minimumSizeHint(); }
 
 private:
     void refresh();
 
-    std::function<void()> m_onTap;
+    bool m_tappable;
     bool m_destructive;
-    bool m_pressed = false;
     DuotoneIcon *m_icon;
     StyledLabel *m_title;
     StyledLabel *m_subtitle;

@@ -553,6 +553,7 @@ SmsInputWidget::SmsInputWidget(Analyze onAnalyze, QWidget *parent)
     column->addWidget(m_sender);
     m_content = new QPlainTextEdit;
     m_content->setObjectName(QStringLiteral("contentField"));
+    m_content->setAccessibleName(QStringLiteral("Message content"));
     m_content->setPlaceholderText(QStringLiteral("Paste message content here..."));
     m_content->setTabChangesFocus(true);
     m_content->setFixedHeight(m_content->fontMetrics().lineSpacing() * 4 + 16);
