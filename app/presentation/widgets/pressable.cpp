@@ -1,5 +1,7 @@
 #include "presentation/widgets/pressable.h"
 
+#include <QEvent>
+
 #include "presentation/icons/icon_set.h"
 #include "presentation/navigation/motion.h"
 #include "presentation/theme/app_colors.h"
@@ -178,6 +180,13 @@ void Pressable::leaveEvent(QEvent *event)
 }
 
 // ---- IconButton
+
+bool Pressable::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTipChange && accessibleName().isEmpty())
+        setAccessibleName(toolTip());
+    return QAbstractButton::event(event);
+}
 
 IconButton::IconButton(const QString &icon, double size, std::function<QColor()> color,
                        std::function<void()> onTap, QWidget *parent)

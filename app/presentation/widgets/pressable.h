@@ -51,6 +51,8 @@ Q_SIGNALS:
     void tapped();
 
 protected:
+    // A pressable without an accessible name of its own is named by its tool tip.
+    bool event(QEvent *event) override;
     // Paints the face in widget coordinates; the press transform and opacity are already applied.
     virtual void paintFace(QPainter &painter);
 

@@ -233,6 +233,8 @@ void AppSecurityScreen::buildApps()
     // Scrolled by wheel or by moving the focus along the chips.
     chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setFixedHeight(40);
+    // The chips are the Tab stops, not the strip that holds them.
+    chipScroll->setFocusPolicy(Qt::NoFocus);
     chipScroll->setStyleSheet(QStringLiteral("background:transparent"));
     m_apps->addWidget(chipScroll);
 
