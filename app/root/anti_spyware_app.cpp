@@ -162,7 +162,8 @@ AntiSpywareApp::~AntiSpywareApp()
 
 AntiSpywareApp::FirstScreen AntiSpywareApp::firstScreenFor(const SettingsProvider &settings)
 {
-    if (settings.isLoading())
+    // The secret values may still be loading: the first screen needs only the stored flags.
+    if (!settings.plainValuesRead())
         return FirstScreen::blank;
     if (!settings.onboardingComplete())
         return FirstScreen::onboarding;
