@@ -123,6 +123,9 @@ QCoro::Task<> SettingsProvider::init()
         m_onboardingComplete = prefs.boolOr(key(k::onboardingComplete), false);
         m_permissionsPrimed = prefs.boolOr(key(k::permissionsPrimed), false);
         m_firstCheckDone = prefs.boolOr(key(k::firstCheckDone), false);
+        // The records are read before the first suspension in loadSettings: the first screen can be
+        // built from them while the secure storage is still being read.
+        m_plainValuesRead = true;
         co_await loadSettings();
         co_await syncNotificationService();
     } catch (...) {
@@ -133,6 +136,7 @@ QCoro::Task<> SettingsProvider::init()
                                   errorText(failure);
 
     m_loadState = LoadState::Loaded;
+    m_plainValuesRead = true;
     co_await writePending();
     m_isLoading = false;
     Q_EMIT changed();
@@ -159,6 +163,10 @@ QCoro::Task<> SettingsProvider::loadSettings()
                     prefs.boolOr(key(k::apiCustom), defaults.useCustomServer()),
                     intOr(prefs, k::apiTimeout, defaults.connectionTimeout()),
                     prefs.boolOr(key(k::apiWebSocket), defaults.enableWebSocket()), std::nullopt);
+
+    // The stored address and switches hold while the key is read.
+    if (!(m_pending & ApiRecord))
+        m_api = api.withApiKey(m_api.apiKey());
 
     SecureStorage &secure = SecureStorage::instance();
     const QString apiKeyName = key(k::apiKey);

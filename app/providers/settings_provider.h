@@ -44,6 +44,9 @@ public:
     bool isLoading() const { return m_isLoading; }
     // The stored values have been read (or reading them failed and the defaults stay).
     bool isLoaded() const { return m_loadState == LoadState::Loaded; }
+    // The values kept in the preference file have been read (or reading them failed and the defaults
+    // stay); the ones kept in secure storage may still be loading. Enough to pick the first screen.
+    bool plainValuesRead() const { return m_plainValuesRead; }
     ThemeMode themeMode() const { return m_themeMode; }
     AppMode appMode() const { return m_appMode; }
     bool isProMode() const { return m_appMode == AppMode::pro; }
@@ -123,6 +126,7 @@ private:
     bool m_onboardingComplete = false;
     bool m_permissionsPrimed = false;
     bool m_firstCheckDone = false;
+    bool m_plainValuesRead = false;
 
     LoadState m_loadState = LoadState::NotLoaded;
     unsigned m_pending = 0; // records replaced before the load finished

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QPainter>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -62,34 +63,39 @@ private:
     qreal m_opacity = 1.0;
 };
 
-// Start-up measurement, off by default: with KAV_REPORT_FIRST_FRAME set, the first time the home
-// shell is painted (and so flushed to the window) one line goes to standard output:
+// Start-up measurement, off by default: with KAV_REPORT_FIRST_FRAME set, the first time the first
+// screen (whichever it is) and the home shell are painted (and so flushed to the window), one line
+// each goes to standard output:
+//     first-screen-epoch-ms <milliseconds since the epoch>
 //     home-frame-epoch-ms <milliseconds since the epoch>
 class FirstPaintReporter : public QObject {
 public:
-    static void watch(QWidget *page)
+    static void watch(QWidget *page, const char *line)
     {
-        static bool reported = false;
-        if (reported || !page || !qEnvironmentVariableIsSet("KAV_REPORT_FIRST_FRAME"))
+        static QSet<QByteArray> reported;
+        if (!page || reported.contains(line) || !qEnvironmentVariableIsSet("KAV_REPORT_FIRST_FRAME"))
             return;
-        reported = true;
-        page->installEventFilter(new FirstPaintReporter(page));
+        reported.insert(line);
+        page->installEventFilter(new FirstPaintReporter(page, line));
     }
 
 protected:
-    using QObject::QObject;
+    FirstPaintReporter(QObject *parent, const char *line) : QObject(parent), m_line(line) {}
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
             QTimer::singleShot(0, this, [this] {
-                std::printf("home-frame-epoch-ms %lld\n", QDateTime::currentMSecsSinceEpoch());
+                std::printf("%s %lld\n", m_line, QDateTime::currentMSecsSinceEpoch());
                 std::fflush(stdout);
                 deleteLater();
             });
         }
         return false;
     }
+
+private:
+    const char *m_line;
 };
 
 Brightness brightnessFor(ThemeMode mode)
@@ -162,7 +168,8 @@ AntiSpywareApp::~AntiSpywareApp()
 
 AntiSpywareApp::FirstScreen AntiSpywareApp::firstScreenFor(const SettingsProvider &settings)
 {
-    if (settings.isLoading())
+    // The secret values may still be loading: the first screen needs only the stored flags.
+    if (!settings.plainValuesRead())
         return FirstScreen::blank;
     if (!settings.onboardingComplete())
         return FirstScreen::onboarding;
@@ -218,8 +225,10 @@ void AntiSpywareApp::showFirstScreen(FirstScreen screen)
     m_hasFirstScreen = true;
     m_firstScreen = screen;
     QWidget *page = makeScreen(screen);
+    if (screen != FirstScreen::blank)
+        FirstPaintReporter::watch(page, "first-screen-epoch-ms");
     if (screen == FirstScreen::home)
-        FirstPaintReporter::watch(page);
+        FirstPaintReporter::watch(page, "home-frame-epoch-ms");
     m_navigator->setHome(page);
 }
 

@@ -176,7 +176,9 @@ bool Engine::start(int width, int height, const QString &baseDirectory, QString 
 
     m_module = std::make_unique<ModuleState>();
     m_module->library = std::make_unique<QLibrary>(modulePath);
-    m_module->library->setLoadHints(QLibrary::ResolveAllSymbolsHint | QLibrary::PreventUnloadHint);
+    // Symbols are bound on first use rather than all at load: the module is linked with none left
+    // undefined, and resolving every one up front is a noticeable share of the start.
+    m_module->library->setLoadHints(QLibrary::PreventUnloadHint);
     if (!m_module->library->load())
         return fail(QStringLiteral("Cannot load application module %1: %2")
                         .arg(modulePath, m_module->library->errorString()));

@@ -6,11 +6,15 @@
 #include "run_host.h"
 #include "win32_window.h"
 
+#include <kavengine/codec.h>
 #include <kavengine/engine.h>
+#include <kavengine/messenger.h>
 
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <dlfcn.h>
 
 using kav::host::EngineViewWindow;
 using kav::host::Win32Window;
@@ -78,6 +82,7 @@ private Q_SLOTS:
 
     void engineWindowShowsOnFirstFrame();
     void engineWindowFailsWithBrokenModule();
+    void largePluginLoadsOnFirstUse();
     void engineWindowMessages();
     void engineWindowClosedByUser();
 
@@ -395,6 +400,37 @@ void TestHostWindow::engineWindowShowsOnFirstFrame()
     engine->forceRedraw();
     QVERIFY(frames.wait(5000));
     QCOMPARE(fake.callsNamed(QStringLiteral("showNormal")).size(), 1);
+}
+
+// The geolocation plug-in (and the positioning library under it) is loaded by the first message on
+// its channel, which it then answers itself.
+void TestHostWindow::largePluginLoadsOnFirstUse()
+{
+    const auto loaded = [] {
+        void *handle = dlopen("libkav_plugin_geolocation.so", RTLD_LAZY | RTLD_NOLOAD);
+        if (handle)
+            dlclose(handle);
+        return handle != nullptr;
+    };
+    FakeWindowSystem fake;
+    EngineViewWindow window(fake, Project(), QStringLiteral(KAV_TEST_MODULE_GOOD_DIR));
+    QVERIFY(window.Open(QStringLiteral("kavandor"), {10, 10}, {1280, 720}));
+    kav::engine::Engine *engine = window.viewController()->engine();
+    QVERIFY(engine);
+    kav::engine::BinaryMessenger *messenger =
+        engine->registrarForPlugin(QStringLiteral("GeolocationPlugin"))->messenger();
+    const QString channel = QStringLiteral("kavandor/geolocation");
+    QVERIFY(messenger->hasHandler(channel));
+    QVERIFY(!loaded());
+
+    const QByteArray call =
+        kav::engine::StandardMethodCodec::encodeMethodCall({QStringLiteral("isLocationServiceEnabled"), {}});
+    std::optional<QByteArray> answer;
+    messenger->send(channel, call, [&answer](const QByteArray &reply) { answer = reply; });
+    QTRY_VERIFY(answer.has_value());
+    QVERIFY(loaded());
+    QVERIFY(!answer->isNull());
+    QVERIFY(kav::engine::StandardMethodCodec::decodeEnvelope(*answer).isValid());
 }
 
 void TestHostWindow::engineWindowFailsWithBrokenModule()

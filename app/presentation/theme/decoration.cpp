@@ -197,34 +197,57 @@ void paintBoxShadow(QPainter &painter, const QRectF &box, BoxDecoration::Shape s
     }
 
     // Nine-patch: a column more than `reach` in from both sides (a row, from top and bottom) is
-    // touched neither by a corner nor by the far edge, so every such column (row) is alike.
+    // touched neither by a corner nor by the far edge, so every such column (row) is alike. A side
+    // too short for that (a pill's height, say) is kept whole, and only the other is stretched.
     const double r = clampedRadius(box, radius);
     const double margin = shadowMargin(shadow);
     const int reach = int(std::ceil(r + std::max(0.0, shadow.spreadRadius) + shadow.sigma() * 3.0)) + 1;
     const int core = 2 * reach + 1;
-    if (box.width() < core || box.height() < core) {
+    const bool stretchX = box.width() >= core;
+    const bool stretchY = box.height() >= core;
+    if (!stretchX && !stretchY) {
         paintShadow(painter, decorationPath(box, d), shadow);
         return;
     }
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const int m = int(margin);
+    const double patchW = stretchX ? core : box.width();
+    const double patchH = stretchY ? core : box.height();
+    const int maskW = int(std::ceil(patchW)) + 2 * m;
+    const int maskH = int(std::ceil(patchH)) + 2 * m;
     QPainterPath patchShape;
-    patchShape.addRoundedRect(QRectF(0, 0, core, core), r, r);
-    const QString key = maskKey("nine", shadow, dpr) + QStringLiteral(":%1").arg(r);
-    const QImage mask = shadowMask(key, patchShape, QSize(core + 2 * m, core + 2 * m), m, shadow, dpr);
+    patchShape.addRoundedRect(QRectF(0, 0, patchW, patchH), r, r);
+    const QString key =
+        maskKey("nine", shadow, dpr) + QStringLiteral(":%1:%2x%3").arg(r).arg(patchW).arg(patchH);
+    const QImage mask = shadowMask(key, patchShape, QSize(maskW, maskH), m, shadow, dpr);
     const QImage image = tinted(key, mask, shadow.color);
 
-    // Source slices (logical): [0, m + reach) edge-and-corner, one pixel of middle, the rest.
+    // Source slices (logical) of a stretched side: [0, m + reach) edge-and-corner, one pixel of
+    // middle, the rest; a side kept whole is drawn in one piece.
     const double side = m + reach;
-    const double src[4] = {0, side, side + 1, double(core + 2 * m)};
     const QRectF target = box.adjusted(-m, -m, m, m).translated(shadow.offset);
-    const double xs[4] = {target.left(), target.left() + side, target.right() - side, target.right()};
-    const double ys[4] = {target.top(), target.top() + side, target.bottom() - side, target.bottom()};
+    const auto slices = [side](bool stretch, int length, double from, double to, double src[4],
+                               double dst[4]) {
+        if (stretch) {
+            const double s[4] = {0, side, side + 1, double(length)};
+            const double t[4] = {from, from + side, to - side, to};
+            std::copy(s, s + 4, src);
+            std::copy(t, t + 4, dst);
+        } else {
+            const double s[4] = {0, 0, 0, double(length)};
+            const double t[4] = {from, from, from, from + length};
+            std::copy(s, s + 4, src);
+            std::copy(t, t + 4, dst);
+        }
+    };
+    double srcX[4], srcY[4], xs[4], ys[4];
+    slices(stretchX, maskW, target.left(), target.right(), srcX, xs);
+    slices(stretchY, maskH, target.top(), target.bottom(), srcY, ys);
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             const QRectF to(QPointF(xs[col], ys[row]), QPointF(xs[col + 1], ys[row + 1]));
-            const QRectF from(QPointF(src[col] * dpr, src[row] * dpr),
-                              QPointF(src[col + 1] * dpr, src[row + 1] * dpr));
+            const QRectF from(QPointF(srcX[col] * dpr, srcY[row] * dpr),
+                              QPointF(srcX[col + 1] * dpr, srcY[row + 1] * dpr));
             if (!to.isEmpty())
                 painter.drawImage(to, image, from);
         }

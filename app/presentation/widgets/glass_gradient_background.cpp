@@ -6,11 +6,8 @@
 #include "presentation/widgets/kit.h"
 
 #include <QEvent>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace kav::app {
 
@@ -51,22 +48,12 @@ void GlassGradientBackground::refresh()
     update();
 }
 
-void GlassGradientBackground::paintEvent(QPaintEvent *event)
+void GlassGradientBackground::paintEvent(QPaintEvent *)
 {
+    // Painted straight into the window, clipped to the exposed area: a few gradient fills cost less
+    // than keeping a picture of the whole page (several megabytes at window size) and copying it.
     QPainter painter(this);
-    const bool dark = isDark();
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QSize pixels(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
-    if (m_cache.size() != pixels || m_cacheDark != dark || m_cache.devicePixelRatio() != dpr) {
-        m_cache = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_cache.setDevicePixelRatio(dpr);
-        QPainter p(&m_cache);
-        paintPageBackground(p, QRectF(rect()), dark);
-        m_cacheDark = dark;
-    }
-    const QRect area = event->rect();
-    painter.drawImage(QRectF(area), m_cache,
-                      QRectF(QPointF(area.topLeft()) * dpr, QSizeF(area.size()) * dpr));
+    paintPageBackground(painter, QRectF(rect()), isDark());
 }
 
 void GlassGradientBackground::changeEvent(QEvent *event)

@@ -33,8 +33,6 @@ private:
 
     std::optional<bool> m_isDark;
     QWidget *m_child = nullptr;
-    QImage m_cache;
-    bool m_cacheDark = false;
 };
 
 } // namespace kav::app

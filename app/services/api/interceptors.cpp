@@ -1,5 +1,6 @@
 #include "services/api/interceptors.h"
 
+#include "core/async.h"
 #include "core/client_identity.h"
 #include "core/clock.h"
 #include "core/preference_store.h"
@@ -154,14 +155,39 @@ QCoro::Task<std::optional<ApiResponse>> LoggingInterceptor::onError(HttpFailure 
 
 AuthInterceptor::AuthInterceptor(ApiHttpClient &client) : m_client(client) {}
 
-QCoro::Task<> AuthInterceptor::init()
+void AuthInterceptor::init()
 {
-    // The device id first: a keyring that cannot be read must not make a registered device look
-    // unregistered (and register again at every start).
+    // The device id first and apart: a keyring that cannot be read must not make a registered
+    // device look unregistered (and register again at every start).
     m_deviceId = PreferenceStore::instance().getString(DeviceIdKey);
-    SecureStorage &storage = SecureStorage::instance();
-    m_accessToken = co_await storage.read(AccessTokenKey);
-    m_refreshToken = co_await storage.read(RefreshTokenKey);
+    m_loadingTokens = true;
+    startDetached(loadTokens(m_alive), "AuthInterceptor: loading the stored tokens");
+}
+
+QCoro::Task<> AuthInterceptor::loadTokens(std::weak_ptr<bool> alive)
+{
+    const int saves = m_tokenSaves;
+    std::optional<QString> accessToken;
+    std::optional<QString> refreshToken;
+    try {
+        SecureStorage &storage = SecureStorage::instance();
+        accessToken = co_await storage.read(AccessTokenKey);
+        if (alive.expired())
+            co_return;
+        refreshToken = co_await storage.read(RefreshTokenKey);
+    } catch (const std::exception &error) {
+        qCWarning(lcKavandorApi) << "KavandorApiClient: could not load the stored tokens:" << error.what();
+    } catch (...) {
+        qCWarning(lcKavandorApi) << "KavandorApiClient: could not load the stored tokens";
+    }
+    if (alive.expired())
+        co_return;
+    if (m_tokenSaves == saves) {
+        m_accessToken = accessToken;
+        m_refreshToken = refreshToken;
+    }
+    m_loadingTokens = false;
+    m_tokenWaiters.wake(true);
 }
 
 QCoro::Task<> AuthInterceptor::saveTokens(const QString &accessToken, std::optional<QString> refreshToken)
@@ -171,6 +197,7 @@ QCoro::Task<> AuthInterceptor::saveTokens(const QString &accessToken, std::optio
     if (refreshToken)
         co_await storage.write(RefreshTokenKey, *refreshToken);
 
+    ++m_tokenSaves;
     const bool changed = m_accessToken != accessToken;
     m_accessToken = accessToken;
     if (refreshToken)
@@ -199,6 +226,8 @@ QCoro::Task<> AuthInterceptor::registrationSettled()
 
 QCoro::Task<std::optional<ApiResponse>> AuthInterceptor::onRequest(ApiRequest &request)
 {
+    if (m_loadingTokens)
+        co_await m_tokenWaiters.wait();
     if (m_registering && !request.extra.value(QString::fromLatin1(RequestExtra::NoRegistrationWait)).toBool())
         co_await m_registrationWaiters.wait();
     if (m_accessToken)

@@ -8,6 +8,7 @@
 #include <QJsonValue>
 
 #include <functional>
+#include <memory>
 
 namespace kav::app {
 
@@ -35,9 +36,12 @@ public:
 
     explicit AuthInterceptor(ApiHttpClient &client);
 
-    // Loads the device id from the preference store, then the tokens from the secure storage; a
-    // failing secure storage throws with the device id already held.
-    QCoro::Task<> init();
+    // Loads the device id from the preference store at once, and starts reading the tokens from the
+    // secure storage without waiting for it (a keyring can be slow to answer, or ask to be
+    // unlocked). Requests wait at the request hook until the tokens are in; a failing secure storage
+    // leaves none held.
+    void init();
+    bool isLoadingTokens() const { return m_loadingTokens; }
     // Stores the tokens, then holds them; a missing refresh token leaves the stored one in place.
     // Throws when the storage fails (the tokens held stay as they were).
     QCoro::Task<> saveTokens(const QString &accessToken, std::optional<QString> refreshToken);
@@ -65,6 +69,7 @@ public:
     QCoro::Task<std::optional<ApiResponse>> onError(HttpFailure &failure) override;
 
 private:
+    QCoro::Task<> loadTokens(std::weak_ptr<bool> alive);
     QCoro::Task<std::optional<QString>> refreshAccessToken();
     QCoro::Task<std::optional<ApiResponse>> replay(const ApiRequest &request);
 
@@ -74,6 +79,10 @@ private:
     std::optional<QString> m_deviceId;
     bool m_refreshing = false;
     bool m_registering = false;
+    bool m_loadingTokens = false;
+    int m_tokenSaves = 0; // tokens saved while the stored ones load are the newer
+    WaitList<bool> m_tokenWaiters;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     WaitList<bool> m_registrationWaiters;
     WaitList<bool> m_parked; // woken with true when the renewal yielded a token
     std::function<void()> m_tokenChanged;

@@ -89,7 +89,7 @@ QCoro::Task<> KavandorApiClient::init(std::optional<QString> baseUrl, bool enabl
     auto auth = std::make_unique<AuthInterceptor>(*m_http);
     m_auth = auth.get();
     try {
-        co_await m_auth->init();
+        m_auth->init();
     } catch (const std::exception &error) {
         qCWarning(lcKavandorApi) << "KavandorApiClient: could not load the stored identity:" << error.what();
     } catch (...) {

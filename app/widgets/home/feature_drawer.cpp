@@ -300,10 +300,26 @@ void FeatureDrawer::setEntries(const QList<DrawerEntry> &entries)
 {
     m_entries = entries;
     delete m_panel;
-    m_panel = new FeatureDrawerPanel(entries, this);
+    m_panel = nullptr;
+    // A closed drawer builds its list on opening: nothing of it is needed for the first frame.
+    if (m_open || isVisible())
+        ensurePanel();
+}
+
+FeatureDrawerPanel *FeatureDrawer::panel()
+{
+    return ensurePanel();
+}
+
+FeatureDrawerPanel *FeatureDrawer::ensurePanel()
+{
+    if (m_panel)
+        return m_panel;
+    m_panel = new FeatureDrawerPanel(m_entries, this);
     connect(m_panel, &FeatureDrawerPanel::entryTapped, this, &FeatureDrawer::onEntryTapped);
     placePanel();
     m_panel->show();
+    return m_panel;
 }
 
 void FeatureDrawer::open()
@@ -313,11 +329,12 @@ void FeatureDrawer::open()
     m_open = true;
     if (parentWidget())
         setGeometry(parentWidget()->rect());
+    ensurePanel();
     show();
     raise();
     m_returnFocus = QApplication::focusWidget();
     // The first entry takes the keyboard, so Enter opens it and Tab walks the list.
-    if (!m_panel || !cycleFocusWithin(m_panel, true))
+    if (!cycleFocusWithin(m_panel, true))
         setFocus(Qt::PopupFocusReason);
     animateTo(1);
     Q_EMIT openedChanged(true);

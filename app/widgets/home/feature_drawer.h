@@ -78,7 +78,8 @@ public:
     // Lies over `parent`, hidden until opened.
     explicit FeatureDrawer(QWidget *parent);
 
-    // Rebuilds the list with `entries` (already filtered for the mode).
+    // Rebuilds the list with `entries` (already filtered for the mode). While the drawer is closed,
+    // the list is built when it opens (or when panel() is asked for).
     void setEntries(const QList<DrawerEntry> &entries);
     // Runs with the entry's screen after the drawer has started closing.
     void setOnOpenScreen(std::function<void(QWidget *screen, const DrawerEntry &entry)> open)
@@ -89,7 +90,7 @@ public:
     void open();
     void close();
     bool isOpen() const { return m_open; }
-    FeatureDrawerPanel *panel() const { return m_panel; }
+    FeatureDrawerPanel *panel();
     // 0 closed .. 1 open.
     qreal progress() const { return m_progress; }
 
@@ -109,6 +110,7 @@ private:
     void animateTo(qreal target);
     void setProgress(qreal progress);
     void placePanel();
+    FeatureDrawerPanel *ensurePanel();
     void onEntryTapped(const DrawerEntry &entry);
 
     FeatureDrawerPanel *m_panel = nullptr;

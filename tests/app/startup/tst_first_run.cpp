@@ -103,15 +103,19 @@ private Q_SLOTS:
         Environment env;
         auto app = env.start();
 
-        // The settings holder exists from the start; the screen stays empty while it loads.
-        QVERIFY(app->providers().find<SettingsProvider>());
-        QCOMPARE(app->firstScreen(), FirstScreen::blank);
-        QCOMPARE(home(*app)->objectName(), QStringLiteral("blankScreen"));
-
-        env.finishLoading();
+        // The settings holder exists from the start; the first screen does not wait for the secure
+        // storage it is still reading, and stays when that read ends.
+        auto *settings = app->providers().find<SettingsProvider>();
+        QVERIFY(settings);
+        QVERIFY(settings->isLoading());
         QCOMPARE(app->firstScreen(), FirstScreen::onboarding);
         auto *onboarding = qobject_cast<OnboardingScreen *>(home(*app));
         QVERIFY(onboarding);
+
+        env.finishLoading();
+        QVERIFY(!settings->isLoading());
+        QCOMPARE(app->firstScreen(), FirstScreen::onboarding);
+        QCOMPARE(home(*app), onboarding);
         QVERIFY(QTest::qWaitForWindowExposed(app.get()));
 
         // Finishing onboarding brings the priming screen by itself.
@@ -204,9 +208,12 @@ private Q_SLOTS:
         env.store.setBool(QStringLiteral("onboarding_complete"), onboarded);
         env.store.setBool(QStringLiteral("permissions_primed"), primed);
         auto app = env.start();
-        QCOMPARE(app->firstScreen(), FirstScreen::blank);
+        QVERIFY(app->providers().get<SettingsProvider>().isLoading());
+        QCOMPARE(app->firstScreen(), expected);
+        QWidget *first = home(*app);
         env.finishLoading();
         QCOMPARE(app->firstScreen(), expected);
+        QCOMPARE(home(*app), first);
     }
 
     void otherSettingChangesKeepTheScreen()

@@ -56,6 +56,10 @@ private Q_SLOTS:
         QTest::newRow("square corners") << QSizeF(500, 400) << 0.0 << true << qreal(1);
         QTest::newRow("radius past half the side") << QSizeF(400, 300) << 400.0 << false << qreal(1);
         QTest::newRow("small: whole shape") << QSizeF(90, 60) << 16.0 << true << qreal(1);
+        // One side too short for a middle: only the other is stretched.
+        QTest::newRow("wide bar") << QSizeF(700, 44) << 22.0 << false << qreal(1);
+        QTest::newRow("wide bar, 2x") << QSizeF(700, 44) << 22.0 << true << qreal(2);
+        QTest::newRow("tall strip") << QSizeF(56, 500) << 16.0 << true << qreal(1);
     }
 
     void ninePatchMatchesWholeShape()
@@ -159,6 +163,13 @@ private Q_SLOTS:
         QCOMPARE(shadowCacheBytes(), one);
         // One byte a pixel, well under the full-size four-channel image of the large box.
         QVERIFY(one < (1700 + 200) * (900 + 200) * 4 / 20);
+
+        // A bar too low for a middle row keeps one mask for any width.
+        paintBoxShadow(p, QRectF(100, 100, 600, 44), BoxDecoration::Shape::Rectangle, 22, shadow);
+        const qint64 bar = shadowCacheBytes() - one;
+        QVERIFY(bar > 0);
+        paintBoxShadow(p, QRectF(100, 300, 1800, 44), BoxDecoration::Shape::Rectangle, 22, shadow);
+        QCOMPARE(shadowCacheBytes() - one, bar);
     }
 };
 

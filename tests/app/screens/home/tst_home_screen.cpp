@@ -467,11 +467,14 @@ private Q_SLOTS:
         HomeScreen *home = f.makeHome(hooks);
 
         QVERIFY(!home->drawer()->isOpen());
+        // The list is built when the drawer first opens, not with the shell.
+        QVERIFY(!home->drawer()->findChild<FeatureDrawerPanel *>());
         QTest::mouseClick(home->header()->menuButton(), Qt::LeftButton);
         QVERIFY(home->drawer()->isOpen());
         QVERIFY(home->drawer()->isVisible());
 
         FeatureDrawerPanel *panel = home->drawer()->panel();
+        QCOMPARE(home->drawer()->findChildren<FeatureDrawerPanel *>().size(), 1);
         QCOMPARE(panel->sectionCaptions(), captions);
         const QList<DrawerItem *> items = panel->items();
         QCOMPARE(items.size(), entries);

@@ -5,6 +5,7 @@
 #include "platform/secure_storage.h"
 #include "services/api/kavandor_api_client.h"
 #include "support/fake_backend.h"
+#include "support/secure_storage_fakes.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -336,6 +337,34 @@ private slots:
         await(client().get(QStringLiteral("/api/v1/stats")));
         QCOMPARE(m_backend->requests().last().header("X-Device-ID"), QByteArray("dev-1"));
         QVERIFY(m_backend->requests().last().header("Authorization").isEmpty());
+    }
+
+    void slowKeyringDoesNotHoldUpStartUp()
+    {
+        // The keyring takes a second of the clock per read; the clock stands still at first.
+        kav::test::SlowSecureStorage slow;
+        slow.inner.values.insert(QStringLiteral("kavandor_auth_token"), QStringLiteral("tok-A"));
+        slow.inner.values.insert(QStringLiteral("kavandor_refresh_token"), QStringLiteral("ref-A"));
+        SecureStorage::setInstance(&slow);
+        m_prefs->setString(QStringLiteral("kavandor_device_id"), QStringLiteral("dev-1"));
+        await(client().init(m_backend->baseUrl().toString()), 5000);
+        QVERIFY(client().isInitialized());
+        QVERIFY(client().authInterceptor()->isLoadingTokens());
+
+        // A request made meanwhile leaves only with the stored token.
+        auto stats = client().get(QStringLiteral("/api/v1/stats"));
+        QTest::qWait(50);
+        QCOMPARE(m_backend->requests().size(), 0);
+        for (int read = 0; read < 2; ++read) {
+            m_clock->advance(1s);
+            QCoreApplication::processEvents();
+        }
+        await(stats);
+        QVERIFY(!client().authInterceptor()->isLoadingTokens());
+        QCOMPARE(m_backend->requests().size(), 1);
+        QCOMPARE(m_backend->requests().last().header("Authorization"), QByteArray("Bearer tok-A"));
+        QCOMPARE(client().authInterceptor()->refreshToken(), std::optional<QString>(QStringLiteral("ref-A")));
+        SecureStorage::setInstance(m_secure.get());
     }
 
     void insecureBaseUrlFallsBackToBuiltIn()
