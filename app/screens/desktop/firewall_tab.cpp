@@ -555,8 +555,11 @@ QCoro::Task<> FirewallTab::toggleFirewallEnforcement(bool enabled)
             co_return;
         }
     }
-    const FirewallEnforcementStatus status = enabled ? co_await m_firewall.enableFirewallEnforcement()
-                                                     : co_await m_firewall.disableFirewallEnforcement();
+    FirewallEnforcementStatus status;
+    if (enabled)
+        status = co_await m_firewall.enableFirewallEnforcement();
+    else
+        status = co_await m_firewall.disableFirewallEnforcement();
     if (!self)
         co_return;
     showMessage(status.detail, enforcementMessageColor(enabled, status), 6);
@@ -583,8 +586,13 @@ QCoro::Task<> FirewallTab::runQuickFirewallAction(QString action)
     const std::optional<bool> choice = co_await askOnOff(this, title, message);
     if (!self || !choice)
         co_return;
-    const FirewallActionResult result = blockAll ? co_await m_firewall.setBlockAllIncoming(*choice)
-                                                 : co_await m_firewall.setStealthMode(*choice);
+    // One await per statement: GCC 12 destroys the result twice when the awaits sit in a conditional
+    // expression.
+    FirewallActionResult result;
+    if (blockAll)
+        result = co_await m_firewall.setBlockAllIncoming(*choice);
+    else
+        result = co_await m_firewall.setStealthMode(*choice);
     if (!self)
         co_return;
     if (result.success)

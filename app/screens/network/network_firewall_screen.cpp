@@ -259,6 +259,7 @@ QWidget *NetworkFirewallScreen::buildHeader()
     row->addLayout(texts, 1);
     auto *toggle = new SettingsSwitch;
     toggle->setObjectName(QStringLiteral("firewallSwitch"));
+    toggle->setAccessibleName(QStringLiteral("Firewall protection"));
     toggle->setChecked(enabled);
     connect(toggle, &SettingsSwitch::clicked, this,
             [this] { startDetached(m_provider.toggle(), "NetworkFirewallScreen.toggle"); });

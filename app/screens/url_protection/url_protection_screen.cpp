@@ -190,6 +190,9 @@ void UrlProtectionScreen::buildPage()
         busy->setFixedSize(64, 4);
         checkColumn->addStretch(1);
         checkColumn->addWidget(busy, 0, Qt::AlignCenter);
+        // Not shown until the provider is ready, but owned by the tab meanwhile.
+        m_checkExtras->setParent(checkTab);
+        m_checkExtras->hide();
     }
     checkColumn->addStretch(1);
 

@@ -1,5 +1,6 @@
 // The backend client against a fake backend: registration, identity headers, token renewal,
 // retries, response cache, path encoding and the request log.
+#include "core/async.h"
 #include "core/clock.h"
 #include "core/preference_store.h"
 #include "platform/secure_storage.h"
@@ -294,6 +295,11 @@ private slots:
         // The connection test needs no identity and does not wait.
         QCOMPARE(await(client().testConnection(), 5000), true);
         QCOMPARE(m_backend->count("GET", QStringLiteral("/api/v1/stats")), 0);
+
+        // The held request never ends here; it stays with the other tasks still waiting at exit.
+        startDetached([](QCoro::Task<QJsonValue> pending) -> QCoro::Task<> { co_await std::move(pending); }(
+                                                              std::move(stats)),
+                      "test.heldRequest");
     }
 
     void requestsDuringRegistrationWaitForItsIdentity()
