@@ -501,17 +501,10 @@ void DesktopSecurityScreen::showDetails(const PersistenceItem &item)
     const QColor tone = bad ? kRed : kLime;
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(row(
-        {
-            new GlassSvgIconBox(persistenceIcon(item.type), tone, 56, 20),
-            column(
-                {text(item.name, BrandText::heading(20), true),
-                 row({new GlassBadge(bad ? QStringLiteral("Suspicious") : QStringLiteral("Safe"), tone, 10)},
-                     -1)}),
-        },
-        1));
+    layout->addWidget(
+        row({new GlassBadge(bad ? QStringLiteral("Suspicious") : QStringLiteral("Safe"), tone, 10)}, -1));
     layout->addWidget(gap(24));
     auto *rows = column({}, 0);
     auto detail = [&](const QString &label, const QString &value) {
@@ -560,7 +553,9 @@ void DesktopSecurityScreen::showDetails(const PersistenceItem &item)
         layout->addWidget(button);
     }
     layout->addStretch(1);
-    auto *scroll = makePageScroll(content);
+    // The sheet's own surface behind the details, in either theme.
+    auto *scroll =
+        new SheetFrame(item.name, new GlassSvgIconBox(persistenceIcon(item.type), tone, 56, 20), content);
     startDetached(
         [](QPointer<DesktopSecurityScreen> screen, QWidget *sheet) -> QCoro::Task<> {
             if (screen)
