@@ -71,6 +71,10 @@ JSON
 # The desktop scanner's Windows tools, as fakes printing recorded outputs, first on PATH.
 "$(dirname "$0")/../tools/desktop-fake-tools/make.sh" "$profile/fake-tools" >/dev/null
 export PATH="$profile/fake-tools:$PATH"
+# The user's application-data folders point at the recorded sample user, so the Browser tab finds
+# its extension profiles.
+sample_user="$(cd "$(dirname "$0")/../tests/data/desktop/drive/C/Users/alice" && pwd)"
+export APPDATA="$sample_user/AppData/Roaming" LOCALAPPDATA="$sample_user/AppData/Local"
 
 for step in scripts/run.d/*.sh; do
   [ -e "$step" ] || continue

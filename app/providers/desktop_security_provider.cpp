@@ -807,8 +807,8 @@ QCoro::Task<QList<QuarantinedItem>> DesktopSecurityProvider::getQuarantinedItems
                 backups.insert(inside);
         }
         for (auto it = index.entries.begin(); it != index.entries.end(); ++it) {
-            if (!it.value().isObject() && !it.value().isNull())
-                break;
+            // A member that is not an object lists with every default, like a null one, so it can
+            // still be deleted; it does not hide the members after it.
             const QJsonObject member = it.value().toObject();
             QuarantinedItem item;
             item.id = it.key();

@@ -28,6 +28,12 @@ while IFS=$'\t' read -r tool arguments file; do
     bodies[$tool]+="if [[ \"\$*\" == $(quote "$arguments") ]]; then exec cat -- $(quote "$recordings/$file"); fi"$'\n'
 done < "$recordings/manifest.tsv"
 
+# The changes a quarantine and a restore make succeed, so the round trip can be tried: "reg export"
+# writes a backup file where it is told to, as the real tool does.
+bodies[reg]+='case "$1" in export) printf "Windows Registry Editor Version 5.00\r\n" > "$3"; exit 0 ;; delete | import) exit 0 ;; esac'$'\n'
+bodies[schtasks]+='if [[ "$1" == /Change ]]; then echo "SUCCESS: The parameters of scheduled task \"$3\" have been changed."; exit 0; fi'$'\n'
+bodies[sc]+='if [[ "$1" == config ]]; then echo "[SC] ChangeServiceConfig SUCCESS"; exit 0; fi'$'\n'
+
 for tool in "${!bodies[@]}"; do
     {
         printf '#!/bin/bash\nIFS=" "\n'

@@ -73,6 +73,7 @@ QPushButton *limeButton(const QString &label)
 
 BrandTextLabel *selectable(BrandTextLabel *label)
 {
+    label->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return label;
 }

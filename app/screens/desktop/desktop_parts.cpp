@@ -43,6 +43,9 @@ BrandTextLabel *text(const QString &content, const TextStyle &style, bool wrap)
 {
     auto *label = new BrandTextLabel(content, style);
     label->setWordWrap(wrap);
+    // A rich-text label takes the mouse release of a click that began on it, so a tappable card
+    // around it never saw its taps; only a selectable label (see below) takes the mouse.
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
 

@@ -57,6 +57,7 @@ QWidget *instructionPanel(const QStringList &lines)
         const QColor ink = mutedInk();
         auto *label = text(line.isEmpty() ? QStringLiteral(" ") : line,
                            path ? BrandText::mono(11, ink, 400) : BrandText::body(12, ink), !path);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         if (path) { // a long registry path gives way on a narrow window instead of widening the card
             label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

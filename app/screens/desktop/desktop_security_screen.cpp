@@ -52,9 +52,13 @@ const QColor kRed = QColor::fromRgba(Palette::coralRed);
 void clearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            // Out of the page at once: until the deferred delete runs, a replaced card would still
+            // sit over its successor and take its clicks.
+            widget->hide();
+            widget->setParent(nullptr);
             widget->deleteLater();
-        else if (QLayout *child = item->layout())
+        } else if (QLayout *child = item->layout())
             clearLayout(child);
         delete item;
     }
@@ -64,6 +68,9 @@ BrandTextLabel *text(const QString &content, const TextStyle &style, bool wrap =
 {
     auto *label = new BrandTextLabel(content, style);
     label->setWordWrap(wrap);
+    // A rich-text label takes the mouse release of a click that began on it, so a tappable card
+    // around it never saw its taps; only a selectable label (see below) takes the mouse.
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
 
@@ -494,17 +501,10 @@ void DesktopSecurityScreen::showDetails(const PersistenceItem &item)
     const QColor tone = bad ? kRed : kLime;
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(row(
-        {
-            new GlassSvgIconBox(persistenceIcon(item.type), tone, 56, 20),
-            column(
-                {text(item.name, BrandText::heading(20), true),
-                 row({new GlassBadge(bad ? QStringLiteral("Suspicious") : QStringLiteral("Safe"), tone, 10)},
-                     -1)}),
-        },
-        1));
+    layout->addWidget(
+        row({new GlassBadge(bad ? QStringLiteral("Suspicious") : QStringLiteral("Safe"), tone, 10)}, -1));
     layout->addWidget(gap(24));
     auto *rows = column({}, 0);
     auto detail = [&](const QString &label, const QString &value) {
@@ -525,6 +525,7 @@ void DesktopSecurityScreen::showDetails(const PersistenceItem &item)
     layout->addWidget(text(QStringLiteral("Path"), BrandText::body(14, surfaceInk(), 700)));
     layout->addWidget(gap(8));
     auto *path = text(item.path, BrandText::mono(12, mutedInk()), true);
+    path->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     path->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     layout->addWidget(new GlassContainer(path));
     if (!item.riskReasons.isEmpty()) {
@@ -552,7 +553,9 @@ void DesktopSecurityScreen::showDetails(const PersistenceItem &item)
         layout->addWidget(button);
     }
     layout->addStretch(1);
-    auto *scroll = makePageScroll(content);
+    // The sheet's own surface behind the details, in either theme.
+    auto *scroll =
+        new SheetFrame(item.name, new GlassSvgIconBox(persistenceIcon(item.type), tone, 56, 20), content);
     startDetached(
         [](QPointer<DesktopSecurityScreen> screen, QWidget *sheet) -> QCoro::Task<> {
             if (screen)
@@ -785,6 +788,7 @@ void DesktopSecurityScreen::rebuildQuarantine()
                        muted(13), true)},
                  1)));
     auto *location = text(quarantineLocationText(), BrandText::mono(12, mutedInk()), true);
+    location->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     location->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_quarantine->addWidget(card(
         column({text(QStringLiteral("Quarantine Location"), BrandText::body(14, surfaceInk(), 700)), gap(8),

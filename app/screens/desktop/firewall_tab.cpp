@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantMap>
@@ -742,6 +743,8 @@ void FirewallTab::showAddRuleDialog()
             startDetached(tab->submitFirewallRule(draft), "FirewallTab.submitFirewallRule");
         }(self, frame),
         "FirewallTab.showAddRuleDialog");
+    // Opening the dialog focuses its route; the typing starts in the rule name.
+    QTimer::singleShot(0, name, [name] { name->setFocus(Qt::OtherFocusReason); });
 }
 
 } // namespace kav::app

@@ -452,11 +452,20 @@ void TestDesktopSecurityProvider::untrustedIndex()
         {"bad",
          QJsonObject{{"original_path", "HKCU\\X"}, {"is_registry", true}, {"registry_backup", outside}}},
         {"../precious.reg", QJsonObject{{"original_path", "/tmp/x"}}},
+        {"0-odd", 5},
     };
     QFile file(quarantine() + QStringLiteral("/.metadata.json"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QJsonDocument(entries).toJson());
     file.close();
+
+    // A member of the wrong shape neither hides the ones after it nor becomes a restorable entry.
+    QStringList ids;
+    for (const QuarantinedItem &item : await(provider().getQuarantinedItems()))
+        ids.append(item.id);
+    QCOMPARE(ids, (QStringList{"../precious.reg", "0-odd", "bad"}));
+    QVERIFY(!await(provider().restoreItem(QStringLiteral("0-odd"))));
+    QVERIFY(await(provider().deleteQuarantinedItem(QStringLiteral("0-odd"))));
 
     QVERIFY(!await(provider().restoreItem(QStringLiteral("bad"))));
     QCOMPARE(*provider().error(),

@@ -331,6 +331,8 @@ void TestDesktopHostTabs::dialogsByKeyboard()
     tab->showAddRuleDialog();
     QLineEdit *name = nullptr;
     QTRY_VERIFY((name = navigator.findChild<QLineEdit *>(QStringLiteral("ruleName"))));
+    // Typing starts in the rule name.
+    QTRY_COMPARE(navigator.focusWidget(), name);
     QTest::keyClick(name, Qt::Key_Return);
     QTest::qWait(50);
     QVERIFY(navigator.findChild<QLineEdit *>(QStringLiteral("ruleName")));

@@ -4,8 +4,12 @@
 #include "../../services/desktop/desktop_tools.h"
 
 #include "core/preference_store.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/brand_text.h"
+#include "presentation/widgets/glass_container.h"
 #include "presentation/widgets/glass_tab_page.h"
+#include "presentation/widgets/pressable.h"
 #include "providers/desktop_security_provider.h"
 #include "screens/desktop/desktop_security_screen.h"
 #include "services/desktop/desktop_scan_config.h"
@@ -37,6 +41,14 @@ QStringList shownTexts(const QWidget *root)
     return texts;
 }
 
+BrandButton *buttonLabelled(const QWidget *root, const QString &label)
+{
+    for (BrandButton *button : root->findChildren<BrandButton *>())
+        if (button->label() == label && button->isVisible())
+            return button;
+    return nullptr;
+}
+
 } // namespace
 
 class TestDesktopSecurityScreen : public QObject {
@@ -50,6 +62,7 @@ private Q_SLOTS:
     void loadListsBackendItems();
     void scanFillsPersistenceAndExports();
     void quarantineTabListsTheFolder();
+    void quarantineAndRestoreFromTheScreen();
     void renders_data();
     void renders();
 
@@ -161,6 +174,78 @@ void TestDesktopSecurityScreen::quarantineTabListsTheFolder()
     QVERIFY(texts.contains(QStringLiteral("Quarantined 5/3/2025")));
     QVERIFY(texts.contains(QStringLiteral("Quarantined Unknown date")));
     QVERIFY(texts.contains(folder));
+}
+
+void TestDesktopSecurityScreen::quarantineAndRestoreFromTheScreen()
+{
+    Navigator navigator;
+    navigator.resize(700, 900);
+    auto *screen = new DesktopSecurityScreen(*m_provider, true);
+    navigator.setHome(screen);
+    navigator.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+    QTRY_VERIFY(!screen->isLoading());
+    await(screen->runScan());
+    const auto scanned =
+        std::find_if(screen->persistenceItems().cbegin(), screen->persistenceItems().cend(),
+                     [](const PersistenceItem &item) {
+                         return item.isSuspicious() && item.type.contains(QStringLiteral("Registry"));
+                     });
+    QVERIFY(scanned != screen->persistenceItems().cend());
+    const PersistenceItem entry = *scanned;
+    // The export writes the backup the way reg does; the other changes succeed.
+    m_tools->addScript(QStringLiteral("reg"), QByteArrayLiteral(R"(case "$1" in
+  export) printf 'Windows Registry Editor Version 5.00\r\n' > "$3" ;;
+  delete|import) ;;
+  *) exit 1 ;;
+esac
+)"));
+    const qsizetype before = m_tools->invocations(QStringLiteral("reg")).size();
+
+    // A click on the entry's name (routed through the window, as a pointer's is) opens its
+    // details; their Quarantine button disables it.
+    GlassContainer *entryCard = nullptr;
+    for (GlassContainer *box : screen->findChildren<GlassContainer *>())
+        if (box->focusPolicy() != Qt::NoFocus && shownTexts(box).contains(entry.name) &&
+            shownTexts(box).contains(entry.path))
+            entryCard = box;
+    QVERIFY(entryCard);
+    BrandTextLabel *name = nullptr;
+    for (BrandTextLabel *label : entryCard->findChildren<BrandTextLabel *>())
+        if (label->plainText() == entry.name)
+            name = label;
+    QVERIFY(name);
+    QTRY_VERIFY(name->isVisible());
+    const QPoint onName = name->mapTo(&navigator, name->rect().center());
+    QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {}, onName);
+    QTRY_COMPARE(navigator.topRouteName(), QStringLiteral("persistenceDetails"));
+    BrandButton *quarantine = nullptr;
+    QTRY_VERIFY((quarantine = buttonLabelled(navigator.topRouteWidget(), QStringLiteral("Quarantine"))));
+    QTest::keyClick(quarantine, Qt::Key_Space);
+    QTRY_COMPARE(screen->lastMessage(), entry.name + QStringLiteral(" has been quarantined"));
+    QCOMPARE(m_tools->invocations(QStringLiteral("reg")).size(), before + 2);
+    QCOMPARE(m_tools->invocations(QStringLiteral("reg")).at(before + 1),
+             (QStringList{QStringLiteral("delete"), entry.path, QStringLiteral("/v"), entry.name,
+                          QStringLiteral("/f")}));
+
+    // The Quarantine tab lists it; Restore asks first, then imports the backup and empties the list.
+    screen->tabPage()->animateToTab(3);
+    IconButton *restore = nullptr;
+    QTRY_VERIFY((restore = [&]() -> IconButton * {
+        for (IconButton *button : screen->findChildren<IconButton *>())
+            if (button->accessibleName() == QStringLiteral("Restore") && button->isEnabled())
+                return button;
+        return nullptr;
+    }()));
+    QVERIFY(shownTexts(screen).contains(QStringLiteral("1 item quarantined")));
+    restore->setFocus();
+    QTest::keyClick(restore, Qt::Key_Space);
+    BrandButton *confirm = nullptr;
+    QTRY_VERIFY((confirm = buttonLabelled(navigator.topRouteWidget(), QStringLiteral("Restore"))));
+    QTest::keyClick(confirm, Qt::Key_Space);
+    QTRY_COMPARE(screen->lastMessage(), entry.name + QStringLiteral(" has been restored"));
+    QCOMPARE(m_tools->invocations(QStringLiteral("reg")).last().first(), QStringLiteral("import"));
+    QTRY_VERIFY(shownTexts(screen).contains(QStringLiteral("No items in quarantine")));
 }
 
 void TestDesktopSecurityScreen::renders_data()
