@@ -30,10 +30,10 @@ namespace kav::app {
 
 namespace {
 
-const QColor kLime(0xFFC6FF3D);
-const QColor kNearBlack(0xFF08080A);
-const QColor kPink(0xFFFF3DA6);
-const QColor kDenied(0xFFFF5C6C);
+const QColor kLime = QColor::fromRgba(Palette::lime);
+const QColor kNearBlack = QColor::fromRgba(Palette::nearBlack);
+const QColor kPink = QColor::fromRgba(Palette::pink);
+const QColor kDenied = QColor::fromRgba(Palette::coralRed);
 
 struct Rationale {
     QString rationale;

@@ -31,7 +31,7 @@ namespace kav::app {
 
 namespace {
 
-const QColor kTrackerInk(0xFFC79BD6);
+const QColor kTrackerInk = QColor::fromRgba(Palette::lilac);
 
 QWidget *scrollingColumn(QVBoxLayout *&column)
 {
@@ -180,9 +180,9 @@ void AppSecurityScreen::buildApps()
         texts->addWidget(new BrandTextLabel(QStringLiteral("Analyze installed apps for risks"),
                                             BrandText::body(12, mutedInk())));
         top->addLayout(texts, 1);
-        auto *button =
-            new QPushButton(QIcon(IconSet::pixmap(QStringLiteral("play"), 18, QColor(0xFF08080A), 2.0)),
-                            QStringLiteral("Scan"));
+        auto *button = new QPushButton(
+            QIcon(IconSet::pixmap(QStringLiteral("play"), 18, QColor::fromRgba(Palette::nearBlack), 2.0)),
+            QStringLiteral("Scan"));
         button->setObjectName(QStringLiteral("scanAppsButton"));
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::StrongFocus);

@@ -22,9 +22,9 @@ class GlassCard;
 
 namespace desktop_ui {
 
-inline constexpr QRgb kLime = 0xFFC6FF3D;
-inline constexpr QRgb kMagenta = 0xFFFF3DA6;
-inline constexpr QRgb kRed = 0xFFFF5C6C;
+inline constexpr QRgb kLime = Palette::lime;
+inline constexpr QRgb kMagenta = Palette::pink;
+inline constexpr QRgb kRed = Palette::coralRed;
 
 BrandTextLabel *text(const QString &content, const TextStyle &style, bool wrap = false);
 TextStyle muted(double size, double opacity = 1.0);

@@ -87,9 +87,9 @@ QWidget *permissionCard(const Permission &permission, QPushButton **button)
     layout->addWidget(instructionPanel(permission.instructions));
     if (permission.hasAction) {
         layout->addSpacing(12);
-        auto *open =
-            new QPushButton(QIcon(IconSet::pixmap(QStringLiteral("settings"), 18, QColor(0xFF08080A), 2.0)),
-                            QStringLiteral("Open Settings"));
+        auto *open = new QPushButton(
+            QIcon(IconSet::pixmap(QStringLiteral("settings"), 18, QColor::fromRgba(Palette::nearBlack), 2.0)),
+            QStringLiteral("Open Settings"));
         open->setObjectName(QStringLiteral("openSettings"));
         open->setMinimumHeight(44);
         open->setFocusPolicy(Qt::StrongFocus);

@@ -30,9 +30,9 @@ namespace kav::app {
 
 namespace {
 
-const QColor Lime = QColor::fromRgba(0xFFC6FF3D);
-const QColor Red = QColor::fromRgba(0xFFFF5C6C);
-const QColor Pink = QColor::fromRgba(0xFFFF3DA6);
+const QColor Lime = QColor::fromRgba(Palette::lime);
+const QColor Red = QColor::fromRgba(Palette::coralRed);
+const QColor Pink = QColor::fromRgba(Palette::pink);
 
 QString attackIcon(ImpersonationType type)
 {

@@ -215,7 +215,8 @@ QWidget *ForensicsScreen::resultCard(const ForensicAnalysisResult &result)
     });
     if (result.error) {
         const QColor pink = AppColors::secondaryInk();
-        top->addWidget(new GlassSvgIconBox(QStringLiteral("danger_circle"), QColor(0xFFFF3DA6), 48, 24));
+        top->addWidget(
+            new GlassSvgIconBox(QStringLiteral("danger_circle"), QColor::fromRgba(Palette::pink), 48, 24));
         auto *texts = new QVBoxLayout;
         texts->addWidget(new BrandTextLabel(typeName + QStringLiteral(" Failed"), BrandText::title({pink})));
         auto *error = new BrandTextLabel(*result.error, BrandText::body(12, mutedInk()));
@@ -381,8 +382,8 @@ void ForensicsScreen::buildIocTab()
         QColor color;
     } rows[] = {
         {"Domains", stats.domains, "global", AppColors::accentInk()},
-        {"IP Addresses", stats.ips, "server", QColor(0xFF53D2D8)},
-        {"File Hashes", stats.hashes, "hashtag", QColor(0xFFC79BD6)},
+        {"IP Addresses", stats.ips, "server", QColor::fromRgba(Palette::teal)},
+        {"File Hashes", stats.hashes, "hashtag", QColor::fromRgba(Palette::lilac)},
         {"Path Patterns", stats.pathPatterns, "folder", AppColors::amberInk()},
         {"Process Patterns", stats.processPatterns, "cpu", AppColors::secondaryInk()},
     };

@@ -75,7 +75,7 @@ HomeScreen::HomeScreen(ProviderRegistry &registry, HomeHooks hooks, QWidget *par
                        this);
     m_header->titlePill()->shadowCaster()->setHost(this);
     m_scrim = new HeaderScrim(this);
-    m_scrim->setPageColor(argb(AppTheme::isDark(this) ? 0xFF08080A : 0xFFF4F5F1));
+    m_scrim->setPageColor(argb(AppTheme::isDark(this) ? Palette::nearBlack : Palette::lightBackground2));
     m_navBar = new GlassBottomNavBar({}, 0, [this](int index) {
         const QList<int> ids = tabIds();
         if (index >= 0 && index < ids.size())
@@ -274,7 +274,7 @@ void HomeScreen::refreshBackdrop()
     m_isDark = AppTheme::isDark(this);
     setGlassBackdropSource(this, true, m_isDark);
     if (m_scrim)
-        m_scrim->setPageColor(argb(m_isDark ? 0xFF08080A : 0xFFF4F5F1));
+        m_scrim->setPageColor(argb(m_isDark ? Palette::nearBlack : Palette::lightBackground2));
     update();
 }
 

@@ -35,8 +35,8 @@
 namespace kav::app {
 namespace {
 
-const QColor kLime(0xFFC6FF3Du);
-const QColor kRed(0xFFFF5C6Cu);
+const QColor kLime = QColor::fromRgba(Palette::lime);
+const QColor kRed = QColor::fromRgba(Palette::coralRed);
 
 std::function<QColor()> statusInk(ConnectionStatus status)
 {

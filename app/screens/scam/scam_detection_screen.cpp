@@ -32,8 +32,8 @@ namespace kav::app {
 
 namespace {
 
-const QColor Red = QColor::fromRgba(0xFFFF5C6C);
-const QColor Pink = QColor::fromRgba(0xFFFF3DA6);
+const QColor Red = QColor::fromRgba(Palette::coralRed);
+const QColor Pink = QColor::fromRgba(Palette::pink);
 
 QString pickWithDialog(QWidget *parent, ScamContentType type)
 {
@@ -77,23 +77,23 @@ QColor patternColor(ScamType type)
     case ScamType::phishing:
         return AppColors::errorInk();
     case ScamType::impersonation:
-        return QColor::fromRgba(0xFFE0354A);
+        return QColor::fromRgba(Palette::deepRed);
     case ScamType::advanceFee:
         return AppColors::amberInk();
     case ScamType::techSupport:
-        return QColor::fromRgba(0xFFC79BD6);
+        return QColor::fromRgba(Palette::lilac);
     case ScamType::romance:
         return AppColors::secondaryInk();
     case ScamType::investment:
         return AppColors::accentInk();
     case ScamType::lottery:
-        return QColor::fromRgba(0xFFFFB800);
+        return QColor::fromRgba(Palette::amber);
     case ScamType::jobOffer:
-        return QColor::fromRgba(0xFF9FB1E6);
+        return QColor::fromRgba(Palette::periwinkle);
     case ScamType::charity:
-        return QColor::fromRgba(0xFF53D2D8);
+        return QColor::fromRgba(Palette::teal);
     case ScamType::government:
-        return QColor::fromRgba(0xFF7FE6A8);
+        return QColor::fromRgba(Palette::mint);
     case ScamType::unknown:
         break;
     }
@@ -184,7 +184,7 @@ ScamDetectionScreen::ScamDetectionScreen(ScamDetectionProvider &provider, FilePi
     column->addWidget(m_fileBox);
 
     m_analyze = actionButton(QStringLiteral("Analyze for Scams"), QStringLiteral("shield_check"),
-                             QColor::fromRgba(0xFFC6FF3D), true);
+                             QColor::fromRgba(Palette::lime), true);
     m_analyze->setObjectName(QStringLiteral("analyzeScamButton"));
     connect(m_analyze, &QPushButton::clicked, this,
             [this] { startDetached(analyze(), "ScamDetectionScreen.analyze"); });

@@ -45,11 +45,11 @@ std::function<QColor()> verdictFill(RerouteVerdict verdict)
 {
     switch (verdict) {
     case RerouteVerdict::active:
-        return [] { return QColor(0xFFFFB800u); };
+        return [] { return QColor::fromRgba(Palette::amber); };
     case RerouteVerdict::clear:
-        return [] { return QColor(0xFFC6FF3Du); };
+        return [] { return QColor::fromRgba(Palette::lime); };
     case RerouteVerdict::inconclusive:
-        return [] { return QColor(0xFFFF3DA6u); };
+        return [] { return QColor::fromRgba(Palette::pink); };
     case RerouteVerdict::unavailable:
         break;
     }

@@ -25,9 +25,9 @@ namespace kav::app {
 
 namespace {
 
-const QColor Grey = QColor::fromRgba(0xFF9A9CA6);
-const QColor Pink = QColor::fromRgba(0xFFFF3DA6);
-const QColor Red = QColor::fromRgba(0xFFFF5C6C);
+const QColor Grey = QColor::fromRgba(Palette::grey);
+const QColor Pink = QColor::fromRgba(Palette::pink);
+const QColor Red = QColor::fromRgba(Palette::coralRed);
 
 QString emptyMessage(const SmsProvider &provider)
 {

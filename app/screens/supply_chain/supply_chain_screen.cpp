@@ -27,9 +27,9 @@ namespace kav::app {
 
 namespace {
 
-const QColor kCritical(0xFFFF5C6C);
-const QColor kTracker(0xFFFF3DA6);
-const QColor kHighRisk(0xFFE0354A);
+const QColor kCritical = QColor::fromRgba(Palette::coralRed);
+const QColor kTracker = QColor::fromRgba(Palette::pink);
+const QColor kHighRisk = QColor::fromRgba(Palette::deepRed);
 
 QWidget *scrollingColumn(QVBoxLayout *&column)
 {
@@ -111,7 +111,8 @@ SupplyChainScreen::SupplyChainScreen(SupplyChainProvider &provider, QWidget *par
     options.header = header;
     auto *fab = new QToolButton;
     fab->setObjectName(QStringLiteral("scanAppsButton"));
-    fab->setIcon(QIcon(IconSet::pixmap(QStringLiteral("magnifer"), 26, QColor(0xFF08080A), 2.0)));
+    fab->setIcon(
+        QIcon(IconSet::pixmap(QStringLiteral("magnifer"), 26, QColor::fromRgba(Palette::nearBlack), 2.0)));
     fab->setIconSize(QSize(26, 26));
     fab->setFixedSize(56, 56);
     fab->setToolTip(QStringLiteral("Scan Apps"));

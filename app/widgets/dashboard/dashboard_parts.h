@@ -31,7 +31,7 @@ class DashBox;
 DashBox *dashHeaderTile(const QString &icon, const QColor &tile, const QColor &ink);
 
 // The grey of disabled, offline and minor things, the same in both brightnesses.
-inline constexpr QRgb kDashboardGrey = 0xFF9A9CA6;
+inline constexpr QRgb kDashboardGrey = Palette::grey;
 
 // The colour of a severity in the dashboard's rows: the severity's own colour (color(SeverityLevel))
 // from medium up, the grey of info below it.

@@ -20,8 +20,8 @@ namespace kav::app {
 
 namespace {
 
-const QColor Grey = QColor::fromRgba(0xFF9A9CA6);
-const QColor Lime = QColor::fromRgba(0xFFC6FF3D);
+const QColor Grey = QColor::fromRgba(Palette::grey);
+const QColor Lime = QColor::fromRgba(Palette::lime);
 
 QColor levelColor(SmsThreatLevel level)
 {

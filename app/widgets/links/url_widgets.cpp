@@ -19,8 +19,8 @@ namespace kav::app {
 
 namespace {
 
-const QColor Violet = QColor::fromRgba(0xFFC79BD6);
-const QColor Grey = QColor::fromRgba(0xFF9A9CA6);
+const QColor Violet = QColor::fromRgba(Palette::lilac);
+const QColor Grey = QColor::fromRgba(Palette::grey);
 
 QWidget *wrapInCard(QWidget *self, QWidget *content, std::function<void()> onTap, const QColor &outline)
 {
@@ -175,7 +175,7 @@ UrlResultCard::UrlResultCard(const UrlReputationResult &result, std::function<vo
         auto *box = new QFrame;
         box->setObjectName(QStringLiteral("threatBox"));
         box->setStyleSheet(QStringLiteral("QFrame#threatBox{background:%1;border-radius:10px;}")
-                               .arg(cssColor(withAlpha(QColor::fromRgba(0xFFFF5C6C), 30))));
+                               .arg(cssColor(withAlpha(QColor::fromRgba(Palette::coralRed), 30))));
         auto *boxColumn = new QVBoxLayout(box);
         boxColumn->setContentsMargins(10, 8, 10, 8);
         auto *countRow = new QHBoxLayout;
@@ -424,7 +424,7 @@ UrlListTile::UrlListTile(const UrlListEntry &entry, std::function<void()> onRemo
 UrlAnalysisCard::UrlAnalysisCard(const ExtractedUrl &url, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("urlAnalysisCard"));
-    const QColor tint = QColor::fromRgba(url.isMalicious ? 0xFFFF5C6C : 0xFFC6FF3D);
+    const QColor tint = QColor::fromRgba(url.isMalicious ? Palette::coralRed : Palette::lime);
     const QColor ink = url.isMalicious ? AppColors::errorInk() : AppColors::accentInk();
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("urlAnalysisBox"));
@@ -439,7 +439,7 @@ UrlAnalysisCard::UrlAnalysisCard(const ExtractedUrl &url, QWidget *parent) : QWi
     headRow->addWidget(iconLabel(QStringLiteral("link"), 16, ink));
     headRow->addWidget(textLine(url.domain.value_or(url.url), 14, ink, 600), 1);
     if (url.isShortened)
-        headRow->addWidget(tintedPill({}, QStringLiteral("SHORTENER"), QColor::fromRgba(0xFFFF3DA6),
+        headRow->addWidget(tintedPill({}, QStringLiteral("SHORTENER"), QColor::fromRgba(Palette::pink),
                                       AppColors::secondaryInk(), 9, 51, 0, 6));
     column->addWidget(head);
     auto *full = textLine(url.url, 12, AppColors::text2(), 400, true);

@@ -22,7 +22,7 @@ namespace kav::app {
 
 namespace {
 
-const QColor Pink = QColor::fromRgba(0xFFFF3DA6);
+const QColor Pink = QColor::fromRgba(Palette::pink);
 
 // A box filled with `color` at `fillAlpha` and outlined with it at `borderAlpha` (0: no outline).
 QFrame *tintedBox(const QColor &color, int fillAlpha, int borderAlpha, int radius = 12)
@@ -217,8 +217,8 @@ QColor smsSenderColor(const SmsMessage &message)
 {
     if (message.hasThreats())
         return color(message.analysisResult->threatLevel);
-    static const QRgb palette[] = {0xFFC6FF3D, 0xFFFF3DA6, 0xFF53D2D8, 0xFF9FB1E6,
-                                   0xFFC79BD6, 0xFFFFB800, 0xFF7FE6A8, 0xFFFF5C6C};
+    static const QRgb palette[] = {Palette::lime,  Palette::pink,  Palette::teal, Palette::periwinkle,
+                                   Palette::lilac, Palette::amber, Palette::mint, Palette::coralRed};
     return QColor::fromRgba(palette[qHash(message.sender, 0) % 8]);
 }
 
@@ -320,7 +320,7 @@ SmsCard::SmsCard(const SmsMessage &message, std::function<void()> onTap, std::fu
         const auto malicious = std::count_if(verdict->urls.begin(), verdict->urls.end(),
                                              [](const ExtractedUrl &url) { return url.isMalicious; });
         if (malicious > 0) {
-            auto *box = tintedBox(QColor::fromRgba(0xFFFF5C6C), 26, 0);
+            auto *box = tintedBox(QColor::fromRgba(Palette::coralRed), 26, 0);
             auto *boxRow = new QHBoxLayout(box);
             boxRow->setContentsMargins(10, 6, 10, 6);
             boxRow->addWidget(iconLabel(QStringLiteral("link"), 14, AppColors::errorInk()));
@@ -386,7 +386,7 @@ SmsStatsCard::SmsStatsCard(const SmsStats &stats, std::function<void()> onScanAl
     figureRow->addWidget(item(QStringLiteral("Blocked"), stats.blockedSenders, AppColors::errorInk()), 1);
     column->addWidget(figures);
     if (stats.criticalThreats > 0 || stats.highThreats > 0) {
-        auto *banner = tintedBox(QColor::fromRgba(0xFFFF5C6C), 26, 0);
+        auto *banner = tintedBox(QColor::fromRgba(Palette::coralRed), 26, 0);
         auto *bannerRow = new QHBoxLayout(banner);
         bannerRow->setContentsMargins(10, 8, 10, 8);
         bannerRow->addWidget(iconLabel(QStringLiteral("danger_circle"), 16, AppColors::errorInk()));
