@@ -139,31 +139,31 @@ ScanningScreen::ScanningScreen(DeviceScanRunner runner, QWidget *parent) : QWidg
     startDetached(run(std::move(runner)), "ScanningScreen.run");
 }
 
-QCoro::Task<std::optional<ScanResult>> ScanningScreen::open(QWidget *context, DeviceScanRunner runner)
+QCoro::Task<std::optional<ScanResult>> pushScanPage(QWidget *context, QWidget *page, const QString &route)
 {
     Navigator *navigator = Navigator::of(context);
-    if (!navigator)
+    if (!navigator) {
+        delete page;
         co_return std::nullopt;
-    const RouteValue value =
-        co_await navigator->pushForResult(new ScanningScreen(std::move(runner)), QStringLiteral("scanning"));
+    }
+    const RouteValue value = co_await navigator->pushForResult(page, route);
     if (value && value->canConvert<ScanResult>())
         co_return value->value<ScanResult>();
     co_return std::nullopt;
 }
 
-QCoro::Task<> ScanningScreen::run(DeviceScanRunner runner)
+QCoro::Task<> runScanPage(QWidget *page, DeviceScanRunner runner, ScanPageSteps steps)
 {
-    QPointer<ScanningScreen> self(this);
+    QPointer<QWidget> self(page);
     std::exception_ptr failure;
     QList<QVariantMap> findings;
     // Built before the await: a temporary inside the awaited expression would be destroyed twice by
     // this compiler.
-    DeviceScanService::ProgressCallback onProgress = [self](const DeviceScanProgress &progress) {
-        if (!self)
-            return;
-        self->m_view.onProgress(progress);
-        self->refresh();
-    };
+    DeviceScanService::ProgressCallback onProgress =
+        [self, progress = steps.progress](const DeviceScanProgress &report) {
+            if (self)
+                progress(report);
+        };
     try {
         findings = co_await runner(std::move(onProgress));
     } catch (...) {
@@ -172,17 +172,39 @@ QCoro::Task<> ScanningScreen::run(DeviceScanRunner runner)
     if (!self)
         co_return;
     if (failure) {
-        m_view.fail(scanFailedMessage(failure));
-        refresh();
+        steps.fail(scanFailedMessage(failure));
         co_return;
     }
-    m_view.complete(std::move(findings));
-    refresh();
+    steps.complete(std::move(findings));
     Haptics::mediumImpact();
-    co_await Clock::instance().sleep(kCloseDelay);
-    // Only while this page is still the top route: a page the user left is not closed again.
-    if (self && m_navigator && m_navigator->topRouteWidget() == self)
-        m_navigator->pop(QVariant::fromValue(m_view.result()));
+    co_await Clock::instance().sleep(ScanningScreen::kCloseDelay);
+    // Only while the page is still the top route: a page the user left is not closed again.
+    Navigator *navigator = self ? Navigator::of(self) : nullptr;
+    if (navigator && navigator->topRouteWidget() == self)
+        navigator->pop(QVariant::fromValue(steps.result()));
+}
+
+QCoro::Task<std::optional<ScanResult>> ScanningScreen::open(QWidget *context, DeviceScanRunner runner)
+{
+    return pushScanPage(context, new ScanningScreen(std::move(runner)), QStringLiteral("scanning"));
+}
+
+QCoro::Task<> ScanningScreen::run(DeviceScanRunner runner)
+{
+    return runScanPage(this, std::move(runner),
+                       {[this](const DeviceScanProgress &progress) {
+                            m_view.onProgress(progress);
+                            refresh();
+                        },
+                        [this](const QString &message) {
+                            m_view.fail(message);
+                            refresh();
+                        },
+                        [this](QList<QVariantMap> findings) {
+                            m_view.complete(std::move(findings));
+                            refresh();
+                        },
+                        [this] { return m_view.result(); }});
 }
 
 void ScanningScreen::showEvent(QShowEvent *event)

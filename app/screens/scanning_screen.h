@@ -28,6 +28,21 @@ class ScanDial;
 
 using DeviceScanRunner = std::function<QCoro::Task<QList<QVariantMap>>(DeviceScanService::ProgressCallback)>;
 
+// What a scan page does with the scan it runs (runScanPage).
+struct ScanPageSteps {
+    std::function<void(const DeviceScanProgress &)> progress;
+    std::function<void(const QString &message)> fail;
+    std::function<void(QList<QVariantMap> findings)> complete;
+    std::function<ScanResult()> result;
+};
+
+// Pushes a scan page on the navigator of `context` and completes with the result it closes with.
+QCoro::Task<std::optional<ScanResult>> pushScanPage(QWidget *context, QWidget *page, const QString &route);
+
+// Runs the scan behind `page`: progress, a failure's message and the findings go to `steps` while the
+// page lives; after the close delay the page closes with its result while it is still the top route.
+QCoro::Task<> runScanPage(QWidget *page, DeviceScanRunner runner, ScanPageSteps steps);
+
 class ScanningScreen : public QWidget {
     Q_OBJECT
 public:

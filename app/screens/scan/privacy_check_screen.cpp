@@ -146,48 +146,25 @@ PrivacyCheckScreen::PrivacyCheckScreen(DeviceScanRunner runner, QWidget *parent)
 
 QCoro::Task<std::optional<ScanResult>> PrivacyCheckScreen::open(QWidget *context, DeviceScanRunner runner)
 {
-    Navigator *navigator = Navigator::of(context);
-    if (!navigator)
-        co_return std::nullopt;
-    const RouteValue value = co_await navigator->pushForResult(new PrivacyCheckScreen(std::move(runner)),
-                                                               QStringLiteral("privacy_check"));
-    if (value && value->canConvert<ScanResult>())
-        co_return value->value<ScanResult>();
-    co_return std::nullopt;
+    return pushScanPage(context, new PrivacyCheckScreen(std::move(runner)), QStringLiteral("privacy_check"));
 }
 
 QCoro::Task<> PrivacyCheckScreen::run(DeviceScanRunner runner)
 {
-    QPointer<PrivacyCheckScreen> self(this);
-    std::exception_ptr failure;
-    QList<QVariantMap> findings;
-    // Built before the await: a temporary inside the awaited expression would be destroyed twice by
-    // this compiler.
-    DeviceScanService::ProgressCallback onProgress = [self](const DeviceScanProgress &progress) {
-        if (!self)
-            return;
-        self->m_view.onProgress(progress);
-        self->refresh();
-    };
-    try {
-        findings = co_await runner(std::move(onProgress));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        m_view.fail(scanFailedMessage(failure));
-        refresh();
-        co_return;
-    }
-    m_view.complete(std::move(findings));
-    refresh();
-    Haptics::mediumImpact();
-    co_await Clock::instance().sleep(ScanningScreen::kCloseDelay);
-    // Only while this page is still the top route: a page the user left is not closed again.
-    if (self && m_navigator && m_navigator->topRouteWidget() == self)
-        m_navigator->pop(QVariant::fromValue(m_view.result()));
+    return runScanPage(this, std::move(runner),
+                       {[this](const DeviceScanProgress &progress) {
+                            m_view.onProgress(progress);
+                            refresh();
+                        },
+                        [this](const QString &message) {
+                            m_view.fail(message);
+                            refresh();
+                        },
+                        [this](QList<QVariantMap> findings) {
+                            m_view.complete(std::move(findings));
+                            refresh();
+                        },
+                        [this] { return m_view.result(); }});
 }
 
 void PrivacyCheckScreen::showEvent(QShowEvent *event)
