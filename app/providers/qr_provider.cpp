@@ -215,15 +215,6 @@ bool QrProvider::isProtectionEnabledByUser()
     }
 }
 
-QString QrProvider::nextScanId()
-{
-    qint64 ms = Clock::instance().now().toMSecsSinceEpoch();
-    if (ms <= m_lastScanId)
-        ms = m_lastScanId + 1;
-    m_lastScanId = ms;
-    return QString::number(ms);
-}
-
 QCoro::Task<> QrProvider::init()
 {
     QPointer<QrProvider> self(this);
@@ -277,7 +268,7 @@ QCoro::Task<std::optional<QrScanResult>> QrProvider::scanQrCode(QString content,
         Q_EMIT changed();
         co_return std::nullopt;
     }
-    const QString id = nextScanId();
+    const QString id = m_ids.next();
     m_history.prepend(QrScanEntry{id, content, contentType, Clock::instance().now(), std::nullopt, true});
     m_isScanning = true;
     Q_EMIT changed();

@@ -4,6 +4,7 @@
 // pending entry while a request runs, three counters over it, the 100 newest finished scans stored
 // under "qr_scan_history", and reports verdicts the user disputes. One instance lives in the root's
 // registry; its constructor starts loading the stored history.
+#include "core/millisecond_ids.h"
 #include "models/api/link_models.h"
 #include "models/api/message_models.h"
 
@@ -86,7 +87,6 @@ Q_SIGNALS:
 private:
     PreferenceStore &prefs();
     bool isProtectionEnabledByUser();
-    QString nextScanId();
     void updateStats();
     void saveHistory();
 
@@ -95,7 +95,7 @@ private:
     QrStats m_stats;
     bool m_isScanning = false;
     std::optional<QString> m_error;
-    qint64 m_lastScanId = 0;
+    MillisecondIds m_ids;
     // The stored history could not be read: it is kept on disk until the user clears the history.
     bool m_historyUnreadable = false;
 };

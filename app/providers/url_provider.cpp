@@ -230,15 +230,6 @@ bool UrlProvider::isProtectionEnabledByUser()
     }
 }
 
-QString UrlProvider::nextCheckId()
-{
-    qint64 ms = Clock::instance().now().toMSecsSinceEpoch();
-    if (ms <= m_lastCheckId)
-        ms = m_lastCheckId + 1;
-    m_lastCheckId = ms;
-    return QString::number(ms);
-}
-
 QCoro::Task<> UrlProvider::init()
 {
     QPointer<UrlProvider> self(this);
@@ -310,7 +301,7 @@ QCoro::Task<std::optional<UrlReputationResult>> UrlProvider::checkUrl(QString ur
         co_return local;
 
     const QString normalized = normalizeUrl(url);
-    const QString id = nextCheckId();
+    const QString id = m_ids.next();
     m_history.prepend(UrlCheckEntry{id, normalized, Clock::instance().now(), std::nullopt, true});
     m_isCheckingUrl = true;
     Q_EMIT changed();

@@ -8,6 +8,7 @@
 //
 // Local verdicts are answered from hash sets kept beside the lists, so their cost does not grow with
 // the lists' length. Work still running when the provider is deleted stops at its next await.
+#include "core/millisecond_ids.h"
 #include "models/api/link_models.h"
 
 #include <QCoro/QCoroTask>
@@ -120,7 +121,6 @@ Q_SIGNALS:
 private:
     PreferenceStore &prefs();
     bool isProtectionEnabledByUser();
-    QString nextCheckId();
     void updateStats();
     void saveHistory();
     void saveLists();
@@ -145,7 +145,7 @@ private:
     bool m_listsSynced = false;
     std::optional<QString> m_listSyncError;
     std::optional<QString> m_error;
-    qint64 m_lastCheckId = 0;
+    MillisecondIds m_ids;
     // The stored history could not be read: it is kept on disk until the user clears the history.
     bool m_historyUnreadable = false;
 };
