@@ -8,6 +8,7 @@
 #include "presentation/widgets/sheet_panel.h"
 
 #include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -205,6 +206,40 @@ QWidget *plainBox(QWidget *parent)
     auto *box = new QWidget(parent);
     box->setAttribute(Qt::WA_TranslucentBackground);
     return box;
+}
+
+QWidget *statItem(const QString &label, const QString &value, const QColor &color)
+{
+    auto *box = plainBox();
+    auto *column = columnIn(box, 2);
+    auto *number = textLine(value, 22, color, 700);
+    number->setAlignment(Qt::AlignCenter);
+    auto *caption = textLine(label, 12, AppColors::text2());
+    caption->setAlignment(Qt::AlignCenter);
+    column->addWidget(number);
+    column->addWidget(caption);
+    return box;
+}
+
+QWidget *statsCardHead(const QString &icon, const QString &title, const QString &subtitle)
+{
+    auto *head = plainBox();
+    auto *headRow = rowIn(head, 10);
+    auto *tile = new QFrame;
+    tile->setObjectName(QStringLiteral("tile"));
+    tile->setFixedSize(40, 40);
+    tile->setStyleSheet(QStringLiteral("QFrame#tile{background:%1;border-radius:12px;}")
+                            .arg(cssColor(AppColors::accentPill())));
+    auto *tileLayout = new QHBoxLayout(tile);
+    tileLayout->setContentsMargins(0, 0, 0, 0);
+    tileLayout->addWidget(iconLabel(icon, 22, AppColors::accentInk()), 0, Qt::AlignCenter);
+    headRow->addWidget(tile);
+    auto *titles = plainBox();
+    auto *titleColumn = columnIn(titles, 2);
+    titleColumn->addWidget(textLine(title, 16, surfaceInk(), 700));
+    titleColumn->addWidget(textLine(subtitle, 12, AppColors::text2()));
+    headRow->addWidget(titles, 1);
+    return head;
 }
 
 QVBoxLayout *columnIn(QWidget *box, int spacing)

@@ -50,6 +50,10 @@ QWidget *sheetSurface(QWidget *content);
 
 // A transparent widget with a column or row layout of `spacing`, no margins.
 QWidget *plainBox(QWidget *parent = nullptr);
+// A figure over its caption, centred, for the statistics cards.
+QWidget *statItem(const QString &label, const QString &value, const QColor &color);
+// The head of a statistics card: an accent icon tile beside a title and a subtitle.
+QWidget *statsCardHead(const QString &icon, const QString &title, const QString &subtitle);
 QVBoxLayout *columnIn(QWidget *box, int spacing);
 QHBoxLayout *rowIn(QWidget *box, int spacing);
 

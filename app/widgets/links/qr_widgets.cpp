@@ -42,19 +42,6 @@ QString shortContentIcon(const QString &type)
     return QStringLiteral("qr_code");
 }
 
-QWidget *statItem(const QString &label, const QString &value, const QColor &color)
-{
-    auto *box = plainBox();
-    auto *column = columnIn(box, 2);
-    auto *number = textLine(value, 22, color, 700);
-    number->setAlignment(Qt::AlignCenter);
-    auto *caption = textLine(label, 12, AppColors::text2());
-    caption->setAlignment(Qt::AlignCenter);
-    column->addWidget(number);
-    column->addWidget(caption);
-    return box;
-}
-
 } // namespace
 
 QString qrLevelLabel(SmsThreatLevel level)
@@ -292,25 +279,8 @@ QrStatsCard::QrStatsCard(const QrStats &stats, QWidget *parent) : QWidget(parent
     setObjectName(QStringLiteral("qrStatsCard"));
     auto *content = plainBox();
     auto *column = columnIn(content, 14);
-    auto *head = plainBox();
-    auto *headRow = rowIn(head, 10);
-    auto *tile = new QFrame;
-    tile->setObjectName(QStringLiteral("tile"));
-    tile->setFixedSize(40, 40);
-    tile->setStyleSheet(QStringLiteral("QFrame#tile{background:%1;border-radius:12px;}")
-                            .arg(cssColor(AppColors::accentPill())));
-    auto *tileLayout = new QHBoxLayout(tile);
-    tileLayout->setContentsMargins(0, 0, 0, 0);
-    tileLayout->addWidget(iconLabel(QStringLiteral("scanner"), 22, AppColors::accentInk()), 0,
-                          Qt::AlignCenter);
-    headRow->addWidget(tile);
-    auto *titles = plainBox();
-    auto *titleColumn = columnIn(titles, 2);
-    titleColumn->addWidget(textLine(QStringLiteral("QR Security"), 16, surfaceInk(), 700));
-    titleColumn->addWidget(
-        textLine(QStringLiteral("Quishing & malicious QR protection"), 12, AppColors::text2()));
-    headRow->addWidget(titles, 1);
-    column->addWidget(head);
+    column->addWidget(statsCardHead(QStringLiteral("scanner"), QStringLiteral("QR Security"),
+                                    QStringLiteral("Quishing & malicious QR protection")));
     auto *numbers = plainBox();
     auto *numberRow = rowIn(numbers, 8);
     numberRow->addWidget(

@@ -34,19 +34,6 @@ QWidget *wrapInCard(QWidget *self, QWidget *content, std::function<void()> onTap
     return card;
 }
 
-QWidget *statItem(const QString &label, const QString &value, const QColor &color)
-{
-    auto *box = plainBox();
-    auto *column = columnIn(box, 2);
-    auto *number = textLine(value, 22, color, 700);
-    number->setAlignment(Qt::AlignCenter);
-    auto *caption = textLine(label, 12, AppColors::text2());
-    caption->setAlignment(Qt::AlignCenter);
-    column->addWidget(number);
-    column->addWidget(caption);
-    return box;
-}
-
 } // namespace
 
 QColor urlVerdictColor(bool isSafe, SeverityLevel level)
@@ -265,25 +252,8 @@ UrlStatsCard::UrlStatsCard(const UrlStats &stats, QWidget *parent) : QWidget(par
     setObjectName(QStringLiteral("urlStatsCard"));
     auto *content = plainBox();
     auto *column = columnIn(content, 14);
-    auto *head = plainBox();
-    auto *headRow = rowIn(head, 10);
-    auto *tile = new QFrame;
-    tile->setObjectName(QStringLiteral("tile"));
-    tile->setFixedSize(40, 40);
-    tile->setStyleSheet(QStringLiteral("QFrame#tile{background:%1;border-radius:12px;}")
-                            .arg(cssColor(AppColors::accentPill())));
-    auto *tileLayout = new QHBoxLayout(tile);
-    tileLayout->setContentsMargins(0, 0, 0, 0);
-    tileLayout->addWidget(iconLabel(QStringLiteral("globus"), 22, AppColors::accentInk()), 0,
-                          Qt::AlignCenter);
-    headRow->addWidget(tile);
-    auto *titles = plainBox();
-    auto *titleColumn = columnIn(titles, 2);
-    titleColumn->addWidget(textLine(QStringLiteral("Web Protection"), 16, surfaceInk(), 700));
-    titleColumn->addWidget(
-        textLine(QStringLiteral("URL scanning & phishing protection"), 12, AppColors::text2()));
-    headRow->addWidget(titles, 1);
-    column->addWidget(head);
+    column->addWidget(statsCardHead(QStringLiteral("globus"), QStringLiteral("Web Protection"),
+                                    QStringLiteral("URL scanning & phishing protection")));
 
     auto *numbers = plainBox();
     auto *numberRow = rowIn(numbers, 8);
