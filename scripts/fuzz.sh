@@ -6,6 +6,9 @@
 #   scripts/fuzz.sh 60 codec        the named targets for 60 seconds each
 #   scripts/fuzz.sh --runs 2000     every target for a fixed number of runs (what scripts/test.sh does)
 #
+# A fixed run count also fixes libFuzzer's seed (KAV_FUZZ_SEED, default 1), so the test command gives the same
+# answer on every machine; the timed runs draw a fresh seed each time to keep exploring.
+#
 # New inputs found go to build-fuzz/fuzz-corpus/<target>/ (the seed folders are only read); a crash or a
 # broken property leaves its input in build-fuzz/fuzz-artifacts/. KAV_JOBS sets the build's parallelism.
 set -euo pipefail
@@ -13,7 +16,7 @@ cd "$(dirname "$0")/.."
 
 limit=(-max_total_time=300)
 if [ "${1:-}" = "--runs" ]; then
-  limit=(-runs="${2:?--runs needs a count}")
+  limit=(-runs="${2:?--runs needs a count}" -seed="${KAV_FUZZ_SEED:-1}")
   shift 2
 elif [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then
   limit=(-max_total_time="$1")

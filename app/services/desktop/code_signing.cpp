@@ -132,8 +132,12 @@ std::optional<QString> digestFromCertutil(const QString &output)
     static const QRegularExpression blanks(QStringLiteral("\\s"));
     for (const QString &raw : output.split(lineEnd)) {
         const QString line = raw.trimmed();
-        if (line.size() >= 64 && hexLine.match(line).hasMatch())
-            return QString(line).remove(blanks).toLower();
+        if (!hexLine.match(line).hasMatch())
+            continue;
+        // Older certutil versions print the digest as spaced byte pairs; count digits, not columns.
+        const QString digits = QString(line).remove(blanks).toLower();
+        if (digits.size() >= 64)
+            return digits;
     }
     return std::nullopt;
 }
