@@ -11,6 +11,7 @@
 #include "root/anti_spyware_app.h"
 #include "root/startup_sequence.h"
 #include "services/api/kavandor_api_client.h"
+#include "services/api/wait_list.h"
 #include "services/telemetry/telemetry_service.h"
 
 #include <kavengine/module.h>
@@ -18,8 +19,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
+#include <QTimer>
 
 #include <memory>
+#include <utility>
 
 namespace kav::app {
 
@@ -70,12 +73,36 @@ public:
 
     void runRoot() override
     {
-        if (m_context)
-            m_context->setRootWidget(new AntiSpywareApp);
+        if (!m_context) {
+            markFirstScreenShown();
+            return;
+        }
+        auto *root = new AntiSpywareApp;
+        QObject::connect(root, &AntiSpywareApp::firstScreenShown, root, [this] { markFirstScreenShown(); });
+        // A window that starts hidden or minimised paints nothing; the waiting work goes on anyway.
+        QTimer::singleShot(kFirstScreenPatienceMs, root, [this] { markFirstScreenShown(); });
+        m_context->setRootWidget(root);
+    }
+
+    QCoro::Task<> firstScreenShown() override
+    {
+        if (!m_firstScreenShown)
+            co_await m_firstScreenWaiters.wait();
     }
 
 private:
+    static constexpr int kFirstScreenPatienceMs = 3000;
+
+    void markFirstScreenShown()
+    {
+        if (std::exchange(m_firstScreenShown, true))
+            return;
+        m_firstScreenWaiters.wake(true);
+    }
+
     engine::ModuleContext *m_context;
+    bool m_firstScreenShown = false;
+    WaitList<bool> m_firstScreenWaiters;
     std::unique_ptr<ThreatIntelligenceManager> m_threatIntel;
     std::unique_ptr<ThreatIntelligenceAutoUpdater> m_updater;
     std::unique_ptr<SpecialPermissionsManager> m_specialPermissions;

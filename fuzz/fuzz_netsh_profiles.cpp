@@ -15,14 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } else {
         require(status.state == HostFirewallState::enabled || status.state == HostFirewallState::disabled,
                 "a read never reports the tool missing");
-        // Every listed profile is "<name>: ON" or "<name>: OFF"; enabled exactly when one is ON.
-        bool anyOn = false;
-        for (const QString &part : status.detail.split(QStringLiteral(", "))) {
-            require(part.endsWith(QStringLiteral(": ON")) || part.endsWith(QStringLiteral(": OFF")),
-                    "a profile state");
-            anyOn = anyOn || part.endsWith(QStringLiteral(": ON"));
-        }
-        require(anyOn == (status.state == HostFirewallState::enabled), "the state follows the profiles");
+        // The detail lists "<name>: ON" or "<name>: OFF" per profile; a profile's name is the tool's own
+        // header text and may itself hold ", " or ": ", so only what cannot be ambiguous is checked.
+        require(status.detail.endsWith(QStringLiteral(": ON")) || status.detail.endsWith(QStringLiteral(": OFF")),
+                "a profile state");
+        if (status.state == HostFirewallState::enabled)
+            require(status.detail.contains(QStringLiteral(": ON")), "enabled only with a profile on");
+        else
+            require(status.detail.contains(QStringLiteral(": OFF")), "disabled only with a profile off");
     }
     return 0;
 }

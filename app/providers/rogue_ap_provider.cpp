@@ -22,7 +22,8 @@ namespace {
 
 template<std::size_t N> QString pick(const std::array<const char *, N> &texts, int index)
 {
-    return QString::fromUtf8(texts[static_cast<std::size_t>(index)]);
+    const auto at = static_cast<std::size_t>(index);
+    return at < N ? QString::fromUtf8(texts[at]) : QString();
 }
 
 std::optional<QString> optionalText(const QJsonObject &json, const char *key)

@@ -21,6 +21,8 @@
 #define KAV_HAS_HOME_SCREEN 1
 #endif
 
+#include <functional>
+#include <utility>
 #include <QApplication>
 #include <QDateTime>
 #include <QPainter>
@@ -63,31 +65,24 @@ private:
     qreal m_opacity = 1.0;
 };
 
-// Start-up measurement, off by default: with KAV_REPORT_FIRST_FRAME set, the first time the first
-// screen (whichever it is) and the home shell are painted (and so flushed to the window), one line
-// each goes to standard output:
-//     first-screen-epoch-ms <milliseconds since the epoch>
-//     home-frame-epoch-ms <milliseconds since the epoch>
-class FirstPaintReporter : public QObject {
+// Calls `done` once, in the event-loop turn after `page` is first painted (by then the frame has been
+// flushed to the window).
+class FirstPaintWatch : public QObject {
 public:
-    static void watch(QWidget *page, const char *line)
+    static void watch(QWidget *page, std::function<void()> done)
     {
-        static QSet<QByteArray> reported;
-        if (!page || reported.contains(line) || !qEnvironmentVariableIsSet("KAV_REPORT_FIRST_FRAME"))
-            return;
-        reported.insert(line);
-        page->installEventFilter(new FirstPaintReporter(page, line));
+        if (page)
+            page->installEventFilter(new FirstPaintWatch(page, std::move(done)));
     }
 
 protected:
-    FirstPaintReporter(QObject *parent, const char *line) : QObject(parent), m_line(line) {}
+    FirstPaintWatch(QObject *parent, std::function<void()> done) : QObject(parent), m_done(std::move(done)) {}
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
             QTimer::singleShot(0, this, [this] {
-                std::printf("%s %lld\n", m_line, QDateTime::currentMSecsSinceEpoch());
-                std::fflush(stdout);
+                m_done();
                 deleteLater();
             });
         }
@@ -95,8 +90,25 @@ protected:
     }
 
 private:
-    const char *m_line;
+    std::function<void()> m_done;
 };
+
+// Start-up measurement, off by default: with KAV_REPORT_FIRST_FRAME set, the first time the first
+// screen (whichever it is) and the home shell are painted (and so flushed to the window), one line
+// each goes to standard output:
+//     first-screen-epoch-ms <milliseconds since the epoch>
+//     home-frame-epoch-ms <milliseconds since the epoch>
+void reportFirstPaint(QWidget *page, const char *line)
+{
+    static QSet<QByteArray> reported;
+    if (!page || reported.contains(line) || !qEnvironmentVariableIsSet("KAV_REPORT_FIRST_FRAME"))
+        return;
+    reported.insert(line);
+    FirstPaintWatch::watch(page, [line] {
+        std::printf("%s %lld\n", line, QDateTime::currentMSecsSinceEpoch());
+        std::fflush(stdout);
+    });
+}
 
 Brightness brightnessFor(ThemeMode mode)
 {
@@ -225,10 +237,13 @@ void AntiSpywareApp::showFirstScreen(FirstScreen screen)
     m_hasFirstScreen = true;
     m_firstScreen = screen;
     QWidget *page = makeScreen(screen);
-    if (screen != FirstScreen::blank)
-        FirstPaintReporter::watch(page, "first-screen-epoch-ms");
+    if (screen != FirstScreen::blank) {
+        reportFirstPaint(page, "first-screen-epoch-ms");
+        if (!std::exchange(m_firstScreenWatched, true))
+            FirstPaintWatch::watch(page, [this] { emit firstScreenShown(); });
+    }
     if (screen == FirstScreen::home)
-        FirstPaintReporter::watch(page, "home-frame-epoch-ms");
+        reportFirstPaint(page, "home-frame-epoch-ms");
     m_navigator->setHome(page);
 }
 

@@ -59,6 +59,10 @@ public:
     // The empty page shown while the services start: the gradient background alone.
     static QWidget *makeStartupBackdrop();
 
+signals:
+    // Once, after the first screen other than the blank one has been painted and flushed.
+    void firstScreenShown();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -76,6 +80,7 @@ private:
     Navigator *m_navigator = nullptr;
     std::unique_ptr<ScreenViewNavigatorObserver> m_screenViews;
     FirstScreen m_firstScreen = FirstScreen::blank;
+    bool m_firstScreenWatched = false;
     bool m_hasFirstScreen = false;
     Brightness m_brightness = Brightness::Dark;
     QPointer<QWidget> m_fade;

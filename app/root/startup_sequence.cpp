@@ -46,6 +46,9 @@ void StartupSequence::applyBackendSettings(const PreferenceStore &prefs)
 
 QCoro::Task<> StartupSequence::initializeIntelligence()
 {
+    // The feed download is the start-up's first request, and the first request loads the TLS
+    // library: neither holds up the first screen.
+    co_await m_services.firstScreenShown();
     bool ok = false;
     try {
         co_await m_services.initializeIntelligence();

@@ -31,6 +31,9 @@ public:
     virtual void startIntelligenceAutoUpdate() = 0;
     virtual QCoro::Task<> initSpecialPermissions() = 0;
     virtual void runRoot() = 0;
+    // Finishes once the first screen is on the window (at once where nothing is shown). Work that
+    // would only slow that frame down, like the first feed download, waits for it.
+    virtual QCoro::Task<> firstScreenShown() { co_return; }
 };
 
 class StartupSequence {

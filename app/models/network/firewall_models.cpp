@@ -31,7 +31,9 @@ constexpr Names<RuleAction, 3> kRuleAction{"RuleAction", {"allow", "block", "ale
 
 template<typename E, std::size_t N> QString member(const Names<E, N> &names, E value)
 {
-    return QString::fromLatin1(names.members[static_cast<std::size_t>(value)]);
+    // A value cast from an unchecked integer has no name.
+    const auto index = static_cast<std::size_t>(value);
+    return index < N ? QString::fromLatin1(names.members[index]) : QString();
 }
 
 template<typename E, std::size_t N> QString text(const Names<E, N> &names, E value)
