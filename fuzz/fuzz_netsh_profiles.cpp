@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 "a read never reports the tool missing");
         // The detail lists "<name>: ON" or "<name>: OFF" per profile; a profile's name is the tool's own
         // header text and may itself hold ", " or ": ", so only what cannot be ambiguous is checked.
-        require(status.detail.endsWith(QStringLiteral(": ON")) || status.detail.endsWith(QStringLiteral(": OFF")),
+        require(status.detail.endsWith(QStringLiteral(": ON")) ||
+                    status.detail.endsWith(QStringLiteral(": OFF")),
                 "a profile state");
         if (status.state == HostFirewallState::enabled)
             require(status.detail.contains(QStringLiteral(": ON")), "enabled only with a profile on");

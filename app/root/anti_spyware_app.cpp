@@ -21,8 +21,6 @@
 #define KAV_HAS_HOME_SCREEN 1
 #endif
 
-#include <functional>
-#include <utility>
 #include <QApplication>
 #include <QDateTime>
 #include <QPainter>
@@ -30,6 +28,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <functional>
+#include <utility>
 
 #include <cstdio>
 

@@ -201,9 +201,9 @@ void TestCodeSigning::certutilDigest()
     QVERIFY(!digestFromCertutil(
         QStringLiteral("CertUtil: -hashfile command completed successfully.\r\nabc\r\n")));
     // A spaced line as wide as a digest but with a digit dropped from one pair is not a digest.
-    QVERIFY(!digestFromCertutil(QStringLiteral(
-        "SHA256 hash of file C:\\App.exe:\r\n"
-        "9f 86 d0 81 88 4c 7d 65 9a 2f ea a0 c5 5a d0 15 a3 d 65 9a 2f ea a0 c5 5a d0  6c 15 b0 f0 0a 08\r\n")));
+    QVERIFY(!digestFromCertutil(QStringLiteral("SHA256 hash of file C:\\App.exe:\r\n"
+                                               "9f 86 d0 81 88 4c 7d 65 9a 2f ea a0 c5 5a d0 15 a3 d 65 9a "
+                                               "2f ea a0 c5 5a d0  6c 15 b0 f0 0a 08\r\n")));
 }
 
 void TestCodeSigning::hashing()
