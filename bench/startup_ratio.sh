@@ -14,6 +14,10 @@
 #   - idle CPU: percent of one core over IDLE_SECONDS (default 30), after 3 s of settling;
 #   - idle PSS: proportional set size from /proc/PID/smaps_rollup at the end of the idle period.
 # KAV_BENCH_THEME (light, dark or system) is the profile's theme. With KAV_BENCH_SCREENSHOT_DIR set, a picture of the screen after settling is saved there per program.
+# KAV_BENCH_PROFILE=fresh starts on a profile that has not passed the first run (the program's
+# frame is then its first screen's, the onboarding). KAV_BENCH_BACKEND picks what the backend
+# address answers: "stub" (default, 404 at once), "silent" (takes connections and never answers)
+# or "offline" (nothing listens: connections are refused).
 set -euo pipefail
 
 if [[ $# -lt 1 ]]; then
@@ -61,8 +65,30 @@ unset DBUS_SESSION_BUS_ADDRESS
 # The backend: a loopback stub that answers every request at once with 404, so the device
 # registration at start-up fails without the retries (and their back-off) that a refused
 # connection gets. Nothing leaves the machine.
-python3 - "$work/backend_port" >"$work/backend.log" 2>&1 <<'PY' &
-import http.server, sys
+python3 - "$work/backend_port" "${KAV_BENCH_BACKEND:-stub}" >"$work/backend.log" 2>&1 <<'PY' &
+import http.server, os, socket, sys, time
+mode = sys.argv[2]
+def publish(port):
+    with open(sys.argv[1] + ".tmp", "w") as f:
+        f.write(str(port))
+    os.rename(sys.argv[1] + ".tmp", sys.argv[1])
+if mode == "offline":
+    # A loopback port that was free a moment ago: connections to it are refused.
+    probe = socket.socket()
+    probe.bind(("127.0.0.1", 0))
+    port = probe.getsockname()[1]
+    probe.close()
+    publish(port)
+    while True:
+        time.sleep(3600)
+if mode == "silent":
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(64)
+    publish(listener.getsockname()[1])
+    held = []
+    while True:
+        held.append(listener.accept()[0])  # kept open, never answered
 class Stub(http.server.BaseHTTPRequestHandler):
     def answer(self):
         length = int(self.headers.get("Content-Length") or 0)
@@ -78,10 +104,7 @@ class Stub(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Stub)
-with open(sys.argv[1] + ".tmp", "w") as f:
-    f.write(str(server.server_address[1]))
-import os
-os.rename(sys.argv[1] + ".tmp", sys.argv[1])
+publish(server.server_address[1])
 server.serve_forever()
 PY
 backend_pid=$!
@@ -96,11 +119,13 @@ make_profile() {
     local home=$1
     mkdir -p "$home/.config" "$home/.cache" "$home/runtime" "$home/.local/share/kavandor"
     chmod 700 "$home/runtime"
+    local passed='"onboarding_complete": { "type": "bool", "value": true },
+        "permissions_primed": { "type": "bool", "value": true },'
+    [[ ${KAV_BENCH_PROFILE:-} == fresh ]] && passed=""
     cat >"$home/.local/share/kavandor/preferences.json" <<JSON
 {
     "values": {
-        "onboarding_complete": { "type": "bool", "value": true },
-        "permissions_primed": { "type": "bool", "value": true },
+        $passed
         "api_custom": { "type": "bool", "value": true },
         "api_url": { "type": "string", "value": "http://127.0.0.1:$backend_port" },
         "api_websocket": { "type": "bool", "value": false },
@@ -172,10 +197,12 @@ median() { tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1
 
 # First frames: the two programs started in turn, FRAME_RUNS times each.
 bare_frames="" prog_frames="" prog_windows=""
+program_line=home-frame-epoch-ms
+[[ ${KAV_BENCH_PROFILE:-} == fresh ]] && program_line=first-screen-epoch-ms
 for _ in $(seq 1 "$frame_runs"); do
     frame_line=first-frame-epoch-ms measure bare "$bare" frame-only
     bare_frames+=" $first_ms"
-    frame_line=home-frame-epoch-ms measure kavandor "$program" frame-only
+    frame_line=$program_line measure kavandor "$program" frame-only
     prog_frames+=" $first_ms"
     prog_windows+=" $window_ms"
 done
@@ -186,7 +213,7 @@ prog_window=$(median <<<"${prog_windows# }")
 # Idle cost: one more start of each, left alone.
 frame_line=first-frame-epoch-ms measure bare "$bare"
 bare_cpu=$cpu_percent bare_pss=$pss_kb
-frame_line=home-frame-epoch-ms measure kavandor "$program"
+frame_line=$program_line measure kavandor "$program"
 prog_cpu=$cpu_percent prog_pss=$pss_kb
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
@@ -196,4 +223,5 @@ printf '%-22s %12.2f %12.2f %8s\n' "idle CPU (% of core)" "$bare_cpu" "$prog_cpu
 printf '%-22s %12d %12d %8s\n' "idle PSS (KiB)" "$bare_pss" "$prog_pss" "$(ratio "$prog_pss" "$bare_pss")"
 printf '%-22s %12s %12d\n' "(window first frame)" "" "$prog_window"
 printf 'first frames (ms): bare%s; kavandor%s\n' "$bare_frames" "$prog_frames"
-printf 'idle period %s s after %s s of settling; display %s\n' "$idle" "$settle" "$DISPLAY"
+printf 'idle period %s s after %s s of settling; display %s; profile %s; backend %s\n' "$idle" "$settle" \
+    "$DISPLAY" "${KAV_BENCH_PROFILE:-home}" "${KAV_BENCH_BACKEND:-stub}"

@@ -1,6 +1,7 @@
 #include "presentation/navigation/modal_routes.h"
 
 #include "presentation/navigation/motion.h"
+#include "presentation/widgets/frame_ticker.h"
 #include "presentation/widgets/kit.h"
 
 #include <QElapsedTimer>
@@ -120,6 +121,8 @@ ModalRoute::ModalRoute(QWidget *content, QColor barrier, std::chrono::millisecon
       m_barrierDismissible(barrierDismissible)
 {
     setFocusPolicy(Qt::StrongFocus);
+    // The page beneath waits behind the barrier: its endless animations rest until the route goes.
+    FrameTicker::markAsCover(this);
     // Content that names a control to start in (its focus proxy) gets the keyboard when the route
     // opens; otherwise the route itself holds it, so Escape reaches it.
     if (content && content->focusProxy())

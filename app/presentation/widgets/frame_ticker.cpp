@@ -31,10 +31,57 @@ public:
             m_timer.stop();
     }
 
+    void addCover(QWidget *cover)
+    {
+        if (m_covers.contains(cover))
+            return;
+        m_covers.append(cover);
+        cover->installEventFilter(this);
+        connect(cover, &QObject::destroyed, this, [this] { coversMoved(); });
+        if (cover->isVisible())
+            coversMoved();
+    }
+
+    // Whether a shown cover lies above `widget`.
+    bool covered(const QWidget *widget) const
+    {
+        for (const QPointer<QWidget> &cover : m_covers) {
+            if (cover && cover->isVisible() && FrameTicker::isStackedAbove(cover, widget))
+                return true;
+        }
+        return false;
+    }
+
 Q_SIGNALS:
     void frame(quint64 number);
+    // A cover was shown, hidden or went away.
+    void coversChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            coversMoved();
+        return QObject::eventFilter(watched, event);
+    }
 
 private:
+    // Tickers look again once the cover's show or hide has finished (its visibility is settled).
+    void coversMoved()
+    {
+        if (m_coversPending)
+            return;
+        m_coversPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_coversPending = false;
+                m_covers.removeAll(nullptr);
+                Q_EMIT coversChanged();
+            },
+            Qt::QueuedConnection);
+    }
+
     SharedFrames()
     {
         m_timer.setInterval(FrameTicker::kFrameMs);
@@ -44,6 +91,8 @@ private:
     QTimer m_timer;
     quint64 m_frame = 0;
     int m_users = 0;
+    QList<QPointer<QWidget>> m_covers;
+    bool m_coversPending = false;
 };
 
 } // namespace
@@ -52,6 +101,7 @@ FrameTicker::FrameTicker(QWidget *widget, int everyNthFrame)
     : QObject(widget), m_widget(widget), m_everyNth(std::max(1, everyNthFrame))
 {
     widget->installEventFilter(this);
+    connect(&SharedFrames::instance(), &SharedFrames::coversChanged, this, &FrameTicker::recheck);
     watchWindow();
 }
 
@@ -75,7 +125,36 @@ bool FrameTicker::canBeSeen(const QWidget *widget)
     if (window->isMinimized())
         return false;
     const QWindow *handle = window->windowHandle();
-    return handle && handle->isExposed();
+    return handle && handle->isExposed() && !SharedFrames::instance().covered(widget);
+}
+
+void FrameTicker::markAsCover(QWidget *cover)
+{
+    if (cover)
+        SharedFrames::instance().addCover(cover);
+}
+
+bool FrameTicker::isStackedAbove(const QWidget *cover, const QWidget *widget)
+{
+    if (!cover || !widget || cover == widget || cover->window() != widget->window())
+        return false;
+    // The two branches meet at their nearest common ancestor; a parent's children are kept in
+    // stacking order, the last one on top.
+    QList<const QWidget *> coverChain;
+    for (const QWidget *w = cover; w; w = w->parentWidget())
+        coverChain.append(w);
+    const QWidget *below = widget;
+    for (const QWidget *w = widget; w; below = w, w = w->parentWidget()) {
+        const qsizetype at = coverChain.indexOf(w);
+        if (at < 0)
+            continue;
+        if (at == 0 || w == widget)
+            return false; // one holds the other
+        const QWidget *above = coverChain.at(at - 1);
+        const QObjectList &siblings = w->children();
+        return siblings.indexOf(above) > siblings.indexOf(below);
+    }
+    return false;
 }
 
 void FrameTicker::setWanted(bool wanted)

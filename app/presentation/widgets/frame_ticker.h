@@ -1,8 +1,9 @@
 #pragma once
 // The frame clock of an endless decorative animation (a pulse, a breathing dot). It ticks at a
 // modest rate, and only while the animation is wanted and its widget can be seen: the widget is
-// shown, and its window is neither minimised nor covered (not exposed). Otherwise it takes no
-// timer, so a hidden or covered window costs nothing. Every ticker runs off one shared frame timer
+// shown, its window is neither minimised nor covered (not exposed), and no modal cover (a sheet or
+// dialog with its barrier) is stacked above it. Otherwise it takes no timer, so a hidden or covered
+// window, or a page waiting under a sheet, costs nothing. Every ticker runs off one shared frame timer
 // of kFrameMs, each on every n-th frame, so animations on screen together repaint in the same
 // frame (one paint and one flush to the window system, not one per animation). The animation's
 // phase comes from elapsedMs(), so a resumed animation is where the wall clock says it is.
@@ -38,8 +39,15 @@ public:
     qint64 elapsedMs() const { return m_clock.isValid() ? m_clock.elapsed() : 0; }
     std::chrono::milliseconds interval() const { return std::chrono::milliseconds(kFrameMs * m_everyNth); }
 
-    // Whether `widget` can be seen now: shown, in a window that is neither minimised nor unexposed.
+    // Whether `widget` can be seen now: shown, in a window that is neither minimised nor unexposed,
+    // and not beneath a shown cover.
     static bool canBeSeen(const QWidget *widget);
+
+    // Marks `cover` as a modal cover: while it is shown, the animations stacked beneath it in its
+    // window rest (the ones inside it, or stacked above it, go on).
+    static void markAsCover(QWidget *cover);
+    // Whether `cover` lies above `widget` in their window's stacking order.
+    static bool isStackedAbove(const QWidget *cover, const QWidget *widget);
 
 Q_SIGNALS:
     void tick();

@@ -7,6 +7,7 @@
 #include "core/platform_messenger.h"
 #include "core/preference_store.h"
 #include "presentation/icons/icon_set.h"
+#include "presentation/navigation/modal_routes.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/font_loader.h"
@@ -263,6 +264,42 @@ private Q_SLOTS:
         panel.showNormal();
         for (QWidget *w = pellin; w != &panel; w = w->parentWidget())
             w->show();
+        QTRY_VERIFY(pellin->isPulsing() && dot->isPulsing());
+    }
+
+    // A sheet over the page sets the animations beneath it at rest; one inside the sheet goes on,
+    // and the page picks up again when the sheet goes.
+    void animationsRestUnderASheet()
+    {
+        Fixture f({answer(QStringLiteral("alerts"), GuardState::active)});
+        ControlPanelHomeScreen &panel = f.make();
+        await(f.guards.refresh());
+        PulsePellin *pellin = panel.pellin();
+        auto *dot = panel.findChild<LiveDot *>();
+        QVERIFY(dot);
+        QTRY_VERIFY(pellin->isPulsing() && dot->isPulsing());
+
+        auto *content = new QWidget;
+        auto *dotInSheet = new LiveDot(10, content);
+        auto *sheet = new SheetRoute(content, 0.5, &panel);
+        sheet->setGeometry(panel.rect());
+        sheet->show();
+        QTRY_VERIFY(!pellin->isPulsing() && !dot->isPulsing());
+        QVERIFY(dotInSheet->isPulsing());
+        QVERIFY(FrameTicker::isStackedAbove(sheet, pellin));
+        QVERIFY(!FrameTicker::isStackedAbove(sheet, dotInSheet));
+        QVERIFY(!FrameTicker::isStackedAbove(pellin, sheet));
+
+        // Stacked beneath the page, the same route covers nothing.
+        sheet->lower();
+        QVERIFY(!FrameTicker::isStackedAbove(sheet, pellin));
+        sheet->raise();
+
+        sheet->hide();
+        QTRY_VERIFY(pellin->isPulsing() && dot->isPulsing());
+        sheet->show();
+        QTRY_VERIFY(!pellin->isPulsing());
+        delete sheet;
         QTRY_VERIFY(pellin->isPulsing() && dot->isPulsing());
     }
 
