@@ -108,6 +108,24 @@ void ProviderRegistry::createEager()
     }
 }
 
+QStringList ProviderRegistry::entryTypeNames() const
+{
+    QStringList names;
+    for (const Entry &entry : m_entries)
+        names << entry.typeName;
+    return names;
+}
+
+QStringList ProviderRegistry::eagerTypeNames() const
+{
+    QStringList names;
+    for (const Entry &entry : m_entries) {
+        if (entry.eager)
+            names << entry.typeName;
+    }
+    return names;
+}
+
 QStringList ProviderRegistry::createdTypeNames() const
 {
     std::vector<const Entry *> created;

@@ -74,6 +74,9 @@ public:
     void createEager();
 
     int entryCount() const { return static_cast<int>(m_entries.size()); }
+    // The type names of the entries, and of the eager ones only, in registration order.
+    QStringList entryTypeNames() const;
+    QStringList eagerTypeNames() const;
     // The type names of the holders created so far, in creation order (for diagnostics and tests).
     QStringList createdTypeNames() const;
 

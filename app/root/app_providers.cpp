@@ -33,9 +33,9 @@ void registerAppProviders(ProviderRegistry &registry)
     registry.add<SmsProvider>(R::constructThenStart<SmsProvider>(&SmsProvider::init, "SmsProvider.init"));
     // The link screen keeps its own instance; this one is never initialised here.
     registry.add<UrlProvider>(R::construct<UrlProvider>());
-    registry.add<NetworkProvider>(R::construct<NetworkProvider>());
     registry.add<AppSecurityProvider>(
         R::constructThenStart<AppSecurityProvider>(&AppSecurityProvider::init, "AppSecurityProvider.init"));
+    registry.add<NetworkProvider>(R::construct<NetworkProvider>());
     registry.add<SettingsProvider>(
         R::constructThenStart<SettingsProvider>(&SettingsProvider::init, "SettingsProvider.init"));
     registry.add<ProtectionStreakController>(R::constructThenStart<ProtectionStreakController>(

@@ -59,8 +59,6 @@ ScanningScreen::ScanningScreen(DeviceScanRunner runner, QWidget *parent) : QWidg
     header->addSpacing(40);
     column->addLayout(header);
 
-    m_centerIcon = new QLabel;
-    m_centerIcon->setFixedSize(60, 60);
     ScanDial::Look look;
     look.side = 220;
     look.ringDiameter = 180;
@@ -68,7 +66,9 @@ ScanningScreen::ScanningScreen(DeviceScanRunner runner, QWidget *parent) : QWidg
     look.sweepDiameter = 200;
     look.sweepColor = Brand::text3();
     look.sweepAlphas = {0.0, 0.3, 0.8, 0.0};
-    m_dial = new ScanDial(look, m_centerIcon, this);
+    look.discDiameter = 140;
+    look.discIconSize = 60;
+    m_dial = new ScanDial(look, nullptr, this);
     column->addSpacing(12);
     column->addWidget(m_dial, 0, Qt::AlignHCenter);
 
@@ -253,7 +253,7 @@ void ScanningScreen::refresh()
     const QColor centreInk = unavailable ? AppColors::errorInk()
                              : complete  ? AppColors::accentInk()
                                          : AppColors::text2();
-    m_centerIcon->setPixmap(icon(centre, 60, centreInk, this));
+    m_dial->setDisc(state, centre, centreInk);
 
     m_progressBlock->setVisible(!unavailable);
     m_percent->setStyle(

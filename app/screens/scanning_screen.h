@@ -16,7 +16,6 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
 class QToolButton;
 
 namespace kav::app {
@@ -55,6 +54,7 @@ public:
 
     const ScanningView &view() const { return m_view; }
     QToolButton *closeButton() const { return m_close; }
+    ScanDial *dial() const { return m_dial; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -70,7 +70,6 @@ private:
     QToolButton *m_close = nullptr;
     BrandTextLabel *m_title = nullptr;
     ScanDial *m_dial = nullptr;
-    QLabel *m_centerIcon = nullptr;
     QWidget *m_progressBlock = nullptr;
     BrandTextLabel *m_percent = nullptr;
     BrandTextLabel *m_stages = nullptr;

@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
 
 namespace kav::devbackend {
@@ -155,6 +156,45 @@ QString hex(QRandomGenerator &random, int length)
 // The indicator types the catalogue holds, in proportion.
 constexpr std::array<const char *, 10> kIndicatorTypes{
     "domain", "domain", "domain", "url", "ipv4", "ipv4", "sha256", "md5", "phone_number", "package_name"};
+
+// How a full analysis reports a match of each indicator type.
+struct ForensicSeed {
+    const char *type; // the anomaly's kind
+    const char *title;
+    const char *source;     // where the evidence came from
+    const char *threatType; // the kind of a threat it points to
+    const char *remediation;
+};
+
+const ForensicSeed &forensicSeed(const QString &indicatorType)
+{
+    static const ForensicSeed network{"network", "Connection to a known malicious host", "network_log",
+                                      "spyware", "Block the host and remove the app that contacted it"};
+    static const ForensicSeed file{"file", "File matches a known malware hash", "file_scan", "malware",
+                                   "Quarantine the file"};
+    static const ForensicSeed call{"communication", "Contact with a known scam number", "call_log", "fraud",
+                                   "Block the number"};
+    static const ForensicSeed app{"app", "App tied to a spy campaign", "app_inventory", "stalkerware",
+                                  "Uninstall the app"};
+    if (indicatorType == u"sha256" || indicatorType == u"md5")
+        return file;
+    if (indicatorType == u"phone_number")
+        return call;
+    if (indicatorType == u"package_name")
+        return app;
+    return network;
+}
+
+double severityLikelihood(const QString &severity)
+{
+    if (severity == u"critical")
+        return 0.82;
+    if (severity == u"high")
+        return 0.6;
+    if (severity == u"medium")
+        return 0.3;
+    return severity == u"low" ? 0.12 : 0.05;
+}
 
 } // namespace
 
@@ -344,19 +384,81 @@ SampleData::SampleData(const QDateTime &reference, quint32 seed)
                                      {"action_url", QStringLiteral("/alerts/al-%1").arg(i + 1)}}}});
     }
 
+    // "camp-3" is the third campaign, "actor-2" the second actor.
+    auto numbered = [](const QJsonArray &list, const QString &id) {
+        return list.at(id.section(u'-', -1).toInt() - 1).toObject();
+    };
+    // Full-analysis reports in the backend's answer form: anomalies matched against catalogue
+    // indicators, the threats they add up to, a likelihood and recommendations. The fourth is clean.
     for (int i = 0; i < 6; ++i) {
-        QJsonArray found;
-        for (int k = 0; k < 2 + i % 3; ++k)
-            found.append(indicators.at((i * 37 + k * 11) % indicators.size()).toObject().value("id"));
+        const qint64 started = (i + 1) * day;
+        QJsonArray anomalies;
+        QJsonArray threats;
+        double likelihood = 0.03;
+        const int matches = i == 3 ? 0 : 2 + i % 3;
+        for (int k = 0; k < matches; ++k) {
+            const QJsonObject indicator = indicators.at((i * 37 + k * 11) % indicators.size()).toObject();
+            const QString value = indicator.value("value").toString();
+            const QString type = indicator.value("type").toString();
+            const QString severity = indicator.value("severity").toString();
+            const ForensicSeed &seed = forensicSeed(type);
+            QJsonObject anomaly{
+                {"id", QStringLiteral("fr-%1-a%2").arg(i + 1).arg(k + 1)},
+                {"title", seed.title},
+                {"description", QStringLiteral("%1 is an indicator of %2.")
+                                    .arg(value, indicator.value("campaign_name").toString())},
+                {"severity", severity},
+                {"type", seed.type},
+                {"ioc_match", QJsonObject{{"value", value}, {"type", type}, {"id", indicator.value("id")}}},
+                {"mitre_techniques", indicator.value("mitre_techniques")},
+                {"confidence", indicator.value("confidence")},
+                {"evidence",
+                 QJsonObject{{"source", seed.source}, {"first_seen", indicator.value("first_seen")}}},
+                {"timestamp", iso(started - 20 * (k + 1))}};
+            if (type == u"sha256" || type == u"md5")
+                anomaly.insert("path",
+                               QStringLiteral("C:\\Users\\Public\\Downloads\\%1.exe").arg(value.left(12)));
+            else if (type == u"package_name")
+                anomaly.insert("process_name", value);
+            else if (type != u"phone_number") // a host: the process that reached it
+                anomaly.insert("process_name", "svchost.exe");
+            anomalies.append(anomaly);
+            likelihood = std::max(likelihood, severityLikelihood(severity));
+
+            // A critical or high match names the campaign behind it as a detected threat.
+            if (threats.isEmpty() && (severity == u"critical" || severity == u"high")) {
+                const QJsonObject campaign = numbered(campaigns, indicator.value("campaign_id").toString());
+                const QJsonObject actor =
+                    numbered(actors, campaign.value("associated_actors").toArray().at(0).toString());
+                threats.append(QJsonObject{
+                    {"type", seed.threatType},
+                    {"name", campaign.value("name")},
+                    {"severity", severity},
+                    {"confidence", indicator.value("confidence")},
+                    {"description", campaign.value("description")},
+                    {"attribution", actor.value("name")},
+                    {"mitre_techniques", campaign.value("mitre_techniques")},
+                    {"remediation", QJsonArray{seed.remediation, "Change the passwords used on this device",
+                                               "Update the system and every app"}}});
+            }
+        }
+        QJsonArray recommendations{"Keep the system and apps up to date"};
+        if (!anomalies.isEmpty())
+            recommendations.append("Review the findings and remove what you do not recognise");
+        if (!threats.isEmpty())
+            recommendations.append("Disconnect from sensitive accounts until the device is clean");
         forensicReports.append(QJsonObject{
-            {"analysis_id", QStringLiteral("fr-%1").arg(i + 1)},
+            {"id", QStringLiteral("fr-%1").arg(i + 1)},
             {"status", "completed"},
-            {"iocs_found", found.size()},
-            {"indicator_ids", found},
-            {"started_at", iso((i + 1) * day)},
-            {"timeline",
-             QJsonArray{QJsonObject{{"at", iso((i + 1) * day)}, {"event", "process_start"}},
-                        QJsonObject{{"at", iso((i + 1) * day - 120)}, {"event", "network_connect"}}}}});
+            {"started_at", iso(started)},
+            {"completed_at", iso(started - 150)},
+            {"infection_likelihood", threats.isEmpty() ? likelihood : std::max(likelihood, 0.85)},
+            {"total_anomalies", anomalies.size()},
+            {"anomalies", anomalies},
+            {"detected_threats", threats},
+            {"recommendations", recommendations},
+            {"timeline", QJsonArray{QJsonObject{{"at", iso(started)}, {"event", "process_start"}},
+                                    QJsonObject{{"at", iso(started - 120)}, {"event", "network_connect"}}}}});
     }
 
     const std::array<const char *, 4> siemTypes{"splunk", "elastic", "sentinel", "qradar"};
@@ -558,9 +660,17 @@ QJsonObject SampleData::dashboardSummary() const
 
 QJsonObject SampleData::iocStats() const
 {
-    return QJsonObject{{"total_iocs", indicators.size()},
-                       {"by_type", stats().value("indicators_by_type")},
-                       {"last_updated", iso(1800)}};
+    int domains = 0, ips = 0, hashes = 0, packages = 0;
+    for (const QJsonValue &value : indicators) {
+        const QString type = value.toObject().value("type").toString();
+        domains += type == u"domain" || type == u"url";
+        ips += type == u"ipv4";
+        hashes += type == u"sha256" || type == u"md5";
+        packages += type == u"package_name";
+    }
+    // The path rules are kept beside the catalogue; the process names are its app packages.
+    return QJsonObject{{"total", indicators.size()}, {"domains", domains},  {"ips", ips},
+                       {"hashes", hashes},           {"path_patterns", 48}, {"process_patterns", packages}};
 }
 
 QJsonObject SampleData::indicatorPage(int page, int limit, const QString &type, const QString &severity) const

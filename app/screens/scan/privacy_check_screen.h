@@ -29,6 +29,7 @@ public:
 
     const PrivacyCheckView &view() const { return m_view; }
     GlassPage *page() const { return m_page; }
+    ScanDial *dial() const { return m_dial; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -8,6 +8,8 @@
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/kit_builders.h"
 #include "presentation/widgets/text_label.h"
+#include "screens/home/feature_drawer_entries.h"
+#include "screens/scam/scam_detection_screen.h"
 #include "screens/shields/hidden_vpn_proxy_screen.h"
 #include "screens/shields/secure_call_screen.h"
 #include "widgets/home/home_card_parts.h"
@@ -39,7 +41,9 @@ const QList<ShieldsScreen::Shield> &ShieldsScreen::shields()
 
 QHash<QString, ScreenFactory> ShieldsScreen::standardPages()
 {
-    return {{QStringLiteral("hidden_vpn"), [] { return new HiddenVpnProxyScreen; }},
+    return {{QStringLiteral("forensics"), [] { return forensicsPage(); }},
+            {QStringLiteral("scam"), [] { return ScamDetectionScreen::createPage(); }},
+            {QStringLiteral("hidden_vpn"), [] { return new HiddenVpnProxyScreen; }},
             {QStringLiteral("secure_call"), [] { return new SecureCallScreen; }}};
 }
 

@@ -2,7 +2,7 @@
 // "Your protection": the home shell's Protect tab. Six shields, each a card that pushes its feature
 // screen as a page. A shield whose screen is not part of this build shows its card disabled; the
 // screens are handed in by id ("forensics", "privacy", "scam", "hidden_vpn", "secure_call",
-// "dark_web"); the hidden VPN & proxy and secure-call screens are there by default.
+// "dark_web"); by default the forensics, scam, hidden VPN & proxy and secure-call screens are there.
 #include "widgets/home/drawer_entry.h"
 
 #include <QColor>
@@ -31,7 +31,7 @@ public:
 
     // The six shields, in order.
     static const QList<Shield> &shields();
-    // The screens this build has, by shield id (the hidden VPN & proxy screen among them).
+    // The screens this build has, by shield id: "forensics", "scam", "hidden_vpn" and "secure_call".
     static QHash<QString, ScreenFactory> standardPages();
 
     explicit ShieldsScreen(QHash<QString, ScreenFactory> pages = standardPages(), QWidget *parent = nullptr);

@@ -1,4 +1,5 @@
 #include "providers/provider_registry.h"
+#include "root/app_providers.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -77,6 +78,9 @@ private Q_SLOTS:
         auto registry = std::make_unique<ProviderRegistry>();
         registerAll(*registry);
         QCOMPARE(g_log, QStringList{});
+        QCOMPARE(registry->eagerTypeNames().size(), 2);
+        QVERIFY(registry->eagerTypeNames().first().endsWith(QLatin1String("Eager")));
+        QVERIFY(registry->eagerTypeNames().last().endsWith(QLatin1String("Last")));
 
         registry->createEager();
         QCOMPARE(g_log, (QStringList{"make eager", "init eager", "make last"}));
@@ -117,6 +121,24 @@ private Q_SLOTS:
         lazy.poke();
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.at(0).at(0).value<QObject *>(), &lazy);
+    }
+
+    // The application's holders, outermost first; none of this build's is created eagerly. A holder
+    // that joins takes its place here.
+    void appHoldersInOrder()
+    {
+        ProviderRegistry registry;
+        registerAppProviders(registry);
+        QStringList names = registry.entryTypeNames();
+        names.replaceInStrings(QStringLiteral("kav::app::"), QString());
+        QCOMPARE(names, (QStringList{"QrProvider", "SmsProvider", "UrlProvider", "AppSecurityProvider",
+                                     "NetworkProvider", "SettingsProvider", "ProtectionStreakController",
+                                     "LastScanVerdictController", "ExecutiveProtectionProvider",
+                                     "SupplyChainProvider", "NetworkFirewallProvider", "RogueAPProvider",
+                                     "DesktopSecurityProvider", "HostFirewallProvider", "CodeSigningProvider",
+                                     "DashboardProvider", "ForensicsProvider", "ScamDetectionProvider"}));
+        QCOMPARE(registry.eagerTypeNames(), QStringList{});
+        QVERIFY(registry.createdTypeNames().isEmpty()); // registering creates nothing
     }
 
     void foundFromBelowItsOwner()

@@ -1,9 +1,13 @@
 // The shared sample backend: it answers every documented path, the real client reads each answer,
-// tokens are issued, checked and renewed, the rule-based verdicts, the generated data hangs together,
-// and the HTTP server delivers the realtime stream and the public feeds.
+// the application's forensic readers accept the analysis and indicator answers, tokens are issued,
+// checked and renewed, the rule-based verdicts, the generated data hangs together, and the HTTP
+// server delivers the realtime stream and the public feeds.
+#include "models/api/forensic_models.h"
+#include "providers/forensics_provider.h"
 #include "sample_server.h"
 #include "support/await.h"
 #include "support/endpoint_fixture.h"
+#include "support/json_samples.h"
 #include "support/sample_routes.h"
 
 #include <QFile>
@@ -185,6 +189,14 @@ private Q_SLOTS:
                     QStringLiteral("%1: %2").arg(QLatin1String(name), QString::fromUtf8(error.what()))));
             }
         }
+        // The forensics holder reads its answers as the application does.
+        app::ForensicsProvider forensics;
+        const app::ForensicAnalysisResult analysis = test::await(forensics.runFullAnalysis());
+        QVERIFY2(!analysis.error, qPrintable(analysis.error.value_or(QString())));
+        test::await(forensics.loadIOCStats());
+        QVERIFY2(!forensics.error(), qPrintable(forensics.error().value_or(QString())));
+        QCOMPARE(forensics.iocStats().totalIOCs, SampleData::IndicatorCount);
+
         const auto page = test::await(client.listIndicators({}));
         QCOMPARE(page.data.size(), 100);
         QCOMPARE(test::await(client.getMitreTactics()).size(), 14);
@@ -201,6 +213,42 @@ private Q_SLOTS:
         QCOMPARE(stats.totalIndicators, qint64(SampleData::IndicatorCount));
         QCOMPARE(fixture.backend().count("POST", QStringLiteral("/api/v1/auth/refresh")), 1);
         QCOMPARE(fixture.backend().count("GET", QStringLiteral("/api/v1/stats")), 2);
+    }
+
+    // Whichever report a request is answered with, and the recorded answers beside them, pass the
+    // application's readers; the reports hold both a clean run and one with a detected threat.
+    void forensicAnswersPassTheReaders()
+    {
+        const SampleData data(kReference);
+        const QDateTime now = kReference;
+        QList<QJsonObject> reports;
+        for (const QJsonValue &report : data.forensicReports)
+            reports << report.toObject();
+        reports << test::sampleJson(QStringLiteral("desktop/full_analysis.json")).toObject();
+        int clean = 0, threatened = 0;
+        for (const QJsonObject &report : reports) {
+            try {
+                const app::ForensicAnalysisResult result = app::parseForensicAnalysis(
+                    report, app::ForensicAnalysisType::fullScan, QStringLiteral("local"), now, now);
+                QCOMPARE(result.id, report.value("id").toString());
+                QCOMPARE(result.totalAnomalies, report.value("anomalies").toArray().size());
+                QVERIFY(result.startedAt < *result.completedAt);
+                clean += result.findings.isEmpty() && !result.hasThreat();
+                threatened += !result.detectedThreats.isEmpty();
+            } catch (const std::exception &error) {
+                QFAIL(qPrintable(report.value("id").toString() + QStringLiteral(": ") + error.what()));
+            }
+        }
+        QVERIFY(clean > 0);
+        QVERIFY(threatened > 0);
+
+        for (const QJsonObject &answer :
+             {data.iocStats(), test::sampleJson(QStringLiteral("desktop/ioc_stats.json")).toObject()}) {
+            const app::IOCStats stats = app::parseIOCStats(answer, now);
+            QCOMPARE(stats.totalIOCs, answer.value("total").toInt());
+            QVERIFY(stats.domains + stats.ips + stats.hashes <= stats.totalIOCs);
+            QVERIFY(stats.domains > 0 && stats.ips > 0 && stats.hashes > 0);
+        }
     }
 
     void tokensAreIssuedCheckedAndRenewed()

@@ -205,6 +205,16 @@ private Q_SLOTS:
             co_await qCoro(never, &QObject::destroyed); // runs on while the page is shown
             co_return {};
         };
+        auto finished =
+            [](DeviceScanService::ProgressCallback onProgress) -> QCoro::Task<QList<QVariantMap>> {
+            DeviceScanProgress p;
+            p.stageCount = 11;
+            p.stageIndex = 10;
+            p.stageName = PrivacyCheckView::initialStages().at(10);
+            p.done = true;
+            onProgress(p);
+            co_return {};
+        };
         const auto waitForShown = [](QWidget *) { QTest::qWait(300); };
         kav::test::renderScreenShots(
             QStringLiteral("forensics"), brightness, [&] { return new ForensicsScreen(forensics); },
@@ -219,6 +229,8 @@ private Q_SLOTS:
             [] { return new PermissionSetupScreen(grantingService()); }, waitForShown);
         kav::test::renderScreenShots(QStringLiteral("scanning"), brightness,
                                      [&] { return new ScanningScreen(runner); });
+        kav::test::renderScreenShots(QStringLiteral("scanning-complete"), brightness,
+                                     [&] { return new ScanningScreen(finished); });
         kav::test::renderScreenShots(QStringLiteral("privacy-check"), brightness,
                                      [&] { return new PrivacyCheckScreen(runner); });
     }

@@ -1,10 +1,14 @@
 // The two scan pages on a navigator with scripted runners: the runner is called once, a finished
-// scan closes the page after 800 ms with its result, a failed one stays with its reason, and a page
-// the user left drops the late outcome without closing anything else.
+// scan closes the page after 800 ms with its result, a failed one stays with its reason, a page the
+// user left drops the late outcome without closing anything else, and the dial moves only when
+// motion is allowed.
 #include "core/clock.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/widgets/frame_ticker.h"
 #include "screens/scan/privacy_check_screen.h"
+#include "screens/scan/scan_dial.h"
 #include "screens/scanning_screen.h"
+#include "widgets/home/pulse_pellin.h"
 
 #include "support/await.h"
 
@@ -70,6 +74,7 @@ private Q_SLOTS:
     {
         m_navigator.reset();
         Clock::setInstance(nullptr);
+        MotionPreference::setReduceMotionOverride(std::nullopt);
     }
 
     void finishedScanClosesWithItsResult_data()
@@ -131,6 +136,64 @@ private Q_SLOTS:
         m_clock.advance(ScanningScreen::kCloseDelay);
         QTest::qWait(50);
         QCOMPARE(m_navigator->topRouteName(), QStringLiteral("other"));
+    }
+
+    // With reduced motion the page shows its resting frame (the sweep where it starts, the disc at
+    // its own size, the ring jumping to its fraction) and no frame clock of it runs; without, the
+    // sweep turns and the scanning page's disc pulses, until the scan's outcome stops them.
+    void motionOnlyWhenAllowed_data()
+    {
+        QTest::addColumn<bool>("privacy");
+        QTest::addColumn<bool>("reduce");
+        QTest::newRow("scanning page") << false << false;
+        QTest::newRow("scanning page, reduced motion") << false << true;
+        QTest::newRow("privacy check") << true << false;
+        QTest::newRow("privacy check, reduced motion") << true << true;
+    }
+
+    void motionOnlyWhenAllowed()
+    {
+        QFETCH(bool, privacy);
+        QFETCH(bool, reduce);
+        MotionPreference::setReduceMotionOverride(reduce);
+        ScriptedRunner runner;
+        auto opened = privacy ? PrivacyCheckScreen::open(m_navigator.get(), runner.runner())
+                              : ScanningScreen::open(m_navigator.get(), runner.runner());
+        QTRY_COMPARE(runner.calls, 1);
+        QWidget *page = m_navigator->topRouteWidget();
+        ScanDial *dial = privacy ? qobject_cast<PrivacyCheckScreen *>(page)->dial()
+                                 : qobject_cast<ScanningScreen *>(page)->dial();
+        QTRY_VERIFY(FrameTicker::canBeSeen(dial));
+        const auto ticking = [page] {
+            int count = 0;
+            for (const FrameTicker *ticker : page->findChildren<FrameTicker *>())
+                count += ticker->isTicking();
+            return count;
+        };
+        QVERIFY(dial->isSpinning());
+
+        runner.progress(report(0, true));
+        if (reduce) {
+            QCOMPARE(dial->fraction(), 1.0 / 11);
+            QCOMPARE(ticking(), 0);
+            QCOMPARE(dial->sweepAngle(), 0.0);
+            QCOMPARE(dial->discScale(), 1.0);
+        } else {
+            if (privacy) // the ring fills up to the new fraction
+                QVERIFY(dial->fraction() < 1.0 / 11);
+            QTRY_COMPARE(dial->fraction(), 1.0 / 11);
+            QVERIFY(dial->isAnimating());
+            QTRY_VERIFY(dial->sweepAngle() > 0);
+            if (!privacy)
+                QTRY_VERIFY(dial->discScale() > 1.0);
+        }
+
+        runner.finish();
+        QTRY_VERIFY(!dial->isSpinning());
+        QCOMPARE(ticking(), 0);
+        QCOMPARE(dial->discScale(), 1.0);
+        m_clock.advance(ScanningScreen::kCloseDelay);
+        QVERIFY(kav::test::await(opened));
     }
 
 private:

@@ -1,6 +1,7 @@
 // The Protect tab's shields and the hidden VPN & proxy screen: each available shield opens its page
-// from the mouse and the keyboard, the desktop results with and without a proxy variable, the
-// settings hint, the texts of a phone's results, and renders in both themes.
+// from the mouse and the keyboard, the standard hub opens this build's screens and disables the
+// others, the desktop results with and without a proxy variable, the settings hint, the texts of a
+// phone's results, and renders in both themes.
 #include "core/platform_messenger.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_theme.h"
@@ -103,6 +104,39 @@ private Q_SLOTS:
             QTRY_COMPARE(m_navigator->routeCount(), 1);
         }
         QCOMPARE(opened, QStringList({"forensics", "privacy", "scam", "hidden_vpn", "secure_call"}));
+    }
+
+    // The hub as the home shell builds it: the four screens of this build open from a click, the
+    // two that are not part of it stay disabled.
+    void standardPagesOpen()
+    {
+        const QHash<QString, QString> pageNames{{"forensics", "ForensicsScreen"},
+                                                {"scam", "scamDetectionScreen"},
+                                                {"hidden_vpn", "hiddenVpnProxyScreen"},
+                                                {"secure_call", "secureCallScreen"}};
+        auto *hub = new ShieldsScreen;
+        m_navigator->setHome(hub);
+        m_navigator->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_navigator.get()));
+        QStringList opened;
+        for (const ShieldsScreen::Shield &shield : ShieldsScreen::shields()) {
+            auto *card = hub->findChild<GlassCard *>(QStringLiteral("shield_") + shield.id);
+            QVERIFY(card);
+            QCOMPARE(card->isEnabled(), pageNames.contains(shield.id));
+            QTest::mouseClick(card, Qt::LeftButton);
+            if (!pageNames.contains(shield.id)) {
+                QTest::qWait(50);
+                QCOMPARE(m_navigator->routeCount(), 1);
+                continue;
+            }
+            QTRY_COMPARE(m_navigator->routeCount(), 2);
+            QCOMPARE(m_navigator->topRouteName(), QStringLiteral("shield_") + shield.id);
+            QCOMPARE(m_navigator->topRouteWidget()->objectName(), pageNames.value(shield.id));
+            opened << shield.id;
+            QVERIFY(m_navigator->pop());
+            QTRY_COMPARE(m_navigator->routeCount(), 1);
+        }
+        QCOMPARE(opened, QStringList({"forensics", "scam", "hidden_vpn", "secure_call"}));
     }
 
     void desktopResults_data()
