@@ -1,11 +1,13 @@
 #include "screens/sms_protection/sms_detail_screen.h"
 
 #include "core/async.h"
+#include "core/clock.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/confirm_sheet.h"
 #include "presentation/widgets/glass_container.h"
+#include "presentation/widgets/glass_page.h"
 #include "presentation/widgets/kit.h"
 #include "providers/sms_provider.h"
 #include "widgets/links/link_parts.h"
@@ -13,6 +15,7 @@
 #include "widgets/screen_boxes.h"
 #include "widgets/sms/sms_widgets.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -23,28 +26,35 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kav::app {
+
+QString SmsDetailScreen::timeText(const QDateTime &received, const QDateTime &now)
+{
+    static const char *const weekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    const qint64 days = received.msecsTo(now) / (24 * 3600 * qint64(1000));
+    const QString clock = received.time().toString(QStringLiteral("HH:mm"));
+    if (days == 0)
+        return QStringLiteral("Today at ") + clock;
+    if (days == 1)
+        return QStringLiteral("Yesterday at ") + clock;
+    if (days < 7)
+        return QLatin1String(weekdays[received.date().dayOfWeek() - 1]) + QStringLiteral(" at ") + clock;
+    const QDate date = received.date();
+    return QStringLiteral("%1/%2/%3 at %4").arg(date.day()).arg(date.month()).arg(date.year()).arg(clock);
+}
 
 SmsDetailScreen::SmsDetailScreen(SmsMessage message, SmsProvider &provider, QWidget *parent)
     : QWidget(parent), m_message(std::move(message)), m_provider(provider)
 {
     setObjectName(QStringLiteral("smsDetailScreen"));
     popOnEscape(this);
+    m_body = plainBox();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *header = plainBox();
-    auto *headerRow = rowIn(header, 8);
-    headerRow->setContentsMargins(16, 12, 16, 0);
-    auto *back = iconButton(QStringLiteral("alt_arrow_left"), surfaceInk(), QStringLiteral("Back"));
-    connect(back, &QPushButton::clicked, this, [this] {
-        if (auto *navigator = Navigator::of(this))
-            navigator->pop();
-    });
-    headerRow->addWidget(back);
-    headerRow->addWidget(textLine(QStringLiteral("Message Details"), 18, surfaceInk(), 700), 1);
-    layout->addWidget(header);
-    m_body = plainBox();
-    layout->addWidget(makePageScroll(m_body, QMargins(16, 12, 16, 32)), 1);
+    layout->addWidget(
+        new GlassPage(QStringLiteral("Message Details"), makePageScroll(m_body, QMargins(16, 12, 16, 32))));
     connect(&m_provider, &SmsProvider::changed, this, &SmsDetailScreen::onProviderChanged);
     m_provider.markAsRead(m_message.id);
     rebuild();
@@ -63,6 +73,14 @@ void SmsDetailScreen::onProviderChanged()
 
 void SmsDetailScreen::rebuild()
 {
+    // Every control is made anew. The keyboard focus goes back to the control of the same name; while
+    // that one is missing (the analyse buttons during an analysis, the banner's Block once the sender
+    // is blocked) the page itself holds it. Left alone, it would move on to the Back button, where the
+    // next Space or Enter would leave the page.
+    if (QWidget *focused = QApplication::focusWidget(); focused && m_body->isAncestorOf(focused)) {
+        m_focusName = focused->objectName();
+        setFocus(Qt::OtherFocusReason);
+    }
     auto *content = plainBox();
     auto *column = columnIn(content, 0);
     const bool blocked = m_provider.isSenderBlocked(m_message.sender);
@@ -82,14 +100,18 @@ void SmsDetailScreen::rebuild()
     auto *whoColumn = columnIn(who, 2);
     auto *nameRow = plainBox();
     auto *nameLine = rowIn(nameRow, 6);
-    nameLine->addWidget(textLine(m_message.sender, 16, surfaceInk(), 700));
+    auto *name = textLine(m_message.sender, 16, surfaceInk(), 700);
+    // As wide as the sender, so that the tag sits beside it; narrower only when the row is full.
+    name->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    name->setMinimumWidth(1);
+    nameLine->addWidget(name);
     if (blocked)
         nameLine->addWidget(
             tintedPill({}, QStringLiteral("BLOCKED"), AppColors::errorInk(), AppColors::errorInk(), 9));
     nameLine->addStretch(1);
     whoColumn->addWidget(nameRow);
     whoColumn->addWidget(
-        textLine(QLocale().toString(m_message.timestamp, QLocale::ShortFormat), 12, AppColors::text2()));
+        textLine(timeText(m_message.timestamp, Clock::instance().now()), 12, AppColors::text2()));
     senderRow->addWidget(who, 1);
     if (verdict)
         senderRow->addWidget(new ThreatLevelBadge(verdict->threatLevel, false));
@@ -101,6 +123,7 @@ void SmsDetailScreen::rebuild()
     auto *messageHeadRow = rowIn(messageHead, 8);
     messageHeadRow->addWidget(textLine(QStringLiteral("Message"), 15, surfaceInk(), 700), 1);
     auto *copy = iconButton(QStringLiteral("copy"), AppColors::text2(), QStringLiteral("Copy"));
+    copy->setObjectName(QStringLiteral("copyButton"));
     copy->setToolTip(QStringLiteral("Copy"));
     connect(copy, &QPushButton::clicked, this, [this] {
         QGuiApplication::clipboard()->setText(m_message.content);
@@ -148,6 +171,7 @@ void SmsDetailScreen::rebuild()
         column->addWidget(new SmsVerdictCard(*verdict));
         auto *reanalyze =
             actionButton(QStringLiteral("Re-analyze"), QStringLiteral("refresh"), AppColors::accentInk());
+        reanalyze->setObjectName(QStringLiteral("analyzeMessageButton"));
         connect(reanalyze, &QPushButton::clicked, this,
                 [this] { startDetached(analyze(), "SmsDetailScreen.analyze"); });
         column->addWidget(reanalyze);
@@ -170,31 +194,46 @@ void SmsDetailScreen::rebuild()
         column->addWidget(new GlassCard(offer));
     }
 
-    auto *actions = plainBox();
-    auto *actionRow = rowIn(actions, 8);
+    QList<QPushButton *> actions;
     auto *blockToggle =
         actionButton(blocked ? QStringLiteral("Unblock sender") : QStringLiteral("Block sender"),
                      blocked ? QStringLiteral("check_circle") : QStringLiteral("forbidden"),
                      blocked ? AppColors::accentInk() : AppColors::errorInk());
+    blockToggle->setObjectName(QStringLiteral("blockToggle"));
     connect(blockToggle, &QPushButton::clicked, this, &SmsDetailScreen::toggleBlock);
-    actionRow->addWidget(blockToggle);
+    actions << blockToggle;
     if (verdict && !verdict->threats.isEmpty()) {
         auto *report =
             actionButton(QStringLiteral("Report false positive"), QStringLiteral("flag"), AppColors::text2());
         report->setObjectName(QStringLiteral("reportButton"));
         connect(report, &QPushButton::clicked, this,
                 [this] { startDetached(reportFalsePositive(), "SmsDetailScreen.report"); });
-        actionRow->addWidget(report);
+        actions << report;
     }
     auto *remove = actionButton(QStringLiteral("Delete"), QStringLiteral("trash_bin_minimalistic"),
                                 AppColors::errorInk());
+    remove->setObjectName(QStringLiteral("deleteButton"));
     connect(remove, &QPushButton::clicked, this,
             [this] { startDetached(deleteMessage(), "SmsDetailScreen.delete"); });
-    actionRow->addWidget(remove);
-    actionRow->addStretch(1);
-    column->addWidget(actions);
+    actions << remove;
+    // Two actions a row: three side by side are wider than a narrow window.
+    for (qsizetype first = 0; first < actions.size(); first += 2) {
+        auto *line = plainBox();
+        auto *row = rowIn(line, 8);
+        for (qsizetype i = first; i < std::min(first + 2, actions.size()); ++i)
+            row->addWidget(actions.at(i));
+        row->addStretch(1);
+        column->addSpacing(8);
+        column->addWidget(line);
+    }
     column->addStretch(1);
     refillBox(m_body, content);
+    if (hasFocus() && !m_focusName.isEmpty()) {
+        if (auto *again = content->findChild<QWidget *>(m_focusName)) {
+            again->setFocus(Qt::OtherFocusReason);
+            m_focusName.clear();
+        }
+    }
 }
 
 QCoro::Task<> SmsDetailScreen::analyze()

@@ -15,6 +15,11 @@ class SmsDetailScreen : public QWidget {
 public:
     SmsDetailScreen(SmsMessage message, SmsProvider &provider, QWidget *parent = nullptr);
 
+    // When the message came, by whole 24-hour periods before `now`: "Today at 09:05", "Yesterday at
+    // 09:05", a weekday ("Sat at 09:05") within the week (and for a time more than a day ahead), then
+    // "7/3/2026 at 09:05".
+    static QString timeText(const QDateTime &received, const QDateTime &now);
+
     const SmsMessage &message() const { return m_message; }
     QCoro::Task<> analyze();
     QCoro::Task<> reportFalsePositive();
@@ -29,6 +34,7 @@ private:
     SmsProvider &m_provider;
     QWidget *m_body = nullptr;
     bool m_isAnalyzing = false;
+    QString m_focusName; // the control to give the focus back to once a rebuild brings it again
 };
 
 } // namespace kav::app

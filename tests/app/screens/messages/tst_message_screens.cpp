@@ -1,28 +1,38 @@
 // The message check screens over the fake backend: the SMS Check tab from the keyboard and what a
-// failed check leaves on the Stats tab, the scam check with the backend down and with picked files,
-// VIPs added and messages analysed on the executive protection page, the small display rules, and
-// render checks in the light and dark themes.
+// failed check leaves on the Stats tab, the SMS detail page (verdict, report, blocking, keyboard), the
+// scam check with the backend down and with picked files, VIPs added and messages analysed on the
+// executive protection page, the small display rules, and render checks in the light and dark themes.
 #include "presentation/navigation/navigator.h"
+#include "presentation/navigation/snack_bar.h"
+#include "presentation/widgets/brand_button.h"
+#include "presentation/widgets/confirm_sheet.h"
+#include "presentation/widgets/glass_page.h"
 #include "presentation/widgets/glass_tab_page.h"
+#include "presentation/widgets/kit.h"
 #include "providers/executive_protection_provider.h"
 #include "providers/scam_detection_provider.h"
 #include "providers/sms_provider.h"
 #include "screens/enterprise/executive_protection_screen.h"
 #include "screens/scam/scam_detection_screen.h"
+#include "screens/sms_protection/sms_detail_screen.h"
 #include "screens/sms_protection/sms_protection_screen.h"
 #include "services/platform/sms_platform_service.h"
 #include "widgets/links/url_widgets.h"
 #include "widgets/sms/sms_widgets.h"
 
+#include "support/await.h"
 #include "support/endpoint_fixture.h"
 #include "support/screen_shots.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,6 +46,7 @@ namespace {
 
 const QString SmsPath = QStringLiteral("/api/v1/sms/analyze");
 const QString ScamPath = QStringLiteral("/api/v1/scam/analyze");
+const QString ReportPath = QStringLiteral("/api/v1/sms/report-false-positive");
 
 QJsonObject smsVerdict()
 {
@@ -52,6 +63,77 @@ QJsonObject smsVerdict()
         {"analyzed_at", "2026-03-01T10:15:30Z"}};
 }
 
+// An inbox message from "Bank", two hours old on the test clock, carrying `verdict` unless it is empty.
+SmsMessage inboxMessage(const QJsonObject &verdict = {})
+{
+    SmsMessage message;
+    message.id = QStringLiteral("m-1");
+    message.sender = QStringLiteral("Bank");
+    message.content = QStringLiteral("Your card is locked. Reply with your PIN to unlock it.");
+    message.timestamp = Clock::instance().now().addSecs(-2 * 3600);
+    if (!verdict.isEmpty())
+        message.analysisResult = SmsAnalysisResult::fromJson(verdict);
+    return message;
+}
+
+// The recorded verdict with every section filled, raised to the level that asks for a block.
+QJsonObject fullVerdict()
+{
+    QJsonObject verdict = EndpointFixture::sample(QStringLiteral("messages/sms_verdict.json")).toObject();
+    verdict.insert(QStringLiteral("threat_level"), QStringLiteral("critical"));
+    return verdict;
+}
+
+// The texts of the labels in `root`. The message screens rebuild by swapping their content, which
+// shows only once the event loop has run; the old content leaves the tree at once, so every label
+// found here is one the screen shows.
+QStringList shownTexts(QWidget *root)
+{
+    QStringList texts;
+    for (auto *label : root->findChildren<QLabel *>()) {
+        if (!label->text().isEmpty())
+            texts << label->text();
+    }
+    return texts;
+}
+
+QString buttonName(const QWidget *widget)
+{
+    const auto *button = qobject_cast<const QAbstractButton *>(widget);
+    if (!button)
+        return {};
+    return button->text().isEmpty() ? button->accessibleName() : button->text();
+}
+
+// The button of `root` showing `name` (its text, or the accessible name of an icon button).
+QAbstractButton *buttonNamed(QWidget *root, const QString &name)
+{
+    for (auto *button : root->findChildren<QAbstractButton *>()) {
+        if (buttonName(button) == name)
+            return button;
+    }
+    return nullptr;
+}
+
+// The texts and buttons of `screen` that are cut: a one-line label narrower than its text, or a
+// label or button reaching past the right edge.
+QStringList cutShort(QWidget *screen)
+{
+    QStringList cut;
+    for (auto *widget : screen->findChildren<QWidget *>()) {
+        auto *label = qobject_cast<QLabel *>(widget);
+        const QString name = label ? label->text() : buttonName(widget);
+        if (!widget->isVisible() || name.isEmpty())
+            continue;
+        const int right = widget->mapTo(screen, QPoint(widget->width(), 0)).x();
+        const bool narrow = label && !label->wordWrap() &&
+                            label->contentsRect().width() < label->fontMetrics().horizontalAdvance(name);
+        if (narrow || right > screen->width())
+            cut << name;
+    }
+    return cut;
+}
+
 template<typename T> T *child(QWidget *root, const QString &name)
 {
     return root ? root->findChild<T *>(name) : nullptr;
@@ -64,6 +146,8 @@ QString labelText(QWidget *root, const QString &name)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(kav::test::FakeResponse)
 
 class TestMessageScreens : public QObject {
     Q_OBJECT
@@ -80,6 +164,17 @@ class TestMessageScreens : public QObject {
         navigator->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(navigator.get()));
     }
+
+    // The detail page of `message` (put into the provider's inbox first) pushed over a blank home page.
+    SmsDetailScreen *openDetail(SmsProvider &provider, const SmsMessage &message)
+    {
+        provider.addMessage(message);
+        auto *screen = new SmsDetailScreen(message, provider);
+        navigator->push(screen, QStringLiteral("smsDetailScreen"));
+        return screen;
+    }
+
+    SnackBarHost *snackBars() const { return navigator->snackBars(); }
 
 private Q_SLOTS:
     void initTestCase() { kav::test::loadAppAssets(); }
@@ -120,6 +215,16 @@ private Q_SLOTS:
             {1023, "1023 B"}, {1048575, "1024.0 KB"}, {1048576, "1.0 MB"}, {1536, "1.5 KB"}};
         for (const auto &[bytes, text] : sizes)
             QCOMPARE(ScamDetectionScreen::sizeText(bytes), text);
+        // Whole 24-hour periods, not calendar days; a day ahead counts as a negative day.
+        const QList<QPair<QDateTime, QString>> received{
+            {QDateTime(QDate(2026, 3, 9), QTime(13, 0)), "Today at 13:00"},
+            {QDateTime(QDate(2026, 3, 9), QTime(11, 0)), "Yesterday at 11:00"},
+            {QDateTime(QDate(2026, 3, 7), QTime(9, 5)), "Sat at 09:05"},
+            {QDateTime(QDate(2026, 3, 3), QTime(12, 0)), "3/3/2026 at 12:00"},
+            {QDateTime(QDate(2026, 3, 10), QTime(17, 0)), "Today at 17:00"},
+            {QDateTime(QDate(2026, 3, 11), QTime(18, 0)), "Wed at 18:00"}};
+        for (const auto &[then, text] : received)
+            QCOMPARE(SmsDetailScreen::timeText(then, now), text);
     }
 
     void smsCheckFromTheKeyboard()
@@ -275,6 +380,242 @@ private Q_SLOTS:
         QCOMPARE(provider.alerts().first().attackType, ImpersonationType::giftCardScam);
     }
 
+    void smsDetailShowsTheMessageAndItsVerdict_data()
+    {
+        QTest::addColumn<QJsonObject>("verdict");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<bool>("blockBanner");
+        QTest::addColumn<bool>("report");
+        QTest::addColumn<QStringList>("texts");
+        QJsonObject suspicious = smsVerdict();
+        suspicious.insert(QStringLiteral("threat_level"), QStringLiteral("suspicious"));
+        suspicious.insert(QStringLiteral("confidence"), 0.5);
+        suspicious.remove(QStringLiteral("urls"));
+        const QJsonObject safe{{"is_threat", false},
+                               {"threat_level", "safe"},
+                               {"confidence", 0.029},
+                               {"analyzed_at", "2026-03-01T10:15:30Z"}};
+        QTest::newRow("critical threat")
+            << smsVerdict() << "Critical" << true << true
+            << QStringList{"Risk: 87%",      "Do not reply",    "Detected Threats",   "Asks for the card PIN",
+                           "Extracted URLs", "http://bit.ly/x", "Suspicious Intents", "URGENCY"};
+        QTest::newRow("suspicious threat")
+            << suspicious << "Suspicious" << false << true << QStringList{"Risk: 50%", "Detected Threats"};
+        QTest::newRow("safe") << safe << "Safe" << false << false << QStringList{"Risk: 2%"};
+        QTest::newRow("not analysed")
+            << QJsonObject() << QString() << false << false
+            << QStringList{"Message not analyzed",
+                           "Analyze this message to detect phishing and other threats"};
+    }
+    void smsDetailShowsTheMessageAndItsVerdict()
+    {
+        QFETCH(QJsonObject, verdict);
+        QFETCH(QString, level);
+        QFETCH(bool, blockBanner);
+        QFETCH(bool, report);
+        QFETCH(QStringList, texts);
+        SmsProvider provider(bridge.get());
+        showHome(new QWidget);
+        SmsDetailScreen *screen = openDetail(provider, inboxMessage(verdict));
+        QTRY_COMPARE(navigator->topRouteWidget(), screen);
+
+        const QStringList shown = shownTexts(screen);
+        QCOMPARE(screen->findChild<GlassTitlePill *>()->shownTitle(), QStringLiteral("Message Details"));
+        // A narrow window: nothing is cut or pushed off the side.
+        QTRY_COMPARE(cutShort(screen), QStringList());
+        for (const QString &text :
+             QStringList{"B", "Bank", inboxMessage().content, "Today at 10:00", "Message"} + texts)
+            QVERIFY2(shown.contains(text), qPrintable(text + " not in: " + shown.join(" | ")));
+        QVERIFY(!shown.contains(QStringLiteral("BLOCKED")));
+        // The sender card and the verdict summary both carry the level.
+        const auto badges = screen->findChildren<ThreatLevelBadge *>();
+        QCOMPARE(badges.size(), level.isEmpty() ? 0 : 2);
+        for (auto *badge : badges)
+            QCOMPARE(shownTexts(badge), QStringList{level});
+        QCOMPARE(shown.contains(QStringLiteral("This message should be blocked")), blockBanner);
+        QCOMPARE(bool(buttonNamed(screen, QStringLiteral("Block"))), blockBanner);
+        QCOMPARE(bool(buttonNamed(screen, QStringLiteral("Report false positive"))), report);
+        QVERIFY(buttonNamed(screen, QStringLiteral("Block sender")));
+        QVERIFY(buttonNamed(screen, QStringLiteral("Delete")));
+        QVERIFY(provider.messages().first().isRead);
+
+        // Analysing again (or for the first time) shows the busy card, then the backend's new verdict.
+        env.backend().on("POST", SmsPath, FakeResponse::json(smsVerdict()));
+        QAbstractButton *analyze = buttonNamed(screen, level.isEmpty() ? QStringLiteral("Analyze Message")
+                                                                       : QStringLiteral("Re-analyze"));
+        QVERIFY(analyze);
+        analyze->click();
+        QVERIFY(shownTexts(screen).contains(QStringLiteral("Analyzing message...")));
+        QVERIFY(!buttonNamed(screen, QStringLiteral("Re-analyze")));
+        QVERIFY(!buttonNamed(screen, QStringLiteral("Analyze Message")));
+        QTRY_VERIFY(shownTexts(screen).contains(QStringLiteral("Risk: 87%")));
+        QTRY_COMPARE(cutShort(screen), QStringList());
+        for (auto *badge : screen->findChildren<ThreatLevelBadge *>())
+            QCOMPARE(shownTexts(badge), QStringList{"Critical"});
+        QVERIFY(buttonNamed(screen, QStringLiteral("Re-analyze")));
+        QCOMPARE(env.backend().requests("POST", SmsPath).size(), 1);
+    }
+
+    void smsDetailReportsFalsePositive_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("verdictKept");
+        const QString failed = QStringLiteral("Could not submit the report. Please try again later.");
+        QTest::newRow("taken") << true << FakeResponse::json(QJsonObject{{"success", true}})
+                               << "Report submitted. Thank you!" << false;
+        QTest::newRow("refused") << true << FakeResponse::json(QJsonObject{{"message", "nope"}}, 400)
+                                 << failed << true;
+        QTest::newRow("server error")
+            << true << FakeResponse::json(QJsonObject{{"message", "down"}}, 503) << failed << true;
+        QTest::newRow("unreachable") << true << FakeResponse::drop() << failed << true;
+        QTest::newRow("cancelled") << false << FakeResponse::json(QJsonObject{{"success", true}}) << QString()
+                                   << true;
+    }
+    void smsDetailReportsFalsePositive()
+    {
+        QFETCH(bool, confirm);
+        QFETCH(FakeResponse, answer);
+        QFETCH(QString, notice);
+        QFETCH(bool, verdictKept);
+        env.backend().on("POST", ReportPath, answer);
+        SmsProvider provider(bridge.get());
+        showHome(new QWidget);
+        SmsDetailScreen *screen = openDetail(provider, inboxMessage(smsVerdict()));
+        QTRY_COMPARE(navigator->topRouteWidget(), screen);
+
+        auto report = screen->reportFalsePositive();
+        QTRY_COMPARE(navigator->topRouteName(), QStringLiteral("confirmSheet"));
+        auto *sheet = navigator->topRouteWidget()->findChild<ConfirmSheet *>();
+        QVERIFY(sheet);
+        QVERIFY(textWithin(sheet).startsWith(QStringLiteral("Report False Positive")));
+        if (confirm)
+            QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton, {},
+                              sheet->confirmButton()->rect().center());
+        else
+            sheet->cancelButton()->click();
+        kav::test::await(report);
+
+        QCOMPARE(snackBars()->isShowingNotice(), !notice.isEmpty());
+        if (!notice.isEmpty())
+            QCOMPARE(snackBars()->currentText(), notice);
+        const auto requests = env.backend().requests("POST", ReportPath);
+        QCOMPARE(requests.isEmpty(), !confirm);
+        if (confirm)
+            QCOMPARE(requests.first().json().toObject(),
+                     QJsonObject({{"message_id", "m-1"}, {"content", inboxMessage().content}}));
+        // A report the backend took drops the verdict: the page offers the analysis again.
+        QCOMPARE(bool(provider.messages().first().analysisResult), verdictKept);
+        QCOMPARE(bool(buttonNamed(screen, QStringLiteral("Report false positive"))), verdictKept);
+        QCOMPARE(bool(buttonNamed(screen, QStringLiteral("Analyze Message"))), !verdictKept);
+        QCOMPARE(shownTexts(screen).contains(QStringLiteral("Risk: 87%")), verdictKept);
+        QCOMPARE(navigator->topRouteWidget(), screen);
+    }
+
+    void smsDetailBlocksTheSender()
+    {
+        SmsProvider provider(bridge.get());
+        showHome(new QWidget);
+        SmsDetailScreen *screen = openDetail(provider, inboxMessage(smsVerdict()));
+        QTRY_COMPARE(navigator->topRouteWidget(), screen);
+
+        QAbstractButton *block = buttonNamed(screen, QStringLiteral("Block"));
+        QVERIFY(block);
+        block->click();
+        QTRY_VERIFY(provider.isSenderBlocked(QStringLiteral("Bank")));
+        QCOMPARE(snackBars()->currentText(), QStringLiteral("Blocked Bank"));
+        QVERIFY(shownTexts(screen).contains(QStringLiteral("BLOCKED")));
+        // The block banner stays, without its button; the row offers the way back.
+        QVERIFY(shownTexts(screen).contains(QStringLiteral("This message should be blocked")));
+        QVERIFY(!buttonNamed(screen, QStringLiteral("Block")));
+        QVERIFY(!buttonNamed(screen, QStringLiteral("Block sender")));
+        QAbstractButton *unblock = buttonNamed(screen, QStringLiteral("Unblock sender"));
+        QVERIFY(unblock);
+
+        navigator->hideCurrentSnackBar();
+        unblock->click();
+        QTRY_VERIFY(!provider.isSenderBlocked(QStringLiteral("Bank")));
+        QTRY_COMPARE(snackBars()->currentText(), QStringLiteral("Unblocked Bank"));
+        QVERIFY(!shownTexts(screen).contains(QStringLiteral("BLOCKED")));
+        QVERIFY(buttonNamed(screen, QStringLiteral("Block")));
+        QVERIFY(buttonNamed(screen, QStringLiteral("Block sender")));
+        QCOMPARE(provider.blockedSenders(), QStringList());
+    }
+
+    void smsDetailFromTheKeyboard()
+    {
+        SmsProvider provider(bridge.get());
+        showHome(new QWidget);
+        SmsDetailScreen *screen = openDetail(provider, inboxMessage(smsVerdict()));
+        QTRY_COMPARE(navigator->topRouteWidget(), screen);
+
+        // Tab goes round every control of the page, and each shows that it holds the focus.
+        QStringList reached;
+        for (int step = 0; step < 30; ++step) {
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            QTest::keyClick(focused, Qt::Key_Tab);
+            focused = QApplication::focusWidget();
+            QVERIFY(focused && screen->isAncestorOf(focused));
+            const QString name = buttonName(focused);
+            if (reached.contains(name))
+                break;
+            if (name.isEmpty())
+                continue;
+            reached << name;
+            const QImage withFocus = focused->grab().toImage();
+            focused->clearFocus();
+            QVERIFY2(focused->grab().toImage() != withFocus, qPrintable(name + " shows no focus"));
+            focused->setFocus(Qt::TabFocusReason);
+        }
+        for (const char *action :
+             {"Back", "Copy", "Block", "Re-analyze", "Block sender", "Report false positive", "Delete"})
+            QVERIFY2(reached.contains(QLatin1String(action)),
+                     qPrintable(QLatin1String(action) + " not reached: " + reached.join(", ")));
+
+        // Enter copies the text.
+        QAbstractButton *copy = buttonNamed(screen, QStringLiteral("Copy"));
+        copy->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(copy, Qt::Key_Return);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), inboxMessage().content);
+        QCOMPARE(snackBars()->currentText(), QStringLiteral("Message copied to clipboard"));
+
+        // Space re-analyses: the page holds the focus while the button is away, and gives it back.
+        env.backend().on("POST", SmsPath, FakeResponse::json(smsVerdict()));
+        QAbstractButton *reanalyze = buttonNamed(screen, QStringLiteral("Re-analyze"));
+        reanalyze->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(reanalyze, Qt::Key_Space);
+        QVERIFY(shownTexts(screen).contains(QStringLiteral("Analyzing message...")));
+        QCOMPARE(QApplication::focusWidget(), screen);
+        QTRY_COMPARE(buttonName(QApplication::focusWidget()), QStringLiteral("Re-analyze"));
+        QCOMPARE(env.backend().requests("POST", SmsPath).size(), 1);
+
+        // Space blocks and unblocks; the focus stays on the toggle, never on the Back button, where the
+        // next Space would leave the page.
+        QAbstractButton *toggle = buttonNamed(screen, QStringLiteral("Block sender"));
+        toggle->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(toggle, Qt::Key_Space);
+        QTRY_VERIFY(provider.isSenderBlocked(QStringLiteral("Bank")));
+        QCOMPARE(buttonName(QApplication::focusWidget()), QStringLiteral("Unblock sender"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY(!provider.isSenderBlocked(QStringLiteral("Bank")));
+        QCOMPARE(buttonName(QApplication::focusWidget()), QStringLiteral("Block sender"));
+        QCOMPARE(navigator->topRouteWidget(), screen);
+
+        // Enter on the report opens the question; Escape closes only the question, then leaves the page.
+        QAbstractButton *report = buttonNamed(screen, QStringLiteral("Report false positive"));
+        report->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(report, Qt::Key_Enter);
+        QTRY_COMPARE(navigator->topRouteName(), QStringLiteral("confirmSheet"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(navigator->topRouteWidget(), screen);
+        QVERIFY(env.backend().requests("POST", ReportPath).isEmpty());
+        QVERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(navigator->routeCount(), 1);
+    }
+
     void renders_data()
     {
         QTest::addColumn<int>("brightness");
@@ -304,6 +645,24 @@ private Q_SLOTS:
         ScamDetectionProvider scam;
         kav::test::renderScreenShots(QStringLiteral("scam-detection"), theme,
                                      [&scam] { return new ScamDetectionScreen(scam); });
+        sms.addMessage(inboxMessage(fullVerdict()));
+        kav::test::renderScreenShots(QStringLiteral("sms-detail"), theme,
+                                     [&sms] { return new SmsDetailScreen(sms.messages().first(), sms); });
+        kav::test::renderScreenShots(
+            QStringLiteral("sms-detail-end"), theme,
+            [&sms] { return new SmsDetailScreen(sms.messages().first(), sms); },
+            [](QWidget *screen) {
+                QCoreApplication::processEvents();
+                QScrollBar *bar = screen->findChild<QScrollArea *>()->verticalScrollBar();
+                bar->setValue(bar->maximum());
+            });
+        SmsMessage unread = inboxMessage();
+        unread.id = QStringLiteral("m-2");
+        unread.sender = QStringLiteral("+1 (555) 010-99");
+        sms.addMessage(unread);
+        sms.blockSender(unread.sender);
+        kav::test::renderScreenShots(QStringLiteral("sms-detail-unanalysed"), theme,
+                                     [&sms, unread] { return new SmsDetailScreen(unread, sms); });
         ExecutiveProtectionProvider executives;
         kav::test::renderScreenShots(QStringLiteral("executive-protection"), theme,
                                      [&executives] { return new ExecutiveProtectionScreen(executives); });
