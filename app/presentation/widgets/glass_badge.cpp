@@ -38,12 +38,15 @@ GlassBadge::GlassBadge(const QString &text, const QColor &color, double fontSize
 {
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     m_line.set(text, kitFont(m_fontSize, 600));
+    // The text is painted: assistive tools (and screen checks) read it from the accessible name.
+    setAccessibleName(text);
     followBrightness(this, [this] { refresh(); });
 }
 
 void GlassBadge::setText(const QString &text)
 {
     m_line.set(text, m_line.font());
+    setAccessibleName(text);
     updateGeometry();
     update();
 }

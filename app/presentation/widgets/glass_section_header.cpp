@@ -45,6 +45,8 @@ void GlassSectionHeader::setTitle(const QString &title)
 {
     m_title = title;
     m_line.set(title.toUpper(), kitFont(12, 700, 1.2));
+    // The text is painted: assistive tools (and screen checks) read it from the accessible name.
+    setAccessibleName(title);
     updateGeometry();
     update();
 }

@@ -2,31 +2,38 @@
 // the sample backend (tools/devbackend) on a free loopback port, seeds a new profile's preferences
 // with its address (backend, public feeds), the mode (KAV_TEST_MODE: "guard", the default, or "pro")
 // and the theme (KAV_TEST_THEME: "light" or "dark"), loads the real host and bin/data/app.so, and
-// walks every tab of the bottom bar and every drawer entry. No screen may show an error view, the
+// walks every tab of the bottom bar and every drawer entry, and every inner tab of the tabbed screens
+// among them. No screen may show an error view (in a label or in the kit's painted text), the
 // dashboard must show the sample alerts and a pushed realtime event, and every request the program
-// made must have been answered. With KAV_SCREENSHOT_DIR set, every step is saved as a PNG there.
+// made must have been answered; one heading off this machine ends the program (LoopbackGuard). With
+// KAV_SCREENSHOT_DIR set, every step is saved as a PNG there.
 #include "qt_window_system.h"
 #include "run_host.h"
 #include "sample_server.h"
+#include "support/loopback_guard.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 using kav::host::QtWindowSystem;
 
@@ -79,27 +86,68 @@ QWidget *visibleChild(QWidget *root, const char *name)
     return found.isEmpty() ? nullptr : found.first();
 }
 
+// The kit's widgets that paint their own text: QLabel::text() never sees it, and each of them carries
+// what it shows as its accessible name (as a screen reader reads it).
+constexpr const char *kPaintedTextWidgets[] = {"kav::app::TextLabel", "kav::app::GlassBadge",
+                                               "kav::app::GlassSectionHeader", "kav::app::BrandButton",
+                                               "kav::app::GlassTabItem"};
+
+struct ShownText {
+    QString kind;
+    QString text;
+};
+
+// The text a widget shows, for labels, the kit's painted text widgets and buttons.
+std::optional<ShownText> shownText(QWidget *widget)
+{
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        return ShownText{QStringLiteral("QLabel"), label->text()};
+    for (const char *kind : kPaintedTextWidgets)
+        if (widget->inherits(kind))
+            return ShownText{QString::fromLatin1(kind), widget->accessibleName()};
+    if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        return ShownText{QStringLiteral("QAbstractButton"), button->text()};
+    return std::nullopt;
+}
+
+bool reportsFailure(const QString &text)
+{
+    static const QStringList failures{QStringLiteral("Unable to load"),   QStringLiteral("unavailable"),
+                                      QStringLiteral("Connection error"), QStringLiteral("Failed"),
+                                      QStringLiteral("went wrong"),       QStringLiteral("Error loading"),
+                                      QStringLiteral("couldn't reach")};
+    // A status row's value ("URL Scanning: Error") says it in one word.
+    if (text.trimmed().compare(QLatin1String("Error"), Qt::CaseInsensitive) == 0)
+        return true;
+    for (const QString &failure : failures)
+        if (text.contains(failure, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 // What counts as an error view: the cards' "could not load" placeholders, the connection banner in
-// its failed state, and any visible text that reports a failure.
-QStringList errorViews(QWidget *root)
+// its failed state, and any visible text that reports a failure. `kindsRead` collects the kinds of
+// widget whose text was read.
+QStringList errorViews(QWidget *root, QSet<QString> &kindsRead)
 {
     QStringList found;
     for (const char *card : {"threatStatsCard", "deviceHealthCard", "protectionStatusCard"})
         for (QWidget *widget : visibleChildren(root, QString::fromLatin1(card)))
             if (visibleChild(widget, "emptyState"))
                 found << QStringLiteral("%1 shows its empty state").arg(QLatin1String(card));
-    static const QStringList failures{QStringLiteral("Unable to load"), QStringLiteral("unavailable"),
-                                      QStringLiteral("Connection error"), QStringLiteral("Failed"),
-                                      QStringLiteral("went wrong")};
-    for (QLabel *label : root->findChildren<QLabel *>()) {
-        if (!label->isVisible())
+    for (QWidget *widget : visibleChildren(root)) {
+        const std::optional<ShownText> shown = shownText(widget);
+        if (!shown || shown->text.isEmpty())
             continue;
-        for (const QString &failure : failures)
-            if (label->text().contains(failure, Qt::CaseInsensitive))
-                found << QStringLiteral("text \"%1\"").arg(label->text());
+        kindsRead.insert(shown->kind);
+        if (reportsFailure(shown->text))
+            found << QStringLiteral("%1 \"%2\"").arg(shown->kind, shown->text);
     }
     return found;
 }
+
+// The screens whose pages sit behind a tab bar of their own, each tab loading from the backend.
+constexpr const char *kTabbedScreens[] = {"desktopSecurityScreen", "NetworkSecurityScreen"};
 
 class Driver {
 public:
@@ -112,6 +160,9 @@ public:
     QPointer<QWidget> window;
     QString shotDir = qEnvironmentVariable("KAV_SCREENSHOT_DIR");
     QStringList steps;
+    QSet<QString> kindsRead;
+    // Per tabbed screen, the tabs walked.
+    QHash<QString, int> innerTabsWalked;
 
     void shoot(const QString &step)
     {
@@ -141,7 +192,7 @@ public:
     {
         // Answers arrive within moments; a placeholder still up after that is an error view.
         QTest::qWait(300);
-        const QStringList errors = errorViews(window);
+        const QStringList errors = errorViews(window, kindsRead);
         QVERIFY2(errors.isEmpty(),
                  qPrintable(where + QStringLiteral(": ") + errors.join(QStringLiteral("; "))));
     }
@@ -166,6 +217,37 @@ public:
         QVERIFY2(back, "no back button on the pushed page");
         click(back);
         QTest::qWait(500);
+    }
+
+    // Every tab of a tabbed screen on show, checked like a screen of its own, then the first tab again.
+    void walkInnerTabs(const QString &where)
+    {
+        for (const char *name : kTabbedScreens) {
+            QWidget *screen = visibleChild(window, name);
+            if (!screen)
+                continue;
+            QWidget *bar = visibleChild(screen, "tabBar");
+            QVERIFY2(bar, qPrintable(where + QStringLiteral(": no tab bar on ") + QLatin1String(name)));
+            auto item = [bar](int index) {
+                return visibleChild(bar, qPrintable(QStringLiteral("tabItem_%1").arg(index)));
+            };
+            int count = 0;
+            while (item(count))
+                ++count;
+            QVERIFY2(count >= 2, qPrintable(where + QStringLiteral(": %1 tabs").arg(count)));
+            for (int i = 0; i < count; ++i) {
+                const QString label = item(i)->accessibleName();
+                click(item(i));
+                QTest::qWait(600);
+                verifyNoErrorView(where + QStringLiteral(" / ") + label);
+                if (QTest::currentTestFailed())
+                    return;
+                shoot(QStringLiteral("%1-%2").arg(QLatin1String(name), label.toLower().replace(u' ', u'-')));
+            }
+            click(item(0));
+            QTest::qWait(400);
+            innerTabsWalked[QLatin1String(name)] += count;
+        }
     }
 
     void checkDashboard(const QString &where)
@@ -206,6 +288,9 @@ public:
             verifyNoErrorView(QStringLiteral("tab %1").arg(i));
             if (QTest::currentTestFailed())
                 return;
+            walkInnerTabs(QStringLiteral("tab %1").arg(i));
+            if (QTest::currentTestFailed())
+                return;
             shoot(QStringLiteral("tab-%1").arg(i));
             // A full-page tab (the pro mode's Intel) hides the bar; its home button leads back.
             if (!visibleChild(window, "homeNavBar")) {
@@ -240,6 +325,9 @@ public:
                 checkDashboard(title);
             else
                 verifyNoErrorView(title);
+            if (QTest::currentTestFailed())
+                return;
+            walkInnerTabs(title);
             if (QTest::currentTestFailed())
                 return;
             const QString step = QStringLiteral("drawer-%1").arg(title.toLower().replace(u' ', u'-'));
@@ -315,6 +403,12 @@ private Q_SLOTS:
 
         QCOMPARE(exitCode, 0);
         QVERIFY(driver.visited >= 2);
+        // The error check read every kind of text, and the tabbed screens were walked tab by tab.
+        for (const char *kind : kPaintedTextWidgets)
+            QVERIFY2(driver.kindsRead.contains(QLatin1String(kind)), kind);
+        QVERIFY(driver.kindsRead.contains(QStringLiteral("QLabel")));
+        for (const char *name : kTabbedScreens)
+            QVERIFY2(driver.innerTabsWalked.value(QLatin1String(name)) >= 2, name);
         QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(QStringLiteral(", "))));
         QVERIFY(server.eventsSent() > 0);
     }
@@ -333,8 +427,30 @@ int main(int argc, char *argv[])
     qputenv("XDG_CACHE_HOME", home + "/.cache");
     qputenv("XDG_STATE_HOME", home + "/.local/state");
 
+    // The desktop scanner's host as the development session sets it up: the Windows tools are fakes
+    // printing recorded outputs, first on PATH, and the application-data folders are the recorded
+    // sample user's.
+    const QString source = qEnvironmentVariable("KAV_TEST_SOURCE_DIR");
+    const QString fakeTools = profile.path() + QStringLiteral("/fake-tools");
+    QProcess make;
+    make.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    make.start(QStringLiteral("bash"),
+               {source + QStringLiteral("/tools/desktop-fake-tools/make.sh"), fakeTools});
+    if (!make.waitForFinished(-1) || make.exitStatus() != QProcess::NormalExit || make.exitCode() != 0) {
+        qCritical("the fake Windows tools could not be written (KAV_TEST_SOURCE_DIR: \"%s\")",
+                  qPrintable(source));
+        return 2;
+    }
+    qputenv("PATH", QFile::encodeName(fakeTools) + ':' + qgetenv("PATH"));
+    const QByteArray sampleUser =
+        QFile::encodeName(source + QStringLiteral("/tests/data/desktop/drive/C/Users/alice"));
+    qputenv("APPDATA", sampleUser + "/AppData/Roaming");
+    qputenv("LOCALAPPDATA", sampleUser + "/AppData/Local");
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kavandor"));
+    // The program's requests and sockets, like the test's own, stay on this machine.
+    kav::test::LoopbackGuard::install();
     TestDevBackendWalkthrough test;
     return QTest::qExec(&test, argc, argv);
 }
