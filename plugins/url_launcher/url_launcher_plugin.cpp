@@ -1,7 +1,9 @@
 #include "url_launcher/url_launcher_plugin.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -50,7 +52,18 @@ void UrlLauncherPlugin::handle(const engine::MethodCall &call, const engine::Met
         return;
     }
     const bool launch = call.method == u"launch";
-    queryHandler(scheme, [url, launch, result](bool registered) {
+    // A link names its handler by scheme; a local file or folder by its content type, and only
+    // while it exists.
+    QString handlerType = QStringLiteral("x-scheme-handler/") + scheme;
+    if (scheme == u"file") {
+        const QFileInfo target(url.toLocalFile());
+        if (!url.isLocalFile() || !target.exists()) {
+            result.success(false);
+            return;
+        }
+        handlerType = QMimeDatabase().mimeTypeForFile(target).name();
+    }
+    queryHandler(handlerType, [url, launch, result](bool registered) {
         if (!launch || !registered) {
             if (launch)
                 qCInfo(lcUrlLauncher) << "no handler registered for" << url.scheme();
@@ -64,7 +77,7 @@ void UrlLauncherPlugin::handle(const engine::MethodCall &call, const engine::Met
     });
 }
 
-void UrlLauncherPlugin::queryHandler(const QString &scheme, std::function<void(bool)> done)
+void UrlLauncherPlugin::queryHandler(const QString &handlerType, std::function<void(bool)> done)
 {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     if (tool.isEmpty()) {
@@ -93,9 +106,9 @@ void UrlLauncherPlugin::queryHandler(const QString &scheme, std::function<void(b
         process->kill();
         answer(false);
     });
-    // The scheme was checked against [a-z][a-z0-9+.-]* and goes in as one argument, never via a shell.
-    process->start(tool, {QStringLiteral("query"), QStringLiteral("default"),
-                          QStringLiteral("x-scheme-handler/") + scheme});
+    // The type is a checked scheme ([a-z][a-z0-9+.-]*) or a name from the content-type database, and
+    // goes in as one argument, never via a shell.
+    process->start(tool, {QStringLiteral("query"), QStringLiteral("default"), handlerType});
 }
 
 } // namespace kav::plugins

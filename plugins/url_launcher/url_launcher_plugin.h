@@ -26,8 +26,8 @@ public:
 
 private:
     void handle(const engine::MethodCall &call, const engine::MethodResult &result);
-    // Calls `done` with whether a desktop handler is registered for `scheme`.
-    void queryHandler(const QString &scheme, std::function<void(bool)> done);
+    // Whether the desktop names a default handler for `handlerType` (a content type).
+    void queryHandler(const QString &handlerType, std::function<void(bool)> done);
 
     engine::MethodChannel m_channel;
 };

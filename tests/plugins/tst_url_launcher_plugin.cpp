@@ -5,6 +5,7 @@
 #include "url_launcher/url_launcher_plugin.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTest>
@@ -35,7 +36,7 @@ private:
         auto task = app::UrlLauncher::launch(QUrl(url), app::LaunchMode::externalApplication);
         return kav::test::await(std::move(task));
     }
-    // A fake xdg-mime that knows handlers for http, https, mailto and nexwal.
+    // A fake xdg-mime that knows handlers for http, https, mailto, nexwal and folders.
     static void installXdgMime(test::FakeTools &tools)
     {
         tools.addByArguments(
@@ -43,7 +44,8 @@ private:
             {{QStringLiteral("query default x-scheme-handler/https"), "firefox.desktop\n"},
              {QStringLiteral("query default x-scheme-handler/http"), "firefox.desktop\n"},
              {QStringLiteral("query default x-scheme-handler/mailto"), "thunderbird.desktop\n"},
-             {QStringLiteral("query default x-scheme-handler/nexwal"), "nexwal.desktop\n"}},
+             {QStringLiteral("query default x-scheme-handler/nexwal"), "nexwal.desktop\n"},
+             {QStringLiteral("query default inode/directory"), "files.desktop\n"}},
             "");
     }
 
@@ -64,6 +66,13 @@ private Q_SLOTS:
         QTest::newRow("installed app link") << "nexwal://" << true;
         QTest::newRow("scheme in capitals") << "NEXWAL://connect" << true;
         QTest::newRow("app not installed") << "otherapp://open" << false;
+        // Local files go by their content type, and only while they exist.
+        const QString folder = QUrl::fromLocalFile(QDir::tempPath()).toString();
+        QTest::newRow("existing folder") << folder << true;
+        QTest::newRow("missing folder") << folder + "/no-such-folder-here" << false;
+        QTest::newRow("file on another host") << "file://fileserver/share" << false;
+        QTest::newRow("file of a type without handler")
+            << QUrl::fromLocalFile(QFINDTESTDATA("tst_url_launcher_plugin.cpp")).toString() << false;
     }
     void canLaunchFollowsTheRegisteredHandlers()
     {

@@ -51,10 +51,11 @@ QCoro::Task<RouteValue> showAppDialog(const QWidget *context, QWidget *content, 
 }
 
 void showSnackBar(const QWidget *context, const QString &text, const QColor &background,
-                  std::chrono::milliseconds duration, const QColor &textColor)
+                  std::chrono::milliseconds duration, const QColor &textColor,
+                  std::optional<SnackBarAction> action)
 {
     if (Navigator *navigator = navigatorFor(context, nullptr))
-        navigator->showSnackBar(text, background, duration, textColor);
+        navigator->showSnackBar(text, background, duration, textColor, std::move(action));
 }
 
 } // namespace kav::app

@@ -1,6 +1,7 @@
 #pragma once
 // The ways screens open modal routes and notices on the navigator they lie in.
 #include "presentation/navigation/route_result.h"
+#include "presentation/navigation/snack_bar.h"
 
 #include <QColor>
 #include <QString>
@@ -25,9 +26,10 @@ QCoro::Task<RouteValue> showAppSheet(const QWidget *context, QWidget *child,
 QCoro::Task<RouteValue> showAppDialog(const QWidget *context, QWidget *content, const QString &routeName = {},
                                       bool barrierDismissible = true);
 
-// Shows a snack bar on the navigator of `context`; does nothing without one.
+// Shows a snack bar on the navigator of `context`; does nothing without one. With an `action` the bar
+// stays until it is used or dismissed (Navigator::showSnackBar).
 void showSnackBar(const QWidget *context, const QString &text, const QColor &background = {},
                   std::chrono::milliseconds duration = std::chrono::milliseconds{4000},
-                  const QColor &textColor = {});
+                  const QColor &textColor = {}, std::optional<SnackBarAction> action = std::nullopt);
 
 } // namespace kav::app

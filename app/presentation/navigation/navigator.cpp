@@ -417,10 +417,11 @@ QCoro::Task<RouteValue> Navigator::showDialog(QWidget *content, const QString &n
 }
 
 void Navigator::showSnackBar(const QString &text, const QColor &background,
-                             std::chrono::milliseconds duration, const QColor &textColor)
+                             std::chrono::milliseconds duration, const QColor &textColor,
+                             std::optional<SnackBarAction> action)
 {
     m_snackBars->place(rect());
-    m_snackBars->show(text, background, duration, textColor);
+    m_snackBars->show(text, background, duration, textColor, std::move(action));
     m_snackBars->raise();
 }
 
@@ -470,7 +471,8 @@ bool Navigator::focusNextPrevChild(bool next)
     QWidget *top = topRouteWidget();
     if (!top)
         return QWidget::focusNextPrevChild(next);
-    cycleFocusWithin(top, next);
+    // A notice's action is the last stop after the page's own controls.
+    cycleFocusWithin(QList<QWidget *>{top, m_snackBars}, next);
     return true;
 }
 

@@ -14,6 +14,7 @@
 // answers first); Escape dismisses a sheet or dialog. Tab and Shift+Tab move through the top route
 // only, wrapping at its ends, so focus never lands in a covered page.
 #include "presentation/navigation/route_result.h"
+#include "presentation/navigation/snack_bar.h"
 
 #include <QColor>
 #include <QPointer>
@@ -34,7 +35,6 @@ namespace kav::app {
 
 class NavigatorObserver;
 class ModalRoute;
-class SnackBarHost;
 
 enum class RouteKind { Page, Sheet, Dialog };
 
@@ -83,10 +83,11 @@ public:
     // --- snack bars
     // Shows `text` in a floating bar at the bottom. One bar shows at a time; later ones wait for it.
     // An invalid `background` takes the theme's snack-bar colour, an invalid `textColor` the usual
-    // snack-bar text colour.
+    // snack-bar text colour. A bar with an `action` stays until it is used or dismissed, or until a
+    // later bar replaces it (SnackBarHost).
     void showSnackBar(const QString &text, const QColor &background = {},
-                      std::chrono::milliseconds duration = kSnackBarDisplayTime,
-                      const QColor &textColor = {});
+                      std::chrono::milliseconds duration = kSnackBarDisplayTime, const QColor &textColor = {},
+                      std::optional<SnackBarAction> action = std::nullopt);
     void hideCurrentSnackBar();
     SnackBarHost *snackBars() const { return m_snackBars; }
 

@@ -2,11 +2,14 @@
 
 #include "presentation/navigation/motion.h"
 #include "presentation/theme/app_theme.h"
+#include "presentation/theme/brand.h"
+#include "widgets/text_link_button.h"
 
 #include <algorithm>
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -25,9 +28,26 @@ SnackBarHost::SnackBarHost(QWidget *parent) : QWidget(parent)
     m_label = new QLabel(this);
     m_label->setWordWrap(true);
     m_label->setTextFormat(Qt::PlainText);
+    // The action's label fades with the bar, like the text.
+    m_actionButton = new TextLinkButton(
+        {},
+        [this] {
+            QColor color = m_current.action ? m_current.action->labelColor : QColor();
+            if (!color.isValid())
+                color = AppTheme::themeOf(this).snackBar.actionText;
+            color.setAlphaF(static_cast<float>(color.alphaF() * m_opacity));
+            return BrandText::label(color, 14, 700);
+        },
+        this);
+    m_actionButton->setObjectName(QStringLiteral("snackBarAction"));
+    m_actionButton->setInsets(QMargins(8, 4, 8, 4));
+    m_actionButton->setOnTap([this] { runAction(); });
+    m_actionButton->hide();
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);
-    layout->addWidget(m_label);
+    layout->setSpacing(8);
+    layout->addWidget(m_label, 1);
+    layout->addWidget(m_actionButton, 0, Qt::AlignVCenter);
 
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
@@ -48,12 +68,29 @@ QString SnackBarHost::currentText() const
     return m_showing ? m_current.text : QString();
 }
 
-void SnackBarHost::show(const QString &text, const QColor &background, std::chrono::milliseconds duration,
-                        const QColor &textColor)
+QString SnackBarHost::currentActionLabel() const
 {
-    m_queue.push_back(Notice{text, background, duration, textColor});
+    return m_showing && m_current.action ? m_current.action->label : QString();
+}
+
+void SnackBarHost::show(const QString &text, const QColor &background, std::chrono::milliseconds duration,
+                        const QColor &textColor, std::optional<SnackBarAction> action)
+{
+    m_queue.push_back(Notice{text, background, duration, textColor, std::move(action)});
     if (!m_showing)
         showNext();
+    else if (m_current.action)
+        hideCurrent(); // a notice that waits for its action gives way to the next one
+}
+
+void SnackBarHost::runAction()
+{
+    if (!m_showing || m_hiding || !m_current.action)
+        return;
+    const std::function<void()> onPressed = m_current.action->onPressed;
+    hideCurrent();
+    if (onPressed)
+        onPressed();
 }
 
 void SnackBarHost::showNext()
@@ -84,6 +121,13 @@ void SnackBarHost::showNext()
     QPalette palette = m_label->palette();
     palette.setColor(QPalette::WindowText, m_current.textColor);
     m_label->setPalette(palette);
+    if (m_current.action) {
+        m_actionButton->setText(m_current.action->label);
+        m_actionButton->setAccessibleName(m_current.action->label);
+        m_actionButton->show();
+    } else {
+        m_actionButton->hide();
+    }
     place(m_area);
     raise();
     QWidget::show();
@@ -98,7 +142,8 @@ void SnackBarHost::showNext()
     } else {
         setOpacity(1.0);
     }
-    m_timer->start(static_cast<int>(m_current.duration.count()));
+    if (!m_current.action)
+        m_timer->start(static_cast<int>(m_current.duration.count()));
     emit noticeShown(m_current.text);
 }
 
@@ -161,6 +206,18 @@ void SnackBarHost::place(const QRect &area)
                                                      : layout()->totalSizeHint().height();
     setGeometry(area.left() + (area.width() - width) / 2, area.bottom() + 1 - kMargin - height, width,
                 height);
+}
+
+void SnackBarHost::mousePressEvent(QMouseEvent *event)
+{
+    event->accept(); // the release comes here
+}
+
+void SnackBarHost::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        hideCurrent();
+    event->accept();
 }
 
 void SnackBarHost::paintEvent(QPaintEvent *)

@@ -1,18 +1,31 @@
 #pragma once
 // Floating one-line notices at the bottom of the navigator. One shows at a time; a notice asked for
-// while another shows waits for it. Each hides itself after its display time.
+// while another shows waits for it. Each hides itself after its display time, except one that carries
+// an action: that one stays until its action is used, the user clicks the bar away, or a later notice
+// takes its place.
 #include <QColor>
 #include <QString>
 #include <QWidget>
 
 #include <chrono>
 #include <deque>
+#include <functional>
+#include <optional>
 
 class QLabel;
 class QTimer;
 class QVariantAnimation;
 
 namespace kav::app {
+
+class TextLinkButton;
+
+// The text button at the end of a notice. Using it hides the notice, then runs `onPressed`.
+struct SnackBarAction {
+    QString label;
+    QColor labelColor; // invalid: the theme's snack-bar action colour
+    std::function<void()> onPressed;
+};
 
 class SnackBarHost : public QWidget {
     Q_OBJECT
@@ -26,13 +39,18 @@ public:
 
     explicit SnackBarHost(QWidget *parent);
 
+    // With an action the notice ignores `duration` and stays (see above).
     void show(const QString &text, const QColor &background, std::chrono::milliseconds duration,
-              const QColor &textColor);
+              const QColor &textColor, std::optional<SnackBarAction> action = std::nullopt);
     // Hides the notice on screen now; the next waiting one follows.
     void hideCurrent();
 
     bool isShowingNotice() const { return m_showing; }
     QString currentText() const;
+    // The label of the notice's action, empty when it has none.
+    QString currentActionLabel() const;
+    // The action's button (named "snackBarAction"); hidden while the notice has no action.
+    TextLinkButton *actionButton() const { return m_actionButton; }
     QColor currentBackground() const { return m_current.background; }
     QColor currentTextColor() const { return m_current.textColor; }
     int pendingCount() const { return static_cast<int>(m_queue.size()); }
@@ -46,6 +64,9 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // A click on the bar dismisses the notice.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     struct Notice {
@@ -53,9 +74,11 @@ private:
         QColor background;
         std::chrono::milliseconds duration{0};
         QColor textColor;
+        std::optional<SnackBarAction> action;
     };
 
     void showNext();
+    void runAction();
     void finishHide();
     void setOpacity(qreal opacity);
     QColor defaultBackground() const;
@@ -66,6 +89,7 @@ private:
     bool m_hiding = false;
     qreal m_opacity = 1.0;
     QLabel *m_label = nullptr;
+    TextLinkButton *m_actionButton = nullptr;
     QTimer *m_timer = nullptr;
     QVariantAnimation *m_fade = nullptr;
     QRect m_area;

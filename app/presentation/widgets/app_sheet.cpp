@@ -10,4 +10,13 @@ void showResultSnackBar(const QWidget *context, const QString &message, const QC
     showSnackBar(context, message, color, kSnackBarDisplayTime, AppColors::resultSnackBarTextColor(color));
 }
 
+void showResultSnackBar(const QWidget *context, const QString &message, const QColor &color,
+                        SnackBarAction action)
+{
+    const QColor text = AppColors::resultSnackBarTextColor(color);
+    if (!action.labelColor.isValid())
+        action.labelColor = text;
+    showSnackBar(context, message, color, kSnackBarDisplayTime, text, std::move(action));
+}
+
 } // namespace kav::app

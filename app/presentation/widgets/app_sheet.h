@@ -34,5 +34,9 @@ inline constexpr qreal kFullScreenSheetHeightFactor = 0.94;
 // Shows `message` in a snack bar on `color` for the usual display time; the text is near-black on a
 // light colour and white otherwise.
 void showResultSnackBar(const QWidget *context, const QString &message, const QColor &color);
+// The same bar with an action, which keeps it up until the action is used or the bar dismissed; an
+// action without a label colour takes the text's.
+void showResultSnackBar(const QWidget *context, const QString &message, const QColor &color,
+                        SnackBarAction action);
 
 } // namespace kav::app

@@ -160,11 +160,20 @@ void repaintOnFocusAndHover(QWidget *widget)
 
 bool cycleFocusWithin(QWidget *scope, bool next)
 {
+    return cycleFocusWithin(QList<QWidget *>{scope}, next);
+}
+
+bool cycleFocusWithin(const QList<QWidget *> &scopes, bool next)
+{
     QList<QWidget *> stops;
-    for (QWidget *w = scope->nextInFocusChain(); w && w != scope; w = w->nextInFocusChain()) {
-        if (scope->isAncestorOf(w) && w->isVisibleTo(scope) && w->isEnabled() &&
-            (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !stops.contains(w))
-            stops.append(w);
+    for (QWidget *scope : scopes) {
+        if (!scope || !scope->isVisible())
+            continue;
+        for (QWidget *w = scope->nextInFocusChain(); w && w != scope; w = w->nextInFocusChain()) {
+            if (scope->isAncestorOf(w) && w->isVisibleTo(scope) && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !stops.contains(w))
+                stops.append(w);
+        }
     }
     if (stops.isEmpty())
         return false;

@@ -53,6 +53,8 @@ void repaintOnFocusAndHover(QWidget *widget);
 // wrapping at the ends, so that focus stays inside it (an open drawer, the top route). Returns false
 // when `scope` holds no Tab stop.
 bool cycleFocusWithin(QWidget *scope, bool next);
+// The same over several scopes, in their order (a page, then a notice shown over it).
+bool cycleFocusWithin(const QList<QWidget *> &scopes, bool next);
 
 // Keeps the keyboard focus inside `host` clear of the bars that float over its scrolling content:
 // when a widget in a scroll area takes the focus and lies (partly) under one of `overlays()`, the area

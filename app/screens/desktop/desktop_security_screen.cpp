@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "platform/url_launcher.h"
 #include "presentation/icons/icon_set.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
@@ -29,6 +30,7 @@
 #include "widgets/page_scroll.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
@@ -37,6 +39,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -197,6 +200,18 @@ QScrollArea *tabScroll(QVBoxLayout *&column)
     return makePageScroll(content, QMargins(16, 12, 16, 96));
 }
 
+QCoro::Task<std::optional<QString>> noFailure()
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<> openExportFolder(QUrl folder)
+{
+    const bool opened = co_await UrlLauncher::launch(folder);
+    if (!opened)
+        qDebug().noquote() << "[DesktopSecurity] no file manager opened the export folder";
+}
+
 QString environmentOr(const QString &fallback)
 {
     const WindowsHost &host = WindowsHost::instance();
@@ -305,8 +320,10 @@ QCoro::Task<> DesktopSecurityScreen::loadData()
     m_error.reset();
     rebuild();
 
-    if (m_firewallTab)
-        startDetached(m_firewallTab->loadData(), "FirewallTab.loadData");
+    // The firewall tab reads its state and the server rules beside the collectors below; a failed
+    // rule list joins this load's failures.
+    QCoro::Task<std::optional<QString>> firewallLoad =
+        m_firewallTab ? m_firewallTab->loadDataReportingFailure() : noFailure();
     QStringList failures;
     try {
         if (provider)
@@ -329,6 +346,9 @@ QCoro::Task<> DesktopSecurityScreen::loadData()
         items.clear();
         failures.append(QStringLiteral("persistence: ") + QString::fromUtf8(error.what()));
     }
+    const std::optional<QString> firewallFailure = co_await firewallLoad;
+    if (firewallFailure)
+        failures.append(QStringLiteral("firewall: ") + *firewallFailure);
     if (!self)
         co_return;
     m_persistenceItems = items;
@@ -373,17 +393,27 @@ void DesktopSecurityScreen::exportResults()
     try {
         const QString path = DesktopSecurityProvider::exportFilePath(Clock::instance().now());
         DesktopSecurityProvider::writeReport(path, report);
-        showMessage(QStringLiteral("Exported to ") + path, kLime);
+        // The folder opens in the desktop's file manager; nothing waits for it.
+        const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+        SnackBarAction openFolder{
+            QStringLiteral("Open Folder"), QColor::fromRgba(Palette::nearBlack),
+            [folder] { startDetached(openExportFolder(folder), "DesktopSecurityScreen.openFolder"); }};
+        showMessage(QStringLiteral("Exported to ") + path, kLime, std::move(openFolder));
     } catch (const std::exception &error) {
         showMessage(QStringLiteral("Export failed: ") + QString::fromUtf8(error.what()), kRed);
     }
 }
 
-void DesktopSecurityScreen::showMessage(const QString &message, const QColor &background)
+void DesktopSecurityScreen::showMessage(const QString &message, const QColor &background,
+                                        std::optional<SnackBarAction> action)
 {
     m_lastMessage = message;
     Q_EMIT messageShown(message);
-    if (Navigator::of(this))
+    if (!Navigator::of(this))
+        return;
+    if (action)
+        showResultSnackBar(this, message, background, std::move(*action));
+    else
         showResultSnackBar(this, message, background);
 }
 

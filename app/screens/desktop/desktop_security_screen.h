@@ -2,6 +2,7 @@
 // The Windows host-security page (also the home shell's Scan tab): persistence entries with the scan
 // and its report, the live connections, the browser extensions and the quarantine. A thin view over
 // DesktopSecurityProvider; the shared state of the tabs lives here.
+#include "presentation/navigation/snack_bar.h"
 #include "providers/desktop_security_provider.h"
 
 #include <QCoro/QCoroTask>
@@ -68,7 +69,8 @@ private:
     void rebuildNetwork();
     void rebuildBrowser();
     void rebuildQuarantine();
-    void showMessage(const QString &text, const QColor &background);
+    void showMessage(const QString &text, const QColor &background,
+                     std::optional<SnackBarAction> action = std::nullopt);
     void showDetails(const PersistenceItem &item);
     QCoro::Task<> quarantine(PersistenceItem item);
     QCoro::Task<> restore(QuarantinedItem item);

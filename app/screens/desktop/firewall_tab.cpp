@@ -260,6 +260,12 @@ void FirewallTab::showEvent(QShowEvent *event)
 
 QCoro::Task<> FirewallTab::loadData()
 {
+    const std::optional<QString> failure = co_await loadDataReportingFailure();
+    Q_UNUSED(failure) // logged by the load
+}
+
+QCoro::Task<std::optional<QString>> FirewallTab::loadDataReportingFailure()
+{
     QPointer<FirewallTab> self(this);
     QPointer<HostFirewallProvider> firewall(&m_firewall);
     m_isLoading = true;
@@ -273,18 +279,21 @@ QCoro::Task<> FirewallTab::loadData()
         }(firewall),
         "FirewallTab.refreshFirewall");
     QList<ServerFirewallRule> rules;
+    std::optional<QString> failure;
     try {
         const auto list = m_api.list;
         rules = ServerFirewallRule::listFromJson(co_await list());
     } catch (const std::exception &error) {
-        qDebug().noquote() << "FirewallTab: server rules unavailable: " + QString::fromUtf8(error.what());
+        failure = QString::fromUtf8(error.what());
+        qDebug().noquote() << "FirewallTab: server rules unavailable: " + *failure;
         rules.clear();
     }
     if (!self)
-        co_return;
+        co_return failure;
     m_rules = rules;
     m_isLoading = false;
     rebuild();
+    co_return failure;
 }
 
 QWidget *FirewallTab::hostCard()

@@ -16,6 +16,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -37,6 +38,9 @@ public:
 
     // Reads the firewall state, the blocking state and the server rules; started on the first show.
     QCoro::Task<> loadData();
+    // The same load; answers why the server rules could not be read (absent when they were), for the
+    // screen's load error. The rule list is then empty.
+    QCoro::Task<std::optional<QString>> loadDataReportingFailure();
 
     // The handlers behind the controls.
     QCoro::Task<> toggleHostFirewall(bool enabled);

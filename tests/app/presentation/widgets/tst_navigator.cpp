@@ -4,6 +4,7 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/navigator_observer.h"
 #include "presentation/navigation/snack_bar.h"
+#include "widgets/text_link_button.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -511,6 +512,70 @@ private slots:
         QVERIFY(!bars->isVisible());
         navigator.pop();
         QCoro::waitFor(sheet);
+    }
+
+    // A bar with an action outlasts its display time; the action hides it and runs once; a later
+    // bar takes its place; a click dismisses a bar.
+    void snackBarActionKeepsTheBarUp()
+    {
+        Navigator navigator;
+        navigator.resize(400, 600);
+        navigator.setHome(page(QStringLiteral("home")));
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        SnackBarHost *bars = navigator.snackBars();
+        QSignalSpy hidden(bars, &SnackBarHost::noticeHidden);
+        int pressed = 0;
+        const SnackBarAction undo{QStringLiteral("Undo"), {}, [&pressed] { ++pressed; }};
+
+        navigator.showSnackBar(QStringLiteral("Blocked"), {}, std::chrono::milliseconds(20), {}, undo);
+        QCOMPARE(bars->currentActionLabel(), QStringLiteral("Undo"));
+        QVERIFY(!hidden.wait(300));
+        QVERIFY(bars->actionButton()->isVisible());
+        QTest::mouseClick(bars->actionButton(), Qt::LeftButton);
+        QCOMPARE(pressed, 1);
+        QTRY_COMPARE(hidden.size(), 1);
+        QVERIFY(!bars->isShowingNotice());
+
+        navigator.showSnackBar(QStringLiteral("Blocked again"), {}, std::chrono::milliseconds(20), {}, undo);
+        navigator.showSnackBar(QStringLiteral("Saved"), {}, std::chrono::milliseconds(60000));
+        QTRY_COMPARE(bars->currentText(), QStringLiteral("Saved"));
+        QCOMPARE(hidden.at(1).at(0).toString(), QStringLiteral("Blocked again"));
+        QVERIFY(bars->currentActionLabel().isEmpty());
+        QVERIFY(!bars->actionButton()->isVisible());
+        QTest::mouseClick(bars, Qt::LeftButton, {}, QPoint(4, bars->height() / 2));
+        QTRY_VERIFY(!bars->isShowingNotice());
+        QCOMPARE(pressed, 1);
+    }
+
+    // Tab goes through the page's controls and then the notice's action; Enter takes it.
+    void snackBarActionIsATabStop()
+    {
+        Navigator navigator;
+        navigator.resize(400, 600);
+        QWidget *home = page(QStringLiteral("home"));
+        auto *layout = new QVBoxLayout(home);
+        auto *button = new QPushButton(QStringLiteral("On the page"));
+        layout->addWidget(button);
+        navigator.setHome(home);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        int pressed = 0;
+        navigator.showSnackBar(QStringLiteral("Exported"), {}, std::chrono::milliseconds(20), {},
+                               SnackBarAction{QStringLiteral("Open Folder"), {}, [&pressed] { ++pressed; }});
+        QWidget *action = navigator.snackBars()->actionButton();
+        QTRY_VERIFY(action->isVisible());
+
+        button->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), action);
+        QTest::keyClick(action, Qt::Key_Return);
+        QCOMPARE(pressed, 1);
+        QTRY_VERIFY(!navigator.snackBars()->isShowingNotice());
+        // With the notice gone, Tab stays on the page.
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), button);
     }
 };
 

@@ -3,14 +3,17 @@
 // and every tab renders in both themes.
 #include "../../services/desktop/desktop_tools.h"
 
+#include "core/platform_messenger.h"
 #include "core/preference_store.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/navigation/snack_bar.h"
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/glass_container.h"
 #include "presentation/widgets/glass_tab_page.h"
 #include "presentation/widgets/pressable.h"
 #include "providers/desktop_security_provider.h"
+#include "providers/host_firewall_provider.h"
 #include "screens/desktop/desktop_security_screen.h"
 #include "services/desktop/desktop_scan_config.h"
 #include "services/desktop/windows_host.h"
@@ -18,6 +21,9 @@
 #include "support/endpoint_fixture.h"
 #include "support/fake_tools.h"
 #include "support/screen_shots.h"
+#include "widgets/text_link_button.h"
+
+#include <kavengine/channels.h>
 
 #include <QDir>
 #include <QFile>
@@ -25,8 +31,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 using namespace kav::app;
 using kav::test::await;
@@ -49,6 +57,25 @@ BrandButton *buttonLabelled(const QWidget *root, const QString &label)
     return nullptr;
 }
 
+// The URL-launcher plug-in: every link opens; records the links it was asked to open. (The fake
+// channel handler's name is taken by the fake backend's handler type here.)
+struct FakeLauncher {
+    kav::engine::MethodChannel channel;
+    QStringList launched;
+
+    explicit FakeLauncher(kav::engine::BinaryMessenger *messenger)
+        : channel(messenger, QStringLiteral("kavandor/url_launcher"))
+    {
+        channel.setMethodCallHandler(
+            [this](const kav::engine::MethodCall &call, kav::engine::MethodResult result) {
+                if (call.method == QLatin1String("launch"))
+                    launched << call.arguments.toMap().value(QStringLiteral("url")).toString();
+                result.success(true);
+            });
+    }
+    ~FakeLauncher() { channel.setMethodCallHandler({}); }
+};
+
 } // namespace
 
 class TestDesktopSecurityScreen : public QObject {
@@ -60,7 +87,10 @@ private Q_SLOTS:
     void cleanup();
 
     void loadListsBackendItems();
+    void loadErrorNamesTheFailedLists_data();
+    void loadErrorNamesTheFailedLists();
     void scanFillsPersistenceAndExports();
+    void exportOffersToOpenTheFolder();
     void quarantineTabListsTheFolder();
     void quarantineAndRestoreFromTheScreen();
     void renders_data();
@@ -127,6 +157,49 @@ void TestDesktopSecurityScreen::loadListsBackendItems()
     QCOMPARE(screen.lastMessage(), DesktopSecurityScreen::kNothingToExport);
 }
 
+void TestDesktopSecurityScreen::loadErrorNamesTheFailedLists_data()
+{
+    QTest::addColumn<bool>("persistenceFails");
+    QTest::addColumn<bool>("rulesFail");
+    QTest::addColumn<QString>("error"); // empty: none
+    const QString persistence = QStringLiteral("persistence: ApiError(400): persistence store offline");
+    const QString rules = QStringLiteral("firewall: ApiError(403): rules not shared with this device");
+    const QString lead = QStringLiteral("Failed to load desktop security data \u2014 ");
+    QTest::newRow("both read") << false << false << QString();
+    QTest::newRow("rules fail") << false << true << lead + rules;
+    QTest::newRow("both fail") << true << true << lead + persistence + QStringLiteral("; ") + rules;
+}
+
+void TestDesktopSecurityScreen::loadErrorNamesTheFailedLists()
+{
+    QFETCH(bool, persistenceFails);
+    QFETCH(bool, rulesFail);
+    QFETCH(QString, error);
+    if (persistenceFails)
+        m_fixture.backend().on(
+            "GET", QStringLiteral("/api/v1/desktop/persistence"),
+            kav::test::FakeResponse::json(QJsonObject{{"message", "persistence store offline"}}, 400));
+    m_fixture.backend().on(
+        "GET", QStringLiteral("/api/v1/desktop/firewall"),
+        rulesFail
+            ? kav::test::FakeResponse::json(QJsonObject{{"message", "rules not shared with this device"}},
+                                            403)
+            : kav::test::FakeResponse::json(QJsonObject{
+                  {"rules",
+                   QJsonArray{QJsonObject{{"id", "r-1"}, {"name", "Block telnet"}, {"action", "block"}}}}}));
+    HostFirewallProvider firewall;
+    DesktopSecurityScreen screen(*m_provider, {&firewall, nullptr}, true);
+    QTRY_VERIFY(!screen.isLoading());
+    if (error.isEmpty()) {
+        QVERIFY(!screen.loadError());
+        return;
+    }
+    QCOMPARE(screen.loadError().value_or(QString()), error);
+    // The Persistence tab's error card shows it.
+    QVERIFY(shownTexts(&screen).contains(QStringLiteral("Error Loading Data")));
+    QVERIFY(shownTexts(&screen).contains(error));
+}
+
 void TestDesktopSecurityScreen::scanFillsPersistenceAndExports()
 {
     DesktopSecurityScreen screen(*m_provider, true);
@@ -147,6 +220,44 @@ void TestDesktopSecurityScreen::scanFillsPersistenceAndExports()
     QCOMPARE(
         QJsonDocument::fromJson(report.readAll()).object().value("summary").toObject().value("total").toInt(),
         found);
+}
+
+void TestDesktopSecurityScreen::exportOffersToOpenTheFolder()
+{
+    kav::engine::BinaryMessenger messenger;
+    setPlatformMessenger(&messenger);
+    auto messengerBack = qScopeGuard([] { setPlatformMessenger(nullptr); });
+    FakeLauncher launcher(&messenger);
+    m_tools->add(QStringLiteral("explorer"), {}); // never started: the desktop's opener is asked
+
+    Navigator navigator;
+    navigator.resize(700, 900);
+    auto *screen = new DesktopSecurityScreen(*m_provider, true);
+    navigator.setHome(screen);
+    navigator.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+    QTRY_VERIFY(!screen->isLoading());
+    await(screen->runScan());
+    navigator.hideCurrentSnackBar();
+    SnackBarHost *bars = navigator.snackBars();
+    QTRY_VERIFY(!bars->isShowingNotice());
+
+    screen->exportResults();
+    QVERIFY(bars->currentText().startsWith(QStringLiteral("Exported to ") + m_home.path()));
+    QCOMPARE(bars->currentActionLabel(), QStringLiteral("Open Folder"));
+    QCOMPARE(bars->currentBackground(), QColor::fromRgba(0xFFC6FF3D));
+    TextLinkButton *open = bars->actionButton();
+    QVERIFY(open->isVisible());
+    QCOMPARE(open->textStyle().color.rgb(), QRgb(0xFF08080A)); // the label fades in with the bar
+    QVERIFY(launcher.launched.isEmpty());
+
+    QTest::mouseClick(open, Qt::LeftButton);
+    QTRY_COMPARE(launcher.launched.size(), 1);
+    const QUrl folder(launcher.launched.first());
+    QCOMPARE(folder.scheme(), QStringLiteral("file"));
+    QCOMPARE(folder.toLocalFile(), m_home.path());
+    QTRY_VERIFY(!bars->isShowingNotice());
+    QVERIFY(m_tools->invocations(QStringLiteral("explorer")).isEmpty());
 }
 
 void TestDesktopSecurityScreen::quarantineTabListsTheFolder()
@@ -215,9 +326,11 @@ esac
         if (label->plainText() == entry.name)
             name = label;
     QVERIFY(name);
-    QTRY_VERIFY(name->isVisible());
-    const QPoint onName = name->mapTo(&navigator, name->rect().center());
-    QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {}, onName);
+    // Aim only once the list is laid out for the scan's items: until then the cards may still be
+    // squeezed over one another, and the name's place would belong to another card.
+    const auto onName = [&] { return name->mapTo(&navigator, name->rect().center()); };
+    QTRY_VERIFY(name->isVisible() && entryCard->isAncestorOf(navigator.childAt(onName())));
+    QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {}, onName());
     QTRY_COMPARE(navigator.topRouteName(), QStringLiteral("persistenceDetails"));
     BrandButton *quarantine = nullptr;
     QTRY_VERIFY((quarantine = buttonLabelled(navigator.topRouteWidget(), QStringLiteral("Quarantine"))));

@@ -43,6 +43,16 @@ QString fakeData(const FakeTools &tools, const QString &name)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// The change a row of the changes table names.
+QCoro::Task<FirewallActionResult> runChange(const QString &change)
+{
+    if (change == u"firewall on")
+        return HostFirewallControl::setEnabled(true);
+    if (change == u"firewall off")
+        return HostFirewallControl::setEnabled(false);
+    return HostFirewallControl::setBlockAllIncoming(true);
+}
+
 LocalFirewallRule rule(QString name, QString protocol = QStringLiteral("tcp"),
                        std::optional<QString> port = std::nullopt,
                        std::optional<QString> remote = std::nullopt,
@@ -224,6 +234,8 @@ void TestHostFirewall::windowsCommandLine()
 
 void TestHostFirewall::changes_data()
 {
+    QTest::addColumn<QString>("change");        // see runChange
+    QTest::addColumn<QStringList>("arguments"); // netsh's, plain and elevated
     QTest::addColumn<int>("netshExit");
     QTest::addColumn<int>("powershellExit");
     QTest::addColumn<QByteArray>("powershellError");
@@ -231,29 +243,43 @@ void TestHostFirewall::changes_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("elevated");
 
-    QTest::newRow("plain run") << 0 << 0 << QByteArray() << "s"
+    const QString blockAll = QStringLiteral("block all incoming");
+    const QStringList blockAllArguments{"advfirewall", "set", "allprofiles", "firewallpolicy",
+                                        "blockinboundalways,allowoutbound"};
+    QTest::newRow("plain run") << blockAll << blockAllArguments << 0 << 0 << QByteArray() << "s"
                                << "Ok." << false;
-    QTest::newRow("elevated") << 1 << 0 << QByteArray() << "s"
+    QTest::newRow("elevated") << blockAll << blockAllArguments << 1 << 0 << QByteArray() << "s"
                               << "Command completed with administrator elevation" << true;
-    QTest::newRow("declined") << 1 << 1
+    QTest::newRow("declined") << blockAll << blockAllArguments << 1 << 1
                               << QByteArray("This command cannot be run due to the error: The operation "
                                             "was canceled by the user.")
                               << "c" << kDeclinedMessage << true;
     QTest::newRow("declined, British")
-        << 1 << 1 << QByteArray("Operation CANCELLED BY THE USER") << "c" << kDeclinedMessage << true;
+        << blockAll << blockAllArguments << 1 << 1 << QByteArray("Operation CANCELLED BY THE USER") << "c"
+        << kDeclinedMessage << true;
     QTest::newRow("start failed")
-        << 1 << 1 << QByteArray("This command cannot be run because of a policy.") << "e"
+        << blockAll << blockAllArguments << 1 << 1
+        << QByteArray("This command cannot be run because of a policy.") << "e"
         << "netsh failed without elevation (The requested operation requires elevation (Run as "
            "administrator).) "
            "and the elevated retry also failed: This command cannot be run because of a policy."
         << true;
     // The elevated netsh itself failed: never reported as done.
     QTest::newRow("elevated netsh failed")
-        << 1 << 5 << QByteArray() << "e"
+        << blockAll << blockAllArguments << 1 << 5 << QByteArray() << "e"
         << "netsh failed without elevation (The requested operation requires elevation (Run as "
            "administrator).) "
            "and the elevated retry also failed: the elevated netsh exited 5"
         << true;
+    // The firewall's own switch.
+    QTest::newRow("firewall on") << QStringLiteral("firewall on")
+                                 << QStringList{"advfirewall", "set", "allprofiles", "state", "on"} << 0 << 0
+                                 << QByteArray() << "s"
+                                 << "Ok." << false;
+    QTest::newRow("firewall off, elevated")
+        << QStringLiteral("firewall off") << QStringList{"advfirewall", "set", "allprofiles", "state", "off"}
+        << 1 << 0 << QByteArray() << "s"
+        << "Command completed with administrator elevation" << true;
 }
 
 void TestHostFirewall::changes()
@@ -267,23 +293,21 @@ void TestHostFirewall::changes()
               netshExit);
     addElevation(tools, fetched<int>("powershellExit"), fetched<QByteArray>("powershellError"));
 
-    const FirewallActionResult result = await(HostFirewallControl::setBlockAllIncoming(true));
+    const FirewallActionResult result = await(runChange(fetched<QString>("change")));
     const QString flags = QStringLiteral("%1%2%3%4")
                               .arg(result.success ? "s" : "", result.cancelled ? "c" : "",
                                    result.elevationFailed ? "e" : "", result.unsupported ? "u" : "");
     QCOMPARE(flags, fetched<QString>("flags"));
     QCOMPARE(result.message, fetched<QString>("message"));
-    const QStringList netshArguments{"advfirewall", "set", "allprofiles", "firewallpolicy",
-                                     "blockinboundalways,allowoutbound"};
+    const QStringList netshArguments = fetched<QStringList>("arguments");
     QCOMPARE(tools.invocations(QStringLiteral("netsh")), QList<QStringList>{netshArguments});
     if (fetched<bool>("elevated")) {
         const QList<QStringList> runs = tools.invocations(QStringLiteral("powershell"));
         QCOMPARE(runs.size(), 1);
         QCOMPARE(runs.first().mid(0, 2), (QStringList{"-NoProfile", "-Command"}));
         QCOMPARE(runs.first().at(2), elevatedNetshScript());
-        QCOMPARE(
-            fakeData(tools, QStringLiteral("netsh_arguments")),
-            QStringLiteral("advfirewall set allprofiles firewallpolicy blockinboundalways,allowoutbound"));
+        // No argument holds a blank or a quote: the command line is the list joined by blanks.
+        QCOMPARE(fakeData(tools, QStringLiteral("netsh_arguments")), netshArguments.join(u' '));
     } else {
         QVERIFY(tools.invocations(QStringLiteral("powershell")).isEmpty());
     }
