@@ -133,22 +133,40 @@ void FakeTools::addFromFile(const QString &name, const QString &recordedOutputPa
 void FakeTools::addByArguments(const QString &name, const QList<QPair<QString, QByteArray>> &outputs,
                                const QByteArray &otherwise)
 {
-    // "$*" joins the arguments with the first character of IFS. Each key is read back from its file
-    // with a trailing sentinel so that trailing newlines survive the command substitution.
+    QList<Answer> answers;
+    answers.reserve(outputs.size());
+    for (const auto &[arguments, stdoutText] : outputs)
+        answers.append({arguments, stdoutText});
+    addAnswers(name, answers, otherwise);
+}
+
+void FakeTools::addAnswers(const QString &name, const QList<Answer> &answers, const QByteArray &otherwise)
+{
+    // "$*" joins the arguments with the first character of IFS. Each key is read back whole by the
+    // shell itself (up to a NUL, which an argument cannot hold), trailing newlines included, so that
+    // trying many answers starts no process.
     QByteArray body = "IFS=' '\n"
                       "joined=\"$*\"\n";
-    for (qsizetype i = 0; i < outputs.size(); ++i) {
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        const Answer &answer = answers.at(i);
         const QString keyFile = dataFile(name, QStringLiteral("key%1").arg(i));
         const QString outFile = dataFile(name, QStringLiteral("out%1").arg(i));
-        writeFile(keyFile, outputs.at(i).first.toUtf8());
-        writeFile(outFile, outputs.at(i).second);
-        body += "key=$(/bin/cat -- " + shellQuote(QFile::encodeName(keyFile)) +
-                "; printf x)\n"
-                "if [[ \"$joined\" == \"${key%x}\" ]]; then\n"
+        const QString errFile = dataFile(name, QStringLiteral("err%1").arg(i));
+        writeFile(keyFile, answer.arguments.toUtf8());
+        writeFile(outFile, answer.stdoutText);
+        writeFile(errFile, answer.stderrText);
+        body += "IFS= read -r -d '' key < " + shellQuote(QFile::encodeName(keyFile)) +
+                "\n"
+                "if [[ \"$joined\" == \"$key\" ]]; then\n"
                 "    /bin/cat -- " +
                 shellQuote(QFile::encodeName(outFile)) +
                 "\n"
-                "    exit 0\n"
+                "    /bin/cat -- " +
+                shellQuote(QFile::encodeName(errFile)) +
+                " >&2\n"
+                "    exit " +
+                exitCodeText(answer.exitCode) +
+                "\n"
                 "fi\n";
     }
     const QString otherFile = dataFile(name, QStringLiteral("otherwise"));

@@ -29,6 +29,15 @@ public:
     // (arguments separated by single spaces) to stdout; anything else prints `otherwise`, exit 1.
     void addByArguments(const QString &name, const QList<QPair<QString, QByteArray>> &outputs,
                         const QByteArray &otherwise = {});
+    // How a tool answers one argument list (joined as above): its output and its exit code.
+    struct Answer {
+        QString arguments;
+        QByteArray stdoutText;
+        int exitCode = 0;
+        QByteArray stderrText;
+    };
+    // The same with a full answer per argument list, for tools that fail for some arguments.
+    void addAnswers(const QString &name, const QList<Answer> &answers, const QByteArray &otherwise = {});
     // A tool with a shell body of its own (bash), for behaviour the above cannot express. The run is
     // logged before the body starts; $KAV_FAKE_DATA names a scratch folder the body may use.
     void addScript(const QString &name, const QByteArray &bashBody);

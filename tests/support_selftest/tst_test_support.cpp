@@ -552,6 +552,21 @@ void TestSupportSelfTest::toolByArgumentsAndFromFileAndScript()
     }
     QCOMPARE(tools.invocations(QStringLiteral("powershell")).size(), cases.size());
 
+    // Full answers: each argument list has its own streams and exit code.
+    tools.addAnswers(QStringLiteral("reg"),
+                     {{QStringLiteral("query HKCU\\Gone /s"), {}, 1, "ERROR: not found.\r\n"},
+                      {QStringLiteral("query HKCU\\Run"), "\r\nHKEY_CURRENT_USER\\Run\r\n"}});
+    const ProcessResult gone = run(
+        QStringLiteral("reg"), {QStringLiteral("query"), QStringLiteral("HKCU\\Gone"), QStringLiteral("/s")});
+    QCOMPARE(gone.out, QByteArray());
+    QCOMPARE(gone.err, QByteArray("ERROR: not found.\r\n"));
+    QCOMPARE(gone.exitCode, 1);
+    const ProcessResult present =
+        run(QStringLiteral("reg"), {QStringLiteral("query"), QStringLiteral("HKCU\\Run")});
+    QCOMPARE(present.out, QByteArray("\r\nHKEY_CURRENT_USER\\Run\r\n"));
+    QCOMPARE(present.err, QByteArray());
+    QCOMPARE(present.exitCode, 0);
+
     QTemporaryFile recorded;
     QVERIFY(recorded.open());
     const QByteArray recordedBytes("line 1\r\n\x00\xfe line 2", 17);

@@ -22,10 +22,24 @@ quote() {
     printf "'%s'" "${1//\'/\'\\\'\'}"
 }
 
+# Each manifest line: tool, arguments, standard output file, then optionally the exit code and the
+# standard error file ("-" for an empty stream).
 declare -A bodies=()
-while IFS=$'\t' read -r tool arguments file; do
+while IFS=$'\t' read -r tool arguments stdout_file code stderr_file; do
     [[ -z "$tool" || "$tool" == \#* ]] && continue
-    bodies[$tool]+="if [[ \"\$*\" == $(quote "$arguments") ]]; then exec cat -- $(quote "$recordings/$file"); fi"$'\n'
+    code=${code:-0}
+    if [[ ! "$code" =~ ^[0-9]+$ ]]; then
+        echo "manifest: bad exit code for $tool $arguments" >&2
+        exit 1
+    fi
+    answer="if [[ \"\$*\" == $(quote "$arguments") ]]; then"
+    if [[ "$stdout_file" != - ]]; then
+        answer+=" cat -- $(quote "$recordings/$stdout_file");"
+    fi
+    if [[ -n "$stderr_file" && "$stderr_file" != - ]]; then
+        answer+=" cat -- $(quote "$recordings/$stderr_file") >&2;"
+    fi
+    bodies[$tool]+="$answer exit $code; fi"$'\n'
 done < "$recordings/manifest.tsv"
 
 # The changes a quarantine and a restore make succeed, so the round trip can be tried: "reg export"

@@ -27,20 +27,42 @@ QString recordedToolText(const QString &fileName)
     return kav::app::decodeToolOutput(recordedToolOutput(fileName));
 }
 
-void installRecordedTools(FakeTools &tools)
+QList<RecordedRun> recordedRuns()
 {
-    QMap<QString, QList<QPair<QString, QByteArray>>> byTool;
+    const auto stream = [](const QString &fileName) {
+        return fileName == u"-" ? QByteArray() : recordedToolOutput(fileName);
+    };
+    QList<RecordedRun> runs;
     const QString manifest = QString::fromUtf8(recordedToolOutput(QStringLiteral("manifest.tsv")));
     for (const QString &line : manifest.split(u'\n')) {
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         const QStringList fields = line.split(u'\t');
-        if (fields.size() != 3)
+        bool exitCodeOk = true;
+        RecordedRun run;
+        if (fields.size() >= 3 && fields.size() <= 5) {
+            run.tool = fields.at(0);
+            run.answer.arguments = fields.at(1);
+            run.answer.stdoutText = stream(fields.at(2));
+            if (fields.size() > 3)
+                run.answer.exitCode = fields.at(3).toInt(&exitCodeOk);
+            if (fields.size() > 4)
+                run.answer.stderrText = stream(fields.at(4));
+        }
+        if (run.tool.isEmpty() || !exitCodeOk)
             qFatal("Bad manifest line: %s", qPrintable(line));
-        byTool[fields.at(0)].append({fields.at(1), recordedToolOutput(fields.at(2))});
+        runs.append(run);
     }
+    return runs;
+}
+
+void installRecordedTools(FakeTools &tools)
+{
+    QMap<QString, QList<FakeTools::Answer>> byTool;
+    for (const RecordedRun &run : recordedRuns())
+        byTool[run.tool].append(run.answer);
     for (auto it = byTool.cbegin(); it != byTool.cend(); ++it)
-        tools.addByArguments(it.key(), it.value());
+        tools.addAnswers(it.key(), it.value());
     tools.addScript(QStringLiteral("powershell"), recordedToolOutput(QStringLiteral("powershell.sh")));
 }
 

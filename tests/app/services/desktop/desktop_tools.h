@@ -4,6 +4,7 @@
 #include "support/fake_tools.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace kav::app {
@@ -18,7 +19,14 @@ QString desktopDataDir();
 QByteArray recordedToolOutput(const QString &fileName);
 // The recorded output decoded the way the scanner decodes a tool's output.
 QString recordedToolText(const QString &fileName);
-// Puts fake reg, schtasks, wmic and powershell answering from the recordings first on PATH.
+// One line of tools/manifest.tsv: a tool and its recorded answer to one argument list.
+struct RecordedRun {
+    QString tool;
+    FakeTools::Answer answer;
+};
+QList<RecordedRun> recordedRuns();
+// Puts the recorded tools (reg, schtasks, wmic, netstat, ...) and powershell first on PATH; arguments
+// without a recording make a tool print nothing and exit with 1.
 void installRecordedTools(FakeTools &tools);
 // Points `host` at the fixture drive and a user "alice" on it.
 void useFixtureDrive(kav::app::WindowsHost &host);

@@ -90,6 +90,7 @@ private Q_SLOTS:
     void progressWithEveryToolFailing();
     void failureEscapingAStageEndsTheScan();
     void fullScanOverRecordedTools();
+    void everyCommandLineHasARecording();
     void pathsNeverReachScriptText();
     void signingOfMissingFileStartsNoTool();
     void hashStage();
@@ -187,7 +188,7 @@ void TestPersistenceScanner::fullScanOverRecordedTools()
     for (const WindowsPersistenceItem &item : result.items)
         found.append(summary(item));
     const QStringList expected{
-        // Run keys (HKLM Run, HKCU Run, HKCU RunOnce, WOW6432Node Run)
+        // Run keys (HKLM Run, HKCU Run, HKCU RunOnce, WOW6432Node Run, the policy's Run)
         "registryRunKey|SecurityHealth|medium|unknown",
         "registryRunKey|RtkAudUService|safe|unknown",
         "registryRunKey|VMware User Process|safe|unknown",
@@ -199,6 +200,8 @@ void TestPersistenceScanner::fullScanOverRecordedTools()
         "registryRunKey|Updater|medium|unknown",
         "registryRunOnce|Cleanup|critical|unknown",
         "registryRunKey|SunJavaUpdateSched|safe|unknown",
+        "registryRunKey|InventoryAgent|safe|unknown",
+        "registryRunKey|SysUpdate|high|unknown", // a script in the user's roaming folder
         // Scheduled tasks
         "scheduledTask|GoogleUpdateTaskMachineCore{6A1C2A3B-59E4-4A7B-9C11-2B3D4E5F6A7B}|safe|unknown",
         "scheduledTask|OneDrive Reporting Task-S-1-5-21-3623811015|medium|unknown",
@@ -223,6 +226,7 @@ void TestPersistenceScanner::fullScanOverRecordedTools()
         // Registry places
         "comObject|hook.dll|high|unknown",
         "comObject|FileSyncShell64.dll|high|unknown",
+        "comObject|MMDevAPI32.dll|high|unknown", // 32-bit view, a system class taken over
         "imageFileExecution|IFEO: notepad.exe|critical|unknown",
         "imageFileExecution|IFEO: sethc.exe|critical|unknown",
         "winlogon|Winlogon Userinit|safe|unknown",
@@ -236,20 +240,28 @@ void TestPersistenceScanner::fullScanOverRecordedTools()
         "lsaPackage|LSA Package: mimilib|critical|unknown",
         "bootExecute|Boot Execute|safe|unknown",
         "bootExecute|Boot Execute|critical|unknown",
-        // Office: registry, then files (lower-cased names)
+        // Office: registry (every add-in alike, wherever it loads from), then files (lower-cased names)
         "officeAddin|Grammarly for Microsoft Word|medium|unknown",
+        "officeAddin|PDFMaker Office COM Add-in|medium|unknown",
+        "officeAddin|Quick Tools for Excel|medium|unknown",
+        "officeAddin|Microsoft Power Pivot for Excel|medium|unknown",
+        "officeAddin|Microsoft Teams Meeting Add-in for Microsoft Office|medium|unknown",
         "officeAddin|Microsoft Exchange Add-in|medium|unknown",
+        "officeAddin|OneNote Notes about PowerPoint Presentations|medium|unknown",
         "officeAddin|letterhead.dot|medium|unknown",
         "officeAddin|normal macros.dotm|high|invalidSignature",
         "powerShellProfile|Microsoft.PowerShell_profile.ps1|medium|unsigned",
         "powerShellProfile|profile.ps1|high|unsigned",
-        // Active Setup
+        // Active Setup: HKLM, HKCU, WOW6432Node
         "activeSetup|{2C7339CF-2B09-4501-B3F3-F3508C9228ED}|high|unknown",
         "activeSetup|Microsoft Windows Mail Setup|safe|unknown",
         "activeSetup|Google Chrome|high|unknown",
         "activeSetup|Internet Explorer Setup Tools|high|unknown",
         "activeSetup|Dell Update Helper|safe|unknown",
         "activeSetup|Zoomify Sync|high|unknown",
+        "activeSetup|Template Cache|high|unknown",
+        "activeSetup|Microsoft Windows Media Player|safe|unknown",
+        "activeSetup|Internet Explorer Enhanced Security Configuration|safe|unknown",
     };
     QCOMPARE(found, expected);
     QVERIFY(result.errors.isEmpty());
@@ -275,6 +287,39 @@ void TestPersistenceScanner::fullScanOverRecordedTools()
     QVERIFY(service.indicators.isEmpty());
     QVERIFY(!byName(QStringLiteral("SecurityHealth")).hash); // no drive path to hash
 
+    // Entries of the rarer places: where each points and why it is reported.
+    const struct {
+        const char *name;
+        const char *path;
+        std::optional<QString> command;
+        QStringList indicators;
+    } rarePlaces[] = {
+        {"SysUpdate",
+         "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\Run",
+         "C:\\Users\\alice\\AppData\\Roaming\\Microsoft\\Protect\\sysupd.vbs",
+         {}},
+        {"MMDevAPI32.dll",
+         "C:\\Users\\alice\\AppData\\Local\\Temp\\mmdevapi\\MMDevAPI32.dll",
+         std::nullopt,
+         {"COM object in non-standard location"}},
+        {"Quick Tools for Excel",
+         "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Office\\Excel\\Addins\\XlQuickTools.Connect",
+         std::nullopt,
+         {"Office add-in - can execute code when Office applications open"}},
+        {"Template Cache",
+         "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Active Setup\\Installed "
+         "Components\\{7F3A1C52-9B4E-4D2A-A6C1-5E8D0B2F4C93}",
+         "\"C:\\Users\\alice\\AppData\\Roaming\\Microsoft\\Templates\\tmplcache.exe\" /init",
+         {"Non-standard Active Setup component - runs on user login"}},
+    };
+    for (const auto &expectedItem : rarePlaces) {
+        const WindowsPersistenceItem item = byName(QString::fromUtf8(expectedItem.name));
+        QCOMPARE(item.path, QString::fromUtf8(expectedItem.path));
+        QCOMPARE(item.command, expectedItem.command);
+        QCOMPARE(item.indicators, expectedItem.indicators);
+        QVERIFY(!item.hash); // nothing on the drive to hash
+    }
+
     const WindowsPersistenceItem startup = byName(QStringLiteral("sync.cmd"));
     QCOMPARE(startup.path, QStringLiteral("C:\\Users\\alice\\AppData\\Roaming\\Microsoft\\Windows\\Start "
                                           "Menu\\Programs\\Startup\\sync.cmd"));
@@ -287,6 +332,32 @@ void TestPersistenceScanner::fullScanOverRecordedTools()
         QCOMPARE(again.items.at(i).id, result.items.at(i).id);
     QVERIFY(std::none_of(again.items.cbegin(), again.items.cend(),
                          [](const auto &item) { return item.hash.has_value(); }));
+}
+
+void TestPersistenceScanner::everyCommandLineHasARecording()
+{
+    FakeTools tools;
+    kav::test::installRecordedTools(tools);
+    kav::test::useFixtureDrive(*m_host);
+    WindowsPersistenceScannerService scanner;
+    scan(scanner, false);
+
+    // The scan runs each of its command lines once, each has a recording (a missing key is recorded
+    // as reg's own failure), and no recording of these tools is left unused.
+    const QStringList scannerTools{"reg", "schtasks", "wmic"};
+    QStringList recorded;
+    for (const kav::test::RecordedRun &run : kav::test::recordedRuns()) {
+        if (scannerTools.contains(run.tool))
+            recorded.append(run.tool + u' ' + run.answer.arguments);
+    }
+    QStringList ran;
+    for (const QString &tool : scannerTools) {
+        for (const QStringList &arguments : tools.invocations(tool))
+            ran.append(tool + u' ' + arguments.join(u' '));
+    }
+    recorded.sort();
+    ran.sort();
+    QCOMPARE(ran, recorded);
 }
 
 void TestPersistenceScanner::pathsNeverReachScriptText()
