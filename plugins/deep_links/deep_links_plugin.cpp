@@ -27,7 +27,6 @@ Q_LOGGING_CATEGORY(lcDeepLinks, "Kavandor.DeepLinks")
 namespace kav::plugins {
 
 namespace {
-constexpr qsizetype kMaxLinkBytes = 8192;
 constexpr qsizetype kMaxPendingLinks = 32;
 constexpr int kPeerTimeoutMs = 3000;
 // How long a second start waits for the running instance (which may be busy starting up).
@@ -94,7 +93,7 @@ bool peerIsSameUser(const QLocalSocket *socket)
 bool isApplicationLink(const QString &link)
 {
     // The limit is the hand-off protocol's, in UTF-8 bytes, so every accepted link can be handed over.
-    if (link.size() > kMaxLinkBytes || link.toUtf8().size() > kMaxLinkBytes)
+    if (link.size() > kMaxHandOffLinkBytes || link.toUtf8().size() > kMaxHandOffLinkBytes)
         return false;
     const QUrl url(link, QUrl::StrictMode);
     return url.isValid() && url.scheme().compare(u"kavandor", Qt::CaseInsensitive) == 0;
@@ -107,6 +106,26 @@ std::optional<QString> applicationLinkFromArguments(const QStringList &arguments
             return arguments.at(i);
     }
     return std::nullopt;
+}
+
+HandOffLine readHandOffLine(QByteArrayView received)
+{
+    using Action = HandOffLine::Action;
+    const qsizetype end = received.indexOf('\n');
+    if (end < 0)
+        return {received.size() > kMaxHandOffLinkBytes ? Action::Drop : Action::Wait, 0, {}};
+    const QByteArrayView line = received.first(end);
+    const qsizetype consumed = end + 1;
+    if (line.size() > kMaxHandOffLinkBytes)
+        return {Action::Refuse, consumed, {}};
+    const QByteArrayView bytes = line.trimmed();
+    if (bytes.isEmpty())
+        return {Action::Show, consumed, {}};
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString link = utf8.decode(bytes);
+    if (utf8.hasError() || !isApplicationLink(link))
+        return {Action::Refuse, consumed, {}};
+    return {Action::Deliver, consumed, std::move(link)};
 }
 
 QString deepLinkSocketPath()
@@ -284,23 +303,21 @@ void DeepLinksPlugin::readLink(QLocalSocket *socket)
 {
     if (socket->property("kavAnswered").toBool())
         return;
-    if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > kMaxLinkBytes)
-            socket->abort();
+    const HandOffLine line = readHandOffLine(socket->peek(socket->bytesAvailable()));
+    switch (line.action) {
+    case HandOffLine::Action::Wait:
         return;
+    case HandOffLine::Action::Drop:
+        socket->abort();
+        return;
+    case HandOffLine::Action::Refuse:
+    case HandOffLine::Action::Show:
+    case HandOffLine::Action::Deliver:
+        break;
     }
     socket->setProperty("kavAnswered", true);
-    QByteArray line = socket->readLine();
-    // One line of UTF-8 of at most kMaxLinkBytes: a longer line is refused whole, never cut. An
-    // empty line is a second start without a link: it only asks this instance to show itself.
-    bool ok = line.endsWith('\n') && line.size() - 1 <= kMaxLinkBytes;
-    QString link;
-    if (ok) {
-        const QByteArray bytes = line.trimmed();
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        link = utf8.decode(bytes);
-        ok = !utf8.hasError() && (bytes.isEmpty() || isApplicationLink(link));
-    }
+    socket->skip(line.consumed);
+    const bool ok = line.action != HandOffLine::Action::Refuse;
     if (!ok)
         qCInfo(lcDeepLinks) << "refused a handed-over link that is not an application link";
     socket->write(ok ? kAccepted : kRefused);
@@ -308,8 +325,8 @@ void DeepLinksPlugin::readLink(QLocalSocket *socket)
     socket->disconnectFromServer();
     if (!ok)
         return;
-    if (!link.isEmpty())
-        deliver(link);
+    if (line.action == HandOffLine::Action::Deliver)
+        deliver(line.link);
     raiseWindows();
     Q_EMIT activationRequested();
 }

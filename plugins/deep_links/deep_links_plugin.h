@@ -8,6 +8,7 @@
 #include <kavengine/engine.h>
 #include <kavengine/module.h>
 
+#include <QByteArrayView>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QObject>
@@ -21,6 +22,9 @@ namespace kav::plugins {
 inline constexpr char kDeepLinksChannel[] = "kavandor/deep_links";
 inline constexpr char kDeepLinksEventChannel[] = "kavandor/deep_links/events";
 
+// The longest link a second start may hand over, in UTF-8 bytes (its line end not counted).
+inline constexpr qsizetype kMaxHandOffLinkBytes = 8192;
+
 // True for a link of the program's scheme ("kavandor", any case) that parses as a URL.
 bool isApplicationLink(const QString &link);
 // The first application link among `arguments` (the first one, the program, is skipped).
@@ -33,6 +37,25 @@ QString deepLinkSocketPath();
 // Takes the instance lock of this profile for the life of the process. True when this process
 // holds it (now or already); false while another live process holds it.
 bool claimInstance();
+
+// What the running instance does with the bytes a second start has sent so far. Only the first
+// line counts: one line of strict UTF-8 of at most kMaxHandOffLinkBytes, whitespace around it
+// ignored. A longer line or one that is not UTF-8 is refused whole, never cut; an empty line only
+// asks for the window; any other line must be an application link. (The decoder drops a leading
+// byte order mark, as it does everywhere.)
+struct HandOffLine {
+    enum class Action {
+        Wait,    // no line end yet: wait for more
+        Drop,    // no line end within the limit: drop the peer without an answer
+        Refuse,  // the line is refused
+        Show,    // the line is empty: show the window
+        Deliver, // the line is an application link: deliver it and show the window
+    };
+    Action action = Action::Wait;
+    qsizetype consumed = 0; // bytes of `received` taken: the first line with its line end, or none
+    QString link;           // the link to deliver (Deliver only)
+};
+HandOffLine readHandOffLine(QByteArrayView received);
 
 enum class HandOffResult { Accepted, Refused, NoAnswer };
 // Hands `link` (nullopt: only "show yourself") to the running instance. A running instance that

@@ -168,6 +168,37 @@ private Q_SLOTS:
             QCOMPARE(received.at(0).at(0).toString(), delivered);
     }
 
+    void handOffLineIsDecidedOnItsFirstLine_data()
+    {
+        using Action = plugins::HandOffLine::Action;
+        QTest::addColumn<QByteArray>("received");
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<qsizetype>("consumed");
+        QTest::addColumn<QString>("link");
+        QTest::newRow("link, then more") << QByteArray("kavandor://a\r\nkavandor://b\n") << Action::Deliver
+                                         << qsizetype(14) << "kavandor://a";
+        QTest::newRow("blank line") << QByteArray(" \t\r\nkavandor://b\n") << Action::Show << qsizetype(4)
+                                    << QString();
+        QTest::newRow("limit, no line end yet")
+            << QByteArray(plugins::kMaxHandOffLinkBytes, 'a') << Action::Wait << qsizetype(0) << QString();
+        QTest::newRow("past the limit, no line end") << QByteArray(plugins::kMaxHandOffLinkBytes + 1, 'a')
+                                                     << Action::Drop << qsizetype(0) << QString();
+        QTest::newRow("blank but past the limit")
+            << QByteArray(plugins::kMaxHandOffLinkBytes + 1, ' ') + '\n'
+            << Action::Refuse << plugins::kMaxHandOffLinkBytes + 2 << QString();
+    }
+    void handOffLineIsDecidedOnItsFirstLine()
+    {
+        QFETCH(QByteArray, received);
+        QFETCH(plugins::HandOffLine::Action, action);
+        QFETCH(qsizetype, consumed);
+        QFETCH(QString, link);
+        const plugins::HandOffLine decision = plugins::readHandOffLine(received);
+        QCOMPARE(decision.action, action);
+        QCOMPARE(decision.consumed, consumed);
+        QCOMPARE(decision.link, link);
+    }
+
     void linkTooLongForTheHandOffIsNoApplicationLink()
     {
         // 3000 characters of 3 UTF-8 bytes each: short in characters, too long on the wire.
