@@ -5,7 +5,8 @@
 #
 # Builds nothing: BUILD_DIR must hold bin/kavandor (with bin/data/app.so) and
 # bench-bin/bare_qt_window. Each program starts on a throw-away profile (HOME and the XDG folders in
-# a temporary folder) that has passed the first run, so the program opens on the home shell; the
+# a temporary folder) that has passed the first run and its first device check, so the program
+# opens on the home shell with nothing over it; the
 # backend settings point at a loopback stub (below), so the program's own requests stay on this
 # machine. Printed per program and as a ratio (program / bare window):
 #   - first frame: from the start of the process to the first frame on screen (the programs print
@@ -120,7 +121,8 @@ make_profile() {
     mkdir -p "$home/.config" "$home/.cache" "$home/runtime" "$home/.local/share/kavandor"
     chmod 700 "$home/runtime"
     local passed='"onboarding_complete": { "type": "bool", "value": true },
-        "permissions_primed": { "type": "bool", "value": true },'
+        "permissions_primed": { "type": "bool", "value": true },
+        "first_check_done": { "type": "bool", "value": true },'
     [[ ${KAV_BENCH_PROFILE:-} == fresh ]] && passed=""
     cat >"$home/.local/share/kavandor/preferences.json" <<JSON
 {
