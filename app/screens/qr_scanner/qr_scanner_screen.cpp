@@ -1,13 +1,20 @@
 #include "screens/qr_scanner/qr_scanner_screen.h"
 
 #include "core/async.h"
+#include "core/clock.h"
+#include "platform/camera_feed.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
+#include "presentation/theme/brand.h"
 #include "presentation/widgets/confirm_sheet.h"
+#include "presentation/widgets/frame_ticker.h"
 #include "presentation/widgets/glass_container.h"
 #include "presentation/widgets/glass_tab_page.h"
+#include "presentation/widgets/haptics.h"
 #include "presentation/widgets/kit.h"
+#include "presentation/widgets/kit_builders.h"
+#include "presentation/widgets/pressable.h"
 #include "providers/provider_registry.h"
 #include "providers/qr_provider.h"
 #include "providers/url_provider.h"
@@ -18,14 +25,19 @@
 #include "widgets/registry_bound_page.h"
 
 #include <QClipboard>
+#include <QDebug>
+#include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kav::app {
@@ -60,6 +72,45 @@ QString pickImageWithDialog(QWidget *parent)
                                         QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
 }
 
+// The live camera picture, scaled to cover the camera area (cropped, centred) within its rounded
+// corners; black until the first picture arrives.
+class CameraView : public QWidget {
+public:
+    static constexpr double kCornerRadius = 12;
+
+    CameraView() { setObjectName(QStringLiteral("cameraView")); }
+
+    void setFrame(const QImage &frame)
+    {
+        m_frame = frame;
+        update();
+    }
+    const QImage &frame() const { return m_frame; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath corners;
+        corners.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+        painter.setClipPath(corners);
+        painter.fillRect(rect(), Qt::black);
+        if (m_frame.isNull())
+            return;
+        const QSizeF cover = QSizeF(m_frame.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(QPointF((width() - cover.width()) / 2, (height() - cover.height()) / 2), cover);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, m_frame);
+    }
+
+private:
+    QImage m_frame;
+};
+
+// The camera area's ticker is used for its notion of "can be seen"; its ticks are not needed.
+constexpr int kCameraTickerFrames = 12;
+
 QCoro::Task<> blockInLinkLists(QPointer<UrlProvider> provider, QString domain)
 {
     if (!provider)
@@ -79,6 +130,8 @@ QrScannerScreen::QrScannerScreen(QrProvider &provider, Options options, QWidget 
     setObjectName(QStringLiteral("qrScannerScreen"));
     if (!m_options.pickImage)
         m_options.pickImage = pickImageWithDialog;
+    if (!m_options.cameraFeed)
+        m_options.cameraFeed = [](QObject *parent) { return loadCameraFeed(parent); };
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -96,6 +149,7 @@ QrScannerScreen::QrScannerScreen(QrProvider &provider, Options options, QWidget 
         m_search = text.toLower();
         rebuild();
     };
+    pageOptions.actions = {buildCameraActions()};
     const QMargins padding(16, 12, 16, 96);
     QList<GlassTab> tabs{
         {QStringLiteral("Scan"), QStringLiteral("camera"), makePageScroll(buildScanTab(), padding)},
@@ -106,9 +160,22 @@ QrScannerScreen::QrScannerScreen(QrProvider &provider, Options options, QWidget 
     layout->addWidget(m_page);
     connect(&m_provider, &QrProvider::changed, this, &QrScannerScreen::rebuild);
     rebuild();
+    updateCamera();
 }
 
-QrScannerScreen::~QrScannerScreen() = default;
+QrScannerScreen::~QrScannerScreen()
+{
+    // The children (the camera area with its ticker) go after this object's own parts: nothing of
+    // theirs may call back in meanwhile, and the camera stops now.
+    disconnect(m_cameraTicker, nullptr, this, nullptr);
+    m_cameraArea->removeEventFilter(this);
+    if (m_feed) {
+        disconnect(m_feed, nullptr, this, nullptr);
+        if (m_feedRunning)
+            m_feed->stop();
+        delete m_feed;
+    }
+}
 
 QWidget *QrScannerScreen::createPage()
 {
@@ -132,10 +199,18 @@ QWidget *QrScannerScreen::buildScanTab()
     area->setObjectName(QStringLiteral("cameraArea"));
     area->setFixedHeight(300);
     area->setStyleSheet(QStringLiteral("QFrame#cameraArea{background:#101114;border-radius:12px;}"));
+    // The camera library is opened when the area is first shown (see eventFilter).
+    area->installEventFilter(this);
+    m_cameraArea = area;
     auto *grid = new QGridLayout(area);
     grid->setContentsMargins(0, 0, 0, 0);
+    m_cameraView = new CameraView;
+    m_cameraView->hide();
+    grid->addWidget(m_cameraView, 0, 0);
     grid->addWidget(new QrScanOverlay, 0, 0);
     auto *panel = plainBox();
+    panel->setObjectName(QStringLiteral("noCameraPanel"));
+    m_noCameraPanel = panel;
     auto *panelColumn = columnIn(panel, 10);
     panelColumn->setContentsMargins(16, 16, 16, 16);
     panelColumn->addStretch(1);
@@ -148,6 +223,7 @@ QWidget *QrScannerScreen::buildScanTab()
     choose->setObjectName(QStringLiteral("chooseImageButton"));
     connect(choose, &QPushButton::clicked, this,
             [this] { startDetached(pickImage(), "QrScannerScreen.pickImage"); });
+    m_chooseButton = choose;
     panelColumn->addWidget(choose, 0, Qt::AlignHCenter);
     panelColumn->addStretch(1);
     grid->addWidget(panel, 0, 0);
@@ -169,6 +245,14 @@ QWidget *QrScannerScreen::buildScanTab()
     grid->addWidget(m_scrim, 0, 0);
     m_scrim->hide();
     column->addWidget(area);
+    // With the live picture in the area, "Choose Image" moves under it.
+    m_chooseRow = plainBox();
+    m_chooseRow->setObjectName(QStringLiteral("chooseImageRow"));
+    rowIn(m_chooseRow, 0)->setAlignment(Qt::AlignHCenter);
+    m_chooseRow->hide();
+    column->addWidget(m_chooseRow);
+    m_cameraTicker = new FrameTicker(area, kCameraTickerFrames);
+    connect(m_cameraTicker, &FrameTicker::tickingChanged, this, &QrScannerScreen::runCamera);
 
     column->addWidget(textLine(QStringLiteral("Or enter content manually:"), 14, AppColors::text2(), 500));
     m_manual = new QrManualInput(
@@ -178,6 +262,138 @@ QWidget *QrScannerScreen::buildScanTab()
     QWidget::setTabOrder(choose, m_manual->field());
     QWidget::setTabOrder(m_manual->field(), m_manual->analyzeButton());
     return tab;
+}
+
+QWidget *QrScannerScreen::buildCameraActions()
+{
+    m_cameraActions = transparentWidget(QStringLiteral("cameraActions"));
+    auto *row = new QHBoxLayout(m_cameraActions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(Space::md);
+    m_torchAction = new IconButton(
+        QStringLiteral("bolt"), 22, [this] { return m_torchOn ? AppColors::accentInk() : surfaceInk(); },
+        [this] { toggleTorch(); });
+    m_torchAction->setObjectName(QStringLiteral("torchAction"));
+    m_torchAction->setToolTip(QStringLiteral("Torch"));
+    m_torchAction->setCheckable(true);
+    m_switchAction = new IconButton(QStringLiteral("camera"), 22, &surfaceInk, [this] {
+        if (m_feed)
+            m_feed->switchCamera();
+    });
+    m_switchAction->setObjectName(QStringLiteral("switchCameraAction"));
+    m_switchAction->setToolTip(QStringLiteral("Switch Camera"));
+    row->addWidget(m_torchAction);
+    row->addWidget(m_switchAction);
+    m_torchAction->hide();
+    m_switchAction->hide();
+    m_cameraActions->hide();
+    return m_cameraActions;
+}
+
+bool QrScannerScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    // First shown: the feed is made once this picture is on screen, so opening the camera library
+    // does not hold up the page's first frame.
+    if (watched == m_cameraArea && event->type() == QEvent::Show && !m_feedRequested)
+        QTimer::singleShot(0, this, [this] { setUpCamera(); });
+    return QWidget::eventFilter(watched, event);
+}
+
+void QrScannerScreen::setUpCamera()
+{
+    if (m_feedRequested)
+        return;
+    m_feedRequested = true;
+    m_feed = m_options.cameraFeed(this);
+    if (m_feed) {
+        connect(m_feed, &CameraFeed::frame, this, &QrScannerScreen::onCameraFrame);
+        connect(m_feed, &CameraFeed::changed, this, &QrScannerScreen::updateCamera);
+        connect(m_feed, &CameraFeed::failed, this, [this](const QString &message) {
+            // Not the user's business: the area goes back to "Choose Image".
+            qDebug().noquote() << QStringLiteral("QrScannerScreen: camera failed: ") + message;
+            m_cameraFailed = true;
+            updateCamera();
+        });
+    }
+    updateCamera();
+}
+
+bool QrScannerScreen::hasCamera() const
+{
+    return m_feed && !m_cameraFailed && m_feed->cameraCount() > 0;
+}
+
+bool QrScannerScreen::showsCamera() const
+{
+    return !m_cameraView->isHidden();
+}
+
+void QrScannerScreen::updateCamera()
+{
+    const bool camera = hasCamera();
+    m_cameraView->setVisible(camera);
+    m_noCameraPanel->setVisible(!camera);
+    m_chooseRow->setVisible(camera);
+    if (camera && m_chooseButton->parentWidget() != m_chooseRow) {
+        m_chooseRow->layout()->addWidget(m_chooseButton);
+    } else if (!camera && m_chooseButton->parentWidget() != m_noCameraPanel) {
+        // Back under the icon, inside the scan frame (after the stretch, icon and gap).
+        static_cast<QVBoxLayout *>(m_noCameraPanel->layout())
+            ->insertWidget(3, m_chooseButton, 0, Qt::AlignHCenter);
+    }
+    m_chooseButton->show();
+    QWidget::setTabOrder(m_chooseButton, m_manual->field());
+
+    const bool torch = camera && m_feed->hasTorch();
+    const bool switchable = camera && m_feed->cameraCount() > 1;
+    m_torchAction->setVisible(torch);
+    m_switchAction->setVisible(switchable);
+    m_cameraActions->setVisible(torch || switchable);
+
+    // Runs while the area can be seen (the ticker's notion), unless a code found by it or a result
+    // sheet is still open.
+    m_cameraTicker->setWanted(camera && !m_checkingCameraCode && m_openResultSheets == 0);
+    runCamera(m_cameraTicker->isTicking());
+}
+
+void QrScannerScreen::runCamera(bool run)
+{
+    if (!m_feed)
+        run = false;
+    if (run == m_feedRunning)
+        return;
+    m_feedRunning = run;
+    if (!m_feed)
+        return;
+    if (run)
+        m_feed->start();
+    else
+        m_feed->stop();
+}
+
+void QrScannerScreen::onCameraFrame(const QImage &image)
+{
+    if (!m_feedRunning)
+        return; // a picture still on its way when the camera was stopped
+    static_cast<CameraView *>(m_cameraView)->setFrame(image);
+    if (m_checkingCameraCode)
+        return;
+    const std::chrono::milliseconds now = Clock::instance().elapsed();
+    if (m_lastDecode && now - *m_lastDecode < kDecodeInterval)
+        return;
+    m_lastDecode = now;
+    const QrDecodeResult decoded = decodeQrFrame(image);
+    if (decoded.ok() && !decoded.text.isEmpty())
+        startDetached(checkCode(decoded.text, true), "QrScannerScreen.cameraCode");
+}
+
+void QrScannerScreen::toggleTorch()
+{
+    m_torchOn = !m_torchOn;
+    m_torchAction->setChecked(m_torchOn);
+    m_torchAction->update();
+    if (m_feed)
+        m_feed->setTorch(m_torchOn);
 }
 
 void QrScannerScreen::rebuild()
@@ -271,10 +487,7 @@ QCoro::Task<> QrScannerScreen::onManualInput(QString text)
 {
     if (text.isEmpty())
         co_return;
-    QPointer<QrScannerScreen> self(this);
-    const auto verdict = co_await m_provider.scanQrCode(text, QrProvider::detectContentType(text));
-    if (self && verdict)
-        showResultSheet(*verdict);
+    co_await checkCode(text, false);
 }
 
 QCoro::Task<> QrScannerScreen::pickImage()
@@ -288,11 +501,29 @@ QCoro::Task<> QrScannerScreen::pickImage()
                                         : qrDecodeFailureText(decoded.status));
         co_return;
     }
+    co_await checkCode(decoded.text, false);
+}
+
+QCoro::Task<> QrScannerScreen::checkCode(QString text, bool fromCamera)
+{
     QPointer<QrScannerScreen> self(this);
-    const auto verdict =
-        co_await m_provider.scanQrCode(decoded.text, QrProvider::detectContentType(decoded.text));
-    if (self && verdict)
+    if (fromCamera) {
+        // The first code found stops the camera until its check has ended (and its result sheet,
+        // if any, has closed): nothing else is read meanwhile.
+        m_checkingCameraCode = true;
+        Haptics::mediumImpact();
+        updateCamera();
+    }
+    const QString contentType = QrProvider::detectContentType(text);
+    const auto verdict = co_await m_provider.scanQrCode(text, contentType);
+    if (!self)
+        co_return;
+    if (verdict)
         showResultSheet(*verdict);
+    if (fromCamera) {
+        m_checkingCameraCode = false;
+        updateCamera();
+    }
 }
 
 void QrScannerScreen::showResultSheet(const QrScanResult &result)
@@ -348,9 +579,17 @@ void QrScannerScreen::showResultSheet(const QrScanResult &result)
         column->addWidget(report);
     }
     column->addStretch(1);
+    // The camera rests while the sheet is open and starts again when it closes, however it closes.
+    ++m_openResultSheets;
+    updateCamera();
     startDetached(
         [](QPointer<QrScannerScreen> screen, QWidget *sheet) -> QCoro::Task<> {
-            co_await showAppSheet(screen, sheetSurface(sheet), 0.7, QStringLiteral("qrResultSheet"));
+            const QString routeName = QStringLiteral("qrResultSheet");
+            co_await showAppSheet(screen, sheetSurface(sheet), 0.7, routeName);
+            if (!screen)
+                co_return;
+            --screen->m_openResultSheets;
+            screen->updateCamera();
         }(self, content),
         "QrScannerScreen.resultSheet");
 }

@@ -26,6 +26,14 @@ QrDecodeResult decodeQrImage(const QImage &image)
     return {QrDecodeStatus::decoded, QString::fromStdString(result.text())};
 }
 
+QrDecodeResult decodeQrFrame(const QImage &frame)
+{
+    if (frame.width() <= kQrFrameSide && frame.height() <= kQrFrameSide)
+        return decodeQrImage(frame);
+    return decodeQrImage(
+        frame.scaled(kQrFrameSide, kQrFrameSide, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
 QrDecodeResult decodeQrImageFile(const QString &path, const QrImageLimits &limits)
 {
     const QFileInfo info(path);

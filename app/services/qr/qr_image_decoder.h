@@ -28,6 +28,11 @@ struct QrDecodeResult {
 QrDecodeResult decodeQrImageFile(const QString &path, const QrImageLimits &limits = {});
 // The text of the first QR code found in `image` (any format; converted to grey levels).
 QrDecodeResult decodeQrImage(const QImage &image);
+// The text of the first QR code in a camera picture, read from a copy no longer than kQrFrameSide
+// on either side (a few milliseconds on the UI thread, and a code that fills a fair part of the
+// picture still has enough pixels).
+inline constexpr int kQrFrameSide = 640;
+QrDecodeResult decodeQrFrame(const QImage &frame);
 // A short sentence for the user about a failed decode.
 QString qrDecodeFailureText(QrDecodeStatus status);
 
