@@ -3,8 +3,10 @@
 #include "core/async.h"
 #include "services/notifications/notification_service.h"
 
+#include <QCoro/QCoroSignal>
 #include <QDebug>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -67,6 +69,15 @@ QCoro::Task<> SupplyChainProvider::scanAllApps()
     m_statusMessage = QStringLiteral("Starting full scan...");
     m_results.clear();
     emit changed();
+    // The monitor may answer at once (here it always refuses): the scan still runs until the next
+    // turn of the event loop, so the busy state reaches the screen and a second press meanwhile
+    // finds it running.
+    QTimer turn;
+    turn.setSingleShot(true);
+    turn.start(0);
+    co_await qCoro(&turn, &QTimer::timeout);
+    if (!self)
+        co_return;
     try {
         QList<DependencyScanResult> results = co_await m_service->scanAllApps();
         if (self) {

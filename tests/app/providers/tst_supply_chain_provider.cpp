@@ -62,7 +62,11 @@ private Q_SLOTS:
     {
         SupplyChainProvider provider;
         QSignalSpy changed(&provider, &SupplyChainProvider::changed);
-        await(provider.scanAllApps());
+        QCoro::Task<> first = provider.scanAllApps();
+        QVERIFY(provider.isScanning());
+        await(provider.scanAllApps()); // a second call while the first runs returns at once
+        QVERIFY(provider.isScanning());
+        await(first);
         QVERIFY(!provider.isScanning());
         QVERIFY(provider.scanResults().isEmpty());
         QCOMPARE(provider.progress(), 0.0);

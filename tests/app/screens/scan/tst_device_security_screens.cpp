@@ -3,6 +3,7 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/snack_bar.h"
 #include "presentation/widgets/brand_text.h"
+#include "presentation/widgets/haptics.h"
 #include "providers/app_security_provider.h"
 #include "providers/forensics_provider.h"
 #include "providers/supply_chain_provider.h"
@@ -18,9 +19,15 @@
 #include "support/screen_shots.h"
 
 #include <QCoro/QCoroSignal>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+#include <QToolButton>
+
+#include <memory>
 
 using namespace kav::app;
 using kav::test::await;
@@ -28,6 +35,7 @@ using kav::test::EndpointFixture;
 using kav::test::FakeResponse;
 
 Q_DECLARE_METATYPE(kav::app::Brightness)
+Q_DECLARE_METATYPE(Qt::ApplicationState)
 
 namespace {
 
@@ -69,6 +77,14 @@ PermissionService grantingService()
     service.openUsageStatsSettings = []() -> QCoro::Task<> { co_return; };
     service.openAccessibilitySettings = []() -> QCoro::Task<> { co_return; };
     return service;
+}
+
+QStringList buttonNames(const QWidget *root)
+{
+    QStringList names;
+    for (const QPushButton *button : root->findChildren<QPushButton *>())
+        names << button->accessibleName();
+    return names;
 }
 
 } // namespace
@@ -146,6 +162,104 @@ private Q_SLOTS:
         QCOMPARE(screen.result()->detectionCapability, 40);
         QVERIFY(screen.result()->hasAllEssential());
         QTRY_VERIFY(shownTexts(&screen).contains(QStringLiteral("1 of 3 permissions granted")));
+    }
+
+    void permissionSetupChecksAgainOnReturn_data()
+    {
+        QTest::addColumn<Qt::ApplicationState>("away");
+        QTest::newRow("inactive") << Qt::ApplicationInactive;
+        QTest::newRow("hidden") << Qt::ApplicationHidden;
+        QTest::newRow("suspended") << Qt::ApplicationSuspended;
+    }
+
+    // SMS and usage access granted in the system settings while the application was away: nothing
+    // is checked while it is away, and its return alone shows both as granted.
+    void permissionSetupChecksAgainOnReturn()
+    {
+        QFETCH(Qt::ApplicationState, away);
+        auto sms = std::make_shared<PermissionStatus>(PermissionStatus::denied);
+        auto usageStats = std::make_shared<bool>(false);
+        PermissionService service = grantingService();
+        service.status = [sms](Permission p) -> QCoro::Task<PermissionStatus> {
+            co_return p == Permission::phone ? PermissionStatus::granted
+            : p == Permission::sms           ? *sms
+                                             : PermissionStatus::denied;
+        };
+        service.usageStatsHeld = [usageStats]() -> QCoro::Task<bool> { co_return *usageStats; };
+        PermissionSetupScreen screen(service);
+        QTRY_VERIFY(screen.result());
+        // SMS and usage access as held, by the check and on their cards.
+        const auto held = [&screen] {
+            QCoreApplication::processEvents(); // the page is rebuilt after the current event
+            const QStringList buttons = buttonNames(&screen);
+            const QStringList &granted = screen.result()->granted;
+            return QList<bool>{granted.contains(QStringLiteral("SMS Access")),
+                               !buttons.contains(QStringLiteral("Grant SMS Access")),
+                               granted.contains(QStringLiteral("Usage Stats")),
+                               !buttons.contains(QStringLiteral("Enable Usage Stats"))};
+        };
+        QCOMPARE(held(), QList<bool>(4, false));
+        const int checks = screen.checksRun();
+
+        emit qGuiApp->applicationStateChanged(away);
+        *sms = PermissionStatus::granted;
+        *usageStats = true;
+        QCOMPARE(held(), QList<bool>(4, false));
+        QCOMPARE(screen.checksRun(), checks);
+
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        QTRY_COMPARE(screen.checksRun(), checks + 1);
+        QCOMPARE(held(), QList<bool>(4, true));
+    }
+
+    void supplyChainTwoQuickPressesScanOnce_data()
+    {
+        QTest::addColumn<bool>("floatingButton"); // else the refresh action of the title bar
+        QTest::addColumn<bool>("keyboard");       // Space on the focused control, else a mouse click
+        QTest::newRow("floating button, mouse") << true << false;
+        QTest::newRow("floating button, keyboard") << true << true;
+        QTest::newRow("refresh action, mouse") << false << false;
+        QTest::newRow("refresh action, keyboard") << false << true;
+    }
+
+    // Two presses before the first scan has finished: two haptic feedbacks, one scan.
+    void supplyChainTwoQuickPressesScanOnce()
+    {
+        QFETCH(bool, floatingButton);
+        QFETCH(bool, keyboard);
+        int haptics = 0;
+        Haptics::setListener(
+            [&haptics](Haptics::Kind kind) { haptics += kind == Haptics::Kind::MediumImpact; });
+        const auto quiet = qScopeGuard([] { Haptics::setListener({}); });
+        SupplyChainProvider provider;
+        SupplyChainScreen screen(provider);
+        screen.resize(420, 860);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QTRY_VERIFY(provider.service().sdkTable().size() == 27 && !provider.isLoading());
+        int scans = 0;
+        connect(&provider, &SupplyChainProvider::changed, &screen,
+                [&] { scans += provider.isScanning(); }); // once as each scan starts
+
+        QToolButton *control = nullptr;
+        for (QToolButton *button : screen.findChildren<QToolButton *>()) {
+            if (button->accessibleName() == QStringLiteral("Scan Apps") &&
+                (button->objectName() == QStringLiteral("scanAppsButton")) == floatingButton)
+                control = button;
+        }
+        QVERIFY(control);
+        control->setFocus();
+        for (int press = 0; press < 2; ++press) {
+            if (keyboard)
+                QTest::keyClick(control, Qt::Key_Space);
+            else
+                QTest::mouseClick(control, Qt::LeftButton);
+        }
+        QTRY_VERIFY(!provider.isScanning());
+        QCOMPARE(haptics, 2);
+        QCOMPARE(scans, 1);
+        QVERIFY(provider.error()->startsWith(QStringLiteral("Scan failed: ")));
+        QTRY_VERIFY(shownTexts(&screen).contains(QStringLiteral("0 apps scanned")));
     }
 
     // "Grant All Remaining" with SMS refused: the summary in the brand pink, then a new check.
