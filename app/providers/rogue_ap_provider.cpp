@@ -268,18 +268,25 @@ QCoro::Task<> RogueAPProvider::scanForAPs()
     try {
         step(0.2, QStringLiteral("Scanning nearby networks..."));
         QList<QVariantMap> found;
-        bool unsupported = false;
+        bool unavailable = false;
         try {
             found = (co_await WifiChannel::scanWifiNetworks()).value_or(QList<QVariantMap>());
         } catch (const WifiChannelError &error) {
-            if (error.failure() != WifiFailure::platformError)
+            if (error.failure() == WifiFailure::missingHandler) {
+                qDebug().noquote() << "Rogue AP scan: no Wi-Fi component on this device: " + error.message();
+                unavailable = true;
+            } else if (error.failure() == WifiFailure::platformError) {
+                qDebug().noquote() << "Platform WiFi scan failed: " + error.code() + u' ' + error.message();
+                unavailable = error.code() == QLatin1String("UNSUPPORTED");
+            } else {
                 throw;
-            qDebug().noquote() << "Platform WiFi scan failed: " + error.code() + u' ' + error.message();
-            unsupported = error.code() == QLatin1String("UNSUPPORTED");
+            }
         }
         if (!self)
             co_return;
-        if (unsupported) {
+        // Nothing was looked at: the scan ends here, and the lists keep what an earlier scan found.
+        m_wifiUnavailable = unavailable;
+        if (unavailable) {
             m_statusMessage = QStringLiteral("Not available on this device");
             m_progress = 1;
             m_scanning = false;

@@ -4,6 +4,10 @@
 // counters and the user's trusted access points (kept on the backend). Three switches in the
 // preference store shape the notifications posted after a scan. Whether an access point is rogue is
 // the backend's judgement; this only reads its words. Nothing throws to the caller.
+//
+// Without a Wi-Fi scan on this device (no handler on the Wi-Fi channel, as on the desktop, or a
+// component answering "UNSUPPORTED") the scan ends at once, nothing goes to the backend and
+// isWifiUnavailable() says so: an empty list then means "not checked", never "nothing found".
 #include <QColor>
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -114,6 +118,9 @@ public:
     const std::optional<DetectedAP> &connectedAP() const { return m_connected; }
     bool isLoading() const { return m_loading; }
     bool isScanning() const { return m_scanning; }
+    // Whether the last scan could not ask the Wi-Fi component for the access points in range (none
+    // serves the channel here, or it cannot scan on this device); cleared once a scan reaches it.
+    bool isWifiUnavailable() const { return m_wifiUnavailable; }
     double progress() const { return m_progress; }
     const QString &statusMessage() const { return m_statusMessage; }
     bool autoProtect() const { return m_autoProtect; }
@@ -136,6 +143,7 @@ private:
     std::optional<DetectedAP> m_connected;
     bool m_loading = false;
     bool m_scanning = false;
+    bool m_wifiUnavailable = false;
     double m_progress = 0;
     QString m_statusMessage;
     bool m_autoProtect = true;

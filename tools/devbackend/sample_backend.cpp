@@ -394,6 +394,83 @@ SampleReply scanUsername(SampleBackend &, const SampleRequest &request, const Ar
         QJsonObject{{"username", username}, {"found_on", found}, {"total_found", found.size()}});
 }
 
+// The security word of an access point as the Wi-Fi component described it ("WPA2-PSK" reads as WPA2);
+// empty when it said nothing readable.
+QString securityWord(const QString &described)
+{
+    const QString text = described.toUpper();
+    for (const char *word : {"WPA3", "WPA2", "WPA", "WEP"})
+        if (text.contains(QLatin1String(word)))
+            return QString::fromLatin1(word);
+    if (text.contains(QLatin1String("OPEN")) || text == u"NONE")
+        return QStringLiteral("OPEN");
+    return {};
+}
+
+// The rogue access-point check: every access point sent comes back classified, with what was sent of
+// its name, address, signal, channel and joined state. An open network named like a protected one
+// nearby is an evil twin, an open one called a free hotspot is suspicious, other open, WEP and WPA
+// networks call for caution, and the rest are safe.
+SampleReply scanRogueAps(SampleBackend &, const SampleRequest &request, const Args &)
+{
+    const QJsonArray sent = request.json().toObject().value("access_points").toArray();
+    QSet<QString> protectedNames;
+    for (const QJsonValue &value : sent) {
+        const QJsonObject ap = value.toObject();
+        const QString security = securityWord(ap.value("security").toString());
+        if (security == u"WPA2" || security == u"WPA3")
+            protectedNames.insert(ap.value("ssid").toString());
+    }
+    QJsonArray classified;
+    int flagged = 0;
+    for (const QJsonValue &value : sent) {
+        const QJsonObject ap = value.toObject();
+        QJsonObject entry;
+        for (const char *key : {"ssid", "bssid", "vendor"})
+            if (ap.value(QLatin1String(key)).isString())
+                entry.insert(QLatin1String(key), ap.value(QLatin1String(key)));
+        for (const char *key : {"signal_strength", "channel"})
+            if (ap.value(QLatin1String(key)).isDouble())
+                entry.insert(QLatin1String(key), ap.value(QLatin1String(key)).toInt());
+        const int frequency = ap.value("frequency").toInt();
+        if (!entry.contains("channel") && frequency > 2407)
+            entry.insert("channel", frequency >= 5000   ? (frequency - 5000) / 5
+                                    : frequency == 2484 ? 14
+                                                        : (frequency - 2407) / 5);
+        entry.insert("is_connected", ap.value("is_connected").toBool());
+
+        const QString ssid = ap.value("ssid").toString();
+        const QString security = securityWord(ap.value("security").toString());
+        QString level = QStringLiteral("safe");
+        QJsonArray threats;
+        if (security == u"OPEN") {
+            if (!ssid.isEmpty() && protectedNames.contains(ssid)) {
+                level = QStringLiteral("dangerous");
+                threats.append("evil_twin");
+            } else if (ssid.contains(QLatin1String("free"), Qt::CaseInsensitive)) {
+                level = QStringLiteral("suspicious");
+                threats.append("fake_hotspot");
+            } else {
+                level = QStringLiteral("caution");
+            }
+            threats.append("open_network");
+        } else if (security == u"WEP" || security == u"WPA") {
+            level = QStringLiteral("caution");
+            threats.append("weak_encryption");
+        } else if (security.isEmpty()) {
+            level = QStringLiteral("unknown");
+        }
+        if (!security.isEmpty())
+            entry.insert("security", security);
+        entry.insert("threat_level", level);
+        entry.insert("threats", threats);
+        flagged += level == u"dangerous" || level == u"suspicious";
+        classified.append(entry);
+    }
+    return SampleReply::json(
+        QJsonObject{{"access_points", classified}, {"scanned", sent.size()}, {"rogue_count", flagged}});
+}
+
 SampleReply registerDevice(SampleBackend &backend, const SampleRequest &request, const Args &)
 {
     QString deviceId = request.json().toObject().value("device_id").toString();
@@ -628,7 +705,7 @@ const QList<SampleRoute> &sampleRoutes()
 
         // Network.
         {"POST", "/api/v1/network/wifi/audit", file("network/wifi_audit.json")},
-        {"POST", "/api/v1/network/rogue-ap/scan", okObject({{"rogue_aps", QJsonArray{}}, {"scanned", 0}})},
+        {"POST", "/api/v1/network/rogue-ap/scan", scanRogueAps},
         {"GET", "/api/v1/network/rogue-ap/trusted", file("network/trusted_aps.json")},
         {"POST", "/api/v1/network/rogue-ap/trusted", echoObject},
         {"DELETE", "/api/v1/network/rogue-ap/trusted/{id}", noContent()},

@@ -91,6 +91,14 @@ QWidget *emptyState(const QString &icon, const QString &title, const QString &me
     return box;
 }
 
+// Without a Wi-Fi scan on this device an empty tab means "not checked", and says so.
+QWidget *notCheckedState(const QString &icon, const QString &title, const QString &message)
+{
+    QWidget *state = emptyState(icon, title, message, &mutedInk);
+    state->setObjectName(QStringLiteral("wifiUnavailableState"));
+    return state;
+}
+
 QWidget *scrolling(QWidget *content)
 {
     return makePageScroll(content, QMargins(Space::md, Space::md, Space::md, 96));
@@ -327,6 +335,8 @@ QWidget *RogueAPScreen::buildHeader()
         auto *counters = new QHBoxLayout;
         counters->setSpacing(Space::sm);
         const RogueAPStats &stats = m_provider.stats();
+        // Nothing was scanned: the counters show no numbers rather than a clean zero.
+        const bool unchecked = m_provider.isWifiUnavailable();
         const struct {
             QString label;
             int value;
@@ -339,8 +349,8 @@ QWidget *RogueAPScreen::buildHeader()
             auto *inner = transparentWidget();
             auto *cellColumn = columnOf(inner, Space::xxs);
             const auto ink = cell.ink;
-            auto *number =
-                oneLine(QString::number(cell.value), [ink] { return BrandText::heading(24, ink()); });
+            auto *number = oneLine(unchecked ? QStringLiteral("\u2013") : QString::number(cell.value),
+                                   [ink] { return BrandText::heading(24, ink()); });
             number->setObjectName(QStringLiteral("count_") + cell.label);
             number->setAlignment(Qt::AlignHCenter);
             cellColumn->addWidget(number);
@@ -358,6 +368,10 @@ QWidget *RogueAPScreen::buildHeader()
 QWidget *RogueAPScreen::buildNearby()
 {
     const QList<DetectedAP> &all = m_provider.accessPoints();
+    if (all.isEmpty() && m_provider.isWifiUnavailable())
+        return notCheckedState(QStringLiteral("wi_fi_router"), QStringLiteral("Nearby Networks Not Checked"),
+                               QStringLiteral("Wi-Fi scanning is not available on this device, so nearby "
+                                              "networks could not be checked."));
     if (all.isEmpty())
         return emptyState(QStringLiteral("radar"), QStringLiteral("No Access Points Found"),
                           QStringLiteral("Tap scan to detect nearby WiFi networks"));
@@ -428,6 +442,11 @@ QWidget *RogueAPScreen::buildThreats()
         if ((ap.threatLevel == APThreatLevel::dangerous || ap.threatLevel == APThreatLevel::suspicious) &&
             matches(m_search, ap.ssid, ap.bssid))
             threats << ap;
+    // The last scan looked at nothing, so an empty list rules nothing out.
+    if (threats.isEmpty() && m_provider.isWifiUnavailable())
+        return notCheckedState(QStringLiteral("shield_warning"), QStringLiteral("Threats Not Checked"),
+                               QStringLiteral("Nearby networks could not be checked on this device, so "
+                                              "rogue access points cannot be ruled out."));
     if (threats.isEmpty())
         return m_search.isEmpty()
                    ? emptyState(QStringLiteral("shield_check"), QStringLiteral("No Threats Detected"),

@@ -3,7 +3,8 @@
 // scan's progress, the joined network and four counters above the tabs; a details sheet per access
 // point, a confirmation before removing a trusted one and a sheet with the three alert switches.
 // Reads the root's RogueAPProvider, re-renders on its changed() and initialises it on every opening.
-// Keeps only the search text.
+// Keeps only the search text. When the device offers no Wi-Fi scan, the Nearby and Threats tabs say
+// that nearby networks were not checked and the counters show no numbers.
 #include "providers/rogue_ap_provider.h"
 
 #include <QDateTime>

@@ -1,5 +1,6 @@
 // Rogue access points: the backend's words read into levels, kinds and security, the scan through a
-// fake Wi-Fi component, the alert texts, trust (one entry per access point) and the three switches.
+// fake Wi-Fi component and without one, the alert texts, trust (one entry per access point) and the
+// three switches.
 #include "core/platform_messenger.h"
 #include "platform/wifi_channel.h"
 #include "providers/rogue_ap_provider.h"
@@ -160,15 +161,55 @@ private Q_SLOTS:
         QVERIFY(provider.scanAlerts().isEmpty());
     }
 
-    void withoutWifiComponent()
+    // A scan that cannot ask the Wi-Fi component ends at once and says so (first without any handler,
+    // then with the row's); one the component answered, even with nothing or an error of its own,
+    // goes on to the backend and clears the mark.
+    void wifiOutcomes_data()
     {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<bool>("unavailable");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("classified");
+        QTest::newRow("no handler") << "" << true << "Not available on this device" << 0;
+        QTest::newRow("method not served") << "missing" << true << "Not available on this device" << 0;
+        QTest::newRow("cannot scan here") << "UNSUPPORTED" << true << "Not available on this device" << 0;
+        QTest::newRow("scan failed") << "ERROR" << false << "Scan complete" << 1;
+        QTest::newRow("nothing in range") << "empty" << false << "Scan complete" << 1;
+    }
+    void wifiOutcomes()
+    {
+        QFETCH(QString, reply);
+        m_fixture.backend().on("POST", QStringLiteral("/api/v1/network/rogue-ap/scan"),
+                               FakeResponse::json(QJsonObject{{"access_points", QJsonArray{}}}));
         RogueAPProvider provider;
         await(provider.initialize());
-        QCOMPARE(provider.progress(), 0.2);
-        QCOMPARE(provider.statusMessage(), QStringLiteral("Scanning nearby networks..."));
-        QVERIFY(!provider.isScanning());
-        QCOMPARE(m_fixture.backend().count("POST", QStringLiteral("/api/v1/network/rogue-ap/scan")), 0);
+        QVERIFY(provider.isWifiUnavailable());
+        QCOMPARE(provider.progress(), 1.0);
+        QCOMPARE(provider.statusMessage(), QStringLiteral("Not available on this device"));
+        QVERIFY(!provider.isScanning() && !provider.isLoading());
         QVERIFY(provider.autoProtect() && provider.alertOnRogue() && provider.alertOnOpen());
+
+        if (!reply.isEmpty()) {
+            kav::engine::MethodChannel(&m_messenger, QString::fromLatin1(WifiChannel::kName))
+                .setMethodCallHandler(
+                    [this, reply](const kav::engine::MethodCall &, kav::engine::MethodResult result) {
+                        ++m_wifiCalls;
+                        if (reply == u"missing")
+                            result.notImplemented();
+                        else if (reply == u"empty")
+                            result.success(QVariantList{});
+                        else
+                            result.error(reply, QStringLiteral("no scan"));
+                    });
+        }
+        await(provider.scanForAPs());
+        QCOMPARE(m_wifiCalls, reply.isEmpty() ? 0 : 1);
+        QTEST(provider.isWifiUnavailable(), "unavailable");
+        QTEST(provider.statusMessage(), "status");
+        QCOMPARE(provider.progress(), 1.0);
+        QVERIFY(!provider.isScanning());
+        QTEST(m_fixture.backend().count("POST", QStringLiteral("/api/v1/network/rogue-ap/scan")),
+              "classified");
     }
 
     void trustsOnce()

@@ -1,13 +1,17 @@
 // The shared sample backend: it answers every documented path, the real client reads each answer,
-// the application's forensic readers accept the analysis and indicator answers, tokens are issued,
-// checked and renewed, the rule-based verdicts, the generated data hangs together, and the HTTP
-// server delivers the realtime stream and the public feeds.
+// the application's forensic readers accept the analysis and indicator answers and the rogue
+// access-point holder its classification of a Wi-Fi scan, tokens are issued, checked and renewed,
+// the rule-based verdicts, the generated data hangs together, and the HTTP server delivers the
+// realtime stream and the public feeds.
+#include "core/platform_messenger.h"
 #include "models/api/forensic_models.h"
 #include "providers/forensics_provider.h"
+#include "providers/rogue_ap_provider.h"
 #include "sample_server.h"
 #include "support/await.h"
 #include "support/endpoint_fixture.h"
 #include "support/json_samples.h"
+#include "support/network_fakes.h"
 #include "support/sample_routes.h"
 
 #include <QFile>
@@ -196,6 +200,42 @@ private Q_SLOTS:
         test::await(forensics.loadIOCStats());
         QVERIFY2(!forensics.error(), qPrintable(forensics.error().value_or(QString())));
         QCOMPARE(forensics.iocStats().totalIOCs, SampleData::IndicatorCount);
+
+        // The rogue access-point holder sends what the Wi-Fi component found and reads the
+        // classification back as the application does.
+        engine::BinaryMessenger messenger;
+        app::setPlatformMessenger(&messenger);
+        {
+            test::FakeWifiNative wifi(&messenger);
+            wifi.answers.insert(
+                "scanWifiNetworks",
+                QVariantList{QVariantMap{{"ssid", "Library"},
+                                         {"bssid", "aa:01"},
+                                         {"security", "Open"},
+                                         {"signal_strength", -60},
+                                         {"frequency", 2437}},
+                             QVariantMap{{"ssid", "Library"}, {"bssid", "aa:02"}, {"security", "WPA2-PSK"}},
+                             QVariantMap{{"ssid", "Home"},
+                                         {"bssid", "aa:03"},
+                                         {"security", "WPA3-SAE"},
+                                         {"is_connected", true},
+                                         {"channel", 36}}});
+            app::RogueAPProvider rogue;
+            test::await(rogue.scanForAPs());
+            QCOMPARE(rogue.statusMessage(), QStringLiteral("Scan complete"));
+            QCOMPARE(rogue.stats(), (app::RogueAPStats{3, 1, 0, 2}));
+            const app::DetectedAP twin = rogue.accessPoints().first();
+            QCOMPARE(twin.bssid, QStringLiteral("aa:01"));
+            QCOMPARE(twin.signalStrength, -60);
+            QCOMPARE(twin.channel, 6);
+            QStringList threats;
+            for (const app::APThreatType type : twin.threats)
+                threats << app::label(type);
+            QCOMPARE(threats, (QStringList{"Evil Twin", "Open Network"}));
+            QCOMPARE(rogue.connectedAP()->ssid, QStringLiteral("Home"));
+            QCOMPARE(rogue.connectedAP()->security, app::WiFiSecurity::wpa3);
+        }
+        app::setPlatformMessenger(nullptr);
 
         const auto page = test::await(client.listIndicators({}));
         QCOMPARE(page.data.size(), 100);

@@ -1,21 +1,24 @@
 // The rogue access-point screen: its derived texts, the tabs over a classified scan (hidden names,
-// search by name or hardware address, trusted marks), the settings sheet's switches, the desktop's
-// empty states, and renders in both themes.
+// search by name or hardware address, trusted marks), the settings sheet's switches, the tabs and
+// counters when no Wi-Fi scan is possible, and renders in both themes.
 #include "core/platform_messenger.h"
 #include "platform/wifi_channel.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_theme.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/glass_tab_page.h"
+#include "presentation/widgets/spinner.h"
 #include "presentation/widgets/text_label.h"
 #include "providers/rogue_ap_provider.h"
 #include "screens/rogue_ap/rogue_ap_screen.h"
 #include "support/endpoint_fixture.h"
+#include "support/network_fakes.h"
 #include "support/screen_shots.h"
 #include "widgets/settings/settings_widgets.h"
 
 #include <kavengine/channels.h>
 
+#include <QAbstractButton>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QTest>
@@ -162,15 +165,42 @@ private Q_SLOTS:
         QCOMPARE(m_fixture.prefs().getBool(RogueAPProvider::AlertOnRogueKey), false);
     }
 
-    void desktopHasNoAccessPoints()
+    // Without a Wi-Fi handler nothing was scanned: the tabs say so instead of "appears safe", the
+    // counters show no numbers and the scan has ended. A component that finds nothing is a clean result.
+    void withoutWifiScan()
     {
+        m_fixture.backend().on("POST", QStringLiteral("/api/v1/network/rogue-ap/scan"),
+                               FakeResponse::json(QJsonObject{{"access_points", QJsonArray{}}}));
         RogueAPProvider provider;
         auto *screen = new RogueAPScreen(provider);
         m_navigator->setHome(screen);
         m_navigator->show();
-        QTRY_VERIFY(!provider.isLoading() && !provider.isScanning());
-        QTRY_VERIFY(textsIn(screen).contains("No Access Points Found"));
-        QVERIFY(textsIn(screen).contains("No Threats Detected") || screen->tabPage()->currentIndex() == 0);
+        QTRY_VERIFY(provider.isWifiUnavailable() && !provider.isLoading());
+        QVERIFY(!provider.isScanning());
+        QCOMPARE(provider.progress(), 1.0);
+        QVERIFY(!screen->findChild<QWidget *>("scanProgressCard"));
+        QVERIFY(!screen->findChild<Spinner *>());
+        QStringList texts = textsIn(screen);
+        QVERIFY(texts.contains("Threats Not Checked"));
+        QVERIFY(texts.contains("Nearby Networks Not Checked"));
+        QVERIFY(!texts.contains("No Threats Detected"));
+        QVERIFY(!texts.contains("Your WiFi environment appears safe"));
+        QCOMPARE(screen->findChild<TextLabel *>("count_Safe")->text(), QStringLiteral("\u2013"));
+        QCOMPARE(m_fixture.backend().count("POST", QStringLiteral("/api/v1/network/rogue-ap/scan")), 0);
+
+        kav::test::FakeWifiNative native(&m_messenger);
+        native.answers.insert("scanWifiNetworks", QVariantList{});
+        auto *refresh = screen->findChild<QAbstractButton *>("refreshAction");
+        QVERIFY(refresh);
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        QTRY_VERIFY(textsIn(screen).contains("No Threats Detected"));
+        QTRY_VERIFY(!provider.isScanning());
+        texts = textsIn(screen);
+        QVERIFY(texts.contains("Your WiFi environment appears safe"));
+        QVERIFY(texts.contains("No Access Points Found"));
+        QVERIFY(!texts.contains("Threats Not Checked"));
+        QCOMPARE(screen->findChild<TextLabel *>("count_Safe")->text(), QStringLiteral("0"));
+        QCOMPARE(native.calls, QStringList{"scanWifiNetworks"});
     }
 
     void renders()
@@ -184,6 +214,24 @@ private Q_SLOTS:
                     [&provider] { return new RogueAPScreen(provider); },
                     [&provider, tab](QWidget *screen) {
                         QTRY_VERIFY(!provider.isLoading() && provider.stats().totalAPs == 3);
+                        static_cast<RogueAPScreen *>(screen)->tabPage()->animateToTab(tab);
+                    },
+                    500);
+        }
+        AppTheme::apply(qApp, Brightness::Dark);
+    }
+
+    // The state without a Wi-Fi scan, on the tabs that speak of it.
+    void rendersWithoutWifiScan()
+    {
+        RogueAPProvider unscanned;
+        for (const Brightness brightness : {Brightness::Light, Brightness::Dark}) {
+            for (int tab = 0; tab < 2; ++tab)
+                kav::test::renderScreenShots(
+                    QStringLiteral("rogue-ap-unscanned-tab%1").arg(tab), brightness,
+                    [&unscanned] { return new RogueAPScreen(unscanned); },
+                    [&unscanned, tab](QWidget *screen) {
+                        QTRY_VERIFY(unscanned.isWifiUnavailable() && !unscanned.isLoading());
                         static_cast<RogueAPScreen *>(screen)->tabPage()->animateToTab(tab);
                     },
                     500);
