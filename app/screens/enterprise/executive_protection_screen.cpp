@@ -178,8 +178,8 @@ AnalyzeMessageForm::AnalyzeMessageForm(ExecutiveProtectionProvider &provider, QW
     auto *head = plainBox();
     auto *headRow = rowIn(head, 8);
     headRow->addWidget(textLine(QStringLiteral("Analyze Message"), 20, surfaceInk(), 700), 1);
-    auto *close = iconButton(QStringLiteral("close_circle"), AppColors::text2(), QStringLiteral("Close"));
-    connect(close, &QPushButton::clicked, this, [this] {
+    auto *close = iconButton(QStringLiteral("close_circle"), &AppColors::text2, QStringLiteral("Close"));
+    connect(close, &QAbstractButton::clicked, this, [this] {
         if (auto *navigator = Navigator::of(this))
             navigator->pop();
     });
@@ -239,9 +239,9 @@ ExecutiveProtectionScreen::ExecutiveProtectionScreen(ExecutiveProtectionProvider
     m_vipsBox = plainBox();
     GlassTabPageOptions options;
     auto *analyzeAction =
-        iconButton(QStringLiteral("letter"), surfaceInk(), QStringLiteral("Analyze Message"));
+        iconButton(QStringLiteral("letter"), &surfaceInk, QStringLiteral("Analyze Message"));
     analyzeAction->setObjectName(QStringLiteral("analyzeMessageAction"));
-    connect(analyzeAction, &QPushButton::clicked, this, &ExecutiveProtectionScreen::openAnalyze);
+    connect(analyzeAction, &QAbstractButton::clicked, this, &ExecutiveProtectionScreen::openAnalyze);
     options.actions = {analyzeAction};
     auto *fab = actionButton(QStringLiteral("Add VIP"), QStringLiteral("user_plus"), Lime, true);
     fab->setObjectName(QStringLiteral("addVipFab"));
@@ -474,9 +474,10 @@ QWidget *ExecutiveProtectionScreen::buildVips()
         if (vip.title)
             textColumn->addWidget(textLine(*vip.title, 11, AppColors::text2()));
         row->addWidget(texts, 1);
-        auto *remove = iconButton(QStringLiteral("trash_bin_minimalistic"),
-                                  withAlpha(AppColors::text2(), 178), QStringLiteral("Remove VIP"));
-        connect(remove, &QPushButton::clicked, this,
+        auto *remove = iconButton(
+            QStringLiteral("trash_bin_minimalistic"), [] { return withAlpha(AppColors::text2(), 178); },
+            QStringLiteral("Remove VIP"));
+        connect(remove, &QAbstractButton::clicked, this,
                 [this, vip] { startDetached(confirmRemove(vip), "ExecutiveProtectionScreen.remove"); });
         row->addWidget(remove);
         column->addWidget(new GlassCard(content));

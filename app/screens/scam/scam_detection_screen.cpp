@@ -200,9 +200,9 @@ ScamDetectionScreen::ScamDetectionScreen(ScamDetectionProvider &provider, FilePi
     GlassTabPageOptions options;
     options.searchHint = QStringLiteral("Search scams...");
     m_clear =
-        iconButton(QStringLiteral("trash_bin_minimalistic"), surfaceInk(), QStringLiteral("Clear History"));
+        iconButton(QStringLiteral("trash_bin_minimalistic"), &surfaceInk, QStringLiteral("Clear History"));
     m_clear->setObjectName(QStringLiteral("clearHistoryButton"));
-    connect(m_clear, &QPushButton::clicked, this,
+    connect(m_clear, &QAbstractButton::clicked, this,
             [this] { startDetached(confirmClearHistory(), "ScamDetectionScreen.clearHistory"); });
     options.actions = {m_clear};
     const QMargins padding(16, 12, 16, 96);
@@ -414,9 +414,9 @@ QWidget *ScamDetectionScreen::buildAnalyzeExtras()
         text->setObjectName(QStringLiteral("scamError"));
         row->addWidget(text, 1);
         auto *close =
-            iconButton(QStringLiteral("close_circle"), AppColors::text2(), QStringLiteral("Dismiss"));
+            iconButton(QStringLiteral("close_circle"), &AppColors::text2, QStringLiteral("Dismiss"));
         QPointer<ScamDetectionProvider> provider(&m_provider);
-        connect(close, &QPushButton::clicked, this, [provider] {
+        connect(close, &QAbstractButton::clicked, this, [provider] {
             if (provider)
                 provider->clearError();
         });

@@ -19,6 +19,7 @@ class QPushButton;
 
 namespace kav::app {
 
+class IconButton;
 class ScamDetectionProvider;
 
 // A picked picture or recording.
@@ -83,7 +84,7 @@ private:
     QWidget *m_extrasBox = nullptr;
     QWidget *m_historyBox = nullptr;
     QWidget *m_patternsBox = nullptr;
-    QPushButton *m_clear = nullptr;
+    IconButton *m_clear = nullptr;
 };
 
 } // namespace kav::app

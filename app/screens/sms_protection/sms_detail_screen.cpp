@@ -57,7 +57,8 @@ SmsDetailScreen::SmsDetailScreen(SmsMessage message, SmsProvider &provider, QWid
         new GlassPage(QStringLiteral("Message Details"), makePageScroll(m_body, QMargins(16, 12, 16, 32))));
     connect(&m_provider, &SmsProvider::changed, this, &SmsDetailScreen::onProviderChanged);
     m_provider.markAsRead(m_message.id);
-    rebuild();
+    // The page is built in the inks of the theme in force, so a theme switch builds it anew.
+    followBrightness(this, [this] { rebuild(); });
 }
 
 void SmsDetailScreen::onProviderChanged()
@@ -122,10 +123,9 @@ void SmsDetailScreen::rebuild()
     auto *messageHead = plainBox();
     auto *messageHeadRow = rowIn(messageHead, 8);
     messageHeadRow->addWidget(textLine(QStringLiteral("Message"), 15, surfaceInk(), 700), 1);
-    auto *copy = iconButton(QStringLiteral("copy"), AppColors::text2(), QStringLiteral("Copy"));
+    auto *copy = iconButton(QStringLiteral("copy"), &AppColors::text2, QStringLiteral("Copy"));
     copy->setObjectName(QStringLiteral("copyButton"));
-    copy->setToolTip(QStringLiteral("Copy"));
-    connect(copy, &QPushButton::clicked, this, [this] {
+    connect(copy, &QAbstractButton::clicked, this, [this] {
         QGuiApplication::clipboard()->setText(m_message.content);
         showSnackBar(this, QStringLiteral("Message copied to clipboard"));
     });

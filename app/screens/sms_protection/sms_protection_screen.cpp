@@ -123,9 +123,9 @@ SmsProtectionScreen::SmsProtectionScreen(SmsProvider &provider, QWidget *parent)
         m_search = text;
         rebuild();
     };
-    auto *blocked = iconButton(QStringLiteral("forbidden"), surfaceInk(), QStringLiteral("Blocked Senders"));
+    auto *blocked = iconButton(QStringLiteral("forbidden"), &surfaceInk, QStringLiteral("Blocked Senders"));
     blocked->setObjectName(QStringLiteral("blockedSendersButton"));
-    connect(blocked, &QPushButton::clicked, this, &SmsProtectionScreen::showBlockedSenders);
+    connect(blocked, &QAbstractButton::clicked, this, &SmsProtectionScreen::showBlockedSenders);
     options.actions = {blocked};
     options.header = m_actionsBox;
     const QMargins padding(16, 12, 16, 96);
@@ -462,8 +462,8 @@ void SmsProtectionScreen::showBlockedSenders()
         row->addWidget(iconLabel(QStringLiteral("smartphone"), 18, AppColors::text2()));
         row->addWidget(textLine(sender, 14, surfaceInk()), 1);
         auto *unblock =
-            iconButton(QStringLiteral("minus_circle"), AppColors::errorInk(), QStringLiteral("Unblock"));
-        connect(unblock, &QPushButton::clicked, unblock, [provider, sender, unblock] {
+            iconButton(QStringLiteral("minus_circle"), &AppColors::errorInk, QStringLiteral("Unblock"));
+        connect(unblock, &QAbstractButton::clicked, unblock, [provider, sender, unblock] {
             if (provider)
                 startDetached(provider->unblockSender(sender), "SmsProvider.unblockSender");
             if (auto *navigator = Navigator::of(unblock))

@@ -201,9 +201,9 @@ void UrlProtectionScreen::buildPage()
         options.searchHint = QStringLiteral("Search URLs...");
         options.onSearchChanged = [this](const QString &text) { setSearchQuery(text); };
         auto *lists =
-            iconButton(QStringLiteral("clipboard_text"), surfaceInk(), QStringLiteral("Manage Lists"));
+            iconButton(QStringLiteral("clipboard_text"), &surfaceInk, QStringLiteral("Manage Lists"));
         lists->setObjectName(QStringLiteral("manageListsAction"));
-        connect(lists, &QPushButton::clicked, this, &UrlProtectionScreen::showListManagementSheet);
+        connect(lists, &QAbstractButton::clicked, this, &UrlProtectionScreen::showListManagementSheet);
         options.actions = {lists};
     }
     const QMargins padding(16, 12, 16, 96);

@@ -182,22 +182,13 @@ QPushButton *actionButton(const QString &text, const QString &icon, const QColor
     return button;
 }
 
-QPushButton *iconButton(const QString &icon, const QColor &color, const QString &accessibleName,
-                        QWidget *parent)
+IconButton *iconButton(const QString &icon, std::function<QColor()> color, const QString &accessibleName,
+                       QWidget *parent)
 {
-    auto *button = new QPushButton(parent);
-    button->setFocusPolicy(Qt::StrongFocus);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(QIcon(IconSet::pixmap(icon, 20, color, 2.0)));
-    button->setIconSize(QSize(20, 20));
+    auto *button = new IconButton(icon, 20, std::move(color), {}, parent);
     button->setFixedSize(32, 32);
     button->setAccessibleName(accessibleName);
     button->setToolTip(accessibleName);
-    button->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;border-radius:16px;}"
-                                         "QPushButton:hover{background:%1;}"
-                                         "QPushButton:focus{border:2px solid %2;}")
-                              .arg(cssColor(withAlpha(color, 30)), cssColor(surfaceInk())));
-    button->installEventFilter(new EnterClicks(button));
     return button;
 }
 

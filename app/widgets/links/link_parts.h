@@ -1,12 +1,16 @@
 #pragma once
 // Small building blocks shared by the link and QR widgets and screens: text lines in the brand
-// styles, tinted pills, named icons, and push buttons that take keyboard focus (Tab), show it, and
-// answer Space as well as Enter.
+// styles, tinted pills, named icons, push buttons that take keyboard focus (Tab), show it, and
+// answer Space as well as Enter, and the kit's icon buttons.
+#include "presentation/widgets/pressable.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
+
+#include <functional>
 
 class QBoxLayout;
 class QHBoxLayout;
@@ -34,9 +38,11 @@ QWidget *tintedPill(const QString &icon, const QString &text, const QColor &colo
 // Return click it like Space does.
 QPushButton *actionButton(const QString &text, const QString &icon, const QColor &color, bool filled = false,
                           QWidget *parent = nullptr);
-// A small icon-only button with an accessible name.
-QPushButton *iconButton(const QString &icon, const QColor &color, const QString &accessibleName,
-                        QWidget *parent = nullptr);
+// A small icon-only button: the kit's icon button with a 20 px icon in the ink `color` gives at paint
+// time (so it follows the theme), centred in a round 32 px target, named `accessibleName` for
+// assistive technology and in its tool tip.
+IconButton *iconButton(const QString &icon, std::function<QColor()> color, const QString &accessibleName,
+                       QWidget *parent = nullptr);
 // Restyles an action button for a new colour.
 void styleActionButton(QPushButton *button, const QColor &color, bool filled);
 // Enables or disables `button`. A button disabled while it holds the keyboard focus hands the focus to

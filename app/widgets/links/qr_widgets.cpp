@@ -262,8 +262,8 @@ QrHistoryItem::QrHistoryItem(const QrScanEntry &entry, std::function<void()> onT
         row->addWidget(new QrThreatBadge(qrDisplayLevel(entry.result->threatLevel), true));
         if (onDelete) {
             auto *remove =
-                iconButton(QStringLiteral("close_circle"), AppColors::text2(), QStringLiteral("Remove"));
-            connect(remove, &QPushButton::clicked, this, [onDelete] { onDelete(); });
+                iconButton(QStringLiteral("close_circle"), &AppColors::text2, QStringLiteral("Remove"));
+            connect(remove, &QAbstractButton::clicked, this, [onDelete] { onDelete(); });
             row->addWidget(remove);
         }
     }

@@ -235,8 +235,8 @@ UrlHistoryItem::UrlHistoryItem(const UrlCheckEntry &entry, std::function<void()>
         row->addWidget(new UrlSafetyBadge(entry.result->isSafe, entry.result->threatLevel));
         if (onDelete) {
             auto *remove =
-                iconButton(QStringLiteral("close_circle"), AppColors::text2(), QStringLiteral("Remove"));
-            connect(remove, &QPushButton::clicked, this, [onDelete] { onDelete(); });
+                iconButton(QStringLiteral("close_circle"), &AppColors::text2, QStringLiteral("Remove"));
+            connect(remove, &QAbstractButton::clicked, this, [onDelete] { onDelete(); });
             row->addWidget(remove);
         }
     }
@@ -382,9 +382,9 @@ UrlListTile::UrlListTile(const UrlListEntry &entry, std::function<void()> onRemo
         textLine(QStringLiteral("Added %1/%2/%3").arg(added.day()).arg(added.month()).arg(added.year()), 12,
                  AppColors::text2()));
     row->addWidget(texts, 1);
-    auto *remove = iconButton(QStringLiteral("minus_circle"), AppColors::errorInk(),
+    auto *remove = iconButton(QStringLiteral("minus_circle"), &AppColors::errorInk,
                               QStringLiteral("Remove ") + entry.domain);
-    connect(remove, &QPushButton::clicked, this, [onRemove] {
+    connect(remove, &QAbstractButton::clicked, this, [onRemove] {
         if (onRemove)
             onRemove();
     });

@@ -277,10 +277,9 @@ SmsCard::SmsCard(const SmsMessage &message, std::function<void()> onTap, std::fu
         row->addWidget(new ThreatLevelBadge(verdict->threatLevel, true));
     } else if (onAnalyze) {
         auto *analyze =
-            iconButton(QStringLiteral("shield_check"), AppColors::accentInk(), QStringLiteral("Analyze"));
-        analyze->setToolTip(QStringLiteral("Analyze"));
+            iconButton(QStringLiteral("shield_check"), &AppColors::accentInk, QStringLiteral("Analyze"));
         analyze->setObjectName(QStringLiteral("analyzeButton"));
-        connect(analyze, &QPushButton::clicked, this, [onAnalyze] { onAnalyze(); });
+        connect(analyze, &QAbstractButton::clicked, this, [onAnalyze] { onAnalyze(); });
         row->addWidget(analyze);
     }
     column->addWidget(top);

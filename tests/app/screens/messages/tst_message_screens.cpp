@@ -1,9 +1,11 @@
 // The message check screens over the fake backend: the SMS Check tab from the keyboard and what a
-// failed check leaves on the Stats tab, the SMS detail page (verdict, report, blocking, keyboard), the
-// scam check with the backend down and with picked files, VIPs added and messages analysed on the
-// executive protection page, the small display rules, and render checks in the light and dark themes.
+// failed check leaves on the Stats tab, the SMS detail page (verdict, report, blocking, keyboard, a
+// theme switch while it is open), the scam check with the backend down and with picked files, VIPs
+// added and messages analysed on the executive protection page, the small display rules, and render
+// checks in the light and dark themes.
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/snack_bar.h"
+#include "presentation/theme/app_theme.h"
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/confirm_sheet.h"
 #include "presentation/widgets/glass_page.h"
@@ -614,6 +616,44 @@ private Q_SLOTS:
         QVERIFY(QApplication::focusWidget());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_COMPARE(navigator->routeCount(), 1);
+    }
+
+    void smsDetailFollowsTheTheme_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("light to dark") << int(Brightness::Light) << int(Brightness::Dark);
+        QTest::newRow("dark to light") << int(Brightness::Dark) << int(Brightness::Light);
+    }
+    // A theme switch while the page is open redraws it in the new inks: afterwards it looks exactly
+    // like the page opened in that theme, and no longer like the page it was.
+    void smsDetailFollowsTheTheme()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        SmsProvider provider(bridge.get());
+        provider.addMessage(inboxMessage(fullVerdict()));
+        const SmsMessage message = provider.messages().first();
+        const auto picture = [](QWidget *page) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return page->grab().toImage();
+        };
+        AppTheme::apply(qApp, Brightness(from));
+        SmsDetailScreen open(message, provider);
+        open.resize(420, 860);
+        const QImage before = picture(&open);
+
+        AppTheme::apply(qApp, Brightness(to));
+        // Over a provider of its own: a page opened over the same one would make the open page rebuild.
+        SmsProvider other(bridge.get());
+        other.addMessage(message);
+        SmsDetailScreen fresh(message, other);
+        fresh.resize(420, 860);
+        const QImage switched = picture(&open);
+        const QImage opened = picture(&fresh);
+        AppTheme::apply(qApp, Brightness::Dark);
+        QVERIFY(switched != before);
+        QCOMPARE(switched, opened);
     }
 
     void renders_data()
