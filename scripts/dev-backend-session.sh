@@ -5,10 +5,12 @@
 # private D-Bus session with its own unlocked keyring. The preference file is seeded so the backend
 # client, the realtime stream and both public feeds talk to the sample backend (plain http is
 # accepted on loopback) and the first start goes straight to the home shell. The desktop scanner's
-# Windows tools are fakes that print recorded outputs.
+# Windows tools are fakes that print recorded outputs, and the program starts from a stand-in drive
+# holding some of the programs they name (tools/desktop-fake-tools).
 set -euo pipefail
 build=${1:?usage: dev-backend-session.sh <build folder> [program arguments...]}
 shift
+build=$(cd "$build" && pwd) # the program starts from the stand-in drive below
 backend_bin="$build/tools/kavandor-devbackend"
 program="$build/bin/kavandor"
 port=${KAV_DEV_BACKEND_PORT:-8787}
@@ -68,7 +70,8 @@ mkdir -p "$prefs_dir"
 JSON
 )
 
-# The desktop scanner's Windows tools, as fakes printing recorded outputs, first on PATH.
+# The desktop scanner's Windows tools, as fakes printing recorded outputs, first on PATH, and a
+# stand-in drive with the programs of some recorded persistence entries.
 "$(dirname "$0")/../tools/desktop-fake-tools/make.sh" "$profile/fake-tools" >/dev/null
 export PATH="$profile/fake-tools:$PATH"
 # The user's application-data folders point at the recorded sample user, so the Browser tab finds
@@ -81,6 +84,9 @@ for step in scripts/run.d/*.sh; do
   bash "$step" "$program"
 done
 
+# Off Windows the program opens "C:\…" as the relative path "C:/…": from the stand-in drive's folder
+# the scanner and the Code Signing tab find its programs there.
+cd "$profile/fake-tools/drive"
 launch=("$program" "$@")
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
   echo "dev-backend: no display found; starting under Xvfb" >&2

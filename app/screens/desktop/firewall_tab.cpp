@@ -252,10 +252,9 @@ void FirewallTab::rebuild()
 void FirewallTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    startDetached(loadData(), "FirewallTab.loadData");
+    // One load serves the first show, also when the desktop screen started it before.
+    if (!m_started)
+        startDetached(loadData(), "FirewallTab.loadData");
 }
 
 QCoro::Task<> FirewallTab::loadData()
@@ -268,6 +267,7 @@ QCoro::Task<std::optional<QString>> FirewallTab::loadDataReportingFailure()
 {
     QPointer<FirewallTab> self(this);
     QPointer<HostFirewallProvider> firewall(&m_firewall);
+    m_started = true;
     m_isLoading = true;
     rebuild();
     startDetached(

@@ -4,8 +4,10 @@
 // and the theme (KAV_TEST_THEME: "light" or "dark"), loads the real host and bin/data/app.so, and
 // walks every tab of the bottom bar and every drawer entry, and every inner tab of the tabbed screens
 // among them. No screen may show an error view (in a label or in the kit's painted text), the
-// dashboard must show the sample alerts and a pushed realtime event, and every request the program
-// made must have been answered; one heading off this machine ends the program (LoopbackGuard). With
+// dashboard must show the sample alerts and a pushed realtime event, the desktop Code Signing tab
+// must verify the scanned programs over the development fake tools and look one up by its digest,
+// the desktop Firewall tab must turn the firewall off and on, and every request the program made
+// must have been answered; one heading off this machine ends the program (LoopbackGuard). With
 // KAV_SCREENSHOT_DIR set, every step is saved as a PNG there.
 #include "qt_window_system.h"
 #include "run_host.h"
@@ -32,6 +34,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -108,6 +111,25 @@ std::optional<ShownText> shownText(QWidget *widget)
     if (auto *button = qobject_cast<QAbstractButton *>(widget))
         return ShownText{QStringLiteral("QAbstractButton"), button->text()};
     return std::nullopt;
+}
+
+// The first visible widget whose shown text `matches`.
+QWidget *visibleWithText(QWidget *root, const std::function<bool(const QString &)> &matches)
+{
+    for (QWidget *widget : visibleChildren(root)) {
+        const std::optional<ShownText> shown = shownText(widget);
+        if (shown && matches(shown->text))
+            return widget;
+    }
+    return nullptr;
+}
+
+QWidget *visibleWithAccessibleName(QWidget *root, const QString &name)
+{
+    for (QWidget *widget : visibleChildren(root))
+        if (widget->accessibleName() == name)
+            return widget;
+    return nullptr;
 }
 
 bool reportsFailure(const QString &text)
@@ -242,11 +264,107 @@ public:
                 verifyNoErrorView(where + QStringLiteral(" / ") + label);
                 if (QTest::currentTestFailed())
                     return;
+                if (qstrcmp(name, "desktopSecurityScreen") == 0) {
+                    if (label == u"Code Signing" && !codeSigningChecked)
+                        checkCodeSigning(screen);
+                    if (label == u"Firewall" && !hostFirewallChecked)
+                        checkHostFirewall(screen);
+                    if (QTest::currentTestFailed())
+                        return;
+                }
                 shoot(QStringLiteral("%1-%2").arg(QLatin1String(name), label.toLower().replace(u' ', u'-')));
             }
             click(item(0));
             QTest::qWait(400);
             innerTabsWalked[QLatin1String(name)] += count;
+        }
+    }
+
+    // The Code Signing tab over the development fake tools and stand-in drive: a program under
+    // Program Files verifies as validly signed and one elsewhere as unsigned, and certutil's digest of
+    // the first leads to the sample reputation answer.
+    void checkCodeSigning(QWidget *screen)
+    {
+        codeSigningChecked = true;
+        const QString valid = QStringLiteral("vmtoolsd.exe: Valid");
+        // The programs come from the scan started when the screen opened; a verification run before
+        // it has ended finds none, so it is run again.
+        const bool verified = QTest::qWaitFor(
+            [&] {
+                if (visibleWithAccessibleName(screen, valid))
+                    return true;
+                if (QWidget *verify = visibleChild(screen, "verifySignatures"))
+                    click(verify);
+                return false;
+            },
+            30000);
+        QVERIFY2(verified, "the Code Signing tab verified no program under Program Files");
+        // A run the loop started last has ended too.
+        QVERIFY(waitFor("verifySignatures"));
+        QVERIFY2(
+            QTest::qWaitFor(
+                [&] { return visibleWithAccessibleName(screen, QStringLiteral("svchost32.exe: Unsigned")); },
+                5000),
+            "the Code Signing tab shows no unsigned program");
+        verifyNoErrorView(QStringLiteral("Code Signing, verified"));
+        shoot(QStringLiteral("code-signing-verified"));
+
+        click(visibleWithAccessibleName(screen, valid));
+        QVERIFY2(waitFor("checkHash"), "no hash lookup on the signing details");
+        click(visibleChild(window, "checkHash"));
+        QWidget *answer = nullptr;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         answer = visibleWithText(window, [](const QString &text) {
+                             return text.contains(QLatin1String("engines flagged this file")) ||
+                                    text.contains(QLatin1String("not known to VirusTotal"));
+                         });
+                         return answer != nullptr;
+                     },
+                     10000),
+                 qPrintable(QStringLiteral("no reputation answer for the digest: ") +
+                            errorViews(window, kindsRead).join(QStringLiteral("; "))));
+        verifyNoErrorView(QStringLiteral("Code Signing, hash lookup"));
+        shoot(QStringLiteral("code-signing-reputation"));
+        QWidget *close = visibleWithText(window, [](const QString &text) { return text == u"Close"; });
+        QVERIFY(close);
+        click(close);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !visibleWithText(window, [](const QString &text) {
+                    return text.contains(QLatin1String("engines flagged this file"));
+                });
+            },
+            5000));
+    }
+
+    // The Windows Firewall switch over the development fake tools: turning the firewall off and on
+    // again succeeds, and the state read back after each change follows it.
+    void checkHostFirewall(QWidget *screen)
+    {
+        hostFirewallChecked = true;
+        for (const bool on : {false, true}) {
+            QWidget *toggle = visibleChild(screen, "hostFirewallSwitch");
+            QVERIFY2(toggle, "the Firewall tab has no Windows Firewall switch");
+            click(toggle);
+            const QString expected =
+                QStringLiteral("Domain: %1, Private: %1, Public: %1").arg(on ? "ON" : "OFF");
+            QString shown;
+            const bool followed = QTest::qWaitFor(
+                [&] {
+                    QWidget *state = visibleChild(screen, "hostFirewallState");
+                    const std::optional<ShownText> text = state ? shownText(state) : std::nullopt;
+                    shown = text ? text->text : QString();
+                    return shown.contains(expected); // a line-height wrapper may surround it
+                },
+                10000);
+            QVERIFY2(followed,
+                     qPrintable(QStringLiteral("firewall state \"%1\", expected \"%2\"; %3")
+                                    .arg(shown, expected,
+                                         errorViews(window, kindsRead).join(QStringLiteral("; ")))));
+            verifyNoErrorView(QStringLiteral("Firewall turned ") + (on ? "on" : "off"));
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 
@@ -350,6 +468,8 @@ public:
     }
 
     int visited = 0;
+    bool codeSigningChecked = false;
+    bool hostFirewallChecked = false;
 
 private:
     QObject m_context;
@@ -409,6 +529,8 @@ private Q_SLOTS:
         QVERIFY(driver.kindsRead.contains(QStringLiteral("QLabel")));
         for (const char *name : kTabbedScreens)
             QVERIFY2(driver.innerTabsWalked.value(QLatin1String(name)) >= 2, name);
+        QVERIFY2(driver.codeSigningChecked && driver.hostFirewallChecked,
+                 "no desktop Code Signing and Firewall tabs were walked");
         QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(QStringLiteral(", "))));
         QVERIFY(server.eventsSent() > 0);
     }
@@ -442,6 +564,12 @@ int main(int argc, char *argv[])
         return 2;
     }
     qputenv("PATH", QFile::encodeName(fakeTools) + ':' + qgetenv("PATH"));
+    // Off Windows the program opens "C:\..." as the relative path "C:/...": it starts from the stand-in
+    // drive, as in the development session.
+    if (!QDir::setCurrent(fakeTools + QStringLiteral("/drive"))) {
+        qCritical("the fake Windows tools wrote no stand-in drive");
+        return 2;
+    }
     const QByteArray sampleUser =
         QFile::encodeName(source + QStringLiteral("/tests/data/desktop/drive/C/Users/alice"));
     qputenv("APPDATA", sampleUser + "/AppData/Roaming");

@@ -1,6 +1,6 @@
 // The desktop security screen over fake Windows tools, the fixture drive and a fake backend: a scan
 // fills the Persistence tab, exporting needs a scan, the quarantine tab lists what the folder holds,
-// and every tab renders in both themes.
+// the Firewall tab reads the server rules once, and every tab renders in both themes.
 #include "../../services/desktop/desktop_tools.h"
 
 #include "core/platform_messenger.h"
@@ -15,6 +15,7 @@
 #include "providers/desktop_security_provider.h"
 #include "providers/host_firewall_provider.h"
 #include "screens/desktop/desktop_security_screen.h"
+#include "screens/desktop/firewall_tab.h"
 #include "services/desktop/desktop_scan_config.h"
 #include "services/desktop/windows_host.h"
 #include "support/await.h"
@@ -89,6 +90,7 @@ private Q_SLOTS:
     void loadListsBackendItems();
     void loadErrorNamesTheFailedLists_data();
     void loadErrorNamesTheFailedLists();
+    void firewallTabReadsTheRulesOnce();
     void scanFillsPersistenceAndExports();
     void exportOffersToOpenTheFolder();
     void quarantineTabListsTheFolder();
@@ -198,6 +200,34 @@ void TestDesktopSecurityScreen::loadErrorNamesTheFailedLists()
     // The Persistence tab's error card shows it.
     QVERIFY(shownTexts(&screen).contains(QStringLiteral("Error Loading Data")));
     QVERIFY(shownTexts(&screen).contains(error));
+}
+
+void TestDesktopSecurityScreen::firewallTabReadsTheRulesOnce()
+{
+    const QString rules = QStringLiteral("/api/v1/desktop/firewall");
+    m_fixture.backend().on("GET", rules,
+                           kav::test::FakeResponse::json(QJsonObject{
+                               {"rules", QJsonArray{QJsonObject{{"id", "r-1"}, {"name", "Block telnet"}}}}}));
+    HostFirewallProvider firewall;
+    DesktopSecurityScreen screen(*m_provider, {&firewall, nullptr}, true);
+    auto *tab = screen.findChild<FirewallTab *>();
+    QVERIFY(tab);
+    QTRY_VERIFY(!screen.isLoading());
+    QCOMPARE(tab->serverRules().size(), 1);
+
+    // The tab first shows after the screen's load, once the client's cached answer has expired: a
+    // load of its own would read the rules again.
+    m_fixture.clock().advance(std::chrono::minutes(10));
+    screen.resize(420, 860);
+    screen.show();
+    GlassTabPage *page = screen.tabPage();
+    for (int i = 0; i < page->tabCount(); ++i)
+        if (page->tab(i).child == tab)
+            page->animateToTab(i);
+    QTRY_VERIFY(tab->isVisible());
+    QTRY_VERIFY(!tab->isLoading());
+    QCOMPARE(m_fixture.backend().count("GET", rules), 1);
+    QCOMPARE(tab->serverRules().size(), 1);
 }
 
 void TestDesktopSecurityScreen::scanFillsPersistenceAndExports()
