@@ -9,6 +9,7 @@
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/glass_section_header.h"
 #include "presentation/widgets/kit.h"
+#include "presentation/widgets/sheet_panel.h"
 #include "screens/desktop/desktop_parts.h"
 #include "widgets/page_scroll.h"
 
@@ -238,9 +239,8 @@ void CodeSigningTab::showSigningDetails(const SignedApp &app)
 {
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(text(app.name, BrandText::heading(20)));
     layout->addWidget(text(app.bundleId, BrandText::mono(12, mutedInk(), 400)));
     auto *rows = new QWidget;
     auto *rowsLayout = new QVBoxLayout(rows);
@@ -271,6 +271,8 @@ void CodeSigningTab::showSigningDetails(const SignedApp &app)
         layout->addWidget(check);
     }
     layout->addStretch(1);
+    // The sheet's own surface behind the details, in either theme, with the app's name as its title.
+    auto *sheet = new SheetFrame(app.name, nullptr, content);
     startDetached(
         [](QPointer<CodeSigningTab> tab, QWidget *sheet) -> QCoro::Task<> {
             if (!tab) {
@@ -278,7 +280,7 @@ void CodeSigningTab::showSigningDetails(const SignedApp &app)
                 co_return;
             }
             co_await showAppSheet(tab, sheet, 0.5, QStringLiteral("signingDetails"));
-        }(QPointer<CodeSigningTab>(this), content),
+        }(QPointer<CodeSigningTab>(this), sheet),
         "CodeSigningTab.showSigningDetails");
 }
 

@@ -8,6 +8,7 @@
 #include "presentation/navigation/motion.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
+#include "presentation/widgets/sheet_panel.h"
 #include "providers/code_signing_provider.h"
 #include "providers/host_firewall_provider.h"
 #include "screens/desktop/code_signing_tab.h"
@@ -468,6 +469,26 @@ void TestDesktopHostTabs::signingDetails()
                           "Verified=Locally on this device"}));
     QCOMPARE(rows(R"({"is_signed":false})"),
              (QStringList{"Signed=No", "Verified=On the Kavandor server host"}));
+
+    // The sheet lies on its own surface, titled with the app, so nothing of the list shows through.
+    setAnimationsEnabled(false);
+    auto animations = qScopeGuard([] { setAnimationsEnabled(true); });
+    CodeSigningProvider provider;
+    Navigator navigator;
+    navigator.resize(420, 715);
+    auto *tab = new CodeSigningTab(provider, [] { return QStringList(); });
+    navigator.setHome(tab);
+    navigator.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+    tab->showSigningDetails(SignedApp::fromJson(
+        QJsonDocument::fromJson(R"({"name":"tool.exe","path":"C:\\Tools\\tool.exe","is_signed":false})")
+            .object()));
+    SheetFrame *sheet = nullptr;
+    QTRY_VERIFY((sheet = navigator.findChild<SheetFrame *>()));
+    QCOMPARE(sheet->title(), QStringLiteral("tool.exe"));
+    QTRY_VERIFY(sheet->isVisible() && sheet->height() > 100);
+    const QImage picture = sheet->grab().toImage();
+    QCOMPARE(qAlpha(picture.pixel(picture.width() / 2, picture.height() * 3 / 4)), 255);
 }
 
 void TestDesktopHostTabs::scannerSettings()
