@@ -60,6 +60,14 @@ struct IndicatorOfCompromise {
     bool operator==(const IndicatorOfCompromise &) const = default;
 };
 
+} // namespace kav::app
+
+// Every member is an implicitly shared Qt value or a plain value: a list of indicators grows by
+// moving bytes.
+Q_DECLARE_TYPEINFO(kav::app::IndicatorOfCompromise, Q_RELOCATABLE_TYPE);
+
+namespace kav::app {
+
 // Indicators under their texts, in insertion order. Inserting an existing key replaces the
 // indicator and keeps the key's place.
 class IndicatorMap {
@@ -113,7 +121,9 @@ struct ThreatIntelligenceData {
     // of objects, "last_updated" a parsable date, "version" an integer).
     static ThreatIntelligenceData fromJson(const QJsonObject &json, BadRecords bad = BadRecords::Fail);
     // Decodes a whole JSON text, which must hold an object. The maps take their keys in the order
-    // the text gives them (a QJsonObject would sort them).
+    // the text gives them (a QJsonObject would sort them); a repeated key keeps its first place and
+    // takes its last indicator. The result, and the error or skipped records of a body that does
+    // not read, are those of fromJson on the QJsonDocument of the text.
     static ThreatIntelligenceData fromJsonText(const QByteArray &text, BadRecords bad = BadRecords::Fail);
     // The JSON form; a QJsonObject holds its members sorted, so the maps' order is lost here.
     // Indicators that cannot be written in a form fromJson reads are left out (logged).

@@ -4,8 +4,15 @@
 #include "models/api/json_number_types.h"
 #include "models/api/taxii_models.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QTest>
+
+#include <new>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kav::app;
 
@@ -41,6 +48,36 @@ JsonNumberTypes viewAt(const JsonNumberTypes &root, const QStringList &path)
 QDateTime utc(const char *text)
 {
     return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate);
+}
+
+// Runs `work` in a child process whose address space is capped at what it uses at the fork plus
+// `headroom`; true when `work` returned true there. A child that runs out of memory fails.
+template<typename Work> bool succeedsWithin(rlim_t headroom, Work &&work)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        int code = 3;
+        try {
+            QFile statm(QStringLiteral("/proc/self/statm"));
+            rlimit cap{};
+            if (statm.open(QIODevice::ReadOnly) && ::getrlimit(RLIMIT_AS, &cap) == 0) {
+                const rlim_t used = rlim_t(statm.readAll().split(' ').value(0).toULongLong()) *
+                                    rlim_t(::sysconf(_SC_PAGESIZE));
+                cap.rlim_cur = used + headroom;
+                if (::setrlimit(RLIMIT_AS, &cap) == 0)
+                    code = work() ? 0 : 1;
+            }
+        } catch (const std::bad_alloc &) {
+            code = 2;
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace
@@ -119,6 +156,51 @@ private slots:
         const JsonNumberTypes numbers = JsonNumberTypes::scan(text);
         QVERIFY(!numbers.isKnown());
         QVERIFY(!numbers.member("a").isReal());
+    }
+
+    // Objects nested a thousand deep under kilobyte keys: one megabyte of text. A scan that keeps a
+    // copy of the path at every level needs about a gigabyte for it.
+    void deepNestingScansInLittleMemory()
+    {
+        const QByteArray key = '"' + QByteArray(1000, 'k') + "\":";
+        constexpr int depth = 1000;
+        QByteArray text;
+        for (int level = 0; level < depth; ++level)
+            text += '{' + key;
+        text += "1.5" + QByteArray(depth, '}');
+
+        const bool scanned = succeedsWithin(rlim_t(256) << 20, [&] {
+            const JsonNumberTypes numbers = JsonNumberTypes::scan(text);
+            JsonNumberTypes view = numbers;
+            const QString name(1000, u'k');
+            for (int level = 1; level < depth; ++level)
+                view = view.member(name);
+            return numbers.isKnown() && view.isReal(name) && !view.isReal(QStringLiteral("other"));
+        });
+        QVERIFY2(scanned, "the scan failed or ran out of its 256 MiB");
+    }
+
+    // 100,000 reals, then one key repeated 100,000 times (the last occurrence counts). A scan that
+    // looks at every recorded real again for each repetition does 1e10 steps here: it took 20 s for a
+    // fifth of this text and 200 s for two fifths, far beyond ctest's timeout for this test (120 s),
+    // where a linear scan takes milliseconds.
+    void repeatedKeysScanInLinearTime()
+    {
+        constexpr int count = 100000;
+        QByteArray text = "{\"r\":[";
+        text.reserve(count * 10);
+        for (int i = 0; i < count; ++i)
+            text += i == 0 ? "1.5" : ",1.5";
+        text += ']';
+        for (int i = 0; i < count; ++i)
+            text += i % 2 == 0 ? ",\"a\":2.5" : ",\"a\":2";
+        text += ",\"b\":0.5}";
+
+        const JsonNumberTypes numbers = JsonNumberTypes::scan(text);
+        QVERIFY(numbers.isKnown());
+        QVERIFY(numbers.member("r").element(count - 1).isReal());
+        QVERIFY(!numbers.isReal("a"));
+        QVERIFY(numbers.isReal("b"));
     }
 
     void exactIntegers()
