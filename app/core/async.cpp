@@ -1,6 +1,7 @@
 #include "core/async.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QHash>
 
@@ -73,6 +74,12 @@ void startDetached(QCoro::Task<> task, const char *what)
 int runningDetachedTasks()
 {
     return int(runningTasks().size());
+}
+
+void NextTurn::await_suspend(std::coroutine_handle<> handle) const
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
 }
 
 } // namespace kav::app

@@ -3,10 +3,8 @@
 #include "core/async.h"
 #include "services/notifications/notification_service.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDebug>
 #include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -72,10 +70,7 @@ QCoro::Task<> SupplyChainProvider::scanAllApps()
     // The monitor may answer at once (here it always refuses): the scan still runs until the next
     // turn of the event loop, so the busy state reaches the screen and a second press meanwhile
     // finds it running.
-    QTimer turn;
-    turn.setSingleShot(true);
-    turn.start(0);
-    co_await qCoro(&turn, &QTimer::timeout);
+    co_await nextTurn();
     if (!self)
         co_return;
     try {
