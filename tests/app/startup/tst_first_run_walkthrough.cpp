@@ -126,7 +126,9 @@ public:
         QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
     }
 
-    bool waitFor(const char *name, int timeoutMs = 10000)
+    // Generous: under the sanitizers, with the whole suite running beside it, a screen change can
+    // take several seconds.
+    bool waitFor(const char *name, int timeoutMs = 30000)
     {
         return QTest::qWaitFor([&] { return visibleChild(window, name) != nullptr; }, timeoutMs);
     }
