@@ -5,6 +5,7 @@
 #include "presentation/widgets/kit.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace kav::app {
@@ -30,8 +31,8 @@ QScrollArea *makePageScroll(QWidget *content, const QMargins &padding)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
-    // Transparent behind the content, and a slim bar without arrows in the theme's muted ink.
-    auto restyle = [scroll] { scroll->setStyleSheet(scrollAreaStyleSheet(mutedInk())); };
+    // Nothing filled behind the content, and a slim bar without arrows in the theme's muted ink.
+    auto restyle = [scroll] { scroll->verticalScrollBar()->setStyleSheet(scrollBarStyleSheet(mutedInk())); };
     followBrightness(scroll, restyle);
     scroll->setWidget(holder);
     // setWidget() turns the holder's background on again; it must stay off so that the page

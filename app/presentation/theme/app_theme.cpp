@@ -4,12 +4,19 @@
 #include "presentation/widgets/kit.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QFrame>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QSlider>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolTip>
 
 #include <algorithm>
@@ -437,6 +444,86 @@ const ThemeData &AppTheme::of(Brightness brightness)
 
 namespace {
 
+// The theme's style sheet goes on the few controls it styles (push buttons, tool tips, sliders,
+// progress bars, tab bars, dialogs, lines), each on its own, never on the whole application: a
+// style sheet there makes every widget of every page paint and measure through the style-sheet
+// style, and restyles every widget of a branch each time the branch changes parent.
+//
+// A control's own style sheet is kept after the theme's rules (so it wins where both say something),
+// also when the control sets a new one later.
+class ThemeSheets : public QObject {
+public:
+    static ThemeSheets &instance()
+    {
+        static ThemeSheets *sheets = [] {
+            auto *created = new ThemeSheets(qApp);
+            qApp->installEventFilter(created);
+            return created;
+        }();
+        return *sheets;
+    }
+
+    // The theme's rules for every control, now and from now on.
+    void setSheet(const QString &sheet)
+    {
+        if (sheet == m_sheet)
+            return;
+        m_sheet = sheet;
+        const QList<QWidget *> widgets = QApplication::allWidgets();
+        for (QWidget *widget : widgets) {
+            if (widget->styleSheet().contains(QLatin1String(kOwnRules)))
+                applyTo(widget);
+        }
+    }
+
+    // Whether the theme's rules are for `widget`.
+    static bool takesSheet(const QWidget *widget)
+    {
+        if (qobject_cast<const QPushButton *>(widget) || qobject_cast<const QSlider *>(widget) ||
+            qobject_cast<const QProgressBar *>(widget) || qobject_cast<const QTabBar *>(widget) ||
+            qobject_cast<const QTabWidget *>(widget) || qobject_cast<const QDialog *>(widget) ||
+            widget->inherits("QTipLabel"))
+            return true;
+        if (const auto *frame = qobject_cast<const QFrame *>(widget))
+            return frame->frameShape() == QFrame::HLine || frame->frameShape() == QFrame::VLine;
+        return false;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Polish: before the control is first shown. Style change: its own style sheet may have
+        // been replaced (the theme's rules then go in front of the new one).
+        if ((event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) && !m_applying &&
+            watched->isWidgetType() && !m_sheet.isEmpty()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (takesSheet(widget) && !widget->styleSheet().contains(QLatin1String(kOwnRules)))
+                applyTo(widget);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    using QObject::QObject;
+
+    static constexpr const char *kOwnRules = "/* own rules */";
+
+    void applyTo(QWidget *widget)
+    {
+        const QString current = widget->styleSheet();
+        const qsizetype at = current.indexOf(QLatin1String(kOwnRules));
+        const QString own = at < 0 ? current : current.mid(at + qsizetype(qstrlen(kOwnRules)));
+        const QString sheet = m_sheet + QLatin1String(kOwnRules) + own;
+        if (sheet == current)
+            return;
+        const QScopedValueRollback<bool> applying(m_applying, true);
+        widget->setStyleSheet(sheet);
+    }
+
+    QString m_sheet;
+    bool m_applying = false;
+};
+
 void ensureAppStyle()
 {
     static bool installed = false;
@@ -450,8 +537,9 @@ void ensureAppStyle()
 
 void AppTheme::apply(QApplication *app, Brightness brightness)
 {
-    AppColors::setUiBrightness(brightness);
+    // The application's theme first: pages that rebuild when the inks change ask for it.
     g_appBrightness = brightness;
+    AppColors::setUiBrightness(brightness);
     if (!app)
         return;
     const ThemeData &theme = of(brightness);
@@ -460,7 +548,7 @@ void AppTheme::apply(QApplication *app, Brightness brightness)
     QApplication::setFont(theme.font());
     QToolTip::setPalette(theme.palette());
     QToolTip::setFont(theme.tooltip.text.font());
-    app->setStyleSheet(theme.styleSheet());
+    ThemeSheets::instance().setSheet(theme.styleSheet());
 }
 
 void AppTheme::apply(QWidget *root, Brightness brightness)

@@ -187,7 +187,8 @@ public:
     static const ThemeData &dark();
     static const ThemeData &of(Brightness brightness);
 
-    // Installs the theme on the whole application (palette, font, style, style sheet) and writes
+    // Installs the theme on the whole application (palette, font, style, and the style sheet of the
+    // few controls it styles, set on each of them rather than on the application) and writes
     // AppColors::uiBrightness first, so everything repainting afterwards sees the new inks.
     static void apply(QApplication *app, Brightness brightness);
     // Installs the theme on one widget tree only (previews, tests); also writes the global switch.

@@ -246,17 +246,25 @@ QPoint GlassShadowCaster::posInHost() const
     return m_caster->mapTo(m_parent, QPoint(0, 0));
 }
 
+bool GlassShadowCaster::hostAbove() const
+{
+    // While a branch is being moved to another parent (its palette and font are resolved before
+    // the caster hears of the move), the host may not be above the caster any more: the shadow is
+    // then nowhere until the caster attaches to its new host.
+    return m_caster && m_parent && (m_parent == m_caster->parentWidget() || m_parent->isAncestorOf(m_caster));
+}
+
 QRect GlassShadowCaster::rectInParent() const
 {
     const QRectF local = localShadowRect();
-    if (local.isEmpty() || !m_caster || !m_parent)
+    if (local.isEmpty() || !hostAbove())
         return {};
     return local.translated(posInHost()).toAlignedRect();
 }
 
 void GlassShadowCaster::paintInParent(QPainter &painter)
 {
-    if (!m_caster || !m_shadow || m_box.isEmpty())
+    if (!m_shadow || m_box.isEmpty() || !hostAbove())
         return;
     // Drawn from the shared shadow cache each time; nothing is kept here.
     paintBoxShadow(painter, m_box.translated(posInHost()), m_shape, m_radius, *m_shadow);

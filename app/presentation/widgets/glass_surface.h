@@ -109,6 +109,7 @@ private:
     void updateParent(const QRect &rect);
 
     QPoint posInHost() const;
+    bool hostAbove() const;
 
     QPointer<QWidget> m_caster;
     QPointer<QWidget> m_parent; // the host

@@ -110,12 +110,10 @@ QPainterPath topRoundedPath(const QRectF &box, double radius)
     return path;
 }
 
-QString scrollAreaStyleSheet(const QColor &ink)
+QString scrollBarStyleSheet(const QColor &ink)
 {
     return QStringLiteral(
-               "QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport > QWidget"
-               " { background: transparent; }"
-               " QScrollBar:vertical { background: transparent; width: 10px; margin: 4px 2px 4px 0; }"
+               "QScrollBar:vertical { background: transparent; width: 10px; margin: 4px 2px 4px 0; }"
                " QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 36px; }"
                " QScrollBar::handle:vertical:hover { background: %2; }"
                " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"

@@ -56,9 +56,9 @@ public:
     QSize minimumSizeHint() const override { return {0, 0}; }
 
 private:
-    // Transparent behind the body, and the slim bar without arrows of the page scroll areas, in the
-    // muted ink of the brightness in force.
-    void restyle() { setStyleSheet(scrollAreaStyleSheet(mutedInk())); }
+    // The slim bar without arrows of the page scroll areas, in the muted ink of the brightness in
+    // force (nothing is filled behind the body).
+    void restyle() { verticalScrollBar()->setStyleSheet(scrollBarStyleSheet(mutedInk())); }
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "widgets/page_scroll.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -236,6 +237,51 @@ private Q_SLOTS:
         const QImage img = field.grab().toImage();
         const QRgb edge = img.pixel(img.width() / 2, 0);
         QVERIFY(qRed(edge) > qGreen(edge) + 40);
+        AppTheme::apply(qApp, Brightness::Dark);
+    }
+
+    // The theme's style sheet sits on the controls it styles, not on the application: every other
+    // widget keeps the plain style (no style-sheet style to measure, paint and restyle through).
+    // A control's own rules follow the theme's, also when it sets new ones later, and a theme
+    // switch renews the theme's part.
+    void styleSheetOnlyOnTheControlsItStyles()
+    {
+        AppTheme::apply(qApp, Brightness::Dark);
+        QVERIFY(qApp->styleSheet().isEmpty());
+        QWidget page;
+        auto *column = new QVBoxLayout(&page);
+        auto *plain = new QPushButton(QStringLiteral("Go"));
+        auto *own = new QPushButton(QStringLiteral("Mine"));
+        own->setStyleSheet(QStringLiteral("QPushButton { color: #123456; }"));
+        auto *label = new QLabel(QStringLiteral("Text"));
+        column->addWidget(plain);
+        column->addWidget(own);
+        column->addWidget(label);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+        const QString darkRules = AppTheme::dark().styleSheet();
+        QVERIFY(plain->styleSheet().contains(darkRules));
+        QVERIFY(own->styleSheet().contains(darkRules));
+        QVERIFY(own->styleSheet().indexOf(QStringLiteral("#123456")) > own->styleSheet().indexOf(darkRules));
+        QVERIFY(label->styleSheet().isEmpty());
+        QVERIFY(page.styleSheet().isEmpty());
+        QVERIFY(qobject_cast<AppStyle *>(label->style()));
+        QVERIFY(qobject_cast<AppStyle *>(page.style()));
+        QCOMPARE(centrePixel(*plain) & 0xFFFFFF, 0xC6FF3Du);
+
+        // New own rules later keep the theme's in front.
+        own->setStyleSheet(QStringLiteral("QPushButton { color: #654321; }"));
+        QVERIFY(own->styleSheet().contains(darkRules));
+        QVERIFY(own->styleSheet().contains(QStringLiteral("#654321")));
+        QVERIFY(!own->styleSheet().contains(QStringLiteral("#123456")));
+
+        AppTheme::apply(qApp, Brightness::Light);
+        const QString lightRules = AppTheme::light().styleSheet();
+        QVERIFY(lightRules != darkRules);
+        QVERIFY(plain->styleSheet().contains(lightRules));
+        QVERIFY(!plain->styleSheet().contains(darkRules));
+        QVERIFY(own->styleSheet().contains(QStringLiteral("#654321")));
         AppTheme::apply(qApp, Brightness::Dark);
     }
 

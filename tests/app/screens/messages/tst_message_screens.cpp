@@ -551,6 +551,10 @@ private Q_SLOTS:
         showHome(new QWidget);
         SmsDetailScreen *screen = openDetail(provider, inboxMessage(smsVerdict()));
         QTRY_COMPARE(navigator->topRouteWidget(), screen);
+        // Laid out as it is first shown.
+        auto *block = screen->findChild<QPushButton *>(QStringLiteral("blockButton"));
+        QVERIFY(block);
+        QTRY_VERIFY(block->height() > 0);
 
         // Tab goes round every control of the page, and each shows that it holds the focus.
         QStringList reached;

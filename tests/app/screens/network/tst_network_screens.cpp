@@ -255,7 +255,7 @@ private Q_SLOTS:
         screen.tabPage()->animateToTab(2);
         // The tab is rebuilt on every change of the provider: look the button up each time.
         auto button = [&screen] { return screen.dnsTab()->findChild<BrandButton *>("dnsCheckButton"); };
-        QTRY_VERIFY(button()->isVisible());
+        QTRY_VERIFY(button()->isVisible() && !button()->size().isEmpty()); // laid out, as when seen
         QCOMPARE(button()->label(), QStringLiteral("Run DNS Hijack Check"));
         m_resolver->hold();
         click(button());
