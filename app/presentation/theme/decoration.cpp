@@ -82,14 +82,15 @@ double shadowMargin(const BoxShadow &shadow)
 }
 
 // The mask of `shape` (logical coordinates, drawn `margin` in from the image's top-left corner of
-// `logical` size), blurred for `shadow`, at `dpr`. Coverage 255 is the shadow's full colour.
+// `logical` size), blurred for `shadow`. Coverage 255 is the shadow's full colour. A wide blur leaves
+// no detail finer than a few pixels, so its mask is drawn, blurred and kept at up to a quarter of the
+// size in each direction (a sixteenth of the work and the memory): its pixel ratio is then `dpr`
+// over that factor, and painting scales it up smoothly.
 QImage shadowMask(const QString &key, const QPainterPath &shape, const QSize &logical, double margin,
                   const BoxShadow &shadow, qreal dpr)
 {
     if (const QImage *cached = shadowMasks().object(key))
         return *cached;
-    // A wide blur leaves no detail finer than a few pixels: the mask is drawn and blurred at up to a
-    // quarter of the size, a sixteenth of the work, and scaled up smoothly.
     const double sigma = shadow.sigma() * dpr;
     const int reduce = std::clamp(int(sigma / 6.0), 1, 4);
     const QSize full = logical * dpr;
@@ -106,13 +107,7 @@ QImage shadowMask(const QString &key, const QPainterPath &shape, const QSize &lo
         p.drawPath(shape);
     }
     gaussianBlurAlpha(mask, sigma / reduce);
-    if (reduce > 1) {
-        const QImage scaled = mask.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                                  .scaled(small * reduce, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                  .copy(QRect(QPoint(0, 0), full));
-        mask = scaled.convertToFormat(QImage::Format_Alpha8);
-    }
-    mask.setDevicePixelRatio(dpr);
+    mask.setDevicePixelRatio(dpr / reduce);
     shadowMasks().insert(key, new QImage(mask), int(std::min<qsizetype>(mask.sizeInBytes(), INT_MAX)));
     return mask;
 }
@@ -179,8 +174,14 @@ void paintShadow(QPainter &painter, const QPainterPath &shape, const BoxShadow &
         key += QStringLiteral(":%1,%2").arg(e.x - bounds.x()).arg(e.y - bounds.y());
     }
     const QImage mask = shadowMask(key, shape.translated(-bounds.topLeft()), logical, margin, shadow, dpr);
-    painter.drawImage(QPointF(bounds.x() - margin, bounds.y() - margin) + shadow.offset,
-                      tinted(key, mask, shadow.color));
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Placed by its logical size: a reduced mask is scaled up on the way.
+    const QImage image = tinted(key, mask, shadow.color);
+    painter.drawImage(QRectF(QPointF(bounds.x() - margin, bounds.y() - margin) + shadow.offset,
+                             QSizeF(image.size()) / image.devicePixelRatio()),
+                      image, QRectF(image.rect()));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 void paintBoxShadow(QPainter &painter, const QRectF &box, BoxDecoration::Shape shape, double radius,
@@ -243,15 +244,20 @@ void paintBoxShadow(QPainter &painter, const QRectF &box, BoxDecoration::Shape s
     double srcX[4], srcY[4], xs[4], ys[4];
     slices(stretchX, maskW, target.left(), target.right(), srcX, xs);
     slices(stretchY, maskH, target.top(), target.bottom(), srcY, ys);
+    // The image's own pixels per logical pixel: fewer than the device's for a reduced mask.
+    const qreal scale = image.devicePixelRatio();
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             const QRectF to(QPointF(xs[col], ys[row]), QPointF(xs[col + 1], ys[row + 1]));
-            const QRectF from(QPointF(srcX[col] * dpr, srcY[row] * dpr),
-                              QPointF(srcX[col + 1] * dpr, srcY[row + 1] * dpr));
+            const QRectF from(QPointF(srcX[col] * scale, srcY[row] * scale),
+                              QPointF(srcX[col + 1] * scale, srcY[row + 1] * scale));
             if (!to.isEmpty())
                 painter.drawImage(to, image, from);
         }
     }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 void paintDecoration(QPainter &painter, const QRectF &box, const BoxDecoration &d)

@@ -287,11 +287,10 @@ QPixmap BackdropCache::backdrop(const QSize &pageSize, qreal dpr, bool isDark, c
     }
     image = applyBackdropFilter(image, {filter.sigma * workScale, filter.saturation});
     ++m_blurCount;
-    const QSize deviceSize(int(std::ceil(pageSize.width() * dpr)), int(std::ceil(pageSize.height() * dpr)));
-    if (image.size() != deviceSize)
-        image = image.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Kept at the size it was blurred at (a quarter of the pixels for a wide blur): painting scales
+    // the slice it needs up smoothly, and the picture of a whole page takes a quarter of the memory.
     QPixmap pixmap = QPixmap::fromImage(image);
-    pixmap.setDevicePixelRatio(dpr);
+    pixmap.setDevicePixelRatio(workScale);
 
     m_entries.push_front({pageSize, dpr, isDark, filter, pixmap});
     while (int(m_entries.size()) > capacity)
@@ -316,7 +315,8 @@ void BackdropCache::paintBackdrop(QPainter &painter, const QRectF &target, const
     QPainterPath clip;
     clip.addRoundedRect(target, r, r);
     painter.setClipPath(clip, Qt::IntersectClip);
-    const QRectF source(rectInPage.topLeft() * dpr, rectInPage.size() * dpr);
+    const qreal scale = pixmap.devicePixelRatio(); // the backdrop's pixels per logical pixel
+    const QRectF source(rectInPage.topLeft() * scale, rectInPage.size() * scale);
     painter.drawPixmap(target, pixmap, source);
     painter.restore();
 }

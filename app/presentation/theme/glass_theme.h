@@ -84,7 +84,8 @@ class BackdropCache {
 public:
     static BackdropCache &instance();
 
-    // The filtered backdrop for a page of `pageSize` logical pixels.
+    // The filtered backdrop for a page of `pageSize` logical pixels, at a pixel ratio of its own (half
+    // the device's for a wide blur).
     QPixmap backdrop(const QSize &pageSize, qreal devicePixelRatio, bool isDark,
                      const BackdropFilter &filter);
 

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace kav::app;
 
@@ -170,6 +171,15 @@ private Q_SLOTS:
         QVERIFY(bar > 0);
         paintBoxShadow(p, QRectF(100, 300, 1800, 44), BoxDecoration::Shape::Rectangle, 22, shadow);
         QCOMPARE(shadowCacheBytes() - one, bar);
+
+        // A wide blur is kept at a fraction of its size in each direction (this one, a third).
+        clearShadowCache();
+        QVERIFY(shadow.sigma() >= 18);
+        BoxDecoration circle;
+        circle.shape = BoxDecoration::Shape::Circle;
+        paintShadow(p, decorationPath(QRectF(100, 100, 600, 600), circle), shadow);
+        const qint64 side = 600 + 2 * qint64(std::ceil(3 * shadow.sigma()) + 1);
+        QVERIFY2(shadowCacheBytes() * 8 < side * side, qPrintable(QString::number(shadowCacheBytes())));
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -417,6 +418,47 @@ private Q_SLOTS:
         const int afterFill = cache.blurCount();
         paintOnce(true);
         QCOMPARE(cache.blurCount(), afterFill + 1);
+    }
+
+    // A wide blur's backdrop is kept at half size in each direction and scaled up as it is painted:
+    // what shows matches the backdrop scaled up ahead to full size.
+    void backdropKeptSmallPaintsAsScaledAhead()
+    {
+        BackdropCache &cache = BackdropCache::instance();
+        cache.clear();
+        const BackdropFilter filter = GlassTheme::blurFilter();
+        QVERIFY(filter.sigma >= 8);
+        const QSize page(300, 200);
+        const QPixmap kept = cache.backdrop(page, 1.0, false, filter);
+        QCOMPARE(kept.size(), page / 2);
+
+        QImage half(page / 2, QImage::Format_ARGB32_Premultiplied);
+        half.fill(Qt::transparent);
+        {
+            QPainter p(&half);
+            p.scale(0.5, 0.5);
+            paintPageBackground(p, QRectF(QPointF(0, 0), QSizeF(page)), false);
+        }
+        const QImage reference = applyBackdropFilter(half, {filter.sigma * 0.5, filter.saturation})
+                                     .scaled(page, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+
+        const QRectF inPage(40, 80, 120, 60);
+        QImage drawn(inPage.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter p(&drawn);
+            cache.paintBackdrop(p, QRectF(QPointF(0, 0), inPage.size()), inPage, 0, page, false, filter);
+        }
+        int worst = 0;
+        for (int y = 2; y < drawn.height() - 2; ++y) {
+            for (int x = 2; x < drawn.width() - 2; ++x) {
+                const QRgb a = drawn.pixel(x, y);
+                const QRgb b = reference.pixel(x + int(inPage.x()), y + int(inPage.y()));
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            }
+        }
+        QVERIFY2(worst <= 3, qPrintable(QString::number(worst)));
     }
 
     void backdropIsClippedToCorners()
