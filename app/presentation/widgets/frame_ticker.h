@@ -21,9 +21,9 @@ namespace kav::app {
 class FrameTicker : public QObject {
     Q_OBJECT
 public:
-    // The shared frame: 12 frames a second, enough for slow ambient motion (a ring that grows two
-    // pixels a frame, a dot that fades over a second).
-    static constexpr int kFrameMs = 83;
+    // The shared frame: 8 frames a second, enough for slow ambient motion (a ring that grows under
+    // three pixels across a frame, a dot that fades over a second, a sweep that turns in 8 s).
+    static constexpr int kFrameMs = 125;
 
     // Ticks on every `everyNthFrame`-th shared frame.
     FrameTicker(QWidget *widget, int everyNthFrame);

@@ -4,6 +4,7 @@
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/decoration.h"
 #include "presentation/widgets/frame_ticker.h"
+#include "presentation/widgets/kept_backdrop.h"
 #include "presentation/widgets/kit.h"
 
 #include <QEvent>
@@ -36,7 +37,7 @@ PulsePellin::PulsePellin(const QString &icon, const QColor &color, const QColor 
                          std::function<void()> onTap, QWidget *parent)
     : QWidget(parent), m_icon(icon), m_color(color), m_ink(ink), m_active(active), m_size(size),
       m_onTap(std::move(onTap)), m_controller(new FrameTicker(this, kEveryNthFrame)),
-      m_press(new QVariantAnimation(this))
+      m_press(new QVariantAnimation(this)), m_backdrop(new KeptBackdrop(this, m_controller))
 {
     setObjectName(QStringLiteral("pulsePellin"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -44,10 +45,7 @@ PulsePellin::PulsePellin(const QString &icon, const QColor &color, const QColor 
     setFixedSize(side, side);
 
     connect(m_controller, &FrameTicker::tick, this, &PulsePellin::nextFrame);
-    connect(m_controller, &FrameTicker::tickingChanged, this, [this](bool ticking) {
-        if (!ticking)
-            dropBackdrop();
-    });
+    connect(m_backdrop, &KeptBackdrop::dropped, this, &PulsePellin::dropComposed);
 
     m_press->setDuration(kPressMs);
     m_press->setEasingCurve(QEasingCurve::OutCubic);
@@ -84,7 +82,7 @@ void PulsePellin::setLook(const QString &icon, const QColor &color, const QColor
     m_icon = icon;
     m_color = color;
     m_ink = ink;
-    m_globe = QPixmap();
+    m_globe = QImage();
     update();
 }
 
@@ -103,7 +101,7 @@ void PulsePellin::nextFrame()
     m_value = double(m_controller->elapsedMs() % kPeriodMs) / kPeriodMs;
     if (visibleRegion().isEmpty()) // scrolled out of its view: nothing to draw
         return;
-    keepBackdrop();
+    m_backdrop->keep();
     // Only the square of the largest ring, then or now, changes: for most of a cycle that leaves
     // out whatever lies over the edge of the footprint (the floating header).
     double largest = m_size;
@@ -116,112 +114,12 @@ void PulsePellin::nextFrame()
     update(QRectF(centre - QPointF(half, half), QSizeF(2 * half, 2 * half)).toAlignedRect() & rect());
 }
 
-bool PulsePellin::overlapped() const
+void PulsePellin::dropComposed()
 {
-    // Cut by a scroll area's edge: the picture would not match what shows.
-    return visibleRegion() != QRegion(rect());
-}
-
-void PulsePellin::keepBackdrop()
-{
-    QWidget *top = window();
-    if (top == this)
-        return;
-    if (overlapped()) {
-        dropBackdrop();
-        return;
-    }
-    const QPoint at = mapTo(top, QPoint(0, 0));
-    if (!m_backdrop.isNull() && at == m_backdropAt && top->size() == m_backdropWindow)
-        return;
-    dropBackdrop();
-    if (m_ancestors.isEmpty())
-        watchAncestors();
-
-    // What lies beneath: each ancestor's own painting (its background, the shadows it hosts), from
-    // the window down, with whatever earlier sibling of the branch overlaps. Later siblings (a
-    // floating header, a tab bar) are left out: they are painted over this widget as before.
-    const qreal dpr = devicePixelRatioF();
-    QPixmap picture((QSizeF(size()) * dpr).toSize());
-    picture.setDevicePixelRatio(dpr);
-    picture.fill(Qt::transparent);
-    {
-        QPainter painter(&picture);
-        QList<QWidget *> chain;
-        for (QWidget *w = this; w != top; w = w->parentWidget())
-            chain.prepend(w);
-        chain.prepend(top);
-        for (qsizetype i = 0; i + 1 < chain.size(); ++i) {
-            QWidget *ancestor = chain.at(i);
-            const QRect mine(mapTo(ancestor, QPoint(0, 0)), size());
-            ancestor->render(&painter, QPoint(0, 0), QRegion(mine), QWidget::DrawWindowBackground);
-            for (QObject *child : ancestor->children()) {
-                if (child == chain.at(i + 1))
-                    break;
-                auto *sibling = qobject_cast<QWidget *>(child);
-                if (sibling && sibling->isVisible() && !sibling->isWindow() &&
-                    sibling->geometry().intersects(mine))
-                    sibling->render(&painter, sibling->pos() - mine.topLeft(), QRegion(),
-                                    QWidget::DrawWindowBackground | QWidget::DrawChildren);
-            }
-        }
-    }
-    // Only a page that covers every pixel can stand in for what is beneath.
-    const QImage pixels = picture.toImage().convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < pixels.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
-        for (int x = 0; x < pixels.width(); ++x) {
-            if (qAlpha(line[x]) != 255)
-                return;
-        }
-    }
-    m_backdrop = picture;
-    m_backdropAt = at;
-    m_backdropWindow = top->size();
-    setAttribute(Qt::WA_OpaquePaintEvent, true);
-}
-
-void PulsePellin::dropBackdrop()
-{
-    if (paintsOpaque())
-        setAttribute(Qt::WA_OpaquePaintEvent, false);
-    m_backdrop = QPixmap();
     m_backdropImage = QImage();
     m_base = QImage();
     m_frame = QImage();
-}
-
-void PulsePellin::watchAncestors()
-{
-    for (const QPointer<QWidget> &ancestor : std::as_const(m_ancestors)) {
-        if (ancestor)
-            ancestor->removeEventFilter(this);
-    }
-    m_ancestors.clear();
-    for (QWidget *w = this; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
-        w->installEventFilter(this);
-        m_ancestors.append(w);
-    }
-}
-
-bool PulsePellin::eventFilter(QObject *watched, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Hide:
-    case QEvent::ParentChange:
-    case QEvent::PaletteChange:
-    case QEvent::StyleChange:
-        // Before the repaint at the new place: this time the page beneath is painted again.
-        dropBackdrop();
-        if (event->type() == QEvent::ParentChange)
-            m_ancestors.clear();
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
+    m_ringSpans.clear();
 }
 
 void PulsePellin::updateAnimation()
@@ -240,15 +138,10 @@ void PulsePellin::showEvent(QShowEvent *event)
 
 void PulsePellin::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ParentChange) {
-        dropBackdrop();
-        m_ancestors.clear();
-    }
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) {
-        dropBackdrop();
         m_reduceMotion = MotionPreference::reduceMotion();
         updateAnimation();
-        m_globe = QPixmap();
+        m_globe = QImage();
         update();
     }
     QWidget::changeEvent(event);
@@ -288,12 +181,12 @@ void PulsePellin::mouseReleaseEvent(QMouseEvent *event)
         m_onTap();
 }
 
-const QPixmap &PulsePellin::globePicture(qreal devicePixelRatio)
+const QImage &PulsePellin::globePicture(qreal devicePixelRatio)
 {
     if (!m_globe.isNull() && m_globePressed == m_pressed && m_globe.devicePixelRatio() == devicePixelRatio)
         return m_globe;
     // The whole footprint: the glow reaches beyond the globe.
-    QPixmap picture((QSizeF(size()) * devicePixelRatio).toSize());
+    QImage picture((QSizeF(size()) * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(devicePixelRatio);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
@@ -318,14 +211,32 @@ const QPixmap &PulsePellin::globePicture(qreal devicePixelRatio)
     return m_globe;
 }
 
+namespace {
+
+// x * a / 255 per channel, rounded as the painter's source-over blend does it.
+inline QRgb byteMul(QRgb x, uint a)
+{
+    uint rb = (x & 0xff00ff) * a;
+    rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    uint ag = ((x >> 8) & 0xff00ff) * a;
+    ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return ag | rb;
+}
+
+} // namespace
+
 const QImage &PulsePellin::composeFrame(qreal dpr)
 {
+    const QImage &base = backdropWithGlobe(dpr);
     if (!ringsShown())
-        return backdropWithGlobe(dpr);
+        return base;
 
-    // The rings under the glow of the globe: draw them into a layer, then lay the globe over it.
-    const int w = m_frame.width();
-    const int h = m_frame.height();
+    // The rings lie under the glow of the globe. Outside their bands a frame is the page with the
+    // globe over it, composed once; inside them each pixel is worked out from the page, the rings
+    // and the globe's picture: the rings blended onto the page in turn, the globe laid over that as
+    // the painter lays a picture (premultiplied source-over).
+    const int w = base.width();
+    const int h = base.height();
     const double cx = w / 2.0;
     const double cy = h / 2.0;
     const double halfStroke = 0.75 * dpr;
@@ -339,22 +250,33 @@ const QImage &PulsePellin::composeFrame(qreal dpr)
         const QColor c = AppColors::withAlpha(m_color, int(std::lround((1 - t) * 96)));
         rings[i] = {m_size * (1 + 0.55 * t) / 2 * dpr, qPremultiply(c.rgba())};
     }
-    const QImage &backdrop = backdropOnly(dpr);
-    if (m_frame.size() != backdrop.size() || m_frame.format() != backdrop.format())
-        m_frame = QImage(backdrop.size(), backdrop.format());
-    std::memcpy(m_frame.bits(), backdrop.constBits(), size_t(backdrop.sizeInBytes()));
+    const QImage &page = backdropOnly(dpr);
+    const QImage &globe = globePicture(dpr);
+    // The frame is kept from one tick to the next: only the pixels the last rings changed go back to
+    // the composed page and globe (the whole picture only when that changed).
+    if (m_frame.size() != base.size() || m_frame.format() != base.format() ||
+        m_frameBase != base.cacheKey()) {
+        m_frame = base.copy();
+        m_frameBase = base.cacheKey();
+        m_ringSpans.clear();
+    } else {
+        for (const RingSpan &span : std::as_const(m_ringSpans))
+            std::memcpy(m_frame.scanLine(span.y) + span.from * 4, base.constScanLine(span.y) + span.from * 4,
+                        size_t(span.to - span.from) * 4);
+        m_ringSpans.clear();
+    }
     m_frame.setDevicePixelRatio(dpr);
 
-    // Each ring is blended straight onto the page, visiting only the pixels of its band: per row,
-    // the columns whose distance from the centre is within the stroke and its soft edge.
+    // Only the pixels of each ring's band are visited: per row, the columns whose distance from the
+    // centre is within the stroke and its soft edge. A pixel that two bands share is worked out in
+    // full each time, so it comes out the same whichever band reaches it last.
     const double edge = halfStroke + 0.5;
-    for (const Ring &ring : rings) {
-        const double outer = ring.radius + edge;
-        const double inner = std::max(0.0, ring.radius - edge);
+    for (const Ring &band : rings) {
+        const double outer = band.radius + edge;
+        const double inner = std::max(0.0, band.radius - edge);
         const int top = std::max(0, int(std::floor(cy - outer)));
         const int bottom = std::min(h, int(std::ceil(cy + outer)) + 1);
         for (int y = top; y < bottom; ++y) {
-            auto *line = reinterpret_cast<QRgb *>(m_frame.scanLine(y));
             const double dy = y + 0.5 - cy;
             const double outerX2 = outer * outer - dy * dy;
             if (outerX2 <= 0)
@@ -370,65 +292,75 @@ const QImage &PulsePellin::composeFrame(qreal dpr)
                 spans[0][1] = spans[1][1];
                 spans[1][0] = spans[1][1];
             }
+            auto *out = reinterpret_cast<QRgb *>(m_frame.scanLine(y));
+            const auto *under = reinterpret_cast<const QRgb *>(page.constScanLine(y));
+            const auto *over = reinterpret_cast<const QRgb *>(globe.constScanLine(y));
             for (const auto &span : spans) {
                 const int from = std::max(0, span[0]);
                 const int to = std::min(w, span[1]);
+                if (from < to)
+                    m_ringSpans.push_back({y, from, to});
                 for (int x = from; x < to; ++x) {
                     const double dx = x + 0.5 - cx;
                     const double d = std::sqrt(dx * dx + dy * dy);
-                    // Coverage of a stroke 1.5 wide centred on the circle, with a one-pixel soft edge.
-                    const double cover = std::clamp(edge - std::abs(d - ring.radius), 0.0, 1.0);
-                    if (cover <= 0)
-                        continue;
-                    const int a = int(qAlpha(ring.color) * cover);
-                    const int inv = 255 - a;
-                    const QRgb under = line[x];
-                    line[x] = qRgba(int(qRed(ring.color) * cover) + qRed(under) * inv / 255,
-                                    int(qGreen(ring.color) * cover) + qGreen(under) * inv / 255,
-                                    int(qBlue(ring.color) * cover) + qBlue(under) * inv / 255,
-                                    a + qAlpha(under) * inv / 255);
+                    QRgb pixel = under[x];
+                    bool ringed = false;
+                    for (const Ring &ring : rings) {
+                        // Coverage of a stroke 1.5 wide centred on the circle, with a one-pixel soft edge.
+                        const double cover = std::clamp(edge - std::abs(d - ring.radius), 0.0, 1.0);
+                        if (cover <= 0)
+                            continue;
+                        const int a = int(qAlpha(ring.color) * cover);
+                        const int inv = 255 - a;
+                        pixel = qRgba(int(qRed(ring.color) * cover) + qRed(pixel) * inv / 255,
+                                      int(qGreen(ring.color) * cover) + qGreen(pixel) * inv / 255,
+                                      int(qBlue(ring.color) * cover) + qBlue(pixel) * inv / 255,
+                                      a + qAlpha(pixel) * inv / 255);
+                        ringed = true;
+                    }
+                    if (ringed) // otherwise the composed page and globe stand
+                        out[x] = over[x] + byteMul(pixel, 255 - qAlpha(over[x]));
                 }
             }
         }
     }
-    QPainter p(&m_frame);
-    p.drawPixmap(QPointF(0, 0), globePicture(dpr));
     return m_frame;
 }
 
 const QImage &PulsePellin::backdropOnly(qreal dpr)
 {
+    // The kept page is opaque: as an opaque image, the frame goes to the screen as a plain copy.
     if (m_backdropImage.isNull() || m_backdropImage.devicePixelRatio() != dpr)
-        m_backdropImage = m_backdrop.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        m_backdropImage = m_backdrop->picture().toImage().convertToFormat(QImage::Format_RGB32);
     return m_backdropImage;
 }
 
 const QImage &PulsePellin::backdropWithGlobe(qreal dpr)
 {
-    if (m_base.isNull() || m_baseKey != m_globe.cacheKey() || m_base.devicePixelRatio() != dpr) {
+    const QImage &globe = globePicture(dpr);
+    if (m_base.isNull() || m_baseKey != globe.cacheKey() || m_base.devicePixelRatio() != dpr) {
         m_base = backdropOnly(dpr).copy();
         m_base.setDevicePixelRatio(dpr);
         QPainter p(&m_base);
-        p.drawPixmap(QPointF(0, 0), globePicture(dpr));
+        p.drawImage(QPointF(0, 0), globe);
         p.end();
-        m_baseKey = m_globe.cacheKey();
+        m_baseKey = globe.cacheKey();
     }
     return m_base;
 }
 
 void PulsePellin::paintEvent(QPaintEvent *)
 {
-    if (m_grabbing)
-        return;
     QPainter painter(this);
-    if (paintsOpaque() && !m_backdrop.isNull() && qFuzzyCompare(m_scale, 1.0)) {
+    const bool kept = paintsOpaque() && m_backdrop->isKept();
+    if (kept && qFuzzyCompare(m_scale, 1.0)) {
         // One picture, composed here and drawn with a single plain copy: the painter's own ring
         // strokes and clipped blends hand each frame to worker threads, costing more than the drawing.
-        painter.drawImage(QPointF(0, 0), composeFrame(m_backdrop.devicePixelRatio()));
+        painter.drawImage(QPointF(0, 0), composeFrame(m_backdrop->picture().devicePixelRatio()));
         return;
     }
-    if (paintsOpaque() && !m_backdrop.isNull())
-        painter.drawPixmap(QPointF(0, 0), m_backdrop);
+    if (kept)
+        painter.drawPixmap(QPointF(0, 0), m_backdrop->picture());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QPointF centre = QRectF(rect()).center();
@@ -443,21 +375,22 @@ void PulsePellin::paintEvent(QPaintEvent *)
         }
     }
 
-    const QPixmap &globe = globePicture(painter.device()->devicePixelRatioF());
+    const QImage &globe = globePicture(painter.device()->devicePixelRatioF());
     if (qFuzzyCompare(m_scale, 1.0)) {
-        painter.drawPixmap(QPointF(0, 0), globe);
+        painter.drawImage(QPointF(0, 0), globe);
         return;
     }
     painter.translate(centre);
     painter.scale(m_scale, m_scale);
     painter.translate(-centre);
-    painter.drawPixmap(QPointF(0, 0), globe);
+    painter.drawImage(QPointF(0, 0), globe);
 }
 
 // --- LiveDot
 
 LiveDot::LiveDot(qreal size, QWidget *parent)
-    : QWidget(parent), m_size(size), m_controller(new FrameTicker(this, kEveryNthFrame))
+    : QWidget(parent), m_size(size), m_controller(new FrameTicker(this, kEveryNthFrame)),
+      m_backdrop(new KeptBackdrop(this, m_controller))
 {
     setObjectName(QStringLiteral("liveDot"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -491,6 +424,9 @@ void LiveDot::advance()
     if (std::abs(opacity - m_opacity) * 255 < 1)
         return;
     m_opacity = opacity;
+    if (visibleRegion().isEmpty()) // scrolled out of its view: nothing to draw
+        return;
+    m_backdrop->keep();
     update();
 }
 
@@ -524,6 +460,8 @@ void LiveDot::changeEvent(QEvent *event)
 void LiveDot::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    if (paintsOpaque() && m_backdrop->isKept())
+        painter.drawPixmap(QPointF(0, 0), m_backdrop->picture());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     QColor color = AppColors::accentInk();

@@ -9,12 +9,11 @@
 //
 // Cost: both animations run on a FrameTicker at a modest frame rate, and only while the window can
 // be seen (not hidden, minimised or covered). The globe (fill, border, glow and icon) is drawn once
-// into a picture and reused; a frame only adds the two ring outlines.
+// into a picture and reused. Over a kept picture of the page behind them (KeptBackdrop) both paint
+// opaque, so a frame repaints nothing beneath them; the globe then lays itself over the page once,
+// and a frame copies that and works out only the pixels of the two ring bands.
 #include <QColor>
 #include <QImage>
-#include <QList>
-#include <QPixmap>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -25,7 +24,8 @@ class QVariantAnimation;
 
 namespace kav::app {
 class FrameTicker;
-}
+class KeptBackdrop;
+} // namespace kav::app
 
 namespace kav::app {
 
@@ -43,7 +43,7 @@ class PulsePellin : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kPeriodMs = 2800;
-    // Every shared frame (12 a second): the rings grow about two pixels a frame.
+    // Every shared frame (8 a second): the rings grow under three pixels across a frame.
     static constexpr int kEveryNthFrame = 1;
     static constexpr int kPressMs = 110;
     static constexpr double kPressedScale = 0.94;
@@ -84,20 +84,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void updateAnimation();
     void setPressed(bool pressed);
-    const QPixmap &globePicture(qreal devicePixelRatio);
+    const QImage &globePicture(qreal devicePixelRatio);
     void nextFrame();
     const QImage &composeFrame(qreal dpr);
     const QImage &backdropOnly(qreal dpr);
     const QImage &backdropWithGlobe(qreal dpr);
-    bool overlapped() const;
-    void keepBackdrop();
-    void dropBackdrop();
-    void watchAncestors();
+    void dropComposed();
 
     QString m_icon;
     QColor m_color;
@@ -111,24 +107,25 @@ private:
     double m_value = 0;
     FrameTicker *m_controller;
     QVariantAnimation *m_press;
-    QPixmap m_globe; // the globe at rest (not pressed) or pressed, as m_globePressed says
+    QImage m_globe; // premultiplied; the globe at rest (not pressed) or pressed, as m_globePressed says
     bool m_globePressed = false;
-    QPixmap m_backdrop; // the page behind the widget, while it paints opaque
-    QImage m_backdropImage;
-    QImage m_base; // backdrop and globe, for frames without rings
+    KeptBackdrop *m_backdrop; // the page behind the widget, while it paints opaque
+    QImage m_backdropImage;   // the kept page, opaque
+    QImage m_base;            // the kept page with the globe over it, opaque
     qint64 m_baseKey = 0;
-    QImage m_frame;
-    QPoint m_backdropAt;
-    QSize m_backdropWindow;
-    bool m_grabbing = false;
-    QList<QPointer<QWidget>> m_ancestors;
+    QImage m_frame;         // the last frame composed
+    qint64 m_frameBase = 0; // the composed page and globe it was made from
+    struct RingSpan {
+        int y, from, to;
+    };
+    QList<RingSpan> m_ringSpans; // the pixels its rings changed
 };
 
 class LiveDot : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHalfPeriodMs = 1200;
-    // Every shared frame (12 a second), in step with the globe: one repaint serves both.
+    // Every shared frame (8 a second), in step with the globe: one repaint serves both.
     static constexpr int kEveryNthFrame = 1;
 
     explicit LiveDot(qreal size, QWidget *parent = nullptr);
@@ -136,6 +133,9 @@ public:
     double opacity() const { return m_opacity; }
     bool isPulsing() const;
     bool reduceMotion() const { return m_reduceMotion; }
+    // While it pulses over an opaque page and nothing lies over it, the dot paints opaque over a
+    // kept picture of the page behind it, as the globe does.
+    bool paintsOpaque() const { return testAttribute(Qt::WA_OpaquePaintEvent); }
 
     QSize sizeHint() const override;
 
@@ -153,6 +153,7 @@ private:
     bool m_reduceMotion = false;
     double m_opacity = 1.0;
     FrameTicker *m_controller;
+    KeptBackdrop *m_backdrop;
 };
 
 } // namespace kav::app

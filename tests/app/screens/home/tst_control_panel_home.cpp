@@ -37,12 +37,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -79,6 +83,34 @@ QStringList tileIds(const GuardGrid *grid)
     for (QWidget *tile : grid->tiles())
         ids << tile->objectName().mid(int(qstrlen("guardTile_")));
     return ids;
+}
+
+// An opaque page beneath the panel, as the home shell has, shading from dark at the top to light at
+// the bottom: a picture taken at the wrong place shows the wrong shade. Room to scroll.
+void paintOpaquePage(QWidget &panel)
+{
+    panel.resize(420, 600);
+    QLinearGradient shade(0, 0, 0, 600);
+    shade.setColorAt(0, QColor::fromRgba(0xFF203040));
+    shade.setColorAt(1, QColor::fromRgba(0xFFF4F5F1));
+    QPalette page = panel.palette();
+    page.setBrush(QPalette::Window, shade);
+    panel.setPalette(page);
+    panel.setAttribute(Qt::WA_TranslucentBackground, false);
+    panel.setAttribute(Qt::WA_NoSystemBackground, false);
+    panel.setAutoFillBackground(true);
+}
+
+// What shows at `at` in the panel, one pixel.
+QRgb shownAt(QWidget &panel, QPoint at)
+{
+    return panel.grab(QRect(at, QSize(1, 1))).toImage().pixel(0, 0);
+}
+
+bool sameColour(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) <= 1 && std::abs(qGreen(a) - qGreen(b)) <= 1 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 1 && qAlpha(a) == qAlpha(b);
 }
 
 // The holders the panel reads, over a fresh preference store and a clock standing at noon on
@@ -303,43 +335,118 @@ private Q_SLOTS:
         QTRY_VERIFY(pellin->isPulsing() && dot->isPulsing());
     }
 
-    // While it pulses, the globe paints opaque over a kept picture of the page behind it; scrolling
-    // drops the picture before the next paint, and the following frame keeps a new one.
-    void pulsingGlobeKeepsThePageBehindIt()
+    // While they move over an opaque page, the globe and the live dot each paint opaque over a kept
+    // picture of the page behind them: a corner beyond their drawing shows what shows there while
+    // they are see-through. Scrolling drops the picture before the next paint, and the following
+    // frame keeps the page at the new place. Over a page that lets something show through, nothing
+    // is kept.
+    void pulsingKeepsThePageBehind_data()
     {
+        QTest::addColumn<bool>("dot");
+        QTest::newRow("globe") << false;
+        QTest::newRow("live dot") << true;
+    }
+
+    void pulsingKeepsThePageBehind()
+    {
+        QFETCH(bool, dot);
         Fixture f({answer(QStringLiteral("alerts"), GuardState::active)});
         ControlPanelHomeScreen &panel = f.make();
-        panel.resize(420, 600); // room to scroll
-        // An opaque page beneath, as the home shell has.
-        QPalette page = panel.palette();
-        page.setColor(QPalette::Window, QColor::fromRgba(0xFFF4F5F1));
-        panel.setPalette(page);
-        panel.setAttribute(Qt::WA_TranslucentBackground, false);
-        panel.setAttribute(Qt::WA_NoSystemBackground, false);
-        panel.setAutoFillBackground(true);
+        paintOpaquePage(panel);
         await(f.guards.refresh());
-        PulsePellin *pellin = panel.pellin();
-        QTRY_VERIFY(pellin->isPulsing());
-        QTRY_VERIFY(pellin->paintsOpaque());
-        const QImage before = pellin->grab().toImage();
-        QVERIFY(!before.isNull());
-
+        QWidget *widget = panel.pellin();
+        std::function<bool()> pulsing = [&] { return panel.pellin()->isPulsing(); };
+        std::function<bool()> opaque = [&] { return panel.pellin()->paintsOpaque(); };
+        if (dot) {
+            auto *liveDot = panel.findChild<LiveDot *>();
+            QVERIFY(liveDot);
+            widget = liveDot;
+            pulsing = [liveDot] { return liveDot->isPulsing(); };
+            opaque = [liveDot] { return liveDot->paintsOpaque(); };
+        }
         auto *scroll = panel.findChild<QScrollArea *>();
         QVERIFY(scroll);
+        QTRY_VERIFY(pulsing());
+        QTRY_VERIFY(opaque());
+        const QPoint top = widget->mapTo(&panel, QPoint(0, 0));
+        const QRgb keptAtTop = widget->grab().toImage().pixel(0, 0);
+
         scroll->verticalScrollBar()->setValue(30);
-        QVERIFY(!pellin->paintsOpaque());
-        QTRY_VERIFY(pellin->paintsOpaque());
+        QVERIFY(!opaque());
+        const QPoint scrolled = widget->mapTo(&panel, QPoint(0, 0));
+        QCOMPARE(scrolled, top - QPoint(0, 30));
+        const QRgb pageScrolled = shownAt(panel, scrolled);
+        QTRY_VERIFY(opaque());
+        QVERIFY(sameColour(widget->grab().toImage().pixel(0, 0), pageScrolled));
+
+        scroll->verticalScrollBar()->setValue(0);
+        QVERIFY(!opaque());
+        const QRgb pageAtTop = shownAt(panel, top);
+        QVERIFY(!sameColour(pageAtTop, pageScrolled)); // the page shades downwards
+        QVERIFY(sameColour(keptAtTop, pageAtTop));
+        QTRY_VERIFY(opaque());
+        QVERIFY(sameColour(widget->grab().toImage().pixel(0, 0), pageAtTop));
 
         panel.hide();
-        QVERIFY(!pellin->paintsOpaque()); // nothing kept while it cannot be seen
+        QVERIFY(!opaque()); // nothing kept while it cannot be seen
 
         // Over a page that lets something show through, nothing is kept.
         panel.setAutoFillBackground(false);
         panel.setAttribute(Qt::WA_TranslucentBackground, true);
         panel.show();
-        QTRY_VERIFY(pellin->isPulsing());
+        QTRY_VERIFY(pulsing());
         QTest::qWait(3 * FrameTicker::kFrameMs);
-        QVERIFY(!pellin->paintsOpaque());
+        QVERIFY(!opaque());
+    }
+
+    // A frame the globe composes itself over the kept page shows what the painter draws for the same
+    // phase while the globe is see-through: the page, the two rings stroked over it and the globe laid
+    // over both. The frame's own ring strokes may differ from the painter's antialiasing by a few
+    // levels. Compared over a few frames, each over a freshly kept page.
+    void composedGlobeFrameIsWhatThePainterDraws()
+    {
+        Fixture f({answer(QStringLiteral("alerts"), GuardState::active)});
+        ControlPanelHomeScreen &panel = f.make();
+        paintOpaquePage(panel);
+        await(f.guards.refresh());
+        PulsePellin *pellin = panel.pellin();
+        QScrollBar *bar = panel.findChild<QScrollArea *>()->verticalScrollBar();
+        QList<double> phases;
+        for (int frame = 0; frame < 3; ++frame) {
+            QTRY_VERIFY(pellin->paintsOpaque() && !phases.contains(pellin->phase()));
+            phases << pellin->phase();
+            const QRect place(pellin->mapTo(&panel, QPoint(0, 0)), pellin->size());
+            const QImage composed = pellin->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+
+            // Down and back: the kept page is dropped, and no frame passes before the grab.
+            bar->setValue(bar->value() + 10);
+            bar->setValue(bar->value() - 10);
+            QVERIFY(!pellin->paintsOpaque());
+            QCOMPARE(pellin->phase(), phases.last());
+            const QImage painted = panel.grab(place).toImage().convertToFormat(QImage::Format_ARGB32);
+
+            QCOMPARE(composed.size(), painted.size());
+            int worst = 0;
+            QPoint worstAt;
+            for (int y = 0; y < composed.height(); ++y) {
+                for (int x = 0; x < composed.width(); ++x) {
+                    const QRgb a = composed.pixel(x, y);
+                    const QRgb b = painted.pixel(x, y);
+                    const int apart =
+                        std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                    if (apart > worst) {
+                        worst = apart;
+                        worstAt = QPoint(x, y);
+                    }
+                }
+            }
+            QVERIFY2(worst <= 4, qPrintable(QStringLiteral("phase %1: %2 apart at (%3, %4)")
+                                                .arg(phases.last())
+                                                .arg(worst)
+                                                .arg(worstAt.x())
+                                                .arg(worstAt.y())));
+        }
     }
 
     void reducedMotionKeepsTapsButStopsRings()
