@@ -10,8 +10,11 @@
 # backend settings point at a loopback stub (below), so the program's own requests stay on this
 # machine. Printed per program and as a ratio (program / bare window):
 #   - first frame: from the start of the process to the first frame on screen (the programs print
-#     the moment when KAV_REPORT_FIRST_FRAME is set), the median of FRAME_RUNS starts (default 5); for the program, the home shell's first frame,
-#     with its window's first frame (the start-up backdrop) beside it;
+#     the moment when KAV_REPORT_FIRST_FRAME is set), the median of FRAME_RUNS starts (default 5);
+#     for the program, the home shell's first frame, with its window's first frame (the start-up
+#     backdrop) beside it;
+#   - processor time to that frame: what the process (all its threads) used until then, by its own
+#     count; the load of other programs on the machine moves it less than the time on the clock;
 #   - idle CPU: percent of one core over IDLE_SECONDS (default 30), after 3 s of settling;
 #   - idle PSS: proportional set size from /proc/PID/smaps_rollup at the end of the idle period.
 # KAV_BENCH_THEME (light, dark or system) is the profile's theme. With KAV_BENCH_SCREENSHOT_DIR set, a picture of the screen after settling is saved there per program.
@@ -161,7 +164,8 @@ measure() {
     for _ in $(seq 1 600); do
         window_stamp=$(awk '/^first-frame-epoch-ms /{ print $2; exit }' "$out")
         stamp=$(awk -v w="$frame_line" '$1 == w { print $2; exit }' "$out")
-        [[ -n $stamp ]] && break
+        cpu_ms=$(awk -v w="cpu-$frame_line" '$1 == w { print $2; exit }' "$out")
+        [[ -n $stamp && -n $cpu_ms ]] && break
         kill -0 "$child" 2>/dev/null || break
         sleep 0.05
     done
@@ -198,19 +202,23 @@ measure() {
 median() { tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # First frames: the two programs started in turn, FRAME_RUNS times each.
-bare_frames="" prog_frames="" prog_windows=""
+bare_frames="" prog_frames="" prog_windows="" bare_cpus="" prog_cpus=""
 program_line=home-frame-epoch-ms
 [[ ${KAV_BENCH_PROFILE:-} == fresh ]] && program_line=first-screen-epoch-ms
 for _ in $(seq 1 "$frame_runs"); do
     frame_line=first-frame-epoch-ms measure bare "$bare" frame-only
     bare_frames+=" $first_ms"
+    bare_cpus+=" $cpu_ms"
     frame_line=$program_line measure kavandor "$program" frame-only
     prog_frames+=" $first_ms"
+    prog_cpus+=" $cpu_ms"
     prog_windows+=" $window_ms"
 done
 bare_first=$(median <<<"${bare_frames# }")
 prog_first=$(median <<<"${prog_frames# }")
 prog_window=$(median <<<"${prog_windows# }")
+bare_cpu_first=$(median <<<"${bare_cpus# }")
+prog_cpu_first=$(median <<<"${prog_cpus# }")
 
 # Idle cost: one more start of each, left alone.
 frame_line=first-frame-epoch-ms measure bare "$bare"
@@ -221,6 +229,8 @@ prog_cpu=$cpu_percent prog_pss=$pss_kb
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 printf '%-22s %12s %12s %8s\n' "" "bare window" "kavandor" "ratio"
 printf '%-22s %12d %12d %8s\n' "first frame (ms)" "$bare_first" "$prog_first" "$(ratio "$prog_first" "$bare_first")"
+printf '%-22s %12d %12d %8s\n' "  processor time (ms)" "$bare_cpu_first" "$prog_cpu_first" \
+    "$(ratio "$prog_cpu_first" "$bare_cpu_first")"
 printf '%-22s %12.2f %12.2f %8s\n' "idle CPU (% of core)" "$bare_cpu" "$prog_cpu" "$(ratio "$prog_cpu" "$bare_cpu")"
 printf '%-22s %12d %12d %8s\n' "idle PSS (KiB)" "$bare_pss" "$prog_pss" "$(ratio "$prog_pss" "$bare_pss")"
 printf '%-22s %12s %12d\n' "(window first frame)" "" "$prog_window"

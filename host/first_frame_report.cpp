@@ -1,13 +1,14 @@
 #include "first_frame_report.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <cstdio>
+#include <ctime>
 
 namespace kav::host {
 
@@ -23,15 +24,24 @@ protected:
         auto *window = qobject_cast<QWindow *>(watched);
         if (event->type() == QEvent::Expose && window && window->isExposed()) {
             window->removeEventFilter(this);
-            // The widgets paint and flush while the expose is handled; the line follows on the
-            // next pass of the event loop.
-            QTimer::singleShot(0, this, [this] {
-                std::printf("first-frame-epoch-ms %lld\n", QDateTime::currentMSecsSinceEpoch());
-                std::fflush(stdout);
-                deleteLater();
-            });
+            // The widgets paint and flush while the expose is handled; the line follows right
+            // after, before the work already waiting in the event queue.
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
         }
         return false;
+    }
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        timespec cpu = {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        std::printf("first-frame-epoch-ms %lld\ncpu-first-frame-epoch-ms %lld\n",
+                    QDateTime::currentMSecsSinceEpoch(),
+                    static_cast<long long>(cpu.tv_sec) * 1000 + cpu.tv_nsec / 1000000);
+        std::fflush(stdout);
+        deleteLater();
+        return true;
     }
 };
 

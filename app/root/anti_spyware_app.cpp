@@ -32,6 +32,7 @@
 #include <utility>
 
 #include <cstdio>
+#include <ctime>
 
 namespace kav::app {
 
@@ -65,8 +66,9 @@ private:
     qreal m_opacity = 1.0;
 };
 
-// Calls `done` once, in the event-loop turn after `page` is first painted (by then the frame has been
-// flushed to the window).
+// Calls `done` once, as soon as the paint cycle that first paints `page` has ended (by then the frame
+// has been flushed to the window): posted at high priority, it comes before the work already
+// waiting in the event queue.
 class FirstPaintWatch : public QObject {
 public:
     static void watch(QWidget *page, std::function<void()> done)
@@ -81,15 +83,23 @@ protected:
     {
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
-                m_done();
-                deleteLater();
-            });
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
         }
         return false;
     }
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        if (!std::exchange(m_called, true)) {
+            m_done();
+            deleteLater();
+        }
+        return true;
+    }
 
 private:
+    bool m_called = false;
     std::function<void()> m_done;
 };
 
@@ -98,6 +108,8 @@ private:
 // each goes to standard output:
 //     first-screen-epoch-ms <milliseconds since the epoch>
 //     home-frame-epoch-ms <milliseconds since the epoch>
+// each followed by the processor time of the process until then ("cpu-" and the same name, in
+// milliseconds).
 void reportFirstPaint(QWidget *page, const char *line)
 {
     static QSet<QByteArray> reported;
@@ -105,7 +117,12 @@ void reportFirstPaint(QWidget *page, const char *line)
         return;
     reported.insert(line);
     FirstPaintWatch::watch(page, [line] {
-        std::printf("%s %lld\n", line, QDateTime::currentMSecsSinceEpoch());
+        // With the processor time the whole process spent until then, which the load of other
+        // programs on the machine changes less than the time on the clock.
+        timespec cpu = {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        std::printf("%s %lld\ncpu-%s %lld\n", line, QDateTime::currentMSecsSinceEpoch(), line,
+                    static_cast<long long>(cpu.tv_sec) * 1000 + cpu.tv_nsec / 1000000);
         std::fflush(stdout);
     });
 }

@@ -4,12 +4,12 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QLabel>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -23,13 +23,23 @@ protected:
         auto *window = qobject_cast<QWindow *>(watched);
         if (event->type() == QEvent::Expose && window && window->isExposed()) {
             window->removeEventFilter(this);
-            // The expose is painted and flushed before the next pass of the event loop.
-            QTimer::singleShot(0, [] {
-                std::printf("first-frame-epoch-ms %lld\n", QDateTime::currentMSecsSinceEpoch());
-                std::fflush(stdout);
-            });
+            // The expose is painted and flushed while it is handled; the line follows right after,
+            // as in the program.
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
         }
         return false;
+    }
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        timespec cpu = {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        std::printf("first-frame-epoch-ms %lld\ncpu-first-frame-epoch-ms %lld\n",
+                    QDateTime::currentMSecsSinceEpoch(),
+                    static_cast<long long>(cpu.tv_sec) * 1000 + cpu.tv_nsec / 1000000);
+        std::fflush(stdout);
+        return true;
     }
 };
 

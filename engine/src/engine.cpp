@@ -250,18 +250,21 @@ void Engine::renderFrame()
 {
     m_frameScheduled = false;
     if (m_view) {
-        // Rendered off screen, so frames come whether or not the window is shown yet.
+        // Rendered off screen, so frames come whether or not the window is shown yet. The view is
+        // polished and laid out, and painted through its top-left pixel: nothing reads the pixels,
+        // and a picture of the whole view (megabytes at window size, filled and painted once more
+        // before the window paints it for real) would only delay the first frame on screen.
         m_view->ensurePolished();
         if (QLayout *layout = m_view->layout())
             layout->activate();
-        const qreal ratio = m_view->devicePixelRatioF();
-        const QSize pixels = (QSizeF(m_view->size()) * ratio).toSize();
-        if (!pixels.isEmpty()) {
-            QImage frame(pixels, QImage::Format_ARGB32_Premultiplied);
+        if (!m_view->size().isEmpty()) {
+            const qreal ratio = m_view->devicePixelRatioF();
+            QImage frame((QSizeF(1, 1) * ratio).toSize().expandedTo(QSize(1, 1)),
+                         QImage::Format_ARGB32_Premultiplied);
             frame.setDevicePixelRatio(ratio);
             frame.fill(Qt::transparent);
             QPainter painter(&frame);
-            m_view->render(&painter);
+            m_view->render(&painter, QPoint(), QRegion(0, 0, 1, 1));
         }
     }
     ++m_frameCount;

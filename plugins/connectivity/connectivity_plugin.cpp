@@ -3,6 +3,8 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcConnectivity, "Kavandor.Connectivity")
 
 namespace kav::plugins {
@@ -15,34 +17,39 @@ const QString kUnknownCode = QStringLiteral("UNKNOWN");
 const QString kUnknownMessage = QStringLiteral("The network connectivity state is not known.");
 } // namespace
 
-NetworkInformationSource::NetworkInformationSource(QObject *parent) : ConnectivitySource(parent)
+NetworkInformationSource::NetworkInformationSource(QObject *parent) : ConnectivitySource(parent) {}
+
+QNetworkInformation *NetworkInformationSource::backend() const
 {
+    if (std::exchange(m_loaded, true))
+        return QNetworkInformation::instance();
     using F = QNetworkInformation::Feature;
     if (!QNetworkInformation::instance() &&
         !QNetworkInformation::loadBackendByFeatures(F::Reachability | F::TransportMedium) &&
         !QNetworkInformation::loadDefaultBackend()) {
         qCInfo(lcConnectivity) << "no network information backend available";
-        return;
+        return nullptr;
     }
     QNetworkInformation *info = QNetworkInformation::instance();
     connect(info, &QNetworkInformation::reachabilityChanged, this, &ConnectivitySource::changed);
     connect(info, &QNetworkInformation::transportMediumChanged, this, &ConnectivitySource::changed);
+    return info;
 }
 
 bool NetworkInformationSource::isAvailable() const
 {
-    return QNetworkInformation::instance() != nullptr;
+    return backend() != nullptr;
 }
 
 QNetworkInformation::Reachability NetworkInformationSource::reachability() const
 {
-    auto *info = QNetworkInformation::instance();
+    QNetworkInformation *info = backend();
     return info ? info->reachability() : QNetworkInformation::Reachability::Unknown;
 }
 
 QNetworkInformation::TransportMedium NetworkInformationSource::transportMedium() const
 {
-    auto *info = QNetworkInformation::instance();
+    QNetworkInformation *info = backend();
     if (!info || !info->supports(QNetworkInformation::Feature::TransportMedium))
         return QNetworkInformation::TransportMedium::Unknown;
     return info->transportMedium();

@@ -33,7 +33,8 @@ Q_SIGNALS:
 };
 
 // QNetworkInformation with the backend that knows the transport medium when there is one, else the
-// default backend.
+// default backend. The backend (and the system libraries under it) is loaded by the first question,
+// not at start-up.
 class NetworkInformationSource final : public ConnectivitySource {
     Q_OBJECT
 public:
@@ -41,6 +42,11 @@ public:
     bool isAvailable() const override;
     QNetworkInformation::Reachability reachability() const override;
     QNetworkInformation::TransportMedium transportMedium() const override;
+
+private:
+    QNetworkInformation *backend() const;
+
+    mutable bool m_loaded = false;
 };
 
 // The link kinds for a state, or nothing when the state is not known.

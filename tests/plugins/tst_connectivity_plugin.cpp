@@ -36,6 +36,18 @@ public:
 class TestConnectivityPlugin : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The system's network-information backend is loaded by the first question, not at start-up
+    // (first in this file: nothing before it may have loaded it).
+    void backendLoadsOnFirstQuestion()
+    {
+        QVERIFY(!QNetworkInformation::instance());
+        kav::plugins::NetworkInformationSource source;
+        QVERIFY(!QNetworkInformation::instance());
+        const bool available = source.isAvailable();
+        QCOMPARE(QNetworkInformation::instance() != nullptr, available);
+        QCOMPARE(source.isAvailable(), available); // asked again, nothing more is loaded
+    }
+
     void mapsTheBackendState_data()
     {
         QTest::addColumn<R>("reachability");
