@@ -184,6 +184,33 @@ private slots:
         QCOMPARE(qAlpha(render(&host).pixel(below)), 0);
     }
 
+    // While the branch holding a card moves to another parent, the card hears of palette changes
+    // before it hears of the move: its shadow host is then no longer above it, and the shadow is
+    // nowhere until the card reattaches (mapping to the old host would walk off the top).
+    void branchMovedAwayFromItsShadowHost()
+    {
+        QWidget host;
+        host.resize(400, 400);
+        auto *column = new QWidget(&host);
+        column->setGeometry(50, 50, 300, 90);
+        auto *card = new GlassCard(nullptr, GlassCard::Params{.margin = {}}, column);
+        card->setGeometry(0, 0, 300, 90);
+        card->setShadowHost(&host);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+        QWidget elsewhere;
+        QPalette other = elsewhere.palette();
+        other.setColor(QPalette::Window, Qt::darkMagenta);
+        elsewhere.setPalette(other);
+        elsewhere.resize(400, 400);
+        column->setParent(&elsewhere);
+        column->show();
+        elsewhere.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&elsewhere));
+        QCOMPARE(qAlpha(render(&host).pixel(200, 50 + 90 + 25)), 0); // the old host shows no shadow
+    }
+
     void blurIsNotRepeatedOnRepaint()
     {
         AppColors::setUiBrightness(Brightness::Light);
