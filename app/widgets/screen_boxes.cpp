@@ -36,8 +36,9 @@ QWidget *sidewaysStrip(QWidget *content)
     strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     strip->setStyleSheet(QStringLiteral("QScrollArea#sidewaysStrip{background:transparent;}"));
     strip->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
     strip->setWidget(content);
+    // setWidget() turns the content's background on; the page shows through instead.
+    content->setAutoFillBackground(false);
     strip->setFixedHeight(content->sizeHint().height() + strip->horizontalScrollBar()->sizeHint().height() +
                           2);
     strip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

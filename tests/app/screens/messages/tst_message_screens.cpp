@@ -20,6 +20,7 @@
 #include "screens/sms_protection/sms_protection_screen.h"
 #include "services/platform/sms_platform_service.h"
 #include "widgets/links/url_widgets.h"
+#include "widgets/screen_boxes.h"
 #include "widgets/sms/sms_widgets.h"
 
 #include "support/await.h"
@@ -28,6 +29,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -179,6 +181,38 @@ class TestMessageScreens : public QObject {
     SnackBarHost *snackBars() const { return navigator->snackBars(); }
 
 private Q_SLOTS:
+    // The filter chips' strip lets the page behind it show, never what lies under the page (the home
+    // shell's globe once showed through it on a pushed page).
+    void chipStripShowsItsPageNotWhatLiesUnder()
+    {
+        QWidget window;
+        window.resize(400, 200);
+        auto *under = new QWidget(&window);
+        under->setGeometry(window.rect());
+        under->setAutoFillBackground(true);
+        QPalette red = under->palette();
+        red.setColor(QPalette::Window, Qt::red);
+        under->setPalette(red);
+        auto *page = new QWidget(&window);
+        page->setGeometry(window.rect());
+        page->setAutoFillBackground(true);
+        QPalette dark = page->palette();
+        dark.setColor(QPalette::Window, QColor(0x10, 0x20, 0x30));
+        page->setPalette(dark);
+        auto *chips = new QWidget;
+        auto *row = new QHBoxLayout(chips);
+        row->addWidget(new QPushButton(QStringLiteral("All")));
+        row->addStretch(1);
+        QWidget *strip = sidewaysStrip(chips);
+        strip->setParent(page);
+        strip->setGeometry(0, 50, 400, strip->height());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage shot = window.grab().toImage();
+        const QPoint gap(300, 50 + strip->height() / 2); // beside the chip, inside the strip
+        QCOMPARE(shot.pixelColor(gap), QColor(0x10, 0x20, 0x30));
+    }
+
     void initTestCase() { kav::test::loadAppAssets(); }
 
     void init()
