@@ -141,7 +141,7 @@ void CodeSigningTab::rebuild()
         trailing = play;
     }
     auto *trigger =
-        row({iconTile(QStringLiteral("verified_check"), QColor::fromRgba(kLime)),
+        row({iconTile(QStringLiteral("verified_check"), argb(Palette::lime)),
              column({text(QStringLiteral("Verify Code Signatures Locally"),
                           BrandText::body(15, surfaceInk(), 700)),
                      text(busy ? QStringLiteral("Verifying signatures on this device\u2026")
@@ -303,7 +303,7 @@ QCoro::Task<> CodeSigningTab::lookupOnVirusTotal(SignedApp app)
         co_return;
     if (failure) {
         showMessage(QStringLiteral("VirusTotal lookup failed: ") + errorText(failure),
-                    QColor::fromRgba(kRed));
+                    argb(Palette::coralRed));
         co_return;
     }
     auto *content = new QWidget;

@@ -22,10 +22,6 @@ class GlassCard;
 
 namespace desktop_ui {
 
-inline constexpr QRgb kLime = Palette::lime;
-inline constexpr QRgb kMagenta = Palette::pink;
-inline constexpr QRgb kRed = Palette::coralRed;
-
 BrandTextLabel *text(const QString &content, const TextStyle &style, bool wrap = false);
 TextStyle muted(double size, double opacity = 1.0);
 QWidget *row(std::initializer_list<QWidget *> widgets, int stretchAt = -1, int spacing = 12);

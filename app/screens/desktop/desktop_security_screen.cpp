@@ -48,10 +48,6 @@ namespace kav::app {
 
 namespace {
 
-const QColor kLime = QColor::fromRgba(Palette::lime);
-const QColor kPink = QColor::fromRgba(Palette::pink);
-const QColor kRed = QColor::fromRgba(Palette::coralRed);
-
 void clearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -188,7 +184,7 @@ QWidget *notesCard(const QString &title, const QStringList &notes)
     auto *body = column({text(title, BrandText::body(14, surfaceInk(), 700)), gap(6)});
     for (const QString &note : notes)
         body->layout()->addWidget(text(QStringLiteral("\u2022 ") + note, muted(11), true));
-    return card(body, kPink, false);
+    return card(body, argb(Palette::pink), false);
 }
 
 QScrollArea *tabScroll(QVBoxLayout *&column)
@@ -373,13 +369,15 @@ QCoro::Task<> DesktopSecurityScreen::runScan()
         for (const DesktopPersistenceItem &item : result.items)
             m_persistenceItems.append(PersistenceItem::fromScanned(item));
         rebuild();
-        showMessage(QStringLiteral("Native scan complete: %1 items found").arg(result.totalItems), kLime);
+        showMessage(QStringLiteral("Native scan complete: %1 items found").arg(result.totalItems),
+                    argb(Palette::lime));
     } catch (const std::exception &error) {
         if (!self)
             co_return;
         m_isScanning = false;
         rebuild();
-        showMessage(QStringLiteral("Scan failed: ") + QString::fromUtf8(error.what()), kRed);
+        showMessage(QStringLiteral("Scan failed: ") + QString::fromUtf8(error.what()),
+                    argb(Palette::coralRed));
     }
 }
 
@@ -387,7 +385,7 @@ void DesktopSecurityScreen::exportResults()
 {
     const OrderedJson report = m_provider.exportResults();
     if (report.members().isEmpty()) {
-        showMessage(kNothingToExport, kPink);
+        showMessage(kNothingToExport, argb(Palette::pink));
         return;
     }
     try {
@@ -398,9 +396,10 @@ void DesktopSecurityScreen::exportResults()
         SnackBarAction openFolder{
             QStringLiteral("Open Folder"), QColor::fromRgba(Palette::nearBlack),
             [folder] { startDetached(openExportFolder(folder), "DesktopSecurityScreen.openFolder"); }};
-        showMessage(QStringLiteral("Exported to ") + path, kLime, std::move(openFolder));
+        showMessage(QStringLiteral("Exported to ") + path, argb(Palette::lime), std::move(openFolder));
     } catch (const std::exception &error) {
-        showMessage(QStringLiteral("Export failed: ") + QString::fromUtf8(error.what()), kRed);
+        showMessage(QStringLiteral("Export failed: ") + QString::fromUtf8(error.what()),
+                    argb(Palette::coralRed));
     }
 }
 
@@ -439,7 +438,7 @@ void DesktopSecurityScreen::rebuildPersistence()
     QWidget *trailing =
         busy ? spinner()
              : static_cast<QWidget *>(new DuotoneIcon(QStringLiteral("play"), 24, AppColors::accentInk()));
-    auto *scanner = column({row({new GlassSvgIconBox(QStringLiteral("radar"), kLime, 40, 20),
+    auto *scanner = column({row({new GlassSvgIconBox(QStringLiteral("radar"), argb(Palette::lime), 40, 20),
                                  column({text(QStringLiteral("Windows Persistence Scanner"),
                                               BrandText::body(15, surfaceInk(), 700)),
                                          status}),
@@ -460,7 +459,8 @@ void DesktopSecurityScreen::rebuildPersistence()
             if (self && !self->m_isScanning && !self->m_provider.isScanning())
                 startDetached(self->runScan(), "DesktopSecurityScreen.runScan");
         };
-    m_persistence->addWidget(card(scanner, busy ? std::optional(kLime) : std::nullopt, false, onTap));
+    m_persistence->addWidget(
+        card(scanner, busy ? std::optional(argb(Palette::lime)) : std::nullopt, false, onTap));
 
     int suspicious = 0;
     for (const PersistenceItem &item : std::as_const(m_persistenceItems))
@@ -483,7 +483,7 @@ void DesktopSecurityScreen::rebuildPersistence()
                          text(*m_error, muted(12), true)}),
                  retry},
                 1),
-            kRed, false));
+            argb(Palette::coralRed), false));
     }
     m_persistence->addWidget(gap(24));
     m_persistence->addWidget(new GlassSectionHeader(QStringLiteral("Startup Items & Services")));
@@ -493,7 +493,7 @@ void DesktopSecurityScreen::rebuildPersistence()
             QStringLiteral("Run a scan to detect startup items and services."), QStringLiteral("radar")));
     for (const PersistenceItem &item : std::as_const(m_persistenceItems)) {
         const bool bad = item.isSuspicious();
-        const QColor tone = bad ? kRed : kLime;
+        const QColor tone = bad ? argb(Palette::coralRed) : argb(Palette::lime);
         auto *path =
             squeezable(text(item.path, BrandText::mono(10, AppColors::withOpacity(mutedInk(), 0.7))));
         auto *body = column({squeezable(text(item.name, BrandText::body(14, surfaceInk(), 700))),
@@ -502,7 +502,7 @@ void DesktopSecurityScreen::rebuildPersistence()
             card(row({new GlassSvgIconBox(persistenceIcon(item.type), tone, 40, 20), body,
                       new GlassBadge(bad ? QStringLiteral("Suspicious") : QStringLiteral("Safe"), tone, 10)},
                      1),
-                 bad ? std::optional(kRed) : std::nullopt, true, [self, item] {
+                 bad ? std::optional(argb(Palette::coralRed)) : std::nullopt, true, [self, item] {
                      if (self)
                          self->showDetails(item);
                  }));
@@ -518,7 +518,7 @@ void DesktopSecurityScreen::rebuildPersistence()
     };
     for (const auto &[icon, label] : coverage)
         m_persistence->addWidget(
-            card(row({new GlassSvgIconBox(QLatin1String(icon), kLime, 36, 20),
+            card(row({new GlassSvgIconBox(QLatin1String(icon), argb(Palette::lime), 36, 20),
                       text(QLatin1String(label), BrandText::body(14, surfaceInk(), 500)),
                       new DuotoneIcon(QStringLiteral("check_circle"), 24, AppColors::accentInk())},
                      1)));
@@ -528,7 +528,7 @@ void DesktopSecurityScreen::rebuildPersistence()
 void DesktopSecurityScreen::showDetails(const PersistenceItem &item)
 {
     const bool bad = item.isSuspicious();
-    const QColor tone = bad ? kRed : kLime;
+    const QColor tone = bad ? argb(Palette::coralRed) : argb(Palette::lime);
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -611,11 +611,11 @@ QCoro::Task<> DesktopSecurityScreen::quarantine(PersistenceItem entry)
     if (done) {
         m_persistenceItems.removeIf([&entry](const PersistenceItem &item) { return item.id == entry.id; });
         rebuild();
-        showMessage(entry.name + QStringLiteral(" has been quarantined"), kLime);
+        showMessage(entry.name + QStringLiteral(" has been quarantined"), argb(Palette::lime));
     } else {
         showMessage(QStringLiteral("Failed to quarantine ") + entry.name + QStringLiteral(". ") +
                         m_provider.error().value_or(QString()),
-                    kRed);
+                    argb(Palette::coralRed));
     }
 }
 
@@ -634,7 +634,7 @@ void DesktopSecurityScreen::rebuildNetwork()
                   });
     const QString source = m_provider.hostNetworkSource();
     m_network->addWidget(card(
-        row({new GlassSvgIconBox(QStringLiteral("wi_fi_router"), kLime, 48, 24),
+        row({new GlassSvgIconBox(QStringLiteral("wi_fi_router"), argb(Palette::lime), 48, 24),
              column({text(loading ? QStringLiteral("Collecting\u2026")
                                   : QStringLiteral("%1 Connections on This Device").arg(connections.size()),
                           BrandText::title({.size = 18})),
@@ -681,16 +681,17 @@ void DesktopSecurityScreen::rebuildNetwork()
         if (!connection.state.isEmpty()) {
             const bool established = connection.state == QStringLiteral("ESTABLISHED") ||
                                      connection.state == QStringLiteral("ESTAB");
-            badge = new GlassBadge(connection.state, established ? kLime : mutedInk(), 10);
+            badge = new GlassBadge(connection.state, established ? argb(Palette::lime) : mutedInk(), 10);
         } else {
             badge = new QWidget;
         }
-        m_network->addWidget(card(row({new GlassSvgIconBox(flagged ? QStringLiteral("danger_triangle")
-                                                                   : QStringLiteral("link_round"),
-                                                           flagged ? kRed : kLime, 40, 20),
-                                       body, badge},
-                                      1),
-                                  flagged ? std::optional(kRed) : std::nullopt));
+        m_network->addWidget(
+            card(row({new GlassSvgIconBox(flagged ? QStringLiteral("danger_triangle")
+                                                  : QStringLiteral("link_round"),
+                                          flagged ? argb(Palette::coralRed) : argb(Palette::lime), 40, 20),
+                      body, badge},
+                     1),
+                 flagged ? std::optional(argb(Palette::coralRed)) : std::nullopt));
     }
     m_network->addStretch(1);
 }
@@ -703,7 +704,7 @@ void DesktopSecurityScreen::rebuildBrowser()
     const bool loading = m_provider.isLoadingHostExtensions();
     const int total = summary ? summary->total : 0;
     const int highRisk = summary ? summary->highRisk : 0;
-    const QColor tone = highRisk >= 1 ? kPink : kLime;
+    const QColor tone = highRisk >= 1 ? argb(Palette::pink) : argb(Palette::lime);
     QWidget *trailing =
         loading ? spinner()
                 : iconButton(QStringLiteral("refresh"), QStringLiteral("Refresh"), surfaceInk, 20, [self] {
@@ -726,7 +727,7 @@ void DesktopSecurityScreen::rebuildBrowser()
                           text(source, BrandText::body(11, AppColors::withOpacity(mutedInk(), 0.7)), true)}),
                   trailing},
                  1),
-             highRisk >= 1 ? std::optional(kPink) : std::nullopt, false));
+             highRisk >= 1 ? std::optional(argb(Palette::pink)) : std::nullopt, false));
     if (summary && !summary->errors.isEmpty()) {
         m_browser->addWidget(gap(12));
         m_browser->addWidget(notesCard(QStringLiteral("Scan Notes"), summary->errors));
@@ -740,7 +741,8 @@ void DesktopSecurityScreen::rebuildBrowser()
         badgeRow->setContentsMargins(0, 0, 0, 0);
         badgeRow->setSpacing(8);
         for (const auto &[browser, count] : summary->byBrowser)
-            badgeRow->addWidget(new GlassBadge(QStringLiteral("%1: %2").arg(browser).arg(count), kLime));
+            badgeRow->addWidget(
+                new GlassBadge(QStringLiteral("%1: %2").arg(browser).arg(count), argb(Palette::lime)));
         badgeRow->addStretch(1);
         m_browser->addWidget(badges);
         m_browser->addWidget(gap(24));
@@ -759,20 +761,22 @@ void DesktopSecurityScreen::rebuildBrowser()
         for (const BrowserExtension &extension : summary->extensions) {
             const QString level = extension.riskLevel.isEmpty() ? QStringLiteral("low") : extension.riskLevel;
             const bool danger = level == QStringLiteral("high") || level == QStringLiteral("critical");
-            const QColor badgeColor = danger ? kRed : level == QStringLiteral("medium") ? kPink : kLime;
+            const QColor badgeColor = danger                              ? argb(Palette::coralRed)
+                                      : level == QStringLiteral("medium") ? argb(Palette::pink)
+                                                                          : argb(Palette::lime);
             QString subtitle = extension.browser;
             if (!extension.version.isEmpty())
                 subtitle += QStringLiteral(" v") + extension.version;
             m_browser->addWidget(
                 card(row({new GlassSvgIconBox(danger ? QStringLiteral("danger_triangle")
                                                      : QStringLiteral("verified_check"),
-                                              danger ? kRed : kLime, 40, 20),
+                                              danger ? argb(Palette::coralRed) : argb(Palette::lime), 40, 20),
                           column({text(extension.name.isEmpty() ? QStringLiteral("Unknown") : extension.name,
                                        BrandText::body(14, surfaceInk(), 500)),
                                   squeezable(text(subtitle, muted(12)))}),
                           new GlassBadge(level, badgeColor, 10)},
                          1),
-                     danger ? std::optional(kRed) : std::nullopt));
+                     danger ? std::optional(argb(Palette::coralRed)) : std::nullopt));
         }
     }
     m_browser->addStretch(1);
@@ -802,7 +806,8 @@ void DesktopSecurityScreen::rebuildQuarantine()
                       startDetached(self->reloadQuarantine(), "DesktopSecurityScreen.reloadQuarantine");
               });
     m_quarantine->addWidget(
-        card(row({new GlassSvgIconBox(QStringLiteral("danger_circle"), count == 0 ? kLime : kPink, 48, 24),
+        card(row({new GlassSvgIconBox(QStringLiteral("danger_circle"),
+                                      count == 0 ? argb(Palette::lime) : argb(Palette::pink), 48, 24),
                   column({text(QStringLiteral("Quarantine"), BrandText::title({.size = 18})),
                           text(count == 0 ? QStringLiteral("No items in quarantine")
                                           : QStringLiteral("%1 item%2 quarantined")
@@ -880,8 +885,8 @@ void DesktopSecurityScreen::rebuildQuarantine()
                     if (self)
                         startDetached(self->remove(item), "DesktopSecurityScreen.remove");
                 });
-            m_quarantine->addWidget(
-                card(row({new GlassSvgIconBox(icon, kPink, 40, 20), body, restore, remove}, 1)));
+            m_quarantine->addWidget(card(
+                row({new GlassSvgIconBox(icon, argb(Palette::pink), 40, 20), body, restore, remove}, 1)));
         }
     }
     m_quarantine->addStretch(1);
@@ -905,12 +910,12 @@ QCoro::Task<> DesktopSecurityScreen::restore(QuarantinedItem item)
     if (!self)
         co_return;
     if (done) {
-        showMessage(item.name + QStringLiteral(" has been restored"), kLime);
+        showMessage(item.name + QStringLiteral(" has been restored"), argb(Palette::lime));
         co_await reloadQuarantine();
     } else {
         showMessage(QStringLiteral("Failed to restore ") + item.name + QStringLiteral(": ") +
                         m_provider.error().value_or(QStringLiteral("Unknown error")),
-                    kRed);
+                    argb(Palette::coralRed));
     }
 }
 
@@ -930,10 +935,10 @@ QCoro::Task<> DesktopSecurityScreen::remove(QuarantinedItem item)
     if (!self)
         co_return;
     if (done) {
-        showMessage(item.name + QStringLiteral(" has been permanently deleted"), kLime);
+        showMessage(item.name + QStringLiteral(" has been permanently deleted"), argb(Palette::lime));
         co_await reloadQuarantine();
     } else {
-        showMessage(QStringLiteral("Failed to delete ") + item.name, kRed);
+        showMessage(QStringLiteral("Failed to delete ") + item.name, argb(Palette::coralRed));
     }
 }
 

@@ -38,10 +38,6 @@ using namespace desktop_ui;
 
 namespace {
 
-const QColor kLimeColor = QColor::fromRgba(kLime);
-const QColor kMagentaColor = QColor::fromRgba(kMagenta);
-const QColor kRedColor = QColor::fromRgba(kRed);
-
 QString errorText(const std::exception_ptr &error)
 {
     try {
@@ -208,7 +204,7 @@ void FirewallTab::rebuild()
         auto *arrow = iconButton(QStringLiteral("alt_arrow_right"), q.title,
                                  AppColors::withOpacity(mutedInk(), 0.7), 24, run);
         arrow->setObjectName(q.action);
-        auto *body = row({iconTile(q.icon, kLimeColor),
+        auto *body = row({iconTile(q.icon, argb(Palette::lime)),
                           column({text(q.title, BrandText::body(14, surfaceInk(), 500)),
                                   text(q.subtitle, muted(11), true)}),
                           arrow},
@@ -310,18 +306,18 @@ QWidget *FirewallTab::hostCard()
         switch (status->state) {
         case HostFirewallState::enabled:
             icon = QStringLiteral("shield_check");
-            iconColor = kLimeColor;
+            iconColor = argb(Palette::lime);
             textColor = AppColors::accentInk();
             withSwitch = true;
             break;
         case HostFirewallState::disabled:
-            iconColor = kRedColor;
+            iconColor = argb(Palette::coralRed);
             textColor = AppColors::errorInk();
             withSwitch = true;
             break;
         case HostFirewallState::unknown:
             icon = QStringLiteral("danger_triangle");
-            iconColor = kMagentaColor;
+            iconColor = argb(Palette::pink);
             textColor = AppColors::secondaryInk();
             break;
         case HostFirewallState::unavailable:
@@ -399,20 +395,20 @@ QWidget *FirewallTab::enforcementSection()
         switch (status->state) {
         case FirewallEnforcementState::enforcing:
             icon = QStringLiteral("shield_check");
-            iconColor = kLimeColor;
+            iconColor = argb(Palette::lime);
             textColor = AppColors::accentInk();
             on = true;
             break;
         case FirewallEnforcementState::notEnforcing:
             if (status->failed) {
                 icon = QStringLiteral("danger_triangle");
-                iconColor = kRedColor;
+                iconColor = argb(Palette::coralRed);
                 textColor = AppColors::errorInk();
             }
             break;
         case FirewallEnforcementState::needsElevation:
             icon = QStringLiteral("danger_triangle");
-            iconColor = kMagentaColor;
+            iconColor = argb(Palette::pink);
             textColor = AppColors::secondaryInk();
             stateText = QStringLiteral("Administrator privileges required. ") + status->detail;
             break;
@@ -473,7 +469,7 @@ QWidget *FirewallTab::enforcementSection()
 QWidget *FirewallTab::ruleCard(const ServerFirewallRule &rule, int index)
 {
     const bool block = rule.isBlock();
-    const QColor color = block ? kRedColor : kLimeColor;
+    const QColor color = block ? argb(Palette::coralRed) : argb(Palette::lime);
     auto *name = text(rule.name, BrandText::body(14, surfaceInk(), 700));
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     name->setMinimumWidth(1);
@@ -482,7 +478,7 @@ QWidget *FirewallTab::ruleCard(const ServerFirewallRule &rule, int index)
     badgeRow->setContentsMargins(0, 0, 0, 0);
     badgeRow->setSpacing(6);
     badgeRow->addWidget(new GlassBadge(rule.action, color));
-    badgeRow->addWidget(new GlassBadge(rule.direction, kLimeColor));
+    badgeRow->addWidget(new GlassBadge(rule.direction, argb(Palette::lime)));
     badgeRow->addWidget(new GlassBadge(rule.protocol, mutedInk()));
     if (!rule.enabled)
         badgeRow->addWidget(new GlassBadge(QStringLiteral("Disabled"), mutedInk()));
@@ -513,21 +509,21 @@ void FirewallTab::showMessage(const QString &text, const QColor &background, int
 QColor FirewallTab::actionMessageColor(const FirewallActionResult &result)
 {
     if (result.success)
-        return kLimeColor;
+        return argb(Palette::lime);
     if (result.cancelled || result.unsupported)
-        return kMagentaColor;
-    return kRedColor;
+        return argb(Palette::pink);
+    return argb(Palette::coralRed);
 }
 
 QColor FirewallTab::enforcementMessageColor(bool turningOn, const FirewallEnforcementStatus &status)
 {
     if (status.state == FirewallEnforcementState::enforcing ||
         (!turningOn && status.state == FirewallEnforcementState::notEnforcing && !status.failed))
-        return kLimeColor;
+        return argb(Palette::lime);
     if (status.state == FirewallEnforcementState::needsElevation ||
         status.state == FirewallEnforcementState::unavailable)
-        return kMagentaColor;
-    return kRedColor;
+        return argb(Palette::pink);
+    return argb(Palette::coralRed);
 }
 
 QCoro::Task<> FirewallTab::toggleHostFirewall(bool enabled)
@@ -539,9 +535,9 @@ QCoro::Task<> FirewallTab::toggleHostFirewall(bool enabled)
     if (result.success)
         showMessage(QStringLiteral("Firewall ") +
                         (enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")),
-                    kLimeColor);
+                    argb(Palette::lime));
     else
-        showMessage(result.message, result.cancelled ? kMagentaColor : kRedColor);
+        showMessage(result.message, result.cancelled ? argb(Palette::pink) : argb(Palette::coralRed));
 }
 
 QCoro::Task<> FirewallTab::toggleFirewallEnforcement(bool enabled)
@@ -581,7 +577,7 @@ QCoro::Task<> FirewallTab::runQuickFirewallAction(QString action)
     if (action == QStringLiteral("open_settings")) {
         const FirewallActionResult result = co_await m_firewall.openSystemFirewallSettings();
         if (self)
-            showMessage(result.message, result.success ? kLimeColor : kRedColor);
+            showMessage(result.message, result.success ? argb(Palette::lime) : argb(Palette::coralRed));
         co_return;
     }
     const bool blockAll = action == QStringLiteral("block_all");
@@ -607,7 +603,7 @@ QCoro::Task<> FirewallTab::runQuickFirewallAction(QString action)
         co_return;
     if (result.success)
         showMessage(title + u' ' + (*choice ? QStringLiteral("enabled") : QStringLiteral("disabled")),
-                    kLimeColor, 5);
+                    argb(Palette::lime), 5);
     else
         showMessage(result.message, actionMessageColor(result), 5);
 }
@@ -625,13 +621,13 @@ QCoro::Task<> FirewallTab::deleteServerFirewallRule(ServerFirewallRule rule)
     if (!self)
         co_return;
     if (failure) {
-        showMessage(QStringLiteral("Failed to delete rule: ") + errorText(failure), kRedColor);
+        showMessage(QStringLiteral("Failed to delete rule: ") + errorText(failure), argb(Palette::coralRed));
         co_return;
     }
     if (const qsizetype index = m_rules.indexOf(rule); index >= 0)
         m_rules.removeAt(index);
     rebuild();
-    showMessage(QStringLiteral("Rule \"%1\" deleted from the server").arg(rule.name), kLimeColor);
+    showMessage(QStringLiteral("Rule \"%1\" deleted from the server").arg(rule.name), argb(Palette::lime));
 }
 
 QCoro::Task<> FirewallTab::submitFirewallRule(ServerFirewallRuleDraft draft)
@@ -651,12 +647,14 @@ QCoro::Task<> FirewallTab::submitFirewallRule(ServerFirewallRuleDraft draft)
         if (!self)
             co_return;
         if (failure) {
-            showMessage(QStringLiteral("Failed to add server rule: ") + errorText(failure), kRedColor);
+            showMessage(QStringLiteral("Failed to add server rule: ") + errorText(failure),
+                        argb(Palette::coralRed));
             co_return;
         }
         m_rules = rules;
         rebuild();
-        showMessage(QStringLiteral("Rule \"%1\" added on the Kavandor server").arg(draft.name), kLimeColor);
+        showMessage(QStringLiteral("Rule \"%1\" added on the Kavandor server").arg(draft.name),
+                    argb(Palette::lime));
         co_return;
     }
     LocalFirewallRule rule;
@@ -674,7 +672,7 @@ QCoro::Task<> FirewallTab::submitFirewallRule(ServerFirewallRuleDraft draft)
         co_return;
     if (result.success)
         showMessage(QStringLiteral("Local firewall rule \"%1\" created on this device").arg(draft.name),
-                    kLimeColor, 5);
+                    argb(Palette::lime), 5);
     else
         showMessage(result.message, actionMessageColor(result), 5);
 }
