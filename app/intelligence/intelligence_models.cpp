@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/iso_date_time.h"
+#include "models/api/json_escapes.h"
 
 #include <QByteArrayView>
 #include <QDebug>
@@ -388,30 +389,6 @@ struct RawString {
     QLatin1StringView latin1() const { return {data, size}; }
 };
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// Four hex digits at `p` (the caller made sure they are there), or -1.
-int hexUnit(const char *p)
-{
-    int unit = 0;
-    for (int i = 0; i < 4; ++i) {
-        const int digit = hexValue(p[i]);
-        if (digit < 0)
-            return -1;
-        unit = unit * 16 + digit;
-    }
-    return unit;
-}
-
 // The text of a string the reader checked. With escapes it is built character by character, the
 // way QJsonDocument builds such a string (so a byte order mark after an escape is kept as it does).
 QString decoded(const RawString &raw)
@@ -427,29 +404,11 @@ QString decoded(const RawString &raw)
         if (c == '\\') {
             const char escape = char(p[1]);
             p += 2;
-            switch (escape) {
-            case 'b':
-                out += u'\b';
-                break;
-            case 'f':
-                out += u'\f';
-                break;
-            case 'n':
-                out += u'\n';
-                break;
-            case 'r':
-                out += u'\r';
-                break;
-            case 't':
-                out += u'\t';
-                break;
-            case 'u':
-                out += QChar(char16_t(hexUnit(reinterpret_cast<const char *>(p))));
+            if (escape == 'u') {
+                out += QChar(char16_t(jsonHexUnit(reinterpret_cast<const char *>(p))));
                 p += 4;
-                break;
-            default: // '"', '\\', '/'
-                out += QLatin1Char(escape);
-                break;
+            } else {
+                out += QChar(jsonEscapedChar(escape).value_or(char16_t(escape)));
             }
         } else if (c < 0x80) {
             out += QLatin1Char(char(c));
@@ -786,32 +745,22 @@ private:
     {
         if (m_end - m_p < 2)
             giveUp();
-        switch (m_p[1]) {
-        case '"':
-        case '\\':
-        case '/':
-        case 'b':
-        case 'f':
-        case 'n':
-        case 'r':
-        case 't':
+        if (jsonEscapedChar(m_p[1])) {
             m_p += 2;
             return;
-        case 'u':
-            break;
-        default:
-            giveUp();
         }
+        if (m_p[1] != 'u')
+            giveUp();
         if (m_end - m_p < 6)
             giveUp();
-        const int unit = hexUnit(m_p + 2);
+        const int unit = jsonHexUnit(m_p + 2);
         m_p += 6;
         if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF))
             giveUp();
         if (unit >= 0xD800 && unit <= 0xDBFF) { // a high surrogate takes an escaped low one
             if (m_end - m_p < 6 || m_p[0] != '\\' || m_p[1] != 'u')
                 giveUp();
-            const int low = hexUnit(m_p + 2);
+            const int low = jsonHexUnit(m_p + 2);
             if (low < 0xDC00 || low > 0xDFFF)
                 giveUp();
             m_p += 6;

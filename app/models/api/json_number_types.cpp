@@ -1,5 +1,7 @@
 #include "models/api/json_number_types.h"
 
+#include "models/api/json_escapes.h"
+
 #include <QHash>
 
 #include <vector>
@@ -173,17 +175,6 @@ private:
         }
     }
 
-    static int hexDigit(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
-
     // Checks a string value without decoding it.
     bool skipString()
     {
@@ -199,28 +190,11 @@ private:
             if (atEnd())
                 return false;
             const char escape = m_text.at(m_pos++);
-            switch (escape) {
-            case '"':
-            case '\\':
-            case '/':
-            case 'b':
-            case 'f':
-            case 'n':
-            case 'r':
-            case 't':
-                break;
-            case 'u':
-                if (m_pos + 4 > m_text.size())
-                    return false;
-                for (int i = 0; i < 4; ++i) {
-                    if (hexDigit(m_text.at(m_pos + i)) < 0)
-                        return false;
-                }
-                m_pos += 4;
-                break;
-            default:
+            if (jsonEscapedChar(escape))
+                continue;
+            if (escape != 'u' || m_pos + 4 > m_text.size() || jsonHexUnit(m_text.constData() + m_pos) < 0)
                 return false;
-            }
+            m_pos += 4;
         }
         return false;
     }
@@ -248,43 +222,16 @@ private:
             if (atEnd())
                 return false;
             const char escape = m_text.at(m_pos++);
-            switch (escape) {
-            case '"':
-            case '\\':
-            case '/':
-                out += QLatin1Char(escape);
-                break;
-            case 'b':
-                out += u'\b';
-                break;
-            case 'f':
-                out += u'\f';
-                break;
-            case 'n':
-                out += u'\n';
-                break;
-            case 'r':
-                out += u'\r';
-                break;
-            case 't':
-                out += u'\t';
-                break;
-            case 'u': {
-                if (m_pos + 4 > m_text.size())
+            if (const std::optional<char16_t> character = jsonEscapedChar(escape)) {
+                out += QChar(*character);
+            } else {
+                if (escape != 'u' || m_pos + 4 > m_text.size())
                     return false;
-                int code = 0;
-                for (int i = 0; i < 4; ++i) {
-                    const int digit = hexDigit(m_text.at(m_pos + i));
-                    if (digit < 0)
-                        return false;
-                    code = code * 16 + digit;
-                }
+                const int code = jsonHexUnit(m_text.constData() + m_pos);
+                if (code < 0)
+                    return false;
                 m_pos += 4;
                 out += QChar(char16_t(code)); // surrogate halves pair up in UTF-16
-                break;
-            }
-            default:
-                return false;
             }
             runStart = m_pos;
         }
