@@ -50,6 +50,21 @@ struct Root {
 
 } // namespace
 
+// A card in a column, its shadow painted on the window further up.
+struct ShadowOnHost {
+    QWidget host;
+    QWidget *column = new QWidget(&host);
+    ShadowOnHost()
+    {
+        host.resize(400, 400);
+        column->setGeometry(50, 50, 300, 90);
+        auto *card = new GlassCard(nullptr, GlassCard::Params{.margin = {}}, column);
+        card->setGeometry(0, 0, 300, 90);
+        card->setShadowHost(&host);
+        host.show();
+    }
+};
+
 class TestGlassPanels : public QObject {
     Q_OBJECT
 
@@ -165,14 +180,9 @@ private slots:
                 return false;
             }
         };
-        QWidget host;
-        host.resize(400, 400);
-        auto *column = new QWidget(&host);
-        column->setGeometry(50, 50, 300, 90);
-        auto *card = new GlassCard(nullptr, GlassCard::Params{.margin = {}}, column);
-        card->setGeometry(0, 0, 300, 90);
-        card->setShadowHost(&host);
-        host.show();
+        ShadowOnHost page;
+        QWidget &host = page.host;
+        QWidget *column = page.column;
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         const QPoint below(200, 50 + 90 + 25); // under the column, outside it
         QVERIFY(qAlpha(render(&host).pixel(below)) > 10);
@@ -189,14 +199,9 @@ private slots:
     // nowhere until the card reattaches (mapping to the old host would walk off the top).
     void branchMovedAwayFromItsShadowHost()
     {
-        QWidget host;
-        host.resize(400, 400);
-        auto *column = new QWidget(&host);
-        column->setGeometry(50, 50, 300, 90);
-        auto *card = new GlassCard(nullptr, GlassCard::Params{.margin = {}}, column);
-        card->setGeometry(0, 0, 300, 90);
-        card->setShadowHost(&host);
-        host.show();
+        ShadowOnHost page;
+        QWidget &host = page.host;
+        QWidget *column = page.column;
         QVERIFY(QTest::qWaitForWindowExposed(&host));
 
         QWidget elsewhere;
