@@ -24,7 +24,7 @@ using WindowProcedureFunction = win::LResult (*)(NativeWindowSystem &system, win
 struct WindowClass {
     QString name;
     WindowProcedureFunction procedure = nullptr;
-    QString iconResource; // the icon of every window of the class
+    QString iconResource; // the icon of every window of the class: a picture, or a folder of them
     bool redrawOnResize = true;
 };
 

@@ -7,8 +7,12 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QResizeEvent>
 #include <QScreen>
 
@@ -98,6 +102,26 @@ bool IsNullDevice(int fd)
     return S_ISCHR(target.st_mode) && ::stat("/dev/null", &null) == 0 && target.st_rdev == null.st_rdev;
 }
 
+// A picture, or a folder of PNG pictures of one icon at several sizes. The pictures are read as PNG
+// without format detection, which would load every image format plug-in to ask it first.
+QIcon WindowIcon(const QString &resource)
+{
+    const QFileInfo info(resource);
+    if (!info.isDir())
+        return QIcon(resource);
+    QIcon icon;
+    const QFileInfoList files =
+        QDir(resource).entryInfoList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    for (const QFileInfo &file : files) {
+        QImageReader reader(file.filePath(), "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
 } // namespace
 
 QtWindowSystem::QtWindowSystem(std::optional<std::vector<QByteArray>> commandLine, QObject *parent)
@@ -162,7 +186,7 @@ win::NativeWindow QtWindowSystem::createWindow(const QString &className, const Q
     auto *widget = new QWidget(nullptr, Qt::Window);
     widget->setWindowTitle(title);
     if (!windowClass->iconResource.isEmpty())
-        widget->setWindowIcon(QIcon(windowClass->iconResource));
+        widget->setWindowIcon(WindowIcon(windowClass->iconResource));
     const qreal ratio = ScreenNearest(origin)->devicePixelRatio();
     widget->move(ToLogical(origin.x, ratio), ToLogical(origin.y, ratio));
     widget->resize(ToLogical(size.width, ratio), ToLogical(size.height, ratio));
@@ -329,6 +353,22 @@ void QtWindowSystem::setFocus(win::NativeWindow window)
         target->setFocus(Qt::ActiveWindowFocusReason);
 }
 
+namespace {
+
+// A window coming on screen is painted whole at its first expose. Qt also queues a repaint for every
+// child shown with it, which would paint the window a second time right after the first; that
+// second paint waits for the display to take the first frame, and holds up everything queued behind
+// it. Repaints asked for after this point (content changed once on screen) are not affected.
+void DropRepaintsOfShownChildren(QWidget *window)
+{
+    QCoreApplication::removePostedEvents(window, QEvent::UpdateLater);
+    const QList<QWidget *> children = window->findChildren<QWidget *>();
+    for (QWidget *child : children)
+        QCoreApplication::removePostedEvents(child, QEvent::UpdateLater);
+}
+
+} // namespace
+
 bool QtWindowSystem::showNormal(win::NativeWindow window)
 {
     QWidget *target = widget(window);
@@ -338,6 +378,8 @@ bool QtWindowSystem::showNormal(win::NativeWindow window)
     if (!wasVisible && target->isWindow())
         ReportFirstFrameOf(target);
     target->showNormal();
+    if (!wasVisible && target->isWindow())
+        DropRepaintsOfShownChildren(target);
     return wasVisible;
 }
 

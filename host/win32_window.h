@@ -11,7 +11,7 @@ namespace kav::host {
 class Win32Window {
 public:
     static constexpr const char16_t *kWindowClassName = u"KAVANDOR_RUNNER_WINDOW";
-    static constexpr const char *kIconResource = ":/kavandor/kavandor.svg";
+    static constexpr const char *kIconResource = ":/kavandor/window_icon"; // one picture per size
 
     explicit Win32Window(NativeWindowSystem &system);
     virtual ~Win32Window();

@@ -2,6 +2,7 @@
 // arriving as window messages.
 #include "host_utilities.h"
 #include "qt_window_system.h"
+#include "win32_window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -9,6 +10,8 @@
 #include <QResizeEvent>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 using kav::host::QtWindowSystem;
 using kav::host::WindowClass;
@@ -61,6 +64,7 @@ private Q_SLOTS:
     void eventsBecomeMessages();
     void fontDatabaseChangeReachesEveryWindowOnce();
     void contentWindowFillsParent();
+    void windowComingOnScreenPaintsOnce();
     void darkTitleBarIsRecorded();
     void quitPostedBeforeLoopEndsIt();
     void commandLineFromBytes();
@@ -73,8 +77,8 @@ void TestQtWindowSystem::init()
 {
     g_received.clear();
     m_system = std::make_unique<QtWindowSystem>(std::vector<QByteArray>{"kavandor"});
-    QVERIFY(
-        m_system->registerWindowClass({kClass, &Record, QStringLiteral(":/kavandor/kavandor.svg"), true}));
+    QVERIFY(m_system->registerWindowClass(
+        {kClass, &Record, QString::fromLatin1(kav::host::Win32Window::kIconResource), true}));
     QVERIFY(!m_system->registerWindowClass({kClass, &Record, {}, true})); // once only
 }
 
@@ -92,7 +96,10 @@ void TestQtWindowSystem::createsHiddenWindowAtPhysicalGeometry()
     QVERIFY(widget && widget->isWindow());
     QVERIFY(!widget->isVisible());
     QCOMPARE(widget->windowTitle(), QStringLiteral("kavandor"));
-    QVERIFY(!widget->windowIcon().isNull());
+    // The program's icon, drawn at build time at each size the window system asks for.
+    QList<QSize> sizes = widget->windowIcon().availableSizes();
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    QCOMPARE(sizes, (QList<QSize>{QSize(16, 16), QSize(32, 32), QSize(64, 64), QSize(128, 128)}));
     QCOMPARE(widget->pos(), QPoint(10, 10));
     QCOMPARE(widget->size(), QSize(1280, 720));
     QCOMPARE(m_system->clientRect(window), (win::Rect{0, 0, 1280, 720}));
@@ -232,6 +239,55 @@ void TestQtWindowSystem::contentWindowFillsParent()
     m_system->destroyWindow(window);
     QTRY_VERIFY(guard.isNull());
     QVERIFY(!m_system->widget(child));
+}
+
+namespace {
+// Counts its paints, and the repaints Qt queues for it ("update later").
+class PaintCounter : public QWidget {
+public:
+    int paints = 0;
+    int queuedRepaints = 0;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateLater)
+            ++queuedRepaints;
+        return QWidget::event(event);
+    }
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+} // namespace
+
+// The first expose paints the whole window; Qt's queued repaint of every child shown with it would
+// paint it again (on X11 right after the first frame, waiting for the display to take it).
+void TestQtWindowSystem::windowComingOnScreenPaintsOnce()
+{
+    const win::NativeWindow window = m_system->createWindow(kClass, {}, {10, 10}, {400, 300}, nullptr);
+    QWidget *top = m_system->widget(window);
+    auto *content = new PaintCounter;
+    content->setParent(top);
+    content->setGeometry(0, 0, 400, 300);
+    auto *inner = new PaintCounter;
+    inner->setParent(content);
+    inner->setGeometry(20, 20, 100, 50);
+    m_system->showNormal(window);
+    QVERIFY(QTest::qWaitForWindowExposed(top));
+    QTRY_COMPARE(inner->paints, 1);
+    QTest::qWait(50); // a queued repaint would have come by now
+    QCOMPARE(content->queuedRepaints + inner->queuedRepaints, 0);
+    QCOMPARE(content->paints, 1);
+    QCOMPARE(inner->paints, 1);
+
+    // Content that changes on screen is painted again, and a child shown later is painted.
+    inner->update();
+    QTRY_COMPARE(inner->paints, 2);
+    auto *late = new PaintCounter;
+    late->setParent(content);
+    late->setGeometry(200, 20, 50, 50);
+    late->show();
+    QTRY_COMPARE(late->paints, 1);
+    m_system->destroyWindow(window);
 }
 
 void TestQtWindowSystem::darkTitleBarIsRecorded()
