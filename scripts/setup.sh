@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libgl-dev libxkbcommon-dev
   qt6-base-dev qt6-websockets-dev qt6-svg-dev qt6-httpserver-dev qt6-positioning-dev
   qt6-multimedia-dev qt6-charts-dev qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0
-  libzxing-dev libfido2-dev xvfb xauth imagemagick qrencode gnome-keyring dbus-daemon
+  libzxing-dev libfido2-dev libfontconfig-dev xvfb xauth imagemagick qrencode gnome-keyring dbus-daemon
   libqt6svg6 qt6-qpa-plugins xdg-utils clang-14 libclang-rt-14-dev
   # Qt Multimedia's GStreamer back end: cameras (v4l2) and picture conversion for the QR scanner
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good

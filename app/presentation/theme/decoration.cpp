@@ -248,13 +248,38 @@ void paintBoxShadow(QPainter &painter, const QRectF &box, BoxDecoration::Shape s
     const qreal scale = image.devicePixelRatio();
     const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The middle of a shadow stretched both ways is one colour wherever the blur has not reached
+    // (every mask pixel the stretched slice samples is full): that colour drawn unfiltered is exactly
+    // what scaling the slice smoothly would give, without filtering every pixel under the box.
+    const auto fullAround = [&mask](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int px = std::clamp(x + dx, 0, mask.width() - 1);
+                const int py = std::clamp(y + dy, 0, mask.height() - 1);
+                if (mask.constScanLine(py)[px] != 255)
+                    return false;
+            }
+        }
+        return true;
+    };
+    const bool flatMiddle =
+        stretchX && stretchY && fullAround(int(std::floor(side * scale)), int(std::floor(side * scale)));
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             const QRectF to(QPointF(xs[col], ys[row]), QPointF(xs[col + 1], ys[row + 1]));
             const QRectF from(QPointF(srcX[col] * scale, srcY[row] * scale),
                               QPointF(srcX[col + 1] * scale, srcY[row + 1] * scale));
-            if (!to.isEmpty())
+            if (to.isEmpty())
+                continue;
+            if (row == 1 && col == 1 && flatMiddle) {
+                // One source pixel, unfiltered: its exact (premultiplied) colour over the whole rect.
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+                painter.drawImage(to, image,
+                                  QRectF(std::floor(side * scale), std::floor(side * scale), 1, 1));
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            } else {
                 painter.drawImage(to, image, from);
+            }
         }
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);

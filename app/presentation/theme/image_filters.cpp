@@ -50,17 +50,58 @@ void boxLine(const QRgb *src, QRgb *dst, int count, int stride, int r)
     }
 }
 
-// boxLine for one channel.
-void boxLineAlpha(const uchar *src, uchar *dst, int count, int stride, int r)
+// One box blur of radius r along each row of a one-channel image (edges clamped), in place. `divide`
+// holds (sum + r) / (2r + 1) for every sum a window can have.
+void boxRowsAlpha(uchar *pixels, int w, int h, qsizetype stride, int r, const std::vector<uchar> &divide,
+                  std::vector<uchar> &line)
 {
-    const int window = 2 * r + 1;
-    int sum = 0;
-    auto at = [&](int i) { return int(src[std::clamp(i, 0, count - 1) * stride]); };
-    for (int i = -r; i <= r; ++i)
-        sum += at(i);
-    for (int i = 0; i < count; ++i) {
-        dst[i] = uchar((sum + r) / window);
-        sum += at(i + r + 1) - at(i - r);
+    for (int y = 0; y < h; ++y) {
+        uchar *row = pixels + y * stride;
+        auto at = [row, w](int i) { return int(row[std::clamp(i, 0, w - 1)]); };
+        int sum = 0;
+        for (int i = -r; i <= r; ++i)
+            sum += at(i);
+        // Clamped reads only where the window reaches past an edge.
+        const int safeEnd = std::max(0, std::min(w, w - r - 1));
+        const int safeBegin = std::min(r, safeEnd);
+        int i = 0;
+        for (; i < safeBegin; ++i) {
+            line[i] = divide[sum];
+            sum += at(i + r + 1) - at(i - r);
+        }
+        for (; i < safeEnd; ++i) {
+            line[i] = divide[sum];
+            sum += row[i + r + 1] - row[i - r];
+        }
+        for (; i < w; ++i) {
+            line[i] = divide[sum];
+            sum += at(i + r + 1) - at(i - r);
+        }
+        std::copy_n(line.data(), w, row);
+    }
+}
+
+// The same along each column, row by row (a running sum per column), so memory is read in order.
+void boxColumnsAlpha(uchar *pixels, int w, int h, qsizetype stride, int r, const std::vector<uchar> &divide,
+                     std::vector<uchar> &source, std::vector<int> &sums)
+{
+    for (int y = 0; y < h; ++y)
+        std::copy_n(pixels + y * stride, w, source.data() + qsizetype(y) * w);
+    auto row = [&](int y) { return source.data() + qsizetype(std::clamp(y, 0, h - 1)) * w; };
+    std::fill_n(sums.data(), w, 0);
+    for (int i = -r; i <= r; ++i) {
+        const uchar *in = row(i);
+        for (int x = 0; x < w; ++x)
+            sums[x] += in[x];
+    }
+    for (int y = 0; y < h; ++y) {
+        uchar *out = pixels + y * stride;
+        const uchar *enter = row(y + r + 1);
+        const uchar *leave = row(y - r);
+        for (int x = 0; x < w; ++x) {
+            out[x] = divide[sums[x]];
+            sums[x] += enter[x] - leave[x];
+        }
     }
 }
 
@@ -74,20 +115,19 @@ void gaussianBlurAlpha(QImage &mask, double sigma)
     const int h = mask.height();
     const qsizetype stride = mask.bytesPerLine();
     uchar *pixels = mask.bits();
-    std::vector<uchar> line(std::max(w, h));
+    std::vector<uchar> line(w);
+    std::vector<uchar> source(qsizetype(w) * h);
+    std::vector<int> sums(w);
+    std::vector<uchar> divide;
     for (const int r : boxRadii(sigma)) {
         if (r <= 0)
             continue;
-        for (int y = 0; y < h; ++y) {
-            uchar *row = pixels + y * stride;
-            boxLineAlpha(row, line.data(), w, 1, r);
-            std::copy_n(line.data(), w, row);
-        }
-        for (int x = 0; x < w; ++x) {
-            boxLineAlpha(pixels + x, line.data(), h, static_cast<int>(stride), r);
-            for (int y = 0; y < h; ++y)
-                pixels[y * stride + x] = line[y];
-        }
+        const int window = 2 * r + 1;
+        divide.resize(255 * window + 1);
+        for (int sum = 0; sum <= 255 * window; ++sum)
+            divide[sum] = uchar((sum + r) / window);
+        boxRowsAlpha(pixels, w, h, stride, r, divide, line);
+        boxColumnsAlpha(pixels, w, h, stride, r, divide, source, sums);
     }
 }
 

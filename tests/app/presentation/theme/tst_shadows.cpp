@@ -148,6 +148,43 @@ private Q_SLOTS:
         QVERIFY2(worst <= 3, qPrintable(QString::number(worst)));
     }
 
+    // The one-channel blur gives exactly the alpha of the four-channel one, also where the window is
+    // wider than the image and every read is clamped at its edges.
+    void alphaBlurMatchesColourBlur_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("sigma");
+        QTest::newRow("one pixel") << QSize(1, 1) << 3.0;
+        QTest::newRow("one row") << QSize(57, 1) << 4.0;
+        QTest::newRow("one column") << QSize(1, 57) << 4.0;
+        QTest::newRow("narrower than the window") << QSize(5, 90) << 9.0;
+        QTest::newRow("small sigma") << QSize(64, 48) << 0.8;
+        QTest::newRow("odd size, wide blur") << QSize(151, 97) << 24.0;
+    }
+    void alphaBlurMatchesColourBlur()
+    {
+        QFETCH(QSize, size);
+        QFETCH(double, sigma);
+        QImage mask(size, QImage::Format_Alpha8);
+        QImage colour(size, QImage::Format_ARGB32_Premultiplied);
+        quint32 seed = 12345;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                // Flat runs and hard steps, as a drawn shape has.
+                const int a = (seed >> 24) < 96 ? 0 : ((seed >> 24) < 192 ? 255 : int(seed >> 24));
+                mask.scanLine(y)[x] = uchar(a);
+                colour.setPixel(x, y, qRgba(0, 0, 0, a));
+            }
+        }
+        gaussianBlurAlpha(mask, sigma);
+        gaussianBlur(colour, sigma);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x)
+                QCOMPARE(int(mask.constScanLine(y)[x]), qAlpha(colour.pixel(x, y)));
+        }
+    }
+
     void cacheKeepsOneSmallMaskPerCornerAndBlur()
     {
         const BoxShadow shadow = GlassTheme::shadow(true);
