@@ -19,8 +19,6 @@ QScrollArea *makePageScroll(QWidget *content, const QMargins &padding)
     auto *layout = new QVBoxLayout(holder);
     layout->setContentsMargins(padding);
     layout->setSpacing(0);
-    layout->addWidget(content);
-    layout->addStretch(1);
 
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("pageScroll"));
@@ -34,10 +32,15 @@ QScrollArea *makePageScroll(QWidget *content, const QMargins &padding)
     // Nothing filled behind the content, and a slim bar without arrows in the theme's muted ink.
     auto restyle = [scroll] { scroll->verticalScrollBar()->setStyleSheet(scrollBarStyleSheet(mutedInk())); };
     followBrightness(scroll, restyle);
+    // The page goes in while still empty: setWidget() measures what it is given (its size hint, its
+    // smallest size, its height at the area's width), and for a page of cards that is every card
+    // laid out once for nothing. The content joins after and is laid out when the area shows.
     scroll->setWidget(holder);
     // setWidget() turns the holder's background on again; it must stay off so that the page
     // background behind it is repainted.
     holder->setAutoFillBackground(false);
+    layout->addWidget(content);
+    layout->addStretch(1);
     return scroll;
 }
 

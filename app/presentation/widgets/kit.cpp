@@ -198,6 +198,13 @@ void setChild(QWidget *holder, QWidget *&current, QWidget *child)
         holder->layout()->addWidget(current);
 }
 
+void setShown(QWidget *widget, bool shown)
+{
+    if (shown && !widget->isWindow() && !widget->isHidden() && !widget->isVisible())
+        return;
+    widget->setVisible(shown);
+}
+
 QString textWithin(const QWidget *widget)
 {
     QStringList texts;

@@ -70,4 +70,9 @@ QString textWithin(const QWidget *widget);
 // Makes `child` the one widget of `holder`'s layout, deleting the one it had (`current`, updated).
 void setChild(QWidget *holder, QWidget *&current, QWidget *child);
 
+// setVisible(shown), without the cost of showing early: a widget in a parent that is not on screen
+// yet, and not hidden on purpose, already shows with its parent; setVisible(true) would polish it and
+// lay it out at once, at a size it may never have.
+void setShown(QWidget *widget, bool shown);
+
 } // namespace kav::app

@@ -394,7 +394,7 @@ void DesktopSecurityScreen::exportResults()
         // The folder opens in the desktop's file manager; nothing waits for it.
         const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
         SnackBarAction openFolder{
-            QStringLiteral("Open Folder"), QColor::fromRgba(Palette::nearBlack),
+            QStringLiteral("Open Folder"), argb(Palette::nearBlack),
             [folder] { startDetached(openExportFolder(folder), "DesktopSecurityScreen.openFolder"); }};
         showMessage(QStringLiteral("Exported to ") + path, argb(Palette::lime), std::move(openFolder));
     } catch (const std::exception &error) {

@@ -179,7 +179,7 @@ void HomeScreen::rebuild()
         m_content = makeTabContent(shown);
         m_content->setParent(this);
         m_content->lower();
-        m_content->show();
+        setShown(m_content, true); // a shell still being built shows it with itself
     }
     const bool fullPage = shown == HomeTabId::intel;
     m_header->setVisible(!fullPage);

@@ -1,6 +1,7 @@
 #include "widgets/home/home_card_parts.h"
 
 #include "presentation/theme/app_colors.h"
+#include "presentation/widgets/kit.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -111,7 +112,7 @@ PageColumn::PageColumn(QWidget *inner, int maxWidth, QWidget *parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     m_inner->setParent(this);
-    m_inner->show();
+    setShown(m_inner, true);
 }
 
 int PageColumn::heightForWidth(int width) const
@@ -168,7 +169,7 @@ void WrapRow::addWidget(QWidget *widget)
 {
     widget->setParent(this);
     m_items << widget;
-    widget->show();
+    setShown(widget, true);
     updateGeometry();
 }
 

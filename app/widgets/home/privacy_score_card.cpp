@@ -16,8 +16,6 @@ namespace kav::app {
 
 namespace {
 
-constexpr QRgb kBarFill = Palette::lime;
-
 // One thing to fix: its label and the points it would add; the whole row is the tap target.
 class FactorRow : public Pressable {
 public:
@@ -172,11 +170,11 @@ void PrivacyScoreCard::render()
 {
     m_grade->setPlainText(m_score.grade);
     m_value->setPlainText(QString::number(m_score.score));
-    m_bar->setSegments({{std::clamp(m_score.score / 1000.0, 0.0, 1.0), QColor::fromRgba(kBarFill)}}, 1.0);
+    m_bar->setSegments({{std::clamp(m_score.score / 1000.0, 0.0, 1.0), argb(Palette::lime)}}, 1.0);
 
     const bool anything = !m_score.factors.isEmpty();
-    m_toggle->setVisible(anything);
-    m_allDone->setVisible(!anything);
+    setShown(m_toggle, anything);
+    setShown(m_allDone, !anything);
     m_toggleText->setPlainText(fixSummary(int(m_score.factors.size())));
     m_toggle->setAccessibleName(m_toggleText->plainText());
     m_chevron->setIconName(m_expanded ? QStringLiteral("alt_arrow_up") : QStringLiteral("alt_arrow_down"));
@@ -198,7 +196,7 @@ void PrivacyScoreCard::render()
             }));
         }
     }
-    m_factorList->setVisible(anything && m_expanded);
+    setShown(m_factorList, anything && m_expanded);
     restyle();
 }
 
