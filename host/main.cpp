@@ -9,6 +9,12 @@
 
 #include <cstdio>
 
+#if KAV_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+#endif
+
 int main(int argc, char *argv[])
 {
     // The arguments as the system gave them, before Qt takes out the options it understands.
@@ -17,6 +23,13 @@ int main(int argc, char *argv[])
         commandLine.emplace_back(argv[i]);
 
     QApplication application(argc, argv);
+#if KAV_HAVE_FONTCONFIG
+    // Fontconfig reads its configuration and the system's font caches (about 10 ms) the first time
+    // anything asks for a font, which would be the module's first step. Begun here on a worker
+    // thread, it is done by then: the window, the module loading and this overlap. Should the main
+    // thread ask for a font first, fontconfig's set-up races safely (one of the two copies is dropped).
+    std::jthread fontconfigSetUp([] { FcInit(); });
+#endif
     QApplication::setApplicationName(QString::fromLatin1(kav::host::kProductName));
     QApplication::setApplicationVersion(QString::fromLatin1(kav::host::kProductVersion));
 
