@@ -133,6 +133,35 @@ QImage tinted(const QString &key, const QImage &mask, const QColor &color)
     return image;
 }
 
+// One line of a tinted shadow image, across an edge that is stretched along its length: `from` (in
+// the image's pixels) drawn smoothly into `pixels` device pixels, as the stretched edge would show it
+// at every point of its length. Kept in a small cache by the tinted image and the slice.
+QImage edgeLine(const QImage &image, const QRectF &from, const QSize &pixels, qreal dpr)
+{
+    static QCache<QString, QImage> lines(256 * 1024);
+    const QString key = QStringLiteral("%1:%2,%3,%4,%5:%6x%7")
+                            .arg(image.cacheKey())
+                            .arg(from.x())
+                            .arg(from.y())
+                            .arg(from.width())
+                            .arg(from.height())
+                            .arg(pixels.width())
+                            .arg(pixels.height());
+    if (const QImage *cached = lines.object(key))
+        return *cached;
+    QImage line(pixels, QImage::Format_ARGB32_Premultiplied);
+    line.fill(Qt::transparent);
+    {
+        QPainter p(&line);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), image, from);
+    }
+    line.setDevicePixelRatio(dpr);
+    lines.insert(key, new QImage(line), int(std::min<qsizetype>(line.sizeInBytes(), INT_MAX)));
+    return line;
+}
+
 QString maskKey(const char *kind, const BoxShadow &shadow, qreal dpr)
 {
     return QStringLiteral("%1:%2:%3:%4")
@@ -276,6 +305,16 @@ void paintBoxShadow(QPainter &painter, const QRectF &box, BoxDecoration::Shape s
                 painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
                 painter.drawImage(to, image,
                                   QRectF(std::floor(side * scale), std::floor(side * scale), 1, 1));
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            } else if ((row == 1) != (col == 1)) {
+                // An edge, stretched along its length (the middle column or row of the patch): every
+                // line across it is alike, so one line is worked out smoothly and then repeated,
+                // instead of filtering every pixel of the edge.
+                const QSize pixels = col == 1 ? QSize(1, std::max(1, qRound(to.height() * dpr)))
+                                              : QSize(std::max(1, qRound(to.width() * dpr)), 1);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+                const QImage line = edgeLine(image, from, pixels, dpr);
+                painter.drawImage(to, line, QRectF(line.rect()));
                 painter.setRenderHint(QPainter::SmoothPixmapTransform);
             } else {
                 painter.drawImage(to, image, from);

@@ -61,6 +61,9 @@ private Q_SLOTS:
         QTest::newRow("wide bar") << QSizeF(700, 44) << 22.0 << false << qreal(1);
         QTest::newRow("wide bar, 2x") << QSizeF(700, 44) << 22.0 << true << qreal(2);
         QTest::newRow("tall strip") << QSizeF(56, 500) << 16.0 << true << qreal(1);
+        // Edges that end between pixels.
+        QTest::newRow("fractional size") << QSizeF(421.5, 259.25) << 24.0 << false << qreal(1);
+        QTest::newRow("fractional size, 1.5x") << QSizeF(421.5, 259.25) << 24.0 << true << qreal(1.5);
     }
 
     void ninePatchMatchesWholeShape()
