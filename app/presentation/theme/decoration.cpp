@@ -293,6 +293,8 @@ void paintBoxShadow(QPainter &painter, const QRectF &box, BoxDecoration::Shape s
     };
     const bool flatMiddle =
         stretchX && stretchY && fullAround(int(std::floor(side * scale)), int(std::floor(side * scale)));
+    // Edge lines are worked out in the device's pixels: only where the painter does not scale.
+    const bool linesFit = painter.worldTransform().type() <= QTransform::TxTranslate;
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             const QRectF to(QPointF(xs[col], ys[row]), QPointF(xs[col + 1], ys[row + 1]));
@@ -306,7 +308,7 @@ void paintBoxShadow(QPainter &painter, const QRectF &box, BoxDecoration::Shape s
                 painter.drawImage(to, image,
                                   QRectF(std::floor(side * scale), std::floor(side * scale), 1, 1));
                 painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            } else if ((row == 1) != (col == 1)) {
+            } else if ((row == 1) != (col == 1) && linesFit) {
                 // An edge, stretched along its length (the middle column or row of the patch): every
                 // line across it is alike, so one line is worked out smoothly and then repeated,
                 // instead of filtering every pixel of the edge.

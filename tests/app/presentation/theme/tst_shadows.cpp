@@ -93,6 +93,34 @@ private Q_SLOTS:
                  qPrintable(QString::number(largestDifference(patched, whole))));
     }
 
+    // Under a scaling painter (a pressed control shrinks while it paints) the patches still meet the
+    // whole shape.
+    void ninePatchUnderAScaledPainter()
+    {
+        const BoxShadow shadow = GlassTheme::shadow(false);
+        const QRectF where(QPointF(140, 120), QSizeF(420, 260));
+        const QSize size(700, 560);
+        const auto paint = [&](bool patched) {
+            QImage image = canvas(size, 1);
+            QPainter p(&image);
+            p.translate(350, 280);
+            p.scale(0.9, 0.9);
+            p.translate(-350, -280);
+            if (patched) {
+                paintBoxShadow(p, where, BoxDecoration::Shape::Rectangle, 24, shadow);
+            } else {
+                BoxDecoration d;
+                d.radius = 24;
+                paintShadow(p, decorationPath(where, d), shadow);
+            }
+            return image;
+        };
+        const QImage patched = paint(true);
+        const QImage whole = paint(false);
+        QVERIFY2(largestDifference(patched, whole) <= 2,
+                 qPrintable(QString::number(largestDifference(patched, whole))));
+    }
+
     // The mask of a wide blur is worked out at a reduced size; the result still matches a full-size
     // Gaussian of the shape in the shadow's colour.
     void matchesFullSizeBlur_data()
