@@ -295,6 +295,11 @@ void paintBoxShadow(QPainter &painter, const QRectF &box, BoxDecoration::Shape s
         stretchX && stretchY && fullAround(int(std::floor(side * scale)), int(std::floor(side * scale)));
     // Edge lines are worked out in the device's pixels: only where the painter does not scale.
     const bool linesFit = painter.worldTransform().type() <= QTransform::TxTranslate;
+    const auto drawUnfiltered = [&painter](const QRectF &to, const QImage &source, const QRectF &from) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(to, source, from);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    };
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             const QRectF to(QPointF(xs[col], ys[row]), QPointF(xs[col + 1], ys[row + 1]));
@@ -304,20 +309,15 @@ void paintBoxShadow(QPainter &painter, const QRectF &box, BoxDecoration::Shape s
                 continue;
             if (row == 1 && col == 1 && flatMiddle) {
                 // One source pixel, unfiltered: its exact (premultiplied) colour over the whole rect.
-                painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-                painter.drawImage(to, image,
-                                  QRectF(std::floor(side * scale), std::floor(side * scale), 1, 1));
-                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                drawUnfiltered(to, image, QRectF(std::floor(side * scale), std::floor(side * scale), 1, 1));
             } else if ((row == 1) != (col == 1) && linesFit) {
                 // An edge, stretched along its length (the middle column or row of the patch): every
                 // line across it is alike, so one line is worked out smoothly and then repeated,
                 // instead of filtering every pixel of the edge.
                 const QSize pixels = col == 1 ? QSize(1, std::max(1, qRound(to.height() * dpr)))
                                               : QSize(std::max(1, qRound(to.width() * dpr)), 1);
-                painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
                 const QImage line = edgeLine(image, from, pixels, dpr);
-                painter.drawImage(to, line, QRectF(line.rect()));
-                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                drawUnfiltered(to, line, QRectF(line.rect()));
             } else {
                 painter.drawImage(to, image, from);
             }

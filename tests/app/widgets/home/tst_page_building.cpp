@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <memory>
+
 using namespace kav::app;
 
 namespace {
@@ -42,18 +44,17 @@ private Q_SLOTS:
         auto *column = new QVBoxLayout(content);
         auto *probe = new Probe;
         column->addWidget(probe);
-        QScrollArea *scroll = makePageScroll(new PageColumn(content, 500));
+        const std::unique_ptr<QScrollArea> scroll(makePageScroll(new PageColumn(content, 500)));
         QCOMPARE(probe->asked, 0);
         QVERIFY(!probe->testAttribute(Qt::WA_WState_Polished));
 
         scroll->resize(800, 600);
         scroll->show();
-        QVERIFY(QTest::qWaitForWindowExposed(scroll));
+        QVERIFY(QTest::qWaitForWindowExposed(scroll.get()));
         QVERIFY(probe->isVisible());
         QVERIFY(probe->asked > 0);
         QCOMPARE(content->width(), 500); // the column's cap, centred in the wider area
         QCOMPARE(content->x(), (scroll->viewport()->width() - 500) / 2);
-        delete scroll;
     }
 
     void childrenAddedBeforeShowingAppear()
