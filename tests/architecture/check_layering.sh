@@ -7,12 +7,18 @@
 #   3. logic points downwards: core includes no other module folder, platform only core, models no
 #      services, providers, intelligence, detection or permissions, services no providers.
 # Logic is core, platform, models, services, providers, intelligence, detection, permissions, utils.
+# Then the house rules of screens, feature widgets and the kit (check_screen_rules.py beside this
+# script), with the files still excused for some of them in the pending list.
 #
-# Usage: check_layering.sh <module source folder> <QtWidgets include folder>
-# Prints every offending include as "<file>:<line>: <rule>: <include>" and exits 1 when there is one.
+# Usage: check_layering.sh <module source folder> <QtWidgets include folder> [pending list]
+# (the pending list defaults to screen_rules_pending.txt beside this script)
+# Prints every offence as "<file>:<line>: <rule>: <what>" and exits 1 when there is one.
 set -u
 app=${1:?module source folder}
 qtwidgets=${2:?QtWidgets include folder}
+here=$(cd "${0%/*}" && pwd)
+pending=${3:-$here/screen_rules_pending.txt}
+case $pending in /*) ;; *) pending=$PWD/$pending ;; esac
 cd "$app" || exit 2
 [ -d "$qtwidgets" ] || { echo "no QtWidgets include folder at $qtwidgets" >&2; exit 2; }
 
@@ -63,6 +69,7 @@ for layer in "${logic[@]}"; do
     fi
   done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"][^>"]+[>"]' "$layer")
 done
+python3 "$here/check_screen_rules.py" . "$pending" || bad=1
 if [ $bad -ne 0 ]; then
   echo "layering check failed (rules: tests/architecture/check_layering.sh)"
 fi
