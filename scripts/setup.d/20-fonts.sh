@@ -26,20 +26,20 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 for entry in "${packages[@]}"; do
-  read -r spec integrity prefix <<<"$entry"
+  read -r pinned integrity prefix <<<"$entry"
   stamp="$dest/.${prefix}.version"
-  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$spec" ]; then
+  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$pinned" ]; then
     continue
   fi
-  echo "fonts: fetching $spec"
-  if ! (cd "$work" && npm pack --silent "$spec" >/dev/null 2>&1); then
-    echo "fonts: could not download $spec; the application will fall back to the system fonts" >&2
+  echo "fonts: fetching $pinned"
+  if ! (cd "$work" && npm pack --silent "$pinned" >/dev/null 2>&1); then
+    echo "fonts: could not download $pinned; the application will fall back to the system fonts" >&2
     continue
   fi
   tarball="$(ls "$work"/*.tgz)"
   actual="sha512-$(openssl dgst -sha512 -binary "$tarball" | base64 -w0)"
   if [ "$actual" != "$integrity" ]; then
-    echo "fonts: integrity mismatch for $spec (got $actual)" >&2
+    echo "fonts: integrity mismatch for $pinned (got $actual)" >&2
     exit 1
   fi
   mkdir -p "$work/unpacked"
@@ -49,7 +49,7 @@ for entry in "${packages[@]}"; do
     [ -f "$file" ] && cp "$file" "$dest/"
   done
   cp "$work/unpacked/package/LICENSE_FONT" "$dest/${prefix}-OFL.txt"
-  echo "$spec" >"$stamp"
+  echo "$pinned" >"$stamp"
   rm -rf "$work/unpacked" "$tarball"
 done
 echo "fonts: $(ls "$dest"/*.ttf 2>/dev/null | wc -l) font files in $dest"

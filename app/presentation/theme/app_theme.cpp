@@ -338,7 +338,7 @@ QColor RadioStyle::fill(WidgetStates s) const
     return inks.muted;
 }
 
-BorderSpec InputStyle::border(WidgetStates s) const
+BorderLook InputStyle::border(WidgetStates s) const
 {
     if (s & WidgetState::Disabled)
         return {inks.hairline, 1, 16};
@@ -609,7 +609,7 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *optio
             states &= ~WidgetStates(WidgetState::Selected);
             if (widget->property(AppTheme::errorProperty).toBool())
                 states |= WidgetState::Error;
-            const BorderSpec border = theme.input.border(states);
+            const BorderLook border = theme.input.border(states);
             const double half = border.width / 2.0;
             const QRectF box = QRectF(option->rect).adjusted(half, half, -half, -half);
             const double r = std::min(border.radius, std::min(box.width(), box.height()) / 2.0);

@@ -60,7 +60,7 @@ struct ButtonStyle {
     QColor side(WidgetStates states) const; // 1-pixel outline; transparent when there is none
 };
 
-struct BorderSpec {
+struct BorderLook {
     QColor color;
     double width = 1;
     double radius = 16;
@@ -93,7 +93,7 @@ struct InputStyle {
     QColor fill;
     TextStyle hint;
     QMarginsF padding{16, 14, 16, 14};
-    BorderSpec border(WidgetStates states) const; // error wins over focus
+    BorderLook border(WidgetStates states) const; // error wins over focus
 };
 
 struct ChipStyle {

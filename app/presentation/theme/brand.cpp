@@ -163,7 +163,7 @@ BoxDecoration Brand::glass()
 {
     BoxDecoration d;
     const QColor fill = glassFill();
-    d.gradient = LinearGradientSpec{
+    d.gradient = LinearGradientLook{
         {0, -1}, {0, 1}, {AppColors::compositeOver(glassHi(), fill), fill, fill}, {0, 0.06, 1}};
     d.color = fill;
     d.borderColor = glassBorder();

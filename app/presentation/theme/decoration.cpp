@@ -40,14 +40,14 @@ QPointF alignmentPoint(const QRectF &box, const QPointF &a)
     return {box.center().x() + a.x() * box.width() / 2.0, box.center().y() + a.y() * box.height() / 2.0};
 }
 
-QLinearGradient LinearGradientSpec::toGradient(const QRectF &box) const
+QLinearGradient LinearGradientLook::toGradient(const QRectF &box) const
 {
     QLinearGradient g(alignmentPoint(box, begin), alignmentPoint(box, end));
     setStops(g, colors, stops);
     return g;
 }
 
-QRadialGradient RadialGradientSpec::toGradient(const QRectF &box) const
+QRadialGradient RadialGradientLook::toGradient(const QRectF &box) const
 {
     QRadialGradient g(alignmentPoint(box, center), radius * std::min(box.width(), box.height()));
     setStops(g, colors, stops);

@@ -28,25 +28,25 @@ struct BoxShadow {
 
 // A linear gradient between two alignments of the box it fills: (−1, −1) is the top-left corner,
 // (1, 1) the bottom-right. Empty stops mean evenly spread from 0 to 1.
-struct LinearGradientSpec {
+struct LinearGradientLook {
     QPointF begin{0, -1};
     QPointF end{0, 1};
     QList<QColor> colors;
     QList<double> stops;
 
     QLinearGradient toGradient(const QRectF &box) const;
-    bool operator==(const LinearGradientSpec &) const = default;
+    bool operator==(const LinearGradientLook &) const = default;
 };
 
 // A radial gradient: centre as an alignment, radius as a fraction of the box's shorter side.
-struct RadialGradientSpec {
+struct RadialGradientLook {
     QPointF center{0, 0};
     double radius = 0.5;
     QList<QColor> colors;
     QList<double> stops;
 
     QRadialGradient toGradient(const QRectF &box) const;
-    bool operator==(const RadialGradientSpec &) const = default;
+    bool operator==(const RadialGradientLook &) const = default;
 };
 
 struct BoxDecoration {
@@ -54,7 +54,7 @@ struct BoxDecoration {
 
     Shape shape = Shape::Rectangle;
     QColor color;                               // plain fill, used when there is no gradient
-    std::optional<LinearGradientSpec> gradient; // fill gradient, drawn instead of `color`
+    std::optional<LinearGradientLook> gradient; // fill gradient, drawn instead of `color`
     QColor borderColor;                         // invalid or transparent: no border
     double borderWidth = 0;
     double radius = 0; // all four corners

@@ -63,7 +63,7 @@ BoxDecoration GlassTheme::glassDecoration(bool isDark, bool withShadow, double r
         AppColors::compositeOver(AppColors::withOpacity(argb(Palette::white), isDark ? 0.35 : 0.45), base);
     BoxDecoration d;
     d.color = base;
-    d.gradient = LinearGradientSpec{{0, -1}, {0, 1}, {highlight, base, base}, {0, 0.06, 1}};
+    d.gradient = LinearGradientLook{{0, -1}, {0, 1}, {highlight, base, base}, {0, 0.06, 1}};
     d.borderColor = glassBorderColor(isDark);
     d.borderWidth = 1;
     d.radius = radius;
@@ -108,7 +108,7 @@ BoxDecoration GlassTheme::badgeGlassDecoration(const QColor &color)
     return d;
 }
 
-LinearGradientSpec GlassTheme::backgroundGradient(bool isDark)
+LinearGradientLook GlassTheme::backgroundGradient(bool isDark)
 {
     if (isDark)
         return {{0, -1}, {0, 1}, {argb(0xFF111114), argb(0xFF08080A), argb(0xFF08080A)}, {0, 0.5, 1}};
@@ -128,16 +128,16 @@ QList<QColor> blackRamp(std::initializer_list<int> alphas)
 
 } // namespace
 
-const LinearGradientSpec &GlassTheme::topGradient()
+const LinearGradientLook &GlassTheme::topGradient()
 {
-    static const LinearGradientSpec g{
+    static const LinearGradientLook g{
         {0, -1}, {0, 1}, blackRamp({35, 30, 22, 12, 5}), {0, 0.15, 0.35, 0.55, 0.75, 1}};
     return g;
 }
 
-const LinearGradientSpec &GlassTheme::bottomGradient()
+const LinearGradientLook &GlassTheme::bottomGradient()
 {
-    static const LinearGradientSpec g{
+    static const LinearGradientLook g{
         {0, 1}, {0, -1}, blackRamp({38, 32, 22, 12, 5}), {0, 0.15, 0.35, 0.55, 0.75, 1}};
     return g;
 }
@@ -213,13 +213,13 @@ void SpectrumBorderPainter::paint(QPainter &painter, const QSizeF &size) const
     painter.restore();
 }
 
-RadialGradientSpec BrandBed::limeGlow(bool isDark)
+RadialGradientLook BrandBed::limeGlow(bool isDark)
 {
     return {
         {-0.7, -0.95}, 1.7, {argb(isDark ? 0x26C6FF3D : 0x4DC6FF3D), argb(Palette::transparent)}, {0, 0.95}};
 }
 
-RadialGradientSpec BrandBed::pinkGlow(bool isDark)
+RadialGradientLook BrandBed::pinkGlow(bool isDark)
 {
     return {
         {0.9, 0.95}, 1.7, {argb(isDark ? 0x29FF3DA6 : 0x42FF3DA6), argb(Palette::transparent)}, {0, 0.95}};

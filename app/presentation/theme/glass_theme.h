@@ -30,9 +30,9 @@ public:
     static BoxDecoration circularGlassDecoration(bool isDark, bool elevated = false);
     static BoxDecoration tintedGlassDecoration(const QColor &color, double radius, double opacity = 0.15);
     static BoxDecoration badgeGlassDecoration(const QColor &color);
-    static LinearGradientSpec backgroundGradient(bool isDark);
-    static const LinearGradientSpec &topGradient();
-    static const LinearGradientSpec &bottomGradient();
+    static LinearGradientLook backgroundGradient(bool isDark);
+    static const LinearGradientLook &topGradient();
+    static const LinearGradientLook &bottomGradient();
 
     // Heights of the light-interface shading bands at the top and bottom of the page background.
     static constexpr double topGradientHeight = 280;
@@ -67,8 +67,8 @@ struct SpectrumBorderPainter {
 class BrandBed {
 public:
     BrandBed() = delete;
-    static RadialGradientSpec limeGlow(bool isDark);
-    static RadialGradientSpec pinkGlow(bool isDark);
+    static RadialGradientLook limeGlow(bool isDark);
+    static RadialGradientLook pinkGlow(bool isDark);
     static void paint(QPainter &painter, const QRectF &box, bool isDark);
 };
 

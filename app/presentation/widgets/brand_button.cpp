@@ -259,13 +259,13 @@ void BrandButton::paintEvent(QPaintEvent *)
     if (m_variant == BrandButtonVariant::secondary) {
         // Glass: the backdrop behind the button through the small blur, the glass fill and border,
         // then the veil.
-        GlassSurfaceSpec spec;
-        spec.decoration.color = m_shownFill;
-        spec.decoration.borderColor = Brand::glassBorder();
-        spec.decoration.borderWidth = 1;
-        spec.decoration.radius = kRadius;
-        spec.backdrop = Brand::blurSm();
-        m_glass->paint(p, this, box, spec);
+        GlassSurfaceLook look;
+        look.decoration.color = m_shownFill;
+        look.decoration.borderColor = Brand::glassBorder();
+        look.decoration.borderWidth = 1;
+        look.decoration.radius = kRadius;
+        look.backdrop = Brand::blurSm();
+        m_glass->paint(p, this, box, look);
         const QColor veil = veilColor();
         if (veil.alpha() > 0)
             p.fillPath(shape, veil);

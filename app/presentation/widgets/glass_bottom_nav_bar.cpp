@@ -102,12 +102,12 @@ void GlassBottomNavBar::refresh()
     m_plainFont = label.font();
     m_selectedFont = label.withWeight(Brand::weight(600)).font();
 
-    GlassSurfaceSpec spec;
-    spec.decoration = GlassTheme::pillGlassDecoration(isDark);
-    spec.decoration.radius = barRadius;
-    spec.shadowUnderGlass = GlassTheme::shadow(isDark);
-    spec.backdrop = GlassTheme::blurFilter();
-    m_spec = std::move(spec);
+    GlassSurfaceLook look;
+    look.decoration = GlassTheme::pillGlassDecoration(isDark);
+    look.decoration.radius = barRadius;
+    look.shadowUnderGlass = GlassTheme::shadow(isDark);
+    look.backdrop = GlassTheme::blurFilter();
+    m_look = std::move(look);
     m_shadow->setShadow(GlassTheme::shadow(isDark), QRectF(barRect()), BoxDecoration::Shape::Rectangle,
                         barRadius);
     rebuildLabels();
@@ -163,7 +163,7 @@ void GlassBottomNavBar::paintEvent(QPaintEvent *)
     if (bar.isEmpty())
         return;
     QPainter painter(this);
-    m_surface.paint(painter, this, QRectF(bar), m_spec);
+    m_surface.paint(painter, this, QRectF(bar), m_look);
 
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal dpr = devicePixelRatioF();

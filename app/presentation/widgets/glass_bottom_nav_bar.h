@@ -94,7 +94,7 @@ private:
     std::vector<ElidedLine> m_labels;
     QFont m_selectedFont, m_plainFont;
     QColor m_accentInk, m_plainInk, m_pillColor;
-    GlassSurfaceSpec m_spec;
+    GlassSurfaceLook m_look;
     GlassSurface m_surface;
     GlassShadowCaster *m_shadow;
 };

@@ -97,18 +97,18 @@ void GlassContainer::refresh()
 {
     const bool isDark = AppTheme::isDark(this);
     const double r = borderRadius();
-    GlassSurfaceSpec spec;
+    GlassSurfaceLook look;
     // The frosted variant carries its shadow on an outer box; the plain one in the decoration itself.
     // Either way it lies under the translucent face and around the box.
-    spec.decoration = GlassTheme::glassDecoration(isDark, !m_blur, r, m_tintColor);
-    spec.shadowUnderGlass = GlassTheme::shadow(isDark);
+    look.decoration = GlassTheme::glassDecoration(isDark, !m_blur, r, m_tintColor);
+    look.shadowUnderGlass = GlassTheme::shadow(isDark);
     if (m_blur) {
-        spec.backdrop = GlassTheme::blurFilter();
+        look.backdrop = GlassTheme::blurFilter();
         // Dark glass gets a thin highlight along its top edge only; light glass a full outline that
         // fades from the top edge colour to the bottom one.
-        spec.edge = GlassTopEdgePainter{r, Brand::topEdge(), Brand::bottomEdge(), isDark};
+        look.edge = GlassTopEdgePainter{r, Brand::topEdge(), Brand::bottomEdge(), isDark};
     }
-    m_spec = std::move(spec);
+    m_look = std::move(look);
     m_pressTint = AppColors::withOpacity(AppTheme::onSurface(this), 0.06);
     m_shadow->setShadow(GlassTheme::shadow(isDark), QRectF(glassRect()), BoxDecoration::Shape::Rectangle, r);
     update();
@@ -120,7 +120,7 @@ void GlassContainer::paintEvent(QPaintEvent *)
     if (box.isEmpty())
         return;
     QPainter painter(this);
-    m_surface.paint(painter, this, box, m_spec);
+    m_surface.paint(painter, this, box, m_look);
     const double r = std::clamp(borderRadius(), 0.0, std::min(box.width(), box.height()) / 2.0);
     // A tappable box is tinted while pressed, faintly while hovered, and ringed while focused.
     const bool hovered = m_onTap && underMouse();

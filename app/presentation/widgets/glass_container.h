@@ -59,7 +59,7 @@ public:
     // The glass box: the widget's rectangle less the margin.
     QRect glassRect() const;
     // What the face is drawn from now (tests).
-    const GlassSurfaceSpec &surfaceSpec() const { return m_spec; }
+    const GlassSurfaceLook &surfaceLook() const { return m_look; }
 
 signals:
     // After onTap ran.
@@ -91,7 +91,7 @@ private:
     bool m_pressed = false;
     QString m_shownName; // the accessible name taken from the texts shown
 
-    GlassSurfaceSpec m_spec;
+    GlassSurfaceLook m_look;
     QColor m_pressTint;
     GlassSurface m_surface;
     GlassShadowCaster *m_shadow;

@@ -54,18 +54,18 @@ void GlassBackButton::refresh()
 {
     const bool isDark = AppTheme::isDark(this);
     m_ink = AppTheme::onSurface(this);
-    GlassSurfaceSpec spec;
-    spec.decoration = GlassTheme::circularGlassDecoration(isDark);
+    GlassSurfaceLook look;
+    look.decoration = GlassTheme::circularGlassDecoration(isDark);
     // The circle clips its own decoration: the shadow only shows through the glass.
-    spec.shadowUnderGlass = GlassTheme::shadow(isDark);
-    spec.backdrop = GlassTheme::blurFilter();
-    m_spec = std::move(spec);
+    look.shadowUnderGlass = GlassTheme::shadow(isDark);
+    look.backdrop = GlassTheme::blurFilter();
+    m_look = std::move(look);
     update();
 }
 
 void GlassBackButton::paintFace(QPainter &painter)
 {
-    m_surface.paint(painter, this, QRectF(0, 0, diameter, diameter), m_spec);
+    m_surface.paint(painter, this, QRectF(0, 0, diameter, diameter), m_look);
     if (m_iconName == QLatin1String("alt_arrow_left")) {
         // The back chevron: 16 tall, a little left of centre so that it looks centred.
         paintChevron(painter, QPointF(diameter / 2.0 - 1, diameter / 2.0), 16, 2.2, Qt::LeftArrow, m_ink);
@@ -154,14 +154,14 @@ QString GlassTitlePill::shownTitle() const
 void GlassTitlePill::refresh()
 {
     const bool isDark = AppTheme::isDark(this);
-    GlassSurfaceSpec spec;
-    spec.decoration.color = GlassTheme::glassColor(isDark);
-    spec.decoration.borderColor = GlassTheme::glassBorderColor(isDark);
-    spec.decoration.borderWidth = 1;
-    spec.decoration.radius = pillRadius;
-    spec.shadowUnderGlass = GlassTheme::shadow(isDark);
-    spec.backdrop = GlassTheme::blurFilter();
-    m_spec = std::move(spec);
+    GlassSurfaceLook look;
+    look.decoration.color = GlassTheme::glassColor(isDark);
+    look.decoration.borderColor = GlassTheme::glassBorderColor(isDark);
+    look.decoration.borderWidth = 1;
+    look.decoration.radius = pillRadius;
+    look.shadowUnderGlass = GlassTheme::shadow(isDark);
+    look.backdrop = GlassTheme::blurFilter();
+    m_look = std::move(look);
     m_title->setInk(AppTheme::onSurface(this));
     m_shadow->setShadow(GlassTheme::shadow(isDark), QRectF(rect()), BoxDecoration::Shape::Rectangle,
                         pillRadius);
@@ -171,7 +171,7 @@ void GlassTitlePill::refresh()
 void GlassTitlePill::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    m_surface.paint(painter, this, QRectF(rect()), m_spec);
+    m_surface.paint(painter, this, QRectF(rect()), m_look);
 }
 
 void GlassTitlePill::resizeEvent(QResizeEvent *event)

@@ -39,7 +39,7 @@ private:
 
     QString m_iconName;
     QColor m_ink;
-    GlassSurfaceSpec m_spec;
+    GlassSurfaceLook m_look;
     GlassSurface m_surface;
 };
 
@@ -68,7 +68,7 @@ private:
 
     class TitleText;
     TitleText *m_title;
-    GlassSurfaceSpec m_spec;
+    GlassSurfaceLook m_look;
     GlassSurface m_surface;
     GlassShadowCaster *m_shadow;
 };

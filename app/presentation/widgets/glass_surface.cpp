@@ -118,18 +118,18 @@ QColor filteredFlatBackdrop(const QColor &base, const BackdropFilter &filter)
 // ---- surface -----------------------------------------------------------------------------------------
 
 void GlassSurface::paint(QPainter &painter, const QWidget *widget, const QRectF &box,
-                         const GlassSurfaceSpec &spec)
+                         const GlassSurfaceLook &look)
 {
     if (box.isEmpty())
         return;
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     Key key;
-    key.spec = spec;
+    key.look = look;
     key.size = box.size();
     key.dpr = dpr;
     GlassBackdrop backdrop;
     QRectF rectInPage;
-    if (spec.backdrop) {
+    if (look.backdrop) {
         backdrop = glassBackdropFor(widget);
         if (backdrop.page) {
             rectInPage =
@@ -163,36 +163,36 @@ void GlassSurface::compose(const Key &key, const GlassBackdrop &backdrop, const 
     m_image.setDevicePixelRatio(key.dpr);
     m_image.fill(Qt::transparent);
 
-    const GlassSurfaceSpec &spec = key.spec;
+    const GlassSurfaceLook &look = key.look;
     const QRectF local(QPointF(0, 0), key.size);
     QPainter p(&m_image);
     p.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape = decorationPath(local, spec.decoration);
+    const QPainterPath shape = decorationPath(local, look.decoration);
 
-    if (spec.backdrop && backdrop.page) {
+    if (look.backdrop && backdrop.page) {
         if (backdrop.flat) {
-            p.fillPath(shape, filteredFlatBackdrop(pageBaseColor(backdrop.isDark), *spec.backdrop));
+            p.fillPath(shape, filteredFlatBackdrop(pageBaseColor(backdrop.isDark), *look.backdrop));
         } else {
-            const double radius = spec.decoration.shape == BoxDecoration::Shape::Circle
+            const double radius = look.decoration.shape == BoxDecoration::Shape::Circle
                                       ? std::min(local.width(), local.height())
-                                      : spec.decoration.radius;
+                                      : look.decoration.radius;
             BackdropCache::instance().paintBackdrop(p, local, rectInPage, radius, backdrop.page->size(),
-                                                    backdrop.isDark, *spec.backdrop);
+                                                    backdrop.isDark, *look.backdrop);
         }
     }
     // Seen through dark glass the panel's own shadow deepens the face; light glass is bright enough
     // that the shadow under it would only show as a darker rectangle, so it is left out there.
-    if (spec.shadowUnderGlass && key.pageDark) {
+    if (look.shadowUnderGlass && key.pageDark) {
         p.save();
         p.setClipPath(shape);
-        paintBoxShadow(p, local, spec.decoration.shape, spec.decoration.radius, *spec.shadowUnderGlass);
+        paintBoxShadow(p, local, look.decoration.shape, look.decoration.radius, *look.shadowUnderGlass);
         p.restore();
     }
-    BoxDecoration face = spec.decoration;
+    BoxDecoration face = look.decoration;
     face.shadows.clear();
     paintDecoration(p, local, face);
-    if (spec.edge)
-        spec.edge->paint(p, local.size());
+    if (look.edge)
+        look.edge->paint(p, local.size());
 }
 
 // ---- outer shadow ------------------------------------------------------------------------------------

@@ -35,27 +35,27 @@ void clearGlassBackdropSource(QWidget *page);
 // of the theme in force.
 GlassBackdrop glassBackdropFor(const QWidget *widget);
 
-struct GlassSurfaceSpec {
+struct GlassSurfaceLook {
     BoxDecoration decoration;                  // fill, gradient, border, shape, radius; shadows ignored
     std::optional<BoxShadow> shadowUnderGlass; // the panel's shadow, showing through its translucent fill
     std::optional<BackdropFilter> backdrop;    // frosted: the filtered page behind the panel
     std::optional<GlassTopEdgePainter> edge;   // edge highlight, drawn last
 
-    bool operator==(const GlassSurfaceSpec &) const = default;
+    bool operator==(const GlassSurfaceLook &) const = default;
 };
 
 class GlassSurface {
 public:
-    // Paints `spec` into `box` (coordinates of `widget`). The face is composed once and reused while the
-    // spec, box size, position in the backdrop page, page size and pixel ratio stay the same.
-    void paint(QPainter &painter, const QWidget *widget, const QRectF &box, const GlassSurfaceSpec &spec);
+    // Paints `look` into `box` (coordinates of `widget`). The face is composed once and reused while the
+    // look, box size, position in the backdrop page, page size and pixel ratio stay the same.
+    void paint(QPainter &painter, const QWidget *widget, const QRectF &box, const GlassSurfaceLook &look);
     void invalidate() { m_valid = false; }
     // How many times the face was composed (tests and benchmarks).
     int composeCount() const { return m_composeCount; }
 
 private:
     struct Key {
-        GlassSurfaceSpec spec;
+        GlassSurfaceLook look;
         QSizeF size;
         QPointF posInPage;
         QSize pageSize;

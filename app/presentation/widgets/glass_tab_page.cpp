@@ -240,13 +240,13 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const bool isDark = AppTheme::isDark(this);
-        GlassSurfaceSpec spec;
-        spec.decoration.color = GlassTheme::glassColor(isDark);
-        spec.decoration.borderColor = GlassTheme::glassBorderColor(isDark);
-        spec.decoration.borderWidth = 1;
-        spec.decoration.radius = kPillRadius;
-        spec.backdrop = GlassTheme::blurFilter();
-        m_surface.paint(p, this, QRectF(rect()), spec);
+        GlassSurfaceLook look;
+        look.decoration.color = GlassTheme::glassColor(isDark);
+        look.decoration.borderColor = GlassTheme::glassBorderColor(isDark);
+        look.decoration.borderWidth = 1;
+        look.decoration.radius = kPillRadius;
+        look.backdrop = GlassTheme::blurFilter();
+        m_surface.paint(p, this, QRectF(rect()), look);
     }
 };
 
@@ -280,11 +280,11 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        GlassSurfaceSpec spec;
-        spec.decoration = GlassTheme::circularGlassDecoration(AppTheme::isDark(this));
-        spec.decoration.shadows.clear();
-        spec.backdrop = GlassTheme::blurFilter();
-        m_surface.paint(p, this, QRectF(rect()), spec);
+        GlassSurfaceLook look;
+        look.decoration = GlassTheme::circularGlassDecoration(AppTheme::isDark(this));
+        look.decoration.shadows.clear();
+        look.backdrop = GlassTheme::blurFilter();
+        m_surface.paint(p, this, QRectF(rect()), look);
         if (underMouse()) {
             p.setPen(Qt::NoPen);
             p.setBrush(inkAlpha(this, 12));

@@ -53,7 +53,7 @@ QStringList orderOf(const ThreatIntelligenceData &data)
 // A time with all that tells two apart: the instant, the kind of time, the offset, the zone flag.
 QString timeText(const QDateTime &time, bool hasZone)
 {
-    return QStringLiteral("%1 spec %2 offset %3 zone %4")
+    return QStringLiteral("%1 kind %2 offset %3 zone %4")
         .arg(time.toString(Qt::ISODateWithMs))
         .arg(int(time.timeSpec()))
         .arg(time.offsetFromUtc())

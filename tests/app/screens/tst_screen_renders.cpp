@@ -3,6 +3,7 @@
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/font_loader.h"
 #include "presentation/widgets/glass_gradient_background.h"
+#include "presentation/widgets/text_label.h"
 #include "screens/legal/legal_screen.h"
 #include "screens/onboarding/onboarding_screen.h"
 #include "screens/onboarding/permission_priming_screen.h"
@@ -131,6 +132,39 @@ private Q_SLOTS:
         });
         // Every icon these screens name has a drawing in the icon set.
         QVERIFY2(g_missingIcons.isEmpty(), qPrintable(g_missingIcons.join(QLatin1Char('\n'))));
+    }
+
+    // The render check refuses a screen that drew something other than its content: the findings
+    // screen on its all-clear path instead of its list, a state view showing its error (even beside the
+    // key texts), and passes the error only where the test expects it.
+    void renderCheckRefusesOtherPaths()
+    {
+        using kav::test::OnScreen;
+        const OnScreen findings{
+            {QStringLiteral("Suspicious Keyboard App"), QStringLiteral("Self-Signed Certificate")}};
+        FindingsScreen clear({{}, 11, {}, {}});
+        clear.resize(420, 860);
+        const QStringList missing = kav::test::missingFromScreen(&clear, findings);
+        QCOMPARE(missing.size(), 2);
+        QVERIFY2(missing.first().contains(QStringLiteral("\"Suspicious Keyboard App\" not on screen")),
+                 qPrintable(missing.join(u'\n')));
+
+        QWidget failed;
+        new TextLabel(QStringLiteral("Suspicious Keyboard App"), {}, 1, &failed);
+        new TextLabel(QStringLiteral("Self-Signed Certificate"), {}, 1, &failed);
+        auto *view = new QWidget(&failed);
+        view->setObjectName(QStringLiteral("threatsState"));
+        view->setProperty("viewState", QStringLiteral("error"));
+        view->setProperty("viewMessage", QStringLiteral("Failed to fetch threats: timed out"));
+        const QStringList faults = kav::test::missingFromScreen(&failed, findings);
+        QCOMPARE(faults.size(), 1);
+        QVERIFY2(faults.first().contains(QStringLiteral("threatsState is in state \"error\"")),
+                 qPrintable(faults.first()));
+        QVERIFY2(faults.first().contains(QStringLiteral("timed out")), qPrintable(faults.first()));
+        QVERIFY(kav::test::missingFromScreen(&failed, {findings.texts, QStringLiteral("error")}).isEmpty());
+
+        view->hide(); // a hidden state view is not what the screen shows
+        QVERIFY(kav::test::missingFromScreen(&failed, findings).isEmpty());
     }
 };
 

@@ -208,7 +208,7 @@ private Q_SLOTS:
         QFETCH(WidgetStates, states);
         QFETCH(uint, color);
         QFETCH(double, width);
-        const BorderSpec b = (dark ? AppTheme::dark() : AppTheme::light()).input.border(states);
+        const BorderLook b = (dark ? AppTheme::dark() : AppTheme::light()).input.border(states);
         QCOMPARE(rgba(b.color), QRgb(color));
         QCOMPARE(b.width, width);
         QCOMPARE(b.radius, 16.0);

@@ -103,19 +103,19 @@ private slots:
     void frostedAndPlainVariants()
     {
         GlassContainer frosted;
-        QVERIFY(frosted.surfaceSpec().backdrop.has_value());
-        QVERIFY(frosted.surfaceSpec().edge.has_value());
-        QCOMPARE(frosted.surfaceSpec().edge->radius, 24.0);
+        QVERIFY(frosted.surfaceLook().backdrop.has_value());
+        QVERIFY(frosted.surfaceLook().edge.has_value());
+        QCOMPARE(frosted.surfaceLook().edge->radius, 24.0);
 
         GlassContainer plain(nullptr, GlassContainer::Params{.borderRadius = 10, .blur = false});
-        QVERIFY(!plain.surfaceSpec().backdrop.has_value());
-        QVERIFY(!plain.surfaceSpec().edge.has_value());
-        QCOMPARE(plain.surfaceSpec().decoration.radius, 10.0);
-        QCOMPARE(plain.surfaceSpec().decoration.shadows.size(), 1);
+        QVERIFY(!plain.surfaceLook().backdrop.has_value());
+        QVERIFY(!plain.surfaceLook().edge.has_value());
+        QCOMPARE(plain.surfaceLook().decoration.radius, 10.0);
+        QCOMPARE(plain.surfaceLook().decoration.shadows.size(), 1);
 
         // The tint goes into the fill.
         GlassContainer tinted(nullptr, GlassContainer::Params{.tintColor = QColor(Qt::red)});
-        QVERIFY(tinted.surfaceSpec().decoration.color != frosted.surfaceSpec().decoration.color);
+        QVERIFY(tinted.surfaceLook().decoration.color != frosted.surfaceLook().decoration.color);
     }
 
     // The frosted edge: a top-only highlight on dark glass, a top-to-bottom outline on light glass.
@@ -137,7 +137,7 @@ private slots:
         QWidget root;
         AppTheme::apply(&root, brightness);
         auto *box = new GlassContainer(nullptr, GlassContainer::Params{.borderRadius = 18}, &root);
-        const auto edge = box->surfaceSpec().edge;
+        const auto edge = box->surfaceLook().edge;
         QVERIFY(edge.has_value());
         QCOMPARE(edge->topOnly, topOnly);
         QCOMPARE(edge->radius, 18.0);
