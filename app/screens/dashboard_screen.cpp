@@ -1,6 +1,7 @@
 #include "screens/dashboard_screen.h"
 
 #include "core/async.h"
+#include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -21,7 +22,6 @@
 #include "widgets/dashboard/pull_to_refresh.h"
 #include "widgets/dashboard/recent_alerts_widget.h"
 #include "widgets/dashboard/threat_stats_card.h"
-#include "widgets/page_scroll.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

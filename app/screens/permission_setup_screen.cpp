@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -13,7 +14,6 @@
 #include "presentation/widgets/glass_page.h"
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/sheet_panel.h"
-#include "widgets/page_scroll.h"
 #include "widgets/security/security_parts.h"
 
 #include <QGuiApplication>

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "models/settings/settings_records.h"
 #include "presentation/icons/icon_set.h"
+#include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/app_theme.h"
@@ -23,7 +24,6 @@
 #include "utils/relative_time.h"
 #include "widgets/dashboard/pull_to_refresh.h"
 #include "widgets/home/home_card_parts.h"
-#include "widgets/page_scroll.h"
 #include "widgets/settings/settings_widgets.h"
 
 #include <QHBoxLayout>

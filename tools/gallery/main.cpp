@@ -32,7 +32,7 @@
 #include "widgets/home/feature_drawer.h"
 #include "widgets/home/home_header.h"
 #include "widgets/settings/settings_widgets.h"
-#include "widgets/text_link_button.h"
+#include "presentation/kit/text_link_button.h"
 
 #include <QApplication>
 #include <QDir>

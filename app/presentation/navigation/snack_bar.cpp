@@ -1,9 +1,9 @@
 #include "presentation/navigation/snack_bar.h"
 
+#include "presentation/kit/text_link_button.h"
 #include "presentation/navigation/motion.h"
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
-#include "widgets/text_link_button.h"
 
 #include <algorithm>
 

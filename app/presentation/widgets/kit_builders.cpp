@@ -1,10 +1,11 @@
 #include "presentation/widgets/kit_builders.h"
 
+#include "presentation/kit/color_box.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/kit.h"
-#include "widgets/home/home_card_parts.h"
+#include "presentation/widgets/text_label.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "presentation/icons/icon_set.h"
+#include "presentation/kit/page_scroll.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/brand_button.h"
@@ -12,7 +13,6 @@
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/victim_safety_notice.h"
 #include "providers/app_security_provider.h"
-#include "widgets/page_scroll.h"
 #include "widgets/security/security_parts.h"
 
 #include <QHBoxLayout>

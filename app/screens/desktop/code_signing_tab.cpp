@@ -1,6 +1,7 @@
 #include "screens/desktop/code_signing_tab.h"
 
 #include "core/async.h"
+#include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -11,7 +12,6 @@
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/sheet_panel.h"
 #include "screens/desktop/desktop_parts.h"
-#include "widgets/page_scroll.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "platform/url_launcher.h"
 #include "presentation/icons/icon_set.h"
+#include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -27,7 +28,6 @@
 #include "services/desktop/desktop_scan_config.h"
 #include "services/desktop/tool_runner.h"
 #include "services/desktop/windows_host.h"
-#include "widgets/page_scroll.h"
 
 #include <QDebug>
 #include <QFileInfo>

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "presentation/icons/icon_set.h"
+#include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -13,7 +14,6 @@
 #include "presentation/widgets/kit.h"
 #include "screens/desktop/desktop_parts.h"
 #include "services/api/kavandor_api_client.h"
-#include "widgets/page_scroll.h"
 #include "widgets/settings/settings_widgets.h"
 
 #include <QApplication>

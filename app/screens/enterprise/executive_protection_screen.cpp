@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -12,7 +13,6 @@
 #include "providers/executive_protection_provider.h"
 #include "providers/provider_registry.h"
 #include "widgets/links/link_parts.h"
-#include "widgets/page_scroll.h"
 #include "widgets/registry_bound_page.h"
 #include "widgets/screen_boxes.h"
 

@@ -1,6 +1,7 @@
 #include "screens/home/control_panel_home_screen.h"
 
 #include "core/clock.h"
+#include "presentation/kit/page_scroll.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/brand_text.h"
@@ -13,7 +14,6 @@
 #include "widgets/home/live_activity_card.h"
 #include "widgets/home/privacy_score_card.h"
 #include "widgets/home/pulse_pellin.h"
-#include "widgets/page_scroll.h"
 
 #include <QHBoxLayout>
 #include <QLayout>

@@ -2,6 +2,8 @@
 
 #include "core/async.h"
 #include "platform/url_launcher.h"
+#include "presentation/kit/page_scroll.h"
+#include "presentation/kit/text_link_button.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/brand.h"
@@ -9,8 +11,6 @@
 #include "presentation/widgets/glass_page.h"
 #include "presentation/widgets/kit.h"
 #include "screens/legal/legal_texts.h"
-#include "widgets/page_scroll.h"
-#include "widgets/text_link_button.h"
 
 #include <QDebug>
 #include <QPointer>

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "presentation/icons/icon_set.h"
+#include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/theme/brand.h"
 #include "presentation/theme/glass_theme.h"
@@ -16,7 +17,6 @@
 #include "providers/provider_registry.h"
 #include "services/api/kavandor_api_client.h"
 #include "widgets/network/network_widgets.h"
-#include "widgets/page_scroll.h"
 #include "widgets/registry_bound_page.h"
 
 #include <QApplication>

@@ -1,12 +1,12 @@
 #include "screens/onboarding/onboarding_screen.h"
 
+#include "presentation/kit/text_link_button.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/kit.h"
-#include "widgets/text_link_button.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>

@@ -5,6 +5,8 @@
 #include "models/settings/settings_keys.h"
 #include "permissions/special_permissions_manager.h"
 #include "platform/permissions.h"
+#include "presentation/kit/page_scroll.h"
+#include "presentation/kit/text_link_button.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/brand_button.h"
@@ -15,8 +17,6 @@
 #include "presentation/widgets/icon_boxes.h"
 #include "presentation/widgets/kit.h"
 #include "services/notifications/notification_service.h"
-#include "widgets/page_scroll.h"
-#include "widgets/text_link_button.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/clock.h"
 #include "platform/camera_feed.h"
+#include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -21,7 +22,6 @@
 #include "services/qr/qr_image_decoder.h"
 #include "widgets/links/link_parts.h"
 #include "widgets/links/qr_widgets.h"
-#include "widgets/page_scroll.h"
 #include "widgets/registry_bound_page.h"
 
 #include <QClipboard>

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -18,7 +19,6 @@
 #include "presentation/widgets/text_label.h"
 #include "providers/provider_registry.h"
 #include "widgets/home/home_card_parts.h"
-#include "widgets/page_scroll.h"
 #include "widgets/registry_bound_page.h"
 #include "widgets/settings/settings_widgets.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/confirm_sheet.h"
@@ -11,7 +12,6 @@
 #include "providers/provider_registry.h"
 #include "providers/scam_detection_provider.h"
 #include "widgets/links/link_parts.h"
-#include "widgets/page_scroll.h"
 #include "widgets/registry_bound_page.h"
 #include "widgets/screen_boxes.h"
 

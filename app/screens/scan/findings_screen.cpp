@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "models/api/severity_level.h"
 #include "presentation/icons/icon_set.h"
+#include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/app_theme.h"
@@ -12,7 +13,6 @@
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/glass_page.h"
 #include "services/security/scan_finding.h"
-#include "widgets/page_scroll.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

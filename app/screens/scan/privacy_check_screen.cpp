@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/clock.h"
 #include "presentation/icons/icon_set.h"
+#include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/motion.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -14,7 +15,6 @@
 #include "presentation/widgets/glass_page.h"
 #include "presentation/widgets/haptics.h"
 #include "screens/scan/scan_dial.h"
-#include "widgets/page_scroll.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,6 +1,7 @@
 #include "screens/settings/notification_discipline_screen.h"
 
 #include "core/async.h"
+#include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/motion.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/brand.h"
@@ -10,7 +11,6 @@
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/spinner.h"
 #include "services/notifications/notification_policy.h"
-#include "widgets/page_scroll.h"
 #include "widgets/settings/settings_widgets.h"
 
 #include <QHBoxLayout>

@@ -4,6 +4,7 @@
 #include "core/client_identity.h"
 #include "core/error_text.h"
 #include "models/settings/app_mode.h"
+#include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/app_sheet.h"
@@ -19,7 +20,6 @@
 #include "screens/settings/notification_discipline_screen.h"
 #include "screens/trust/device_capabilities_screen.h"
 #include "screens/trust/privacy_explainer_screen.h"
-#include "widgets/page_scroll.h"
 #include "widgets/registry_bound_page.h"
 #include "widgets/settings/settings_widgets.h"
 

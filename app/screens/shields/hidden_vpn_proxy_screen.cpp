@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/error_text.h"
+#include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/brand.h"
@@ -14,7 +15,6 @@
 #include "presentation/widgets/spinner.h"
 #include "presentation/widgets/text_label.h"
 #include "widgets/home/home_card_parts.h"
-#include "widgets/page_scroll.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

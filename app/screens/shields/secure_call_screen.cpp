@@ -1,6 +1,7 @@
 #include "screens/shields/secure_call_screen.h"
 
 #include "core/async.h"
+#include "presentation/kit/page_scroll.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/brand_button.h"
@@ -12,7 +13,6 @@
 #include "presentation/widgets/spinner.h"
 #include "presentation/widgets/text_label.h"
 #include "widgets/home/home_card_parts.h"
-#include "widgets/page_scroll.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

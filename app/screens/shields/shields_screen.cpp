@@ -1,5 +1,6 @@
 #include "screens/shields/shields_screen.h"
 
+#include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/brand.h"
@@ -13,7 +14,6 @@
 #include "screens/shields/hidden_vpn_proxy_screen.h"
 #include "screens/shields/secure_call_screen.h"
 #include "widgets/home/home_card_parts.h"
-#include "widgets/page_scroll.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

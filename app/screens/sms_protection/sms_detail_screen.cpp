@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -11,7 +12,6 @@
 #include "presentation/widgets/kit.h"
 #include "providers/sms_provider.h"
 #include "widgets/links/link_parts.h"
-#include "widgets/page_scroll.h"
 #include "widgets/screen_boxes.h"
 #include "widgets/sms/sms_widgets.h"
 

@@ -1,6 +1,7 @@
 #include "screens/sms_protection/sms_protection_screen.h"
 
 #include "core/async.h"
+#include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -11,7 +12,6 @@
 #include "providers/sms_provider.h"
 #include "screens/sms_protection/sms_detail_screen.h"
 #include "widgets/links/link_parts.h"
-#include "widgets/page_scroll.h"
 #include "widgets/registry_bound_page.h"
 #include "widgets/screen_boxes.h"
 #include "widgets/sms/sms_widgets.h"

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "presentation/icons/icon_set.h"
+#include "presentation/kit/page_scroll.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/brand_text.h"
@@ -12,7 +13,6 @@
 #include "presentation/widgets/icon_boxes.h"
 #include "presentation/widgets/kit.h"
 #include "providers/supply_chain_provider.h"
-#include "widgets/page_scroll.h"
 #include "widgets/security/security_parts.h"
 
 #include <QHBoxLayout>

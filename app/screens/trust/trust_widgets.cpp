@@ -1,11 +1,11 @@
 #include "screens/trust/trust_widgets.h"
 
+#include "presentation/kit/page_scroll.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_page.h"
 #include "presentation/widgets/kit.h"
-#include "widgets/page_scroll.h"
 
 #include <QPainter>
 #include <QScrollArea>

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "presentation/icons/icon_set.h"
+#include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -13,7 +14,6 @@
 #include "providers/url_provider.h"
 #include "widgets/links/link_parts.h"
 #include "widgets/links/url_widgets.h"
-#include "widgets/page_scroll.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,6 +1,7 @@
 #include "widgets/home/feature_drawer.h"
 
 #include "presentation/icons/icon_set.h"
+#include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/motion.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/app_theme.h"
@@ -11,7 +12,6 @@
 #include "presentation/widgets/glass_surface.h"
 #include "presentation/widgets/kit.h"
 #include "widgets/home/home_header.h"
-#include "widgets/page_scroll.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

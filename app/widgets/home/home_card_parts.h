@@ -1,6 +1,7 @@
 #pragma once
 // Small building blocks shared by the home panel's and the Security Center's cards: a filled rounded
 // box, a tap target, a one-line text that ends in an ellipsis, a segmented bar and a wrapping row.
+#include "presentation/kit/color_box.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/kit.h"
@@ -18,28 +19,6 @@
 class QPainter;
 
 namespace kav::app {
-
-// A box filled with a colour (asked for at each paint, so it follows the brightness), with rounded
-// corners (a negative radius makes the ends fully round) and an optional 1-pixel border.
-class ColorBox : public QWidget {
-    Q_OBJECT
-public:
-    using ColorFn = std::function<QColor()>;
-
-    explicit ColorBox(ColorFn fill, qreal radius = -1, QWidget *parent = nullptr);
-
-    void setFill(ColorFn fill);
-    void setBorder(ColorFn border);
-    QColor fillColor() const { return m_fill ? m_fill() : QColor(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    ColorFn m_fill;
-    ColorFn m_border;
-    qreal m_radius;
-};
 
 // A horizontal bar with rounded ends: a track, and over it coloured segments laid left to right, each
 // as wide as its value's share of `total` (the sum of the values when total is 0).

@@ -1,6 +1,7 @@
 #include "widgets/settings/settings_widgets.h"
 
 #include "presentation/icons/icon_set.h"
+#include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -9,7 +10,6 @@
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_page.h"
 #include "presentation/widgets/kit.h"
-#include "widgets/page_scroll.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

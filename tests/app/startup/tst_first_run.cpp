@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/preference_store.h"
 #include "platform/secure_storage.h"
+#include "presentation/kit/text_link_button.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/brand_button.h"
@@ -21,7 +22,6 @@
 #include "services/notifications/notification_service.h"
 #include "services/telemetry/telemetry_service.h"
 #include "support/secure_storage_fakes.h"
-#include "widgets/text_link_button.h"
 
 #include <QElapsedTimer>
 #include <QScreen>

@@ -1,9 +1,9 @@
 // The two themes: palette, run-time switching, theme readings, component state resolution and the
 // look of real Qt widgets under the theme.
+#include "presentation/kit/page_scroll.h"
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/font_loader.h"
 #include "presentation/widgets/brand_text.h"
-#include "widgets/page_scroll.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,10 +1,10 @@
+#include "presentation/kit/text_link_button.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/modal_routes.h"
 #include "presentation/navigation/motion.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/navigator_observer.h"
 #include "presentation/navigation/snack_bar.h"
-#include "widgets/text_link_button.h"
 
 #include <QLabel>
 #include <QPointer>

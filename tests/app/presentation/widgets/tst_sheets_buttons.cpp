@@ -1,4 +1,5 @@
 #include "core/preference_store.h"
+#include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/modal_routes.h"
 #include "presentation/navigation/motion.h"
 #include "presentation/navigation/navigator.h"
@@ -15,7 +16,6 @@
 #include "presentation/widgets/victim_safety_notice.h"
 #include "providers/settings_provider.h"
 #include "support/await.h"
-#include "widgets/page_scroll.h"
 
 #include <QLabel>
 #include <QPushButton>

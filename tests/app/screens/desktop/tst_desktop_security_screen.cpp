@@ -5,6 +5,7 @@
 
 #include "core/platform_messenger.h"
 #include "core/preference_store.h"
+#include "presentation/kit/text_link_button.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/snack_bar.h"
 #include "presentation/widgets/brand_button.h"
@@ -22,7 +23,6 @@
 #include "support/endpoint_fixture.h"
 #include "support/fake_tools.h"
 #include "support/screen_shots.h"
-#include "widgets/text_link_button.h"
 
 #include <kavengine/channels.h>
 

@@ -1,13 +1,13 @@
 #include "support/await.h"
 
 #include "core/platform_messenger.h"
+#include "presentation/kit/text_link_button.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/snack_bar.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/glass_page.h"
 #include "screens/legal/legal_screen.h"
 #include "screens/legal/legal_texts.h"
-#include "widgets/text_link_button.h"
 
 #include <kavengine/channels.h>
 

@@ -2,11 +2,11 @@
 #include "support/await.h"
 
 #include "core/preference_store.h"
+#include "presentation/kit/text_link_button.h"
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/glass_section_header.h"
 #include "screens/onboarding/onboarding_screen.h"
 #include "screens/onboarding/permission_priming_screen.h"
-#include "widgets/text_link_button.h"
 
 #include <QCoro/QCoroSignal>
 #include <QLabel>

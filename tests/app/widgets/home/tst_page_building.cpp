@@ -1,9 +1,9 @@
 // Building a page does no layout work before it is on screen: a column put into a page scroll is not
 // asked for its size, and children marked to show are not polished until their page shows. Once
 // shown, everything that should be visible is, at the area's width.
+#include "presentation/kit/page_scroll.h"
 #include "presentation/widgets/kit.h"
 #include "widgets/home/home_card_parts.h"
-#include "widgets/page_scroll.h"
 
 #include <QScrollArea>
 #include <QTest>

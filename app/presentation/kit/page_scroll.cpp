@@ -1,4 +1,4 @@
-#include "widgets/page_scroll.h"
+#include "presentation/kit/page_scroll.h"
 
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/glass_container.h"

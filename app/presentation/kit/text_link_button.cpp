@@ -1,4 +1,4 @@
-#include "widgets/text_link_button.h"
+#include "presentation/kit/text_link_button.h"
 
 #include "presentation/theme/app_theme.h"
 #include "presentation/widgets/kit.h"

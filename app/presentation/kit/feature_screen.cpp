@@ -1,0 +1,121 @@
+#include "presentation/kit/feature_screen.h"
+
+#include "core/error_text.h"
+#include "presentation/navigation/app_sheet.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/theme/app_colors.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace kav::app {
+
+FeatureScreen::FeatureScreen(const QString &objectName, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(objectName);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+FeatureScreen::~FeatureScreen() = default;
+
+void FeatureScreen::refresh()
+{
+    m_renderPending = false;
+    ++m_renderCount;
+    render();
+}
+
+void FeatureScreen::requestRender()
+{
+    if (m_renderPending)
+        return;
+    m_renderPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_renderPending)
+            refresh();
+    });
+}
+
+void FeatureScreen::searchChanged(const QString &)
+{
+    requestRender();
+}
+
+QString FeatureScreen::searchText() const
+{
+    return m_tabPage ? m_tabPage->searchText() : QString();
+}
+
+void FeatureScreen::setFrame(QWidget *frame)
+{
+    Q_ASSERT(!m_tabPage && !m_page);
+    layout()->addWidget(frame);
+}
+
+Column &FeatureScreen::setUpPage(const QString &title, const GlassPage::Params &params, Gap gap)
+{
+    m_columns.push_back(std::make_unique<Column>(gap, Column::pageInsets(), false));
+    auto *page = new GlassPage(title, m_columns.back()->widget(), params, this);
+    setFrame(page);
+    m_page = page;
+    return *m_columns.back();
+}
+
+void FeatureScreen::setUpTabs(const QString &title, const QList<Tab> &tabs, bool search,
+                              GlassTabPage::Options options, Gap gap)
+{
+    QList<GlassTab> glassTabs;
+    for (const Tab &tab : tabs) {
+        m_columns.push_back(std::make_unique<Column>(gap));
+        glassTabs.append({tab.title, tab.icon, m_columns.back()->widget()});
+    }
+    auto *page = new GlassTabPage(title, std::move(glassTabs), search, std::move(options), this);
+    setFrame(page);
+    m_tabPage = page;
+    connect(page, &GlassTabPage::searchChanged, this, [this](const QString &text) { searchChanged(text); });
+    if (QLineEdit *field = page->searchField())
+        field->installEventFilter(this);
+}
+
+Column &FeatureScreen::tab(int index)
+{
+    return *m_columns.at(std::size_t(index));
+}
+
+void FeatureScreen::showFailure(const QString &prefix, std::exception_ptr error, const char *what)
+{
+    logFailure(what, error);
+    const QColor background = QColor::fromRgba(Palette::coralRed);
+    showSnackBar(this, prefix + errorText(error), background, std::chrono::milliseconds{4000},
+                 AppColors::resultSnackBarTextColor(background));
+}
+
+bool FeatureScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    // The first Escape in an open search field closes the search, not the screen.
+    if (m_tabPage && watched == m_tabPage->searchField() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && m_tabPage->isSearchOpen()) {
+        m_tabPage->toggleSearch();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FeatureScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (Navigator::isBackKey(event)) {
+        if (Navigator *navigator = Navigator::of(this)) {
+            QWidget *top = navigator->topRouteWidget();
+            if (top && (top == this || top->isAncestorOf(this))) {
+                event->accept();
+                navigator->pop();
+                return;
+            }
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace kav::app
