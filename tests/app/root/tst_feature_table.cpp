@@ -116,16 +116,10 @@ private Q_SLOTS:
     // every place a feature is opened from.
     void yieldsTheApplicationsWiring()
     {
+        // The registry's order and eagerness, now derived from the table, stay pinned by
+        // TestProviderRegistry::appHoldersInOrder.
         ProviderRegistry registry;
         registerAppProviders(registry);
-        QCOMPARE(holderNames(registry),
-                 (QStringList{"QrProvider", "SmsProvider", "UrlProvider", "AppSecurityProvider",
-                              "NetworkProvider", "SettingsProvider", "ProtectionStreakController",
-                              "LastScanVerdictController", "ExecutiveProtectionProvider",
-                              "SupplyChainProvider", "NetworkFirewallProvider", "RogueAPProvider",
-                              "DesktopSecurityProvider", "HostFirewallProvider", "CodeSigningProvider",
-                              "DashboardProvider", "ForensicsProvider", "ScamDetectionProvider"}));
-        QCOMPARE(registry.eagerTypeNames(), QStringList{});
 
         using S = DrawerSection;
         const QList<DrawerRow> drawer{
