@@ -3,9 +3,9 @@ namespace kav::app {
 
 class ProviderRegistry;
 
-// Adds the application's state holders to `registry`, outermost first. Each entry is one line: the
-// holder, what its creation function does (construct, or construct and start its initial operation
-// without awaiting), and whether it is created as soon as the root exists.
+// Adds the application's state holders to `registry`, outermost first, in the order the feature table
+// (root/feature_table.h) gives them: holders are created in it (the eager ones as soon as the root
+// exists) and destroyed in reverse.
 void registerAppProviders(ProviderRegistry &registry);
 
 } // namespace kav::app

@@ -5,8 +5,9 @@
 //
 // An empty hook means the feature is not part of this build. The shell then shows an empty page for a
 // tab, opens nothing for a sheet or page, and skips the call; the first automatic check stays pending
-// (not marked done) until the device check exists. standard() is the one place that wires in what this
-// build has; tests pass their own.
+// (not marked done) until the device check exists. standard() wires in what this build has: the
+// feature taps from the feature table (root/feature_table.h), and the shell's own panel and automatic
+// check; tests pass their own.
 #include "screens/home/feature_drawer_entries.h"
 
 #include <QCoro/QCoroTask>
