@@ -23,6 +23,7 @@ KAV_EXPORT void KavLocalAuthPluginRegisterWithRegistrar(kav::engine::PluginRegis
 KAV_EXPORT void KavPermissionsPluginRegisterWithRegistrar(kav::engine::PluginRegistrar *registrar);
 KAV_EXPORT void KavSimInfoPluginRegisterWithRegistrar(kav::engine::PluginRegistrar *registrar);
 KAV_EXPORT void KavUrlLauncherPluginRegisterWithRegistrar(kav::engine::PluginRegistrar *registrar);
+KAV_EXPORT void KavNetworkInfoPluginRegisterWithRegistrar(kav::engine::PluginRegistrar *registrar);
 }
 
 namespace kav::host {
@@ -63,6 +64,8 @@ const PluginEntry kPlugins[] = {
     {"PermissionsPlugin", KavPermissionsPluginRegisterWithRegistrar},
     {"SimInfoPlugin", KavSimInfoPluginRegisterWithRegistrar},
     {"UrlLauncherPlugin", KavUrlLauncherPluginRegisterWithRegistrar},
+    // Linked, not lazy: Qt D-Bus is in the process from the start anyway (the keyring's client).
+    {"NetworkInfoPlugin", KavNetworkInfoPluginRegisterWithRegistrar},
 };
 
 // The folders a plug-in library is looked for in: the program's, then the engine library's (the

@@ -10,6 +10,8 @@ packages=(
   qt6-multimedia-dev qt6-charts-dev qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0
   libzxing-dev libfido2-dev libfontconfig-dev xvfb xauth imagemagick qrencode gnome-keyring dbus-daemon
   libqt6svg6 qt6-qpa-plugins xdg-utils clang-14 libclang-rt-14-dev
+  # fake NetworkManager and systemd-resolved for the Linux network plug-in's tests
+  python3-dbusmock
   # Qt Multimedia's GStreamer back end: cameras (v4l2) and picture conversion for the QR scanner
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )

@@ -1,8 +1,9 @@
 #pragma once
 // The client of the native Wi-Fi component on the "com.kav.andor/wifi" channel: the access points in
-// range, the network the device is joined to and the configured DNS servers. No plug-in serves this
-// channel on the desktop, so there every call fails as a missing handler; the callers turn that into
-// an empty or unavailable state.
+// range, the network the device is joined to and the configured DNS servers. On Linux the network
+// plug-in serves it (NetworkManager, systemd-resolved, /etc/resolv.conf); where nothing answers a
+// method (no plug-in, or no NetworkManager for the Wi-Fi methods) the call fails as a missing
+// handler, and the callers turn that into an empty or unavailable state.
 //
 // Every failure comes out as WifiChannelError in one of three classes: no handler, a platform error
 // (with its message), and an answer of the wrong shape.

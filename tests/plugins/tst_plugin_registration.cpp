@@ -5,7 +5,7 @@
 class TestPluginRegistration : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void registersTheElevenPluginsInTheirFixedOrder()
+    void registersTheTwelvePluginsInTheirFixedOrder()
     {
         const QStringList expected = {
             QStringLiteral("DeepLinksPlugin"),     QStringLiteral("AudioPlaybackPlugin"),
@@ -13,7 +13,7 @@ private Q_SLOTS:
             QStringLiteral("SecureStoragePlugin"), QStringLiteral("GeolocationPlugin"),
             QStringLiteral("LocalAuthPlugin"),     QStringLiteral("PasskeysPlugin"),
             QStringLiteral("PermissionsPlugin"),   QStringLiteral("SimInfoPlugin"),
-            QStringLiteral("UrlLauncherPlugin"),
+            QStringLiteral("UrlLauncherPlugin"),   QStringLiteral("NetworkInfoPlugin"),
         };
         QCOMPARE(kav::host::RegisteredPluginNames(), expected);
     }

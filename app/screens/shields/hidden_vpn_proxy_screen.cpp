@@ -292,7 +292,9 @@ QWidget *HiddenVpnProxyScreen::buildResult(const VpnProxyStatus &status)
             card->addLayout(row);
         };
         signalRow(QStringLiteral("route"), QStringLiteral("VPN tunnel"), status.tunnel,
-                  QStringLiteral("Active"), QStringLiteral("tunnelPill"));
+                  status.tunnelNames.isEmpty() ? QStringLiteral("Active")
+                                               : QStringLiteral("Active · ") + status.tunnelNames.join(u", "),
+                  QStringLiteral("tunnelPill"));
         signalRow(QStringLiteral("global"), QStringLiteral("System proxy"), status.proxy,
                   status.proxyHost ? QStringLiteral("Active · ") + *status.proxyHost
                                    : QStringLiteral("Active"),

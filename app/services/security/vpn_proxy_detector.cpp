@@ -1,7 +1,11 @@
 #include "services/security/vpn_proxy_detector.h"
 
+#include "platform/network_reroute.h"
 #include "platform/system_channel.h"
 
+#include <kavengine/channels.h>
+
+#include <QDebug>
 #include <QProcessEnvironment>
 #include <QSet>
 #include <QUrl>
@@ -135,6 +139,7 @@ QCoro::Task<VpnProxyStatus> VpnProxyDetector::detect() const
     case DetectorPlatform::ios:
         co_return co_await detectIos();
     case DetectorPlatform::gnuLinux:
+        co_return co_await detectLinux();
     case DetectorPlatform::macos:
     case DetectorPlatform::windows:
         co_return detectDesktop();
@@ -149,6 +154,8 @@ VpnProxyStatus VpnProxyDetector::detectDesktop() const
     VpnProxyStatus status;
     std::tie(status.proxyHost, status.proxy) =
         proxyFromEnvironment(m_environment, m_platform == DetectorPlatform::windows);
+    if (status.proxy == TriState::yes)
+        status.proxySource = QStringLiteral("environment");
     status.tunnel = TriState::unknown;
     status.verdict = verdictFor(status.tunnel, status.proxy);
     status.deviceLabel = QStringLiteral("This PC");
@@ -157,6 +164,37 @@ VpnProxyStatus VpnProxyDetector::detectDesktop() const
         QStringLiteral("The proxy check reads environment variables; a proxy set only in system network "
                        "settings may not show up here.")};
     return status;
+}
+
+QCoro::Task<VpnProxyStatus> VpnProxyDetector::detectLinux() const
+{
+    VpnProxyStatus status = detectDesktop();
+    NetworkReroute reroute;
+    try {
+        reroute = co_await NetworkRerouteChannel::getReroute();
+    } catch (const engine::MissingPluginException &) {
+        co_return status; // no Linux network plug-in: the environment alone, as on any desktop
+    } catch (const engine::PlatformException &error) {
+        qDebug().noquote() << QStringLiteral("Hidden VPN check: the network plug-in failed: ") + error.code();
+        co_return status;
+    }
+    status.tunnelNames = reroute.tunnels + reroute.vpnConnections.value_or(QStringList());
+    status.tunnel = status.tunnelNames.isEmpty() ? TriState::no : TriState::yes;
+    if (status.proxy != TriState::yes && !reroute.proxies.isEmpty()) {
+        status.proxy = TriState::yes;
+        status.proxySource = reroute.proxies.constFirst().source;
+        status.proxyHost = prettyProxyHost(reroute.proxies.constFirst().value);
+    }
+    status.verdict = verdictFor(status.tunnel, status.proxy);
+    status.limitations.clear();
+    if (!reroute.vpnConnections)
+        status.limitations << QStringLiteral(
+            "NetworkManager isn’t running, so only tunnel interfaces (tun, tap, wg, ppp, ipsec) are "
+            "checked; an IPsec VPN without an interface of its own won’t show up.");
+    status.limitations << QStringLiteral(
+        "The proxy check reads environment variables and the GNOME and KDE proxy settings; a proxy set "
+        "inside one application (such as a browser’s own setting) isn’t visible here.");
+    co_return status;
 }
 
 QCoro::Task<VpnProxyStatus> VpnProxyDetector::detectAndroid() const

@@ -1,9 +1,10 @@
 #pragma once
 // Whether this device's traffic is being rerouted right now through a VPN tunnel or a proxy, and
 // which installed VPN apps could be doing it. Reads only what an ordinary app may see: on the desktop
-// the process environment's proxy variables; on a phone the native scan engine's network findings and
-// the installed apps over the system channel. Changes nothing and talks to no server. Proxy values are
-// shown without their credentials and never logged.
+// the process environment's proxy variables, and on Linux also the network plug-in's tunnel
+// interfaces, NetworkManager VPN connections and desktop proxy settings; on a phone the native scan engine's
+// network findings and the installed apps over the system channel. Changes nothing and talks to no server.
+// Proxy values are shown without their credentials and never logged.
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QList>
@@ -34,6 +35,10 @@ struct VpnProxyStatus {
     TriState tunnel = TriState::unknown;
     TriState proxy = TriState::unknown;
     std::optional<QString> proxyHost;
+    // Where the proxy was found ("environment", "GNOME", "KDE"), when one was.
+    std::optional<QString> proxySource;
+    // The tunnels seen: interface names, then NetworkManager's VPN connection names.
+    QStringList tunnelNames;
     QList<InstalledVpnApp> installedVpnApps;
     QString deviceLabel;
     QStringList limitations;
@@ -71,6 +76,7 @@ public:
 
 private:
     VpnProxyStatus detectDesktop() const;
+    QCoro::Task<VpnProxyStatus> detectLinux() const;
     QCoro::Task<VpnProxyStatus> detectAndroid() const;
     QCoro::Task<VpnProxyStatus> detectIos() const;
     static VpnProxyStatus unavailable(const QString &deviceLabel, std::optional<QString> error = {});

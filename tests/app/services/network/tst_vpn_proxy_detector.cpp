@@ -1,8 +1,11 @@
 // The hidden VPN and proxy check: the proxy's display address, the environment's order, the verdict
-// table, the installed-app classification and the desktop and phone paths without a native engine.
+// table, the installed-app classification, the desktop and phone paths without a native engine, and
+// the Linux path over the network plug-in's answers.
 #include "core/platform_messenger.h"
+#include "platform/network_reroute.h"
 #include "services/security/vpn_proxy_detector.h"
 #include "support/await.h"
+#include "support/fake_channel_handler.h"
 
 #include <kavengine/messenger.h>
 
@@ -131,6 +134,81 @@ private Q_SLOTS:
         QCOMPARE(phone.error.value_or(QString()),
                  QStringLiteral("The on-device scan engine is not part of this build (native channel "
                                 "\"com.kav.andor/system\" is not registered)."));
+        setPlatformMessenger(nullptr);
+    }
+
+    void detectsOnLinuxFromTheNetworkPlugin_data()
+    {
+        QTest::addColumn<QVariant>("answer"); // invalid: no plug-in; "fail": a platform error
+        QTest::addColumn<Environment>("environment");
+        QTest::addColumn<TriState>("tunnel");
+        QTest::addColumn<QStringList>("tunnelNames");
+        QTest::addColumn<QString>("proxy"); // "source host", empty: none
+        QTest::addColumn<RerouteVerdict>("verdict");
+        QTest::addColumn<int>("limitations");
+        const auto answer = [](QStringList tunnels, std::optional<QStringList> vpns, QVariantList proxies) {
+            QVariantMap map{{"tunnels", tunnels}, {"proxies", proxies}};
+            if (vpns)
+                map.insert("vpnConnections", *vpns);
+            return QVariant(map);
+        };
+        const QVariantList kde{QVariantMap{{"source", "KDE"}, {"value", "user:secret@p.example:3128"}}};
+        const QVariantList gnome{QVariantMap{{"source", "GNOME"}, {"value", "g.example:8080"}}};
+        // Without the plug-in (or with a broken one) the desktop's environment check, as before.
+        QTest::newRow("no plug-in") << QVariant() << Environment() << TriState::unknown << QStringList() << ""
+                                    << RerouteVerdict::inconclusive << 2;
+        QTest::newRow("plug-in fails") << QVariant("fail") << Environment() << TriState::unknown
+                                       << QStringList() << "" << RerouteVerdict::inconclusive << 2;
+        QTest::newRow("malformed answer") << QVariant("text") << Environment() << TriState::unknown
+                                          << QStringList() << "" << RerouteVerdict::inconclusive << 2;
+        QTest::newRow("nothing rerouted") << answer({}, QStringList(), {}) << Environment() << TriState::no
+                                          << QStringList() << "" << RerouteVerdict::clear << 1;
+        QTest::newRow("tunnel interface")
+            << answer({"wg0"}, QStringList(), {}) << Environment() << TriState::yes << QStringList{"wg0"}
+            << "" << RerouteVerdict::active << 1;
+        QTest::newRow("NetworkManager VPN")
+            << answer({"tun0"}, QStringList{"Office"}, {}) << Environment() << TriState::yes
+            << QStringList{"tun0", "Office"} << "" << RerouteVerdict::active << 1;
+        QTest::newRow("no NetworkManager: one more limitation")
+            << answer({}, std::nullopt, {}) << Environment() << TriState::no << QStringList() << ""
+            << RerouteVerdict::clear << 2;
+        QTest::newRow("KDE proxy, credentials dropped")
+            << answer({}, QStringList(), kde) << Environment() << TriState::no << QStringList()
+            << "KDE p.example:3128" << RerouteVerdict::active << 1;
+        QTest::newRow("GNOME proxy") << answer({}, QStringList(), gnome + kde) << Environment()
+                                     << TriState::no << QStringList() << "GNOME g.example:8080"
+                                     << RerouteVerdict::active << 1;
+        QTest::newRow("environment first")
+            << answer({}, QStringList(), gnome) << Environment{{"https_proxy", "http://e.example:8443"}}
+            << TriState::no << QStringList() << "environment e.example:8443" << RerouteVerdict::active << 1;
+    }
+    void detectsOnLinuxFromTheNetworkPlugin()
+    {
+        QFETCH(QVariant, answer);
+        QFETCH(Environment, environment);
+        QFETCH(TriState, tunnel);
+        QFETCH(QStringList, tunnelNames);
+        QFETCH(QString, proxy);
+        QFETCH(RerouteVerdict, verdict);
+        QFETCH(int, limitations);
+        kav::engine::BinaryMessenger messenger;
+        setPlatformMessenger(&messenger);
+        kav::test::FakeHandler plugin(&messenger, QString::fromLatin1(NetworkRerouteChannel::kName));
+        if (answer == QVariant("fail"))
+            plugin.fail("getReroute", "ERROR", "D-Bus went away");
+        else if (answer.isValid())
+            plugin.answer("getReroute", answer);
+
+        const VpnProxyStatus status =
+            await(VpnProxyDetector(DetectorPlatform::gnuLinux, environment).detect());
+        QCOMPARE(status.tunnel, tunnel);
+        QCOMPARE(status.tunnelNames, tunnelNames);
+        QCOMPARE(status.proxySource.value_or(QString()) + u' ' + status.proxyHost.value_or(QString()),
+                 proxy.isEmpty() ? QStringLiteral(" ") : proxy);
+        QCOMPARE(status.proxy, proxy.isEmpty() ? TriState::no : TriState::yes);
+        QCOMPARE(status.verdict, verdict);
+        QCOMPARE(status.limitations.size(), limitations);
+        QCOMPARE(status.deviceLabel, QStringLiteral("This PC"));
         setPlatformMessenger(nullptr);
     }
 };
