@@ -195,4 +195,18 @@ void showNewItems(QLayout *layout)
             widget->show();
 }
 
+QString persistenceRiskText(std::optional<WindowsItemRisk> risk)
+{
+    if (!risk)
+        return QStringLiteral("INFO");
+    if (*risk == WindowsItemRisk::safe)
+        return QStringLiteral("CLEAN");
+    return label(*risk).toUpper();
+}
+
+QColor persistenceTone(bool suspicious)
+{
+    return suspicious ? argb(Palette::coralRed) : argb(Palette::lime);
+}
+
 } // namespace kav::app::desktop_ui

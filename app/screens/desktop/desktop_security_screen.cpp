@@ -22,8 +22,8 @@
 #include "presentation/widgets/pressable.h"
 #include "presentation/widgets/sheet_panel.h"
 #include "screens/desktop/code_signing_tab.h"
+#include "screens/desktop/desktop_parts.h"
 #include "screens/desktop/firewall_tab.h"
-#include "services/api/kavandor_api_client.h"
 #include "services/desktop/desktop_scan_config.h"
 #include "services/desktop/tool_runner.h"
 #include "services/desktop/windows_host.h"
@@ -32,7 +32,6 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QJsonArray>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
@@ -333,21 +332,16 @@ QCoro::Task<> DesktopSecurityScreen::loadData()
     } catch (const std::exception &error) {
         qDebug().noquote() << "[DesktopSecurity] extension collection failed:" << error.what();
     }
-    QList<PersistenceItem> items;
-    try {
-        const QJsonArray list = co_await KavandorApiClient::instance().getPersistenceItems();
-        for (const QJsonValue &value : list)
-            items.append(PersistenceItem::fromJson(value.toObject()));
-    } catch (const std::exception &error) {
-        items.clear();
-        failures.append(QStringLiteral("persistence: ") + QString::fromUtf8(error.what()));
-    }
+    const PersistenceList persistence =
+        provider ? co_await provider->fetchPersistenceItems() : PersistenceList{};
+    if (persistence.failure)
+        failures.append(QStringLiteral("persistence: ") + *persistence.failure);
     const std::optional<QString> firewallFailure = co_await firewallLoad;
     if (firewallFailure)
         failures.append(QStringLiteral("firewall: ") + *firewallFailure);
     if (!self)
         co_return;
-    m_persistenceItems = items;
+    m_persistenceItems = persistence.items;
     if (!failures.isEmpty())
         m_error = QStringLiteral("Failed to load desktop security data \u2014 ") +
                   failures.join(QStringLiteral("; "));
@@ -493,7 +487,7 @@ void DesktopSecurityScreen::rebuildPersistence()
             QStringLiteral("Run a scan to detect startup items and services."), QStringLiteral("radar")));
     for (const PersistenceItem &item : std::as_const(m_persistenceItems)) {
         const bool bad = item.isSuspicious();
-        const QColor tone = bad ? argb(Palette::coralRed) : argb(Palette::lime);
+        const QColor tone = desktop_ui::persistenceTone(bad);
         auto *path =
             squeezable(text(item.path, BrandText::mono(10, AppColors::withOpacity(mutedInk(), 0.7))));
         auto *body = column({squeezable(text(item.name, BrandText::body(14, surfaceInk(), 700))),
@@ -528,7 +522,7 @@ void DesktopSecurityScreen::rebuildPersistence()
 void DesktopSecurityScreen::showDetails(const PersistenceItem &item)
 {
     const bool bad = item.isSuspicious();
-    const QColor tone = bad ? argb(Palette::coralRed) : argb(Palette::lime);
+    const QColor tone = desktop_ui::persistenceTone(bad);
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -547,7 +541,7 @@ void DesktopSecurityScreen::showDetails(const PersistenceItem &item)
     detail(QStringLiteral("Type"), item.type);
     detail(QStringLiteral("Status"), item.enabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
     detail(QStringLiteral("Run at Load"), item.runAtLoad ? QStringLiteral("Yes") : QStringLiteral("No"));
-    detail(QStringLiteral("Risk Level"), item.riskLevel.toUpper());
+    detail(QStringLiteral("Risk Level"), desktop_ui::persistenceRiskText(item.risk));
     if (item.codeSigning)
         detail(QStringLiteral("Code Signing"), *item.codeSigning);
     layout->addWidget(new GlassContainer(rows));
@@ -604,7 +598,7 @@ QCoro::Task<> DesktopSecurityScreen::quarantine(PersistenceItem entry)
     target.path = entry.path;
     target.type = entry.type;
     target.typeDisplayName = entry.type;
-    target.risk = DesktopItemRisk::high;
+    target.risk = WindowsItemRisk::high;
     const bool done = co_await m_provider.disableItem(target);
     if (!self)
         co_return;
