@@ -332,8 +332,10 @@ QCoro::Task<> DesktopSecurityScreen::loadData()
     } catch (const std::exception &error) {
         qDebug().noquote() << "[DesktopSecurity] extension collection failed:" << error.what();
     }
-    const PersistenceList persistence =
-        provider ? co_await provider->fetchPersistenceItems() : PersistenceList{};
+    PersistenceList persistence;
+    // (not in a conditional expression: GCC 12 miscompiles a co_await there)
+    if (provider)
+        persistence = co_await provider->fetchPersistenceItems();
     if (persistence.failure)
         failures.append(QStringLiteral("persistence: ") + *persistence.failure);
     const std::optional<QString> firewallFailure = co_await firewallLoad;

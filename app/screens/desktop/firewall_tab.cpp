@@ -263,8 +263,10 @@ QCoro::Task<std::optional<QString>> FirewallTab::loadDataReportingFailure()
                 co_await provider->refreshFirewallEnforcementStatus();
         }(firewall),
         "FirewallTab.refreshFirewall");
-    const HostFirewallProvider::ServerRuleList list =
-        firewall ? co_await firewall->fetchServerRules() : HostFirewallProvider::ServerRuleList{};
+    HostFirewallProvider::ServerRuleList list;
+    // (not in a conditional expression: GCC 12 miscompiles a co_await there)
+    if (firewall)
+        list = co_await firewall->fetchServerRules();
     const std::optional<QString> failure = list.failure;
     if (!self)
         co_return failure;

@@ -242,7 +242,10 @@ QCoro::Task<> NetworkSecurityScreen::loadVpnServers()
     m_serverError.reset();
     rebuildVpn();
     QPointer<NetworkProvider> provider = m_provider;
-    const VpnServerList list = provider ? co_await provider->fetchVpnServers() : VpnServerList{};
+    VpnServerList list;
+    // (not in a conditional expression: GCC 12 miscompiles a co_await there)
+    if (provider)
+        list = co_await provider->fetchVpnServers();
     if (!self)
         co_return;
     if (list.failure)
