@@ -209,4 +209,17 @@ QColor persistenceTone(bool suspicious)
     return suspicious ? argb(Palette::coralRed) : argb(Palette::lime);
 }
 
+ExtensionRiskLook extensionRiskLook(SeverityLevel level)
+{
+    switch (level) {
+    case SeverityLevel::critical:
+    case SeverityLevel::high:
+        return {true, argb(Palette::coralRed)};
+    case SeverityLevel::medium:
+        return {false, argb(Palette::pink)};
+    default:
+        return {false, argb(Palette::lime)};
+    }
+}
+
 } // namespace kav::app::desktop_ui

@@ -1,6 +1,7 @@
 #pragma once
 // Small building blocks shared by the desktop host-security tabs and pages: text, rows, cards,
 // statistics tiles, empty states and keyboard-reachable buttons, all from the design kit.
+#include "models/api/severity_level.h"
 #include "presentation/theme/brand.h"
 #include "services/desktop/persistence_model.h"
 
@@ -50,6 +51,13 @@ void showNewItems(QLayout *layout);
 // backend named none, "CLEAN" for safe), and the tone of a suspicious or harmless entry.
 QString persistenceRiskText(std::optional<WindowsItemRisk> risk);
 QColor persistenceTone(bool suspicious);
+
+// How a browser extension's risk shows: high and critical are a danger (red), medium pink, low lime.
+struct ExtensionRiskLook {
+    bool danger = false;
+    QColor badge;
+};
+ExtensionRiskLook extensionRiskLook(SeverityLevel level);
 
 } // namespace desktop_ui
 

@@ -755,11 +755,8 @@ void DesktopSecurityScreen::rebuildBrowser()
         m_browser->addWidget(new GlassCard(empty, params));
     } else {
         for (const BrowserExtension &extension : summary->extensions) {
-            const QString level = extension.riskLevel.isEmpty() ? QStringLiteral("low") : extension.riskLevel;
-            const bool danger = level == QStringLiteral("high") || level == QStringLiteral("critical");
-            const QColor badgeColor = danger                              ? argb(Palette::coralRed)
-                                      : level == QStringLiteral("medium") ? argb(Palette::pink)
-                                                                          : argb(Palette::lime);
+            const desktop_ui::ExtensionRiskLook look = desktop_ui::extensionRiskLook(extension.riskLevel);
+            const bool danger = look.danger;
             QString subtitle = extension.browser;
             if (!extension.version.isEmpty())
                 subtitle += QStringLiteral(" v") + extension.version;
@@ -770,7 +767,7 @@ void DesktopSecurityScreen::rebuildBrowser()
                           column({text(extension.name.isEmpty() ? QStringLiteral("Unknown") : extension.name,
                                        BrandText::body(14, surfaceInk(), 500)),
                                   squeezable(text(subtitle, muted(12)))}),
-                          new GlassBadge(level, badgeColor, 10)},
+                          new GlassBadge(wireString(extension.riskLevel), look.badge, 10)},
                          1),
                      danger ? std::optional(argb(Palette::coralRed)) : std::nullopt));
         }
