@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     static const QSet<QString> levels{"low", "medium", "high", "critical"};
-    require(levels.contains(extension->riskLevel), "risk is one of the four words");
+    require(levels.contains(wireString(extension->riskLevel)), "risk is one of the four words");
     require(!extension->riskReasons.isEmpty(), "every risk has a reason");
     require(extension->extensionId == QStringLiteral("abcdefghijklmnop"), "the record keeps its folder's id");
     // The rating depends on the permissions alone.

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         require(extension.browser == QStringLiteral("Firefox"), "every add-on is Firefox's");
         require(extension.profilePath == QStringLiteral("C:\\profile"), "every add-on names its profile");
         require(extension.enabled.has_value(), "every add-on is enabled or not");
-        require(levels.contains(extension.riskLevel) && !extension.riskReasons.isEmpty(),
+        require(levels.contains(wireString(extension.riskLevel)) && !extension.riskReasons.isEmpty(),
                 "rated with a reason");
     }
     return 0;

@@ -34,16 +34,26 @@ QCoro::Task<> CodeSigningProvider::verifyLocalCodeSigning(QStringList commands)
             co_return;
     }
     code_signing::sortRecords(records);
-    m_signedApps = records;
+    QList<SignedApp> apps;
+    for (const QJsonObject &record : std::as_const(records)) {
+        try {
+            apps.append(SignedApp::fromJson(record));
+        } catch (const std::exception &error) {
+            qDebug().noquote() << "CodeSigningProvider: a signature record of another shape: " +
+                                      QString::fromUtf8(error.what());
+        }
+    }
+    m_signedApps = apps;
     m_verifying = false;
     emit changed();
 }
 
-QCoro::Task<QJsonObject> CodeSigningProvider::lookupFileOnVirusTotal(QString path)
+QCoro::Task<FileReputation> CodeSigningProvider::lookupFileOnVirusTotal(QString path)
 {
     const HashLookup lookup = m_lookup; // the provider may go while certutil runs
     const QString digest = co_await CodeSigningCheck::sha256(path);
-    co_return co_await lookup(digest);
+    const QJsonObject answer = co_await lookup(digest);
+    co_return FileReputation::fromJson(answer);
 }
 
 } // namespace kav::app

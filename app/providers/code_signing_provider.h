@@ -24,21 +24,23 @@ public:
     void setHashLookup(HashLookup lookup) { m_lookup = std::move(lookup); }
 
     // The records of the last completed run: unsigned first, then invalid, then valid.
-    const QList<QJsonObject> &signedApps() const { return m_signedApps; }
+    // A record of another shape is left out.
+    const QList<SignedApp> &signedApps() const { return m_signedApps; }
     bool isVerifyingCodeSigning() const { return m_verifying; }
 
     // Checks the programs of `commands` (the persistence entries' command lines), one at a time, at
     // most 50 distinct ones; the results replace signedApps() at the end.
     QCoro::Task<> verifyLocalCodeSigning(QStringList commands);
-    // The backend's answer for the file's SHA-256; throws the hashing failure or the client's ApiError.
-    QCoro::Task<QJsonObject> lookupFileOnVirusTotal(QString path);
+    // The backend's answer for the file's SHA-256; throws the hashing failure, the client's ApiError or
+    // the reader's JsonTypeError.
+    QCoro::Task<FileReputation> lookupFileOnVirusTotal(QString path);
 
 signals:
     void changed();
 
 private:
     HashLookup m_lookup;
-    QList<QJsonObject> m_signedApps;
+    QList<SignedApp> m_signedApps;
     bool m_verifying = false;
 };
 

@@ -27,19 +27,6 @@ namespace kav::app {
 
 namespace {
 
-struct RiskMember {
-    DesktopItemRisk risk;
-    const char *name;
-    const char *label;
-};
-constexpr RiskMember kRisks[] = {
-    {DesktopItemRisk::safe, "safe", "Safe"},
-    {DesktopItemRisk::low, "low", "Low"},
-    {DesktopItemRisk::medium, "medium", "Medium"},
-    {DesktopItemRisk::high, "high", "High"},
-    {DesktopItemRisk::critical, "critical", "Critical"},
-};
-
 const QString kIndexName = QStringLiteral(".metadata.json");
 
 QString errorText(const std::exception &error)
@@ -66,11 +53,6 @@ void writeOwnerOnly(const QString &path, const QByteArray &bytes)
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error(file.errorString().toStdString());
-}
-
-QString itemRiskName(WindowsItemRisk risk)
-{
-    return memberName(risk);
 }
 
 // The quarantine folder's index. Its content comes from disk and is trusted for nothing but texts.
@@ -144,27 +126,11 @@ const QSet<QString> kRestorableStartTypes = {QStringLiteral("boot"), QStringLite
 
 } // namespace
 
-QString memberName(DesktopItemRisk risk)
+std::optional<WindowsItemRisk> persistenceRiskFromWire(const QString &text)
 {
-    return QLatin1String(kRisks[static_cast<int>(risk)].name);
-}
-
-QString label(DesktopItemRisk risk)
-{
-    return QLatin1String(kRisks[static_cast<int>(risk)].label);
-}
-
-int weight(DesktopItemRisk risk)
-{
-    return static_cast<int>(risk);
-}
-
-std::optional<DesktopItemRisk> desktopItemRiskFromName(const QString &name)
-{
-    for (const RiskMember &member : kRisks)
-        if (name == QLatin1String(member.name))
-            return member.risk;
-    return std::nullopt;
+    if (text == QStringLiteral("clean"))
+        return WindowsItemRisk::safe;
+    return itemRiskFromName(text);
 }
 
 int DesktopScanResult::riskScore() const
@@ -218,7 +184,9 @@ PersistenceItem PersistenceItem::fromJson(const QJsonObject &json)
     text("path", item.path);
     flag("enabled", item.enabled);
     flag("run_at_load", item.runAtLoad);
-    text("risk_level", item.riskLevel);
+    QString level;
+    text("risk_level", level);
+    item.risk = persistenceRiskFromWire(level);
     if (const auto reasons = present("risk_reasons")) {
         if (!reasons->isArray())
             throw wrongType("risk_reasons");
@@ -244,16 +212,15 @@ PersistenceItem PersistenceItem::fromScanned(const DesktopPersistenceItem &scann
     item.path = scanned.path.value_or(QString());
     item.enabled = scanned.isEnabled;
     item.runAtLoad = scanned.isEnabled;
-    item.riskLevel =
-        scanned.risk == DesktopItemRisk::safe ? QStringLiteral("clean") : memberName(scanned.risk);
+    item.risk = scanned.risk;
     item.riskReasons = scanned.indicators;
-    item.isKnownBad = scanned.risk == DesktopItemRisk::critical;
+    item.isKnownBad = scanned.risk == WindowsItemRisk::critical;
     return item;
 }
 
 bool PersistenceItem::isSuspicious() const
 {
-    return isKnownBad || riskLevel == QStringLiteral("critical") || riskLevel == QStringLiteral("high");
+    return isKnownBad || risk == WindowsItemRisk::critical || risk == WindowsItemRisk::high;
 }
 
 QString persistenceIcon(const QString &kind)
@@ -383,7 +350,7 @@ DesktopSecurityProvider::convertWindowsItems(const QList<WindowsPersistenceItem>
         out.command = item.command;
         out.type = memberName(item.type);
         out.typeDisplayName = label(item.type);
-        out.risk = desktopItemRiskFromName(itemRiskName(item.risk)).value_or(DesktopItemRisk::low);
+        out.risk = item.risk;
         out.signingStatus = label(item.signingStatus);
         out.isEnabled = item.isEnabled;
         out.indicators = item.indicators;
@@ -436,7 +403,7 @@ QCoro::Task<DesktopScanResult> DesktopSecurityProvider::runFullScan()
     const auto duration = Clock::instance().elapsed() - startTick;
 
     std::stable_sort(items.begin(), items.end(),
-                     [](const auto &a, const auto &b) { return weight(a.risk) > weight(b.risk); });
+                     [](const auto &a, const auto &b) { return a.risk > b.risk; });
 
     DesktopScanResult result;
     result.scannedAt = start;
@@ -444,13 +411,13 @@ QCoro::Task<DesktopScanResult> DesktopSecurityProvider::runFullScan()
     result.totalItems = static_cast<int>(items.size());
     for (const DesktopPersistenceItem &item : std::as_const(items)) {
         switch (item.risk) {
-        case DesktopItemRisk::critical:
+        case WindowsItemRisk::critical:
             ++result.criticalCount;
             break;
-        case DesktopItemRisk::high:
+        case WindowsItemRisk::high:
             ++result.highCount;
             break;
-        case DesktopItemRisk::medium:
+        case WindowsItemRisk::medium:
             ++result.mediumCount;
             break;
         default:
@@ -598,8 +565,8 @@ QCoro::Task<> DesktopSecurityProvider::loadCachedResults()
             item.command = optionalText(object, "command");
             item.type = text(object, "type");
             item.typeDisplayName = text(object, "type_display_name");
-            item.risk = desktopItemRiskFromName(object.value(QStringLiteral("risk")).toString())
-                            .value_or(DesktopItemRisk::low);
+            item.risk = itemRiskFromName(object.value(QStringLiteral("risk")).toString())
+                            .value_or(WindowsItemRisk::low);
             item.signingStatus = optionalText(object, "signing_status").value_or(QStringLiteral("Unknown"));
             const QJsonValue indicators = object.value(QStringLiteral("indicators"));
             if (!indicators.isNull() && !indicators.isUndefined()) {
@@ -969,6 +936,21 @@ QCoro::Task<bool> DesktopSecurityProvider::deleteQuarantinedItem(QString id)
 }
 
 // --- Host collectors ----------------------------------------------------------------------------
+
+QCoro::Task<PersistenceList> DesktopSecurityProvider::fetchPersistenceItems()
+{
+    PersistenceList result;
+    try {
+        const QJsonArray list = co_await KavandorApiClient::instance().getPersistenceItems();
+        for (const QJsonValue &value : list)
+            result.items.append(PersistenceItem::fromJson(value.toObject()));
+    } catch (const std::exception &error) {
+        result.items.clear();
+        result.failure = errorText(error);
+        qDebug().noquote() << "DesktopSecurityProvider: persistence list unavailable: " + *result.failure;
+    }
+    co_return result;
+}
 
 QCoro::Task<> DesktopSecurityProvider::loadHostBrowserExtensions()
 {

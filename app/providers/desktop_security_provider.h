@@ -23,13 +23,6 @@
 
 namespace kav::app {
 
-enum class DesktopItemRisk { safe, low, medium, high, critical };
-
-QString memberName(DesktopItemRisk risk);
-QString label(DesktopItemRisk risk);
-int weight(DesktopItemRisk risk);
-std::optional<DesktopItemRisk> desktopItemRiskFromName(const QString &name);
-
 struct DesktopPersistenceItem {
     QString id;
     QString name;
@@ -37,7 +30,7 @@ struct DesktopPersistenceItem {
     std::optional<QString> command;
     QString type;            // "registryRunKey" and the like for a scanned item
     QString typeDisplayName; // "Registry Run Key"
-    DesktopItemRisk risk = DesktopItemRisk::low;
+    WindowsItemRisk risk = WindowsItemRisk::low;
     QString signingStatus = QStringLiteral("Unknown");
     bool isEnabled = true;
     QStringList indicators;
@@ -83,7 +76,8 @@ struct PersistenceItem {
     QString path;
     bool enabled = false;
     bool runAtLoad = false;
-    QString riskLevel = QStringLiteral("info");
+    // None when the backend names no level this program knows ("info" and the like).
+    std::optional<WindowsItemRisk> risk;
     QStringList riskReasons;
     bool isKnownBad = false;
     std::optional<QString> codeSigning;
@@ -92,8 +86,18 @@ struct PersistenceItem {
     // std::runtime_error naming the key.
     static PersistenceItem fromJson(const QJsonObject &json);
     static PersistenceItem fromScanned(const DesktopPersistenceItem &item);
-    // Known bad, or a level of exactly "critical" or "high".
+    // Known bad, or a level of high or critical.
     bool isSuspicious() const;
+};
+
+// The wire's "risk_level" text: a member name ("low", "high", ...) or "clean" for safe, matched as
+// written; none for any other text.
+std::optional<WindowsItemRisk> persistenceRiskFromWire(const QString &text);
+
+// The backend's persistence list, or why it could not be read (the list is then empty).
+struct PersistenceList {
+    QList<PersistenceItem> items;
+    std::optional<QString> failure;
 };
 
 // The icon name for a kind text (first matching keyword; "code" when none matches).
@@ -122,6 +126,9 @@ public:
     QCoro::Task<QList<QuarantinedItem>> getQuarantinedItems();
     QCoro::Task<bool> restoreItem(QString id);
     QCoro::Task<bool> deleteQuarantinedItem(QString id);
+
+    // The backend's persistence list; never fails (a failure is an empty list with its reason, logged).
+    QCoro::Task<PersistenceList> fetchPersistenceItems();
 
     // Host collectors.
     QCoro::Task<> loadHostBrowserExtensions();

@@ -44,9 +44,46 @@ QString errorText(const std::exception_ptr &error)
 
 } // namespace
 
-HostFirewallProvider::HostFirewallProvider(QObject *parent)
-    : QObject(parent), m_fetch(criticalAddressesFromBackend)
+HostFirewallProvider::ServerRuleApi HostFirewallProvider::ServerRuleApi::backend()
 {
+    ServerRuleApi api;
+    api.list = [] { return KavandorApiClient::instance().getDesktopFirewallRules(); };
+    api.add = [](QJsonObject rule) { return KavandorApiClient::instance().addFirewallRule(std::move(rule)); };
+    api.remove = [](QString id) { return KavandorApiClient::instance().deleteFirewallRule(std::move(id)); };
+    return api;
+}
+
+HostFirewallProvider::HostFirewallProvider(QObject *parent)
+    : QObject(parent), m_fetch(criticalAddressesFromBackend), m_ruleApi(ServerRuleApi::backend())
+{
+}
+
+QCoro::Task<HostFirewallProvider::ServerRuleList> HostFirewallProvider::fetchServerRules()
+{
+    const auto list = m_ruleApi.list; // the provider may go while the request runs
+    ServerRuleList result;
+    try {
+        result.rules = ServerFirewallRule::listFromJson(co_await list());
+    } catch (const std::exception &error) {
+        result.rules.clear();
+        result.failure = QString::fromUtf8(error.what());
+        qDebug().noquote() << "HostFirewallProvider: server rules unavailable: " + *result.failure;
+    }
+    co_return result;
+}
+
+QCoro::Task<QList<ServerFirewallRule>> HostFirewallProvider::addServerRule(ServerFirewallRuleDraft draft)
+{
+    const auto add = m_ruleApi.add;
+    const auto list = m_ruleApi.list;
+    co_await add(serverRuleBody(draft));
+    co_return ServerFirewallRule::listFromJson(co_await list());
+}
+
+QCoro::Task<> HostFirewallProvider::deleteServerRule(QString id)
+{
+    const auto remove = m_ruleApi.remove;
+    co_await remove(std::move(id));
 }
 
 QCoro::Task<HostFirewallStatus> HostFirewallProvider::refreshHostFirewallStatus()

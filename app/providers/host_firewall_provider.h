@@ -3,8 +3,12 @@
 // Firewall state with its switches and local rules, and the malicious-address block rule set with
 // its busy flag. Every change ends with one changed().
 #include "services/desktop/desktop_firewall_enforcer.h"
+#include "services/desktop/firewall_rule.h"
 #include "services/desktop/host_firewall.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QStringList>
 
@@ -21,9 +25,30 @@ public:
     // The addresses of the threat feed's critical IPv4 indicators (one page of at most 500).
     using AddressFetch = std::function<QCoro::Task<QStringList>()>;
 
+    // The backend calls of the server rules (tests replace them; the defaults ask the backend client).
+    struct ServerRuleApi {
+        std::function<QCoro::Task<QJsonArray>()> list;
+        std::function<QCoro::Task<>(QJsonObject)> add;
+        std::function<QCoro::Task<>(QString)> remove;
+        static ServerRuleApi backend();
+    };
+    // The server rules, or why they could not be read (the list is then empty).
+    struct ServerRuleList {
+        QList<ServerFirewallRule> rules;
+        std::optional<QString> failure;
+    };
+
     explicit HostFirewallProvider(QObject *parent = nullptr);
     // Replaces the backend fetch (tests); the default asks the backend client.
     void setAddressFetch(AddressFetch fetch) { m_fetch = std::move(fetch); }
+    void setServerRuleApi(ServerRuleApi api) { m_ruleApi = std::move(api); }
+
+    // Reads the server rules; never fails (a failure is an empty list with its reason, logged).
+    QCoro::Task<ServerRuleList> fetchServerRules();
+    // Adds the rule on the server, then reads the list again; throws the client's failure.
+    QCoro::Task<QList<ServerFirewallRule>> addServerRule(ServerFirewallRuleDraft draft);
+    // Deletes the rule on the server; throws the client's failure.
+    QCoro::Task<> deleteServerRule(QString id);
 
     const std::optional<HostFirewallStatus> &hostFirewallStatus() const { return m_hostStatus; }
     const std::optional<FirewallEnforcementStatus> &firewallEnforcementStatus() const
@@ -51,6 +76,7 @@ private:
     QCoro::Task<FirewallEnforcementStatus> busyWhile(bool enable);
 
     AddressFetch m_fetch;
+    ServerRuleApi m_ruleApi;
     std::optional<HostFirewallStatus> m_hostStatus;
     std::optional<FirewallEnforcementStatus> m_enforcement;
     bool m_enforcementBusy = false;

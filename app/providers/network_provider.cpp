@@ -86,7 +86,28 @@ const QStringList &NetworkProvider::canaryHosts()
     return hosts;
 }
 
-NetworkProvider::NetworkProvider(QObject *parent) : QObject(parent) {}
+NetworkProvider::NetworkProvider(QObject *parent)
+    : QObject(parent), m_vpnServerFetch([] { return KavandorApiClient::instance().getVpnServers(); })
+{
+}
+
+QCoro::Task<VpnServerList> NetworkProvider::fetchVpnServers()
+{
+    const VpnServerFetch fetch = m_vpnServerFetch; // the provider may go while the request runs
+    VpnServerList result;
+    try {
+        const QJsonArray servers = co_await fetch();
+        for (const QJsonValue &server : servers) {
+            if (server.isObject())
+                result.servers.append(VpnServer::fromJson(server.toObject()));
+        }
+    } catch (const std::exception &error) {
+        result.servers.clear();
+        result.failure = QString::fromUtf8(error.what());
+        qDebug().noquote() << "[Network] VPN server list unavailable:" << *result.failure;
+    }
+    co_return result;
+}
 
 NetworkProvider::~NetworkProvider() = default;
 

@@ -8,6 +8,7 @@
 // Without the native Wi-Fi component (always so on the desktop) scans and the current-network query
 // end quietly with nothing found; the DNS check still runs, without the configured-servers hint.
 // Nothing is persisted. Every operation ends with changed(); none throws.
+#include "models/api/network_models.h"
 #include "models/network/wifi_dns_models.h"
 
 #include <QCoro/QCoroTask>
@@ -18,13 +19,23 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace kav::app {
 
+// The published VPN servers, or why they could not be read (the list is then empty).
+struct VpnServerList {
+    QList<VpnServer> servers;
+    std::optional<QString> failure;
+};
+
 class NetworkProvider : public QObject {
     Q_OBJECT
 public:
+    // The backend's raw server list (tests replace it); the default asks the backend client.
+    using VpnServerFetch = std::function<QCoro::Task<QJsonArray>()>;
+
     // The public canary host names, looked up in this order (Cloudflare's, then Google's resolver
     // service), and the time allowed for each look-up.
     static const QStringList &canaryHosts();
@@ -50,6 +61,11 @@ public:
     // Whether the last call to the native Wi-Fi component found no handler for it (always so on the
     // desktop): the screens then say that Wi-Fi networks cannot be listed here.
     bool isWifiUnavailable() const { return m_wifiUnavailable; }
+
+    void setVpnServerFetch(VpnServerFetch fetch) { m_vpnServerFetch = std::move(fetch); }
+    // Reads the VPN server list; never fails (a failure is an empty list with its reason, logged).
+    // Elements that are not objects are left out.
+    QCoro::Task<VpnServerList> fetchVpnServers();
 
     const std::optional<DnsCheckResult> &dnsCheckResult() const { return m_dnsResult; }
     bool isCheckingDns() const { return m_checkingDns; }
@@ -100,6 +116,7 @@ private:
     std::optional<QString> m_dnsError;
     // None: not asked yet; empty: the backend offers no leak check.
     std::optional<QString> m_leakZone;
+    VpnServerFetch m_vpnServerFetch;
 };
 
 } // namespace kav::app

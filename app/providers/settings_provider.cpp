@@ -5,6 +5,7 @@
 #include "models/settings/settings_keys.h"
 #include "platform/secure_storage.h"
 #include "services/api/api_config.h"
+#include "services/api/kavandor_api_client.h"
 #include "services/notifications/notification_service.h"
 #include "services/telemetry/telemetry_service.h"
 
@@ -88,6 +89,12 @@ ScanSettings readScan(const PreferenceStore &s)
 } // namespace
 
 SettingsProvider::SettingsProvider(QObject *parent) : QObject(parent) {}
+
+QCoro::Task<bool> SettingsProvider::testBackendConnection()
+{
+    KavandorApiClient &client = m_client ? *m_client : KavandorApiClient::instance();
+    co_return co_await client.testConnection();
+}
 
 SettingsProvider::~SettingsProvider() = default;
 

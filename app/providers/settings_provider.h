@@ -21,6 +21,8 @@
 
 namespace kav::app {
 
+class KavandorApiClient;
+
 class PreferenceStore;
 
 // A value could not be written to the preference store, or the store could not be cleared.
@@ -78,6 +80,11 @@ public:
     // running application.
     QCoro::Task<> updateApi(ApiSettings settings);
 
+    // Whether the backend answers its health check; never fails (no answer is false).
+    QCoro::Task<bool> testBackendConnection();
+    // The client testBackendConnection asks (tests; not owned); nullptr means the process-wide one.
+    void setApiClient(KavandorApiClient *client) { m_client = client; }
+
     // Unchanged values do nothing; otherwise keep, notify, then write.
     QCoro::Task<> setThemeMode(ThemeMode mode);
     QCoro::Task<> setAppMode(AppMode mode);
@@ -115,6 +122,7 @@ private:
     QCoro::Task<> writeApi();
 
     PreferenceStore *m_store = nullptr;
+    KavandorApiClient *m_client = nullptr;
     ProtectionSettings m_protection;
     NotificationSettings m_notifications;
     PrivacySettings m_privacy;

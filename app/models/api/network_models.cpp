@@ -157,4 +157,20 @@ QList<WifiThreat> WifiAuditResult::threats() const
     return rows;
 }
 
+bool VpnServer::isOnline() const
+{
+    const QString lower = status.toLower();
+    return lower == QLatin1String("online") || lower == QLatin1String("active");
+}
+
+VpnServer VpnServer::fromJson(const QJsonObject &json)
+{
+    VpnServer server;
+    server.name = json::string(json, QStringLiteral("name"));
+    server.place = json.contains(QStringLiteral("location")) ? json::string(json, QStringLiteral("location"))
+                                                             : json::string(json, QStringLiteral("region"));
+    server.status = json::string(json, QStringLiteral("status"));
+    return server;
+}
+
 } // namespace kav::app

@@ -97,4 +97,17 @@ struct WifiAuditResult {
     bool operator==(const WifiAuditResult &) const = default;
 };
 
+// One published VPN server.
+struct VpnServer {
+    QString name;
+    QString place;  // "location" when the answer has that key, else "region"
+    QString status; // as the backend words it ("ONLINE", "maintenance", ...); may be empty
+
+    // "online" or "active", in any case.
+    bool isOnline() const;
+    static VpnServer fromJson(const QJsonObject &json);
+
+    bool operator==(const VpnServer &) const = default;
+};
+
 } // namespace kav::app

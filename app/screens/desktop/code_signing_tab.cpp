@@ -111,14 +111,7 @@ void CodeSigningTab::rebuild()
         focused = current->objectName();
     clearLayout(m_list);
 
-    QList<SignedApp> apps;
-    for (const QJsonObject &record : m_provider.signedApps()) {
-        try {
-            apps.append(SignedApp::fromJson(record));
-        } catch (const std::exception &) {
-            // A record of another shape is not shown.
-        }
-    }
+    const QList<SignedApp> &apps = m_provider.signedApps();
     m_counters = {0, 0, 0, int(apps.size())};
     for (const SignedApp &app : apps)
         ++m_counters[app.state() == SignedApp::State::valid     ? 0
@@ -294,8 +287,7 @@ QCoro::Task<> CodeSigningTab::lookupOnVirusTotal(SignedApp app)
     try {
         if (!provider)
             co_return;
-        const QJsonObject answer = co_await provider->lookupFileOnVirusTotal(app.path.value_or(QString()));
-        reputation = FileReputation::fromJson(answer);
+        reputation = co_await provider->lookupFileOnVirusTotal(app.path.value_or(QString()));
     } catch (...) {
         failure = std::current_exception();
     }

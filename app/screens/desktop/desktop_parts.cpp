@@ -195,4 +195,31 @@ void showNewItems(QLayout *layout)
             widget->show();
 }
 
+QString persistenceRiskText(std::optional<WindowsItemRisk> risk)
+{
+    if (!risk)
+        return QStringLiteral("INFO");
+    if (*risk == WindowsItemRisk::safe)
+        return QStringLiteral("CLEAN");
+    return label(*risk).toUpper();
+}
+
+QColor persistenceTone(bool suspicious)
+{
+    return suspicious ? argb(Palette::coralRed) : argb(Palette::lime);
+}
+
+ExtensionRiskLook extensionRiskLook(SeverityLevel level)
+{
+    switch (level) {
+    case SeverityLevel::critical:
+    case SeverityLevel::high:
+        return {true, argb(Palette::coralRed)};
+    case SeverityLevel::medium:
+        return {false, argb(Palette::pink)};
+    default:
+        return {false, argb(Palette::lime)};
+    }
+}
+
 } // namespace kav::app::desktop_ui

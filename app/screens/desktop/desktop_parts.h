@@ -1,7 +1,9 @@
 #pragma once
 // Small building blocks shared by the desktop host-security tabs and pages: text, rows, cards,
 // statistics tiles, empty states and keyboard-reachable buttons, all from the design kit.
+#include "models/api/severity_level.h"
 #include "presentation/theme/brand.h"
+#include "services/desktop/persistence_model.h"
 
 #include <QColor>
 #include <QString>
@@ -44,6 +46,18 @@ void clearLayout(QLayout *layout);
 // Shows the widgets just added to `layout` at once (a layout would show them on a later turn of the
 // event loop, so a frame drawn in between would be empty).
 void showNewItems(QLayout *layout);
+
+// How a persistence entry's risk reads and shows: the level's text in the details ("INFO" when the
+// backend named none, "CLEAN" for safe), and the tone of a suspicious or harmless entry.
+QString persistenceRiskText(std::optional<WindowsItemRisk> risk);
+QColor persistenceTone(bool suspicious);
+
+// How a browser extension's risk shows: high and critical are a danger (red), medium pink, low lime.
+struct ExtensionRiskLook {
+    bool danger = false;
+    QColor badge;
+};
+ExtensionRiskLook extensionRiskLook(SeverityLevel level);
 
 } // namespace desktop_ui
 

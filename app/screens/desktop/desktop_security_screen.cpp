@@ -23,8 +23,8 @@
 #include "presentation/widgets/pressable.h"
 #include "presentation/widgets/sheet_panel.h"
 #include "screens/desktop/code_signing_tab.h"
+#include "screens/desktop/desktop_parts.h"
 #include "screens/desktop/firewall_tab.h"
-#include "services/api/kavandor_api_client.h"
 #include "services/desktop/desktop_scan_config.h"
 #include "services/desktop/tool_runner.h"
 #include "services/desktop/windows_host.h"
@@ -32,7 +32,6 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QJsonArray>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
@@ -333,21 +332,18 @@ QCoro::Task<> DesktopSecurityScreen::loadData()
     } catch (const std::exception &error) {
         qDebug().noquote() << "[DesktopSecurity] extension collection failed:" << error.what();
     }
-    QList<PersistenceItem> items;
-    try {
-        const QJsonArray list = co_await KavandorApiClient::instance().getPersistenceItems();
-        for (const QJsonValue &value : list)
-            items.append(PersistenceItem::fromJson(value.toObject()));
-    } catch (const std::exception &error) {
-        items.clear();
-        failures.append(QStringLiteral("persistence: ") + QString::fromUtf8(error.what()));
-    }
+    PersistenceList persistence;
+    // (not in a conditional expression: GCC 12 miscompiles a co_await there)
+    if (provider)
+        persistence = co_await provider->fetchPersistenceItems();
+    if (persistence.failure)
+        failures.append(QStringLiteral("persistence: ") + *persistence.failure);
     const std::optional<QString> firewallFailure = co_await firewallLoad;
     if (firewallFailure)
         failures.append(QStringLiteral("firewall: ") + *firewallFailure);
     if (!self)
         co_return;
-    m_persistenceItems = items;
+    m_persistenceItems = persistence.items;
     if (!failures.isEmpty())
         m_error = QStringLiteral("Failed to load desktop security data \u2014 ") +
                   failures.join(QStringLiteral("; "));
@@ -493,7 +489,7 @@ void DesktopSecurityScreen::rebuildPersistence()
             QStringLiteral("Run a scan to detect startup items and services."), QStringLiteral("radar")));
     for (const PersistenceItem &item : std::as_const(m_persistenceItems)) {
         const bool bad = item.isSuspicious();
-        const QColor tone = bad ? argb(Palette::coralRed) : argb(Palette::lime);
+        const QColor tone = desktop_ui::persistenceTone(bad);
         auto *path =
             squeezable(text(item.path, BrandText::mono(10, AppColors::withOpacity(mutedInk(), 0.7))));
         auto *body = column({squeezable(text(item.name, BrandText::body(14, surfaceInk(), 700))),
@@ -528,7 +524,7 @@ void DesktopSecurityScreen::rebuildPersistence()
 void DesktopSecurityScreen::showDetails(const PersistenceItem &item)
 {
     const bool bad = item.isSuspicious();
-    const QColor tone = bad ? argb(Palette::coralRed) : argb(Palette::lime);
+    const QColor tone = desktop_ui::persistenceTone(bad);
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -547,7 +543,7 @@ void DesktopSecurityScreen::showDetails(const PersistenceItem &item)
     detail(QStringLiteral("Type"), item.type);
     detail(QStringLiteral("Status"), item.enabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
     detail(QStringLiteral("Run at Load"), item.runAtLoad ? QStringLiteral("Yes") : QStringLiteral("No"));
-    detail(QStringLiteral("Risk Level"), item.riskLevel.toUpper());
+    detail(QStringLiteral("Risk Level"), desktop_ui::persistenceRiskText(item.risk));
     if (item.codeSigning)
         detail(QStringLiteral("Code Signing"), *item.codeSigning);
     layout->addWidget(new GlassContainer(rows));
@@ -604,7 +600,7 @@ QCoro::Task<> DesktopSecurityScreen::quarantine(PersistenceItem entry)
     target.path = entry.path;
     target.type = entry.type;
     target.typeDisplayName = entry.type;
-    target.risk = DesktopItemRisk::high;
+    target.risk = WindowsItemRisk::high;
     const bool done = co_await m_provider.disableItem(target);
     if (!self)
         co_return;
@@ -759,11 +755,8 @@ void DesktopSecurityScreen::rebuildBrowser()
         m_browser->addWidget(new GlassCard(empty, params));
     } else {
         for (const BrowserExtension &extension : summary->extensions) {
-            const QString level = extension.riskLevel.isEmpty() ? QStringLiteral("low") : extension.riskLevel;
-            const bool danger = level == QStringLiteral("high") || level == QStringLiteral("critical");
-            const QColor badgeColor = danger                              ? argb(Palette::coralRed)
-                                      : level == QStringLiteral("medium") ? argb(Palette::pink)
-                                                                          : argb(Palette::lime);
+            const desktop_ui::ExtensionRiskLook look = desktop_ui::extensionRiskLook(extension.riskLevel);
+            const bool danger = look.danger;
             QString subtitle = extension.browser;
             if (!extension.version.isEmpty())
                 subtitle += QStringLiteral(" v") + extension.version;
@@ -774,7 +767,7 @@ void DesktopSecurityScreen::rebuildBrowser()
                           column({text(extension.name.isEmpty() ? QStringLiteral("Unknown") : extension.name,
                                        BrandText::body(14, surfaceInk(), 500)),
                                   squeezable(text(subtitle, muted(12)))}),
-                          new GlassBadge(level, badgeColor, 10)},
+                          new GlassBadge(wireString(extension.riskLevel), look.badge, 10)},
                          1),
                      danger ? std::optional(argb(Palette::coralRed)) : std::nullopt));
         }

@@ -13,12 +13,10 @@
 #include "presentation/widgets/glass_section_header.h"
 #include "presentation/widgets/kit.h"
 #include "screens/desktop/desktop_parts.h"
-#include "services/api/kavandor_api_client.h"
 #include "widgets/settings/settings_widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDebug>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -132,17 +130,8 @@ QLineEdit *field(const QString &name, const QString &placeholder)
 
 } // namespace
 
-FirewallTab::ServerRuleApi FirewallTab::ServerRuleApi::backend()
-{
-    ServerRuleApi api;
-    api.list = [] { return KavandorApiClient::instance().getDesktopFirewallRules(); };
-    api.add = [](QJsonObject rule) { return KavandorApiClient::instance().addFirewallRule(std::move(rule)); };
-    api.remove = [](QString id) { return KavandorApiClient::instance().deleteFirewallRule(std::move(id)); };
-    return api;
-}
-
-FirewallTab::FirewallTab(HostFirewallProvider &firewall, ServerRuleApi api, QWidget *parent)
-    : QWidget(parent), m_firewall(firewall), m_api(std::move(api))
+FirewallTab::FirewallTab(HostFirewallProvider &firewall, QWidget *parent)
+    : QWidget(parent), m_firewall(firewall)
 {
     setObjectName(QStringLiteral("firewallTab"));
     auto *content = new QWidget;
@@ -274,19 +263,14 @@ QCoro::Task<std::optional<QString>> FirewallTab::loadDataReportingFailure()
                 co_await provider->refreshFirewallEnforcementStatus();
         }(firewall),
         "FirewallTab.refreshFirewall");
-    QList<ServerFirewallRule> rules;
-    std::optional<QString> failure;
-    try {
-        const auto list = m_api.list;
-        rules = ServerFirewallRule::listFromJson(co_await list());
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-        qDebug().noquote() << "FirewallTab: server rules unavailable: " + *failure;
-        rules.clear();
-    }
+    HostFirewallProvider::ServerRuleList list;
+    // (not in a conditional expression: GCC 12 miscompiles a co_await there)
+    if (firewall)
+        list = co_await firewall->fetchServerRules();
+    const std::optional<QString> failure = list.failure;
     if (!self)
         co_return failure;
-    m_rules = rules;
+    m_rules = list.rules;
     m_isLoading = false;
     rebuild();
     co_return failure;
@@ -613,8 +597,7 @@ QCoro::Task<> FirewallTab::deleteServerFirewallRule(ServerFirewallRule rule)
     QPointer<FirewallTab> self(this);
     std::exception_ptr failure;
     try {
-        const auto remove = m_api.remove;
-        co_await remove(rule.id);
+        co_await m_firewall.deleteServerRule(rule.id);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -637,10 +620,7 @@ QCoro::Task<> FirewallTab::submitFirewallRule(ServerFirewallRuleDraft draft)
         std::exception_ptr failure;
         QList<ServerFirewallRule> rules;
         try {
-            const auto add = m_api.add;
-            const auto list = m_api.list;
-            co_await add(serverRuleBody(draft));
-            rules = ServerFirewallRule::listFromJson(co_await list());
+            rules = co_await m_firewall.addServerRule(draft);
         } catch (...) {
             failure = std::current_exception();
         }

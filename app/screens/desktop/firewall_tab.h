@@ -25,16 +25,7 @@ namespace kav::app {
 class FirewallTab : public QWidget {
     Q_OBJECT
 public:
-    // The backend calls of the server rules (tests replace them).
-    struct ServerRuleApi {
-        std::function<QCoro::Task<QJsonArray>()> list;
-        std::function<QCoro::Task<>(QJsonObject)> add;
-        std::function<QCoro::Task<>(QString)> remove;
-        static ServerRuleApi backend();
-    };
-
-    explicit FirewallTab(HostFirewallProvider &firewall, ServerRuleApi api = ServerRuleApi::backend(),
-                         QWidget *parent = nullptr);
+    explicit FirewallTab(HostFirewallProvider &firewall, QWidget *parent = nullptr);
 
     // Reads the firewall state, the blocking state and the server rules; started on the first show.
     QCoro::Task<> loadData();
@@ -75,7 +66,6 @@ private:
     void showMessage(const QString &text, const QColor &background, int seconds = 4);
 
     HostFirewallProvider &m_firewall;
-    ServerRuleApi m_api;
     QVBoxLayout *m_list = nullptr;
     QList<ServerFirewallRule> m_rules;
     bool m_isLoading = true; // until the first load has ended

@@ -15,7 +15,6 @@
 #include "presentation/widgets/pressable.h"
 #include "providers/network_provider.h"
 #include "providers/provider_registry.h"
-#include "services/api/kavandor_api_client.h"
 #include "widgets/network/network_widgets.h"
 #include "widgets/registry_bound_page.h"
 
@@ -138,20 +137,12 @@ QWidget *refill(QWidget *host, QWidget *content)
     return content;
 }
 
-QString jsonText(const QJsonObject &object, const char *key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    return value.isString() ? value.toString() : QString();
-}
-
 } // namespace
 
-NetworkSecurityScreen::NetworkSecurityScreen(NetworkProvider &provider, ServerLoader loader, QWidget *parent)
-    : QWidget(parent), m_provider(&provider), m_loader(std::move(loader))
+NetworkSecurityScreen::NetworkSecurityScreen(NetworkProvider &provider, QWidget *parent)
+    : QWidget(parent), m_provider(&provider)
 {
     setObjectName(QStringLiteral("NetworkSecurityScreen"));
-    if (!m_loader)
-        m_loader = [] { return KavandorApiClient::instance().getVpnServers(); };
 
     QList<GlassTab> tabs;
     const char *const names[][2] = {
@@ -250,22 +241,17 @@ QCoro::Task<> NetworkSecurityScreen::loadVpnServers()
     m_loadingServers = true;
     m_serverError.reset();
     rebuildVpn();
-    try {
-        auto loader = m_loader;
-        const QJsonArray servers = co_await loader();
-        if (!self)
-            co_return;
-        QList<QJsonObject> list;
-        for (const QJsonValue &server : servers) {
-            if (server.isObject())
-                list << server.toObject();
-        }
-        m_servers = list;
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        m_serverError = QStringLiteral("Failed to load server list: ") + QString::fromUtf8(error.what());
-    }
+    QPointer<NetworkProvider> provider = m_provider;
+    VpnServerList list;
+    // (not in a conditional expression: GCC 12 miscompiles a co_await there)
+    if (provider)
+        list = co_await provider->fetchVpnServers();
+    if (!self)
+        co_return;
+    if (list.failure)
+        m_serverError = QStringLiteral("Failed to load server list: ") + *list.failure;
+    else
+        m_servers = list.servers;
     m_loadingServers = false;
     rebuildVpn();
 }
@@ -494,26 +480,22 @@ QWidget *NetworkSecurityScreen::buildVpnServerList()
     }
     QVBoxLayout *layout = nullptr;
     QWidget *list = stack(layout, 0);
-    for (const QJsonObject &server : *m_servers) {
+    for (const VpnServer &server : *m_servers) {
         auto *body = new QWidget;
         auto *line = row(12);
         body->setLayout(line);
         line->addWidget(new DuotoneIcon(QStringLiteral("server"), 22, AppColors::secondaryInk()));
         QVBoxLayout *texts = nullptr;
         QWidget *column = stack(texts, 2);
-        const QString name = jsonText(server, "name");
-        texts->addWidget(text(name.isEmpty() ? QStringLiteral("Unknown server") : name,
+        texts->addWidget(text(server.name.isEmpty() ? QStringLiteral("Unknown server") : server.name,
                               BrandText::body(14, surfaceInk(), 600)));
-        const QString place = server.contains(QStringLiteral("location")) ? jsonText(server, "location")
-                                                                          : jsonText(server, "region");
-        if (!place.isEmpty())
-            texts->addWidget(muted(place, 12));
+        if (!server.place.isEmpty())
+            texts->addWidget(muted(server.place, 12));
         line->addWidget(column, 1);
-        const QString status = jsonText(server, "status");
-        if (!status.isEmpty()) {
-            const QString lower = status.toLower();
-            const bool up = lower == QLatin1String("online") || lower == QLatin1String("active");
-            auto *shown = text(status, BrandText::body(12, up ? AppColors::accentInk() : mutedInk(), 600));
+        if (!server.status.isEmpty()) {
+            auto *shown =
+                text(server.status,
+                     BrandText::body(12, server.isOnline() ? AppColors::accentInk() : mutedInk(), 600));
             shown->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
             shown->setObjectName(QStringLiteral("serverStatus"));
             line->addWidget(shown);

@@ -4,11 +4,10 @@
 // button and the nearby networks (filtered by the page's search); the VPN tab explains the hand-off to
 // the separate VPN app and lists the published servers; the DNS tab runs the DNS security check and
 // guides to encrypted DNS; the Stats tab shows the counters and three recommendations.
+#include "models/api/network_models.h"
 #include "models/network/wifi_dns_models.h"
 
 #include <QCoro/QCoroTask>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -31,11 +30,7 @@ struct DnsProviderEntry {
 class NetworkSecurityScreen : public QWidget {
     Q_OBJECT
 public:
-    // Loads the VPN server list; the backend client's by default.
-    using ServerLoader = std::function<QCoro::Task<QJsonArray>()>;
-
-    explicit NetworkSecurityScreen(NetworkProvider &provider, ServerLoader loader = {},
-                                   QWidget *parent = nullptr);
+    explicit NetworkSecurityScreen(NetworkProvider &provider, QWidget *parent = nullptr);
     ~NetworkSecurityScreen() override;
 
     // The drawer's entry: a page that builds the screen over the root's network provider.
@@ -72,7 +67,6 @@ private:
     void copyHost(const QString &host);
 
     QPointer<NetworkProvider> m_provider;
-    ServerLoader m_loader;
     GlassTabPage *m_page = nullptr;
     QList<QWidget *> m_hosts; // the four tabs' scrolled columns
     QWidget *m_wifiContent = nullptr;
@@ -81,7 +75,7 @@ private:
     QWidget *m_statsContent = nullptr;
 
     QString m_query;
-    std::optional<QList<QJsonObject>> m_servers;
+    std::optional<QList<VpnServer>> m_servers;
     bool m_loadingServers = false;
     std::optional<QString> m_serverError;
 };

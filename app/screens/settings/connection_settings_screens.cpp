@@ -10,7 +10,6 @@
 #include "presentation/widgets/kit.h"
 #include "providers/settings_provider.h"
 #include "services/api/api_config.h"
-#include "services/api/kavandor_api_client.h"
 #include "widgets/settings/settings_widgets.h"
 
 #include <QComboBox>
@@ -63,8 +62,8 @@ QString ApiSettingsScreen::serverUrlProblem(const QString &text)
     return {};
 }
 
-ApiSettingsScreen::ApiSettingsScreen(SettingsProvider &settings, KavandorApiClient *client, QWidget *parent)
-    : QWidget(parent), m_settings(settings), m_client(client)
+ApiSettingsScreen::ApiSettingsScreen(SettingsProvider &settings, QWidget *parent)
+    : QWidget(parent), m_settings(settings)
 {
     setObjectName(QStringLiteral("apiSettingsScreen"));
     SettingsProvider *provider = &m_settings;
@@ -220,9 +219,8 @@ void ApiSettingsScreen::urlEdited(const QString &text)
 QCoro::Task<> ApiSettingsScreen::testConnection()
 {
     QPointer<ApiSettingsScreen> self(this);
-    KavandorApiClient &client = m_client ? *m_client : KavandorApiClient::instance();
     showSnackBar(this, QStringLiteral("Testing connection..."));
-    const bool ok = co_await client.testConnection();
+    const bool ok = co_await m_settings.testBackendConnection();
     if (!self)
         co_return;
     if (ok)

@@ -23,7 +23,6 @@ namespace kav::app {
 
 class GlassPage;
 class HourSelector;
-class KavandorApiClient;
 class SettingsLinkTile;
 class SettingsProvider;
 class SettingsSwitchTile;
@@ -181,9 +180,7 @@ private:
 class ApiSettingsScreen : public QWidget {
     Q_OBJECT
 public:
-    // `client`: the backend client the test probes (not owned); the process-wide one when null.
-    explicit ApiSettingsScreen(SettingsProvider &settings, KavandorApiClient *client = nullptr,
-                               QWidget *parent = nullptr);
+    explicit ApiSettingsScreen(SettingsProvider &settings, QWidget *parent = nullptr);
 
     // Why `text` cannot be the server address, or an empty text when it can.
     static QString serverUrlProblem(const QString &text);
@@ -206,7 +203,6 @@ private:
     void urlEdited(const QString &text);
 
     SettingsProvider &m_settings;
-    KavandorApiClient *m_client;
     SettingsSwitchTile *m_custom = nullptr;
     SettingsSwitchTile *m_webSocket = nullptr;
     QWidget *m_serverCards = nullptr;

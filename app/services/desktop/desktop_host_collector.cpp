@@ -117,13 +117,13 @@ ExtensionRisk assessExtensionRisk(const QStringList &permissions, const QStringL
             risk.reasons.append(QLatin1String(reason));
 
     if (allSites && has({"nativemessaging", "debugger"}))
-        risk.level = QStringLiteral("critical");
+        risk.level = SeverityLevel::critical;
     else if (allSites && has({"webrequest", "cookies", "history", "proxy"}))
-        risk.level = QStringLiteral("high");
+        risk.level = SeverityLevel::high;
     else if (allSites || has({"cookies", "history", "webrequest", "proxy", "clipboardread"}))
-        risk.level = QStringLiteral("medium");
+        risk.level = SeverityLevel::medium;
     else {
-        risk.level = QStringLiteral("low");
+        risk.level = SeverityLevel::low;
         if (risk.reasons.isEmpty())
             risk.reasons.append(QStringLiteral("No high-impact permissions requested"));
     }
@@ -411,8 +411,7 @@ ExtensionSummary summarizeExtensions(const HostCollection<BrowserExtension> &col
     summary.extensions = collection.items;
     summary.total = static_cast<int>(collection.items.size());
     for (const BrowserExtension &extension : collection.items) {
-        const QString level = extension.riskLevel.isEmpty() ? QStringLiteral("low") : extension.riskLevel;
-        if (level == QStringLiteral("high") || level == QStringLiteral("critical"))
+        if (extension.riskLevel == SeverityLevel::high || extension.riskLevel == SeverityLevel::critical)
             ++summary.highRisk;
         const QString browser = extension.browser.isEmpty() ? QStringLiteral("Unknown") : extension.browser;
         auto it = std::find_if(summary.byBrowser.begin(), summary.byBrowser.end(),

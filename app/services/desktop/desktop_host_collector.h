@@ -3,6 +3,8 @@
 // installed browsers (read from their profile folders) and the live network endpoints (netstat and
 // tasklist). Collectors never throw for expected problems; they gather one error line per problem and
 // go on.
+#include "models/api/severity_level.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
@@ -34,7 +36,7 @@ struct BrowserExtension {
     QString author; // Firefox only
     QStringList permissions;
     QStringList hostPermissions;
-    QString riskLevel; // "low", "medium", "high" or "critical"
+    SeverityLevel riskLevel = SeverityLevel::low; // low, medium, high or critical
     QStringList riskReasons;
     QString installPath;
     QString profilePath;
@@ -43,7 +45,7 @@ struct BrowserExtension {
 };
 
 struct ExtensionRisk {
-    QString level;
+    SeverityLevel level = SeverityLevel::low;
     QStringList reasons;
     bool operator==(const ExtensionRisk &) const = default;
 };

@@ -285,7 +285,7 @@ void TestDesktopSecurityProvider::cacheItemShapes()
     await(provider.init());
     QCOMPARE(provider.items().size(), 1);
     const DesktopPersistenceItem item = provider.items().at(0);
-    QCOMPARE(item.risk, DesktopItemRisk::low);
+    QCOMPARE(item.risk, WindowsItemRisk::low);
     QCOMPARE(item.signingStatus, QStringLiteral("Unknown"));
     QVERIFY(item.indicators.isEmpty() && item.isEnabled);
 
@@ -557,7 +557,7 @@ void TestDesktopSecurityProvider::listEntryFromBackend()
     const PersistenceItem empty = PersistenceItem::fromJson({});
     QCOMPARE(empty.name, QStringLiteral("Unknown"));
     QCOMPARE(empty.type, QStringLiteral("Unknown"));
-    QCOMPARE(empty.riskLevel, QStringLiteral("info"));
+    QVERIFY(!empty.risk);
     QVERIFY(!empty.enabled && !empty.runAtLoad && !empty.isSuspicious() && !empty.codeSigning);
 
     const PersistenceItem mixed = PersistenceItem::fromJson(QJsonObject{
@@ -572,9 +572,9 @@ void TestDesktopSecurityProvider::listEntryFromBackend()
                              PersistenceItem::fromJson(QJsonObject{{"risk_reasons", "x"}}));
 
     DesktopPersistenceItem scannedItem;
-    scannedItem.risk = DesktopItemRisk::safe;
-    QCOMPARE(PersistenceItem::fromScanned(scannedItem).riskLevel, QStringLiteral("clean"));
-    scannedItem.risk = DesktopItemRisk::critical;
+    scannedItem.risk = WindowsItemRisk::safe;
+    QCOMPARE(PersistenceItem::fromScanned(scannedItem).risk, WindowsItemRisk::safe);
+    scannedItem.risk = WindowsItemRisk::critical;
     QVERIFY(PersistenceItem::fromScanned(scannedItem).isKnownBad);
 }
 

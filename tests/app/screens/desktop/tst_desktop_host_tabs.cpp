@@ -81,9 +81,9 @@ struct FakeRules {
     QList<QJsonObject> added;
     bool failDelete = false;
 
-    FirewallTab::ServerRuleApi api()
+    HostFirewallProvider::ServerRuleApi api()
     {
-        FirewallTab::ServerRuleApi api;
+        HostFirewallProvider::ServerRuleApi api;
         api.list = [this]() -> QCoro::Task<QJsonArray> {
             const QJsonArray copy = rules; // co_return of the member itself would move from it
             co_return copy;
@@ -159,7 +159,8 @@ void TestDesktopHostTabs::freshFirewallTab()
     FakeTools tools; // no netsh: nothing read yet when the tab is built
     HostFirewallProvider provider;
     FakeRules rules;
-    FirewallTab tab(provider, rules.api());
+    provider.setServerRuleApi(rules.api());
+    FirewallTab tab(provider);
     QCOMPARE(labelText(&tab, QStringLiteral("hostFirewallState")),
              QStringLiteral("Reading firewall state\u2026"));
     QVERIFY(tab.findChild<QToolButton *>(QStringLiteral("refreshHostFirewall")));
@@ -182,7 +183,8 @@ void TestDesktopHostTabs::localisedFirewall()
                       kav::test::desktopDataDir() + QStringLiteral("/tools/netsh_allprofiles_de.txt"));
     HostFirewallProvider provider;
     FakeRules rules;
-    FirewallTab tab(provider, rules.api());
+    provider.setServerRuleApi(rules.api());
+    FirewallTab tab(provider);
     await(provider.refreshHostFirewallStatus());
     QCOMPARE(labelText(&tab, QStringLiteral("hostFirewallState")),
              QStringLiteral("Could not parse profile states from netsh output (localized Windows?)"));
@@ -202,7 +204,8 @@ void TestDesktopHostTabs::serverRuleCountsAndEdits()
 {
     HostFirewallProvider provider;
     FakeRules rules;
-    FirewallTab tab(provider, rules.api());
+    provider.setServerRuleApi(rules.api());
+    FirewallTab tab(provider);
     await(tab.loadData());
     // A disabled block rule counts under "Blocking" but not under "Server Rules".
     QCOMPARE(labelText(&tab, QStringLiteral("Server Rules")), QStringLiteral("2"));
@@ -241,7 +244,8 @@ void TestDesktopHostTabs::localRuleResults()
     tools.add(QStringLiteral("netsh"), "Ok.\r\n");
     HostFirewallProvider provider;
     FakeRules rules;
-    FirewallTab tab(provider, rules.api());
+    provider.setServerRuleApi(rules.api());
+    FirewallTab tab(provider);
     ServerFirewallRuleDraft draft;
     draft.name = QStringLiteral("web");
     draft.protocol = QStringLiteral("Any");
@@ -268,7 +272,8 @@ void TestDesktopHostTabs::declinedElevationIsMagenta()
     tools.add(QStringLiteral("powershell"), {}, 1, "The operation was canceled by the user.\r\n");
     HostFirewallProvider provider;
     FakeRules rules;
-    FirewallTab tab(provider, rules.api());
+    provider.setServerRuleApi(rules.api());
+    FirewallTab tab(provider);
     await(tab.toggleHostFirewall(false));
     QCOMPARE(tab.lastMessage(),
              QStringLiteral("You declined the User Account Control prompt \u2014 no changes were made."));
@@ -285,7 +290,8 @@ void TestDesktopHostTabs::keyboardReachesTheControls()
                       kav::test::desktopDataDir() + QStringLiteral("/tools/netsh_allprofiles_de.txt"));
     HostFirewallProvider provider;
     FakeRules rules;
-    FirewallTab tab(provider, rules.api());
+    provider.setServerRuleApi(rules.api());
+    FirewallTab tab(provider);
     tab.resize(420, 860);
     tab.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tab));
@@ -323,7 +329,8 @@ void TestDesktopHostTabs::dialogsByKeyboard()
     FakeRules rules;
     Navigator navigator;
     navigator.resize(420, 860);
-    auto *tab = new FirewallTab(provider, rules.api());
+    provider.setServerRuleApi(rules.api());
+    auto *tab = new FirewallTab(provider);
     navigator.setHome(tab);
     navigator.show();
     QVERIFY(QTest::qWaitForWindowExposed(&navigator));
@@ -557,9 +564,10 @@ void TestDesktopHostTabs::renders()
     await(firewall.refreshHostFirewallStatus());
     CodeSigningProvider signing;
     FakeRules rules;
+    firewall.setServerRuleApi(rules.api());
     kav::test::renderScreenShots(name, Brightness(brightness), [&]() -> QWidget * {
         if (name == u"firewall_tab")
-            return new FirewallTab(firewall, rules.api());
+            return new FirewallTab(firewall);
         if (name == u"code_signing_tab")
             return new CodeSigningTab(signing, [] { return QStringList(); });
         if (name == u"desktop_permissions")

@@ -122,7 +122,7 @@ class TestNetworkScreens : public QObject {
                             QJsonArray{QJsonObject{{"title", "Plain"}, {"description", "Unencrypted"}}}}}));
     }
 
-    static NetworkSecurityScreen::ServerLoader sampleServers()
+    static NetworkProvider::VpnServerFetch sampleServers()
     {
         return [] {
             return servers(
@@ -154,7 +154,8 @@ private Q_SLOTS:
     void wifiTabWithoutNativeComponent()
     {
         NetworkProvider provider;
-        NetworkSecurityScreen screen(provider, sampleServers());
+        provider.setVpnServerFetch(sampleServers());
+        NetworkSecurityScreen screen(provider);
         QTRY_VERIFY(provider.isWifiUnavailable());
         QTRY_VERIFY(screen.wifiTab()->findChild<QWidget *>("wifiUnavailableNote"));
         const QStringList texts = textsIn(screen.wifiTab());
@@ -178,7 +179,8 @@ private Q_SLOTS:
         fillNative(native);
         serveBackend();
         NetworkProvider provider;
-        NetworkSecurityScreen screen(provider, sampleServers());
+        provider.setVpnServerFetch(sampleServers());
+        NetworkSecurityScreen screen(provider);
         await(provider.refreshNetworkInfo());
         await(provider.scanNetworks());
         QTRY_VERIFY(!provider.isScanning());
@@ -235,7 +237,8 @@ private Q_SLOTS:
         NetworkProvider provider;
         Navigator navigator;
         navigator.resize(420, 860);
-        auto *screen = new NetworkSecurityScreen(provider, sampleServers());
+        provider.setVpnServerFetch(sampleServers());
+        auto *screen = new NetworkSecurityScreen(provider);
         navigator.setHome(screen);
         navigator.show();
         await(provider.scanNetworks());
@@ -249,7 +252,8 @@ private Q_SLOTS:
     {
         serveBackend();
         NetworkProvider provider;
-        NetworkSecurityScreen screen(provider, sampleServers());
+        provider.setVpnServerFetch(sampleServers());
+        NetworkSecurityScreen screen(provider);
         screen.resize(420, 860);
         screen.show();
         screen.tabPage()->animateToTab(2);
@@ -303,7 +307,7 @@ private Q_SLOTS:
     {
         NetworkProvider provider;
         int calls = 0;
-        NetworkSecurityScreen::ServerLoader failing = [&calls]() -> QCoro::Task<QJsonArray> {
+        NetworkProvider::VpnServerFetch failing = [&calls]() -> QCoro::Task<QJsonArray> {
             ++calls;
             if (calls == 1)
                 throw std::runtime_error("offline");
@@ -312,7 +316,8 @@ private Q_SLOTS:
                 QJsonObject{{"name", "Paris"}, {"region", "EU West"}, {"status", "maintenance"}},
                 QJsonObject{{"status", ""}}};
         };
-        NetworkSecurityScreen screen(provider, failing);
+        provider.setVpnServerFetch(failing);
+        NetworkSecurityScreen screen(provider);
         QTRY_VERIFY(textsIn(screen.vpnTab()).contains("Failed to load server list: offline"));
         auto *retry = screen.vpnTab()->findChild<QToolButton *>("retryServers");
         retry->click();
@@ -325,7 +330,8 @@ private Q_SLOTS:
         QCOMPARE(statuses.at(0)->textStyle().color, AppColors::accentInk());
         QCOMPARE(statuses.at(1)->textStyle().color, mutedInk());
 
-        NetworkSecurityScreen empty(provider, [] { return servers({}); });
+        provider.setVpnServerFetch([] { return servers({}); });
+        NetworkSecurityScreen empty(provider);
         QTRY_VERIFY(textsIn(empty.vpnTab()).contains("No VPN servers are currently published."));
     }
 
@@ -360,13 +366,14 @@ private Q_SLOTS:
         await(provider.refreshNetworkInfo());
         await(provider.scanNetworks());
         await(provider.runDnsCheck());
+        provider.setVpnServerFetch(sampleServers());
         const char *const tabs[] = {"wifi", "vpn", "dns", "stats"};
         for (int tab = 0; tab < 4; ++tab) {
             kav::test::renderScreenShots(
                 QStringLiteral("network-%1").arg(QLatin1String(tabs[tab])), brightness,
                 [&provider] {
                     auto *navigator = new Navigator;
-                    navigator->setHome(new NetworkSecurityScreen(provider, sampleServers()));
+                    navigator->setHome(new NetworkSecurityScreen(provider));
                     return navigator;
                 },
                 [tab](QWidget *widget) {
@@ -379,9 +386,10 @@ private Q_SLOTS:
         // The honest empty state without a native Wi-Fi component.
         native.reset();
         NetworkProvider bare;
+        bare.setVpnServerFetch(sampleServers());
         kav::test::renderScreenShots(QStringLiteral("network-unavailable"), brightness, [&bare] {
             auto *navigator = new Navigator;
-            navigator->setHome(new NetworkSecurityScreen(bare, sampleServers()));
+            navigator->setHome(new NetworkSecurityScreen(bare));
             return navigator;
         });
     }

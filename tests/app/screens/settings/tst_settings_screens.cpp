@@ -492,7 +492,8 @@ private Q_SLOTS:
                        QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}}, status));
         KavandorApiClient client;
         kav::test::await(client.init(backend.baseUrl().toString()));
-        auto *screen = env.show(new ApiSettingsScreen(*env.settings, &client));
+        env.settings->setApiClient(&client);
+        auto *screen = env.show(new ApiSettingsScreen(*env.settings));
 
         click(screen->testButton());
         QTRY_COMPARE(env.snackBars()->currentText(), QStringLiteral("Testing connection..."));
@@ -515,7 +516,8 @@ private Q_SLOTS:
         KavandorApiClient client;
         kav::test::await(client.init(backend.baseUrl().toString()));
         env.show(new QWidget);
-        QPointer<ApiSettingsScreen> screen = new ApiSettingsScreen(*env.settings, &client);
+        env.settings->setApiClient(&client);
+        QPointer<ApiSettingsScreen> screen = new ApiSettingsScreen(*env.settings);
         env.navigator().push(screen);
         QTRY_COMPARE(env.navigator().routeCount(), 2);
         QTRY_VERIFY(screen->testButton()->isVisible());

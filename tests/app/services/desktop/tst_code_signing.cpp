@@ -244,10 +244,8 @@ void TestCodeSigning::verificationRun()
          "C:\\Tools\\broken.exe", "C:\\Tools\\denied.exe", "C:\\Tools\\other.exe", "C:\\Tools\\tool.exe"}));
     QCOMPARE(busy, (QList<bool>{true, false}));
     QStringList summary;
-    for (const QJsonObject &record : provider.signedApps()) {
-        const SignedApp app = SignedApp::fromJson(record);
+    for (const SignedApp &app : provider.signedApps())
         summary.append(app.name + u'|' + QString::number(int(app.state())) + u'|' + app.developer);
-    }
     // Unsigned first; the missing file, the unreadable answer and the failed run are left out.
     QCOMPARE(summary, (QStringList{"tool.exe|2|", "app.exe|0|Foo Inc", "other.exe|0|Foo Inc"}));
     // Each file once, as data: the apostrophe reached PowerShell through the variable only.
@@ -271,9 +269,9 @@ void TestCodeSigning::lookup()
         asked = digest;
         co_return object(R"({"found":true,"detections":3,"total_engines":70})");
     });
-    const QJsonObject answer = await(provider.lookupFileOnVirusTotal(QStringLiteral("C:\\App\\app.exe")));
+    const FileReputation reputation =
+        await(provider.lookupFileOnVirusTotal(QStringLiteral("C:\\App\\app.exe")));
     QCOMPARE(asked, QStringLiteral("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08"));
-    const FileReputation reputation = FileReputation::fromJson(answer);
     QVERIFY(reputation.found && reputation.flagged());
     QCOMPARE(reputation.totalEngines, 70);
 }

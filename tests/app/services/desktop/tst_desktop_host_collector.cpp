@@ -116,7 +116,8 @@ void TestDesktopHostCollector::extensionRisk()
     QFETCH(QStringList, hosts);
     QFETCH(QString, level);
     QFETCH(QStringList, reasons);
-    QCOMPARE(assessExtensionRisk(permissions, hosts), (ExtensionRisk{level, reasons}));
+    QCOMPARE(assessExtensionRisk(permissions, hosts),
+             (ExtensionRisk{severityLevelFromString(level), reasons}));
 }
 
 void TestDesktopHostCollector::chromiumProfiles()
@@ -149,7 +150,7 @@ void TestDesktopHostCollector::chromiumProfiles()
     QCOMPARE(first.version, QStringLiteral("1.9"));
     QCOMPARE(first.permissions, (QStringList{"tabs", "<all_urls>"}));
     QCOMPARE(first.hostPermissions, QStringList{"<all_urls>"});
-    QCOMPARE(first.riskLevel, QStringLiteral("medium"));
+    QCOMPARE(first.riskLevel, SeverityLevel::medium);
     QVERIFY(first.installPath.endsWith(QStringLiteral("abcdef/1.9_0")));
     QCOMPARE(collection.items.at(1).name, QStringLiteral("noname"));
     QCOMPARE(collection.errors.size(), 1);
@@ -179,7 +180,7 @@ void TestDesktopHostCollector::firefoxProfiles()
     const BrowserExtension &ublock = collection.items.at(0);
     QCOMPARE(ublock.name, QStringLiteral("uBlock"));
     QCOMPARE(ublock.author, QStringLiteral("someone"));
-    QCOMPARE(ublock.riskLevel, QStringLiteral("critical"));
+    QCOMPARE(ublock.riskLevel, SeverityLevel::critical);
     QCOMPARE(ublock.enabled, std::optional<bool>(false));
     QCOMPARE(collection.items.at(1).name, QStringLiteral("plain@example"));
     QCOMPARE(collection.items.at(1).enabled, std::optional<bool>(true));
@@ -206,11 +207,10 @@ void TestDesktopHostCollector::missingVariables()
 void TestDesktopHostCollector::summary()
 {
     HostCollection<BrowserExtension> collection;
-    for (const char *level : {"low", "critical", "medium"})
-        collection.items.append(
-            BrowserExtension{.browser = QStringLiteral("Chrome"), .riskLevel = QLatin1String(level)});
+    for (const SeverityLevel level : {SeverityLevel::low, SeverityLevel::critical, SeverityLevel::medium})
+        collection.items.append(BrowserExtension{.browser = QStringLiteral("Chrome"), .riskLevel = level});
     collection.items.append(
-        BrowserExtension{.browser = QStringLiteral("Firefox"), .riskLevel = QStringLiteral("high")});
+        BrowserExtension{.browser = QStringLiteral("Firefox"), .riskLevel = SeverityLevel::high});
     collection.items.append(BrowserExtension{});
     const ExtensionSummary summary = summarizeExtensions(collection, QDateTime::currentDateTime());
     QCOMPARE(summary.total, 5);
