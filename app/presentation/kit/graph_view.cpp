@@ -27,11 +27,12 @@ constexpr double kBaseRadius = 14;       // graph units, a node of weight 1
 constexpr double kArcPerNode = 80;       // graph units of circle per laid-out node
 constexpr double kMinCircleRadius = 120; // graph units
 constexpr double kLabelWidth = 120;      // widget pixels, labels are elided to it
-constexpr double kLabelGap = 4;          // widget pixels between a disc and its label
 constexpr double kArrowLength = 7;       // widget pixels
 constexpr double kKeyPanStep = 40;       // widget pixels per arrow key press
 constexpr double kKeyZoomStep = 1.25;
 constexpr double kFocusRingGap = 5; // widget pixels between a disc and its focus ring
+// Widget pixels between a disc and its label, which stays clear of the focus ring.
+constexpr double kLabelGap = kFocusRingGap + Space::xxs;
 
 double finiteOr(double value, double fallback)
 {
