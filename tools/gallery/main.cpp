@@ -2,6 +2,8 @@
 //   kav_gallery [output folder] [assets folder]
 // Each sheet is drawn on the page background of its theme, offscreen.
 #include "presentation/icons/icon_set.h"
+#include "presentation/kit/graph_view.h"
+#include "presentation/kit/matrix_view.h"
 #include "presentation/navigation/motion.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -514,6 +516,80 @@ bool icons(const QString &path)
     return sheet.save(path);
 }
 
+bool analystViews(const QString &path)
+{
+    Sheet sheet(760);
+    sheet.caption(
+        QStringLiteral("GraphView: laid out by kind, one node selected, the first focused, one hovered"));
+    auto *graph = new GraphView;
+    QList<GraphNode> nodes;
+    const char *const rows[][3] = {
+        {"host", "Workstation 12", "host"},
+        {"user", "alice", "account"},
+        {"proc-1", "powershell.exe", "process"},
+        {"proc-2", "rundll32.exe", "process"},
+        {"proc-3", "svchost.exe", "process"},
+        {"ip-1", "203.0.113.7", "address"},
+        {"ip-2", "198.51.100.23", "address"},
+        {"file-1", "invoice.pdf.lnk", "file"},
+        {"file-2", "a-dropped-library-with-a-long-name.dll", "file"},
+        {"alert", "Beacon to known C2", "alert"},
+    };
+    for (const auto &row : rows)
+        nodes.append(GraphNode{QString::fromLatin1(row[0]), QString::fromLatin1(row[1]),
+                               QString::fromLatin1(row[2]), QColor(), 1, std::nullopt});
+    nodes[0].weight = 3;
+    nodes[9].colour = AppColors::errorInk();
+    nodes[9].weight = 2;
+    const QList<GraphEdge> edges{
+        {"user", "host", "signed in", 1},    {"host", "proc-1", {}, 2}, {"proc-1", "proc-2", "spawned", 1},
+        {"proc-2", "ip-1", "connects", 3},   {"proc-2", "ip-2", {}, 1}, {"proc-1", "file-1", "opened", 1},
+        {"proc-2", "file-2", "wrote", 1},    {"host", "proc-3", {}, 1}, {"ip-1", "alert", {}, 2},
+        {"file-1", "user", "downloaded", 1},
+    };
+    graph->setGraph(nodes, edges);
+    graph->setFixedHeight(420);
+    sheet.widget(graph);
+
+    sheet.caption(QStringLiteral("MatrixView: counts as heat, one given colour, the current cell outlined"));
+    auto *matrix = new MatrixView;
+    const auto cell = [](const char *id, const char *label, int count) {
+        return MatrixCell{QString::fromLatin1(id), QString::fromLatin1(label), count, std::nullopt};
+    };
+    QList<MatrixColumn> columns{
+        {QStringLiteral("initial-access"),
+         QStringLiteral("Initial access"),
+         {cell("t1", "Phishing attachment", 12), cell("t2", "Drive-by download", 3),
+          cell("t3", "Valid accounts", 0), cell("t4", "External remote services", 1)}},
+        {QStringLiteral("execution"),
+         QStringLiteral("Execution"),
+         {cell("t5", "Command interpreter", 27), cell("t6", "Scheduled task", 6),
+          cell("t7", "User execution", 9), cell("t8", "Shared modules", 0),
+          cell("t9", "Inter-process communication", 2), cell("t10", "Native API", 4)}},
+        {QStringLiteral("persistence"),
+         QStringLiteral("Persistence"),
+         {cell("t11", "Run keys and startup folder", 8), cell("t12", "New service", 1),
+          cell("t13", "Browser extensions", 0)}},
+        {QStringLiteral("command-and-control"),
+         QStringLiteral("Command and control"),
+         {cell("t14", "Web protocols", 15), cell("t15", "Encrypted channel", 5),
+          MatrixCell{QStringLiteral("t16"), QStringLiteral("Known bad address"), 2, argb(Palette::amber)},
+          cell("t17", "Proxy", 0), cell("t18", "Non-standard port", 1)}},
+    };
+    matrix->setColumns(columns);
+    sheet.widget(matrix);
+    return sheet.save(path, [&] {
+        graph->setSelectedNode(QStringLiteral("proc-2"));
+        QApplication::setActiveWindow(graph->window());
+        graph->setFocus(Qt::TabFocusReason);
+        const QPointF at = graph->nodeRect(QStringLiteral("ip-1")).center();
+        QMouseEvent move(QEvent::MouseMove, at, graph->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(graph, &move);
+        matrix->setCurrentCell(QStringLiteral("t7"));
+    });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -544,6 +620,7 @@ int main(int argc, char **argv)
         {"glass_panels", glassPanels},
         {"page_and_nav", pageAndNav},
         {"icons", icons},
+        {"analyst_views", analystViews},
     };
     bool ok = true;
     for (const Brightness brightness : {Brightness::Light, Brightness::Dark}) {

@@ -110,8 +110,19 @@ QPainterPath topRoundedPath(const QRectF &box, double radius)
     return path;
 }
 
-QString scrollBarStyleSheet(const QColor &ink)
+QString scrollBarStyleSheet(const QColor &ink, Qt::Orientation orientation)
 {
+    const QString rest = AppColors::withAlpha(ink, 60).name(QColor::HexArgb);
+    const QString hover = AppColors::withAlpha(ink, 110).name(QColor::HexArgb);
+    if (orientation == Qt::Horizontal)
+        return QStringLiteral(
+                   "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0 4px 2px 4px; }"
+                   " QScrollBar::handle:horizontal { background: %1; border-radius: 4px; min-width: 36px; }"
+                   " QScrollBar::handle:horizontal:hover { background: %2; }"
+                   " QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal"
+                   " { width: 0; border: none; background: none; }"
+                   " QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }")
+            .arg(rest, hover);
     return QStringLiteral(
                "QScrollBar:vertical { background: transparent; width: 10px; margin: 4px 2px 4px 0; }"
                " QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 36px; }"
@@ -119,8 +130,7 @@ QString scrollBarStyleSheet(const QColor &ink)
                " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
                " { height: 0; border: none; background: none; }"
                " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-        .arg(AppColors::withAlpha(ink, 60).name(QColor::HexArgb),
-             AppColors::withAlpha(ink, 110).name(QColor::HexArgb));
+        .arg(rest, hover);
 }
 
 namespace {

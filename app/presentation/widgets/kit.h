@@ -42,10 +42,10 @@ void paintChevron(QPainter &painter, const QPointF &centre, double length, doubl
 // The outline of a box whose top corners are rounded by `radius` and whose bottom corners are square.
 QPainterPath topRoundedPath(const QRectF &box, double radius);
 
-// The style sheet of a slim vertical scroll bar without arrows in `ink`, set on the bar itself: a
-// style sheet on the scroll area would style (and restyle, at every change of parent) every widget
-// of the page in it.
-QString scrollBarStyleSheet(const QColor &ink);
+// The style sheet of a slim scroll bar without arrows in `ink` (vertical, or horizontal for views that
+// scroll sideways), set on the bar itself: a style sheet on the scroll area would style (and restyle,
+// at every change of parent) every widget of the page in it.
+QString scrollBarStyleSheet(const QColor &ink, Qt::Orientation orientation = Qt::Vertical);
 
 // Repaints `widget` whenever it gains or loses the keyboard focus or the pointer, for widgets that
 // draw the focus ring and the hover tint themselves.
