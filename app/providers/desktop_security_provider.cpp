@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/error_text.h"
 #include "core/iso_date_time.h"
 #include "services/api/kavandor_api_client.h"
 #include "services/desktop/tool_runner.h"
@@ -41,11 +42,6 @@ constexpr RiskMember kRisks[] = {
 };
 
 const QString kIndexName = QStringLiteral(".metadata.json");
-
-QString errorText(const std::exception &error)
-{
-    return QString::fromUtf8(error.what());
-}
 
 QString ensureFolder(const QString &path)
 {

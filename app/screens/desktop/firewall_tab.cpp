@@ -1,6 +1,7 @@
 #include "screens/desktop/firewall_tab.h"
 
 #include "core/async.h"
+#include "core/error_text.h"
 #include "presentation/icons/icon_set.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
@@ -37,17 +38,6 @@ namespace kav::app {
 using namespace desktop_ui;
 
 namespace {
-
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 QPushButton *dialogButton(const QString &label, bool filled)
 {
