@@ -8,7 +8,7 @@
 // and count as empty; every other query falls back to its default silently. Without a native handler
 // every module therefore completes with no findings. A record whose fields have the wrong type (a
 // keyboard without a permission list, an access whose package is not text) fails the module.
-#include "services/security/scan_finding.h"
+#include "models/security/scan_finding.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

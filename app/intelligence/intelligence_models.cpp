@@ -2,7 +2,7 @@
 
 #include "core/clock.h"
 #include "core/iso_date_time.h"
-#include "models/api/json_escapes.h"
+#include "models/api/json_tokenizer.h"
 
 #include <QByteArrayView>
 #include <QDebug>
@@ -12,6 +12,7 @@
 #include <QJsonParseError>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -120,165 +121,45 @@ constexpr std::array<MapKey, 6> kMaps{{
 // The member names of the objects nested one level inside a JSON object text, in the order the
 // text gives them (a repeated name counts where it first appears): member name -> names inside.
 // Text that does not scan gives an empty result. A second pass, used only by the reference reading
-// of a text the one-pass reader below leaves to QJsonDocument.
-class NestedKeyOrder {
-public:
-    explicit NestedKeyOrder(const QByteArray &text) : m_text(text) {}
-
-    QHash<QString, QStringList> scan()
-    {
-        QHash<QString, QStringList> order;
-        if (m_text.startsWith("\xEF\xBB\xBF"))
-            m_pos = 3;
-        skipSpace();
-        if (!expect('{'))
+// of a text the one-pass reader below leaves to QJsonDocument, so it takes what QJsonDocument takes.
+QHash<QString, QStringList> nestedKeyOrder(const QByteArray &text)
+{
+    JsonTokenizer tokens(text, JsonTokenizer::Mode::lenient);
+    if (tokens.next() != JsonToken::beginObject)
+        return {};
+    QHash<QString, QStringList> order;
+    for (JsonToken token = tokens.next(); token != JsonToken::endObject; token = tokens.next()) {
+        if (token != JsonToken::key)
             return {};
-        skipSpace();
-        if (take('}'))
-            return order;
-        for (;;) {
-            QString name;
-            // A name that starts with a byte order mark decodes without it, but is not the map's name.
-            const bool marked = m_text.mid(m_pos + 1, 3) == "\xEF\xBB\xBF";
-            if (!string(&name) || !colon())
+        // A name that starts with a byte order mark decodes without it, but is not the map's name.
+        const bool marked = tokens.string().bytes().startsWith("\xEF\xBB\xBF");
+        const QString name = tokens.string().decoded();
+        token = tokens.next();
+        if (token != JsonToken::beginObject) {
+            if (!tokens.skipValue(token))
                 return {};
-            if (peek() == '{') {
-                QStringList keys;
-                if (!object(&keys))
-                    return {};
-                if (!marked)
-                    order.insert(name, keys);
-            } else if (!value(0)) {
-                return {};
-            }
-            skipSpace();
-            if (take(',')) {
-                skipSpace();
-                continue;
-            }
-            if (take('}'))
-                return order;
-            return {};
+            continue;
         }
-    }
-
-private:
-    static constexpr int MaxDepth = 1024;
-
-    char peek() const { return m_pos < m_text.size() ? m_text.at(m_pos) : '\0'; }
-    bool take(char c)
-    {
-        if (peek() != c)
-            return false;
-        ++m_pos;
-        return true;
-    }
-    bool expect(char c) { return take(c); }
-    void skipSpace()
-    {
-        while (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r')
-            ++m_pos;
-    }
-    bool colon()
-    {
-        skipSpace();
-        if (!take(':'))
-            return false;
-        skipSpace();
-        return true;
-    }
-
-    // A string; decoded into `out` when given.
-    bool string(QString *out)
-    {
-        if (!take('"'))
-            return false;
-        const qsizetype start = m_pos;
-        bool escaped = false;
-        while (m_pos < m_text.size()) {
-            const char c = m_text.at(m_pos++);
-            if (c == '"') {
-                if (out) {
-                    const QByteArray raw = m_text.mid(start - 1, m_pos - start + 1);
-                    *out = escaped ? QJsonDocument::fromJson("[" + raw + "]").array().at(0).toString()
-                                   : QString::fromUtf8(raw.mid(1, raw.size() - 2));
-                }
-                return true;
-            }
-            if (c == '\\') {
-                escaped = true;
-                ++m_pos;
-            }
-        }
-        return false;
-    }
-
-    // An object whose member names go into `keys` (first appearance only).
-    bool object(QStringList *keys)
-    {
-        take('{');
-        skipSpace();
-        if (take('}'))
-            return true;
+        QStringList keys;
         QSet<QString> seen;
-        for (;;) {
-            QString name;
-            if (!string(&name) || !colon() || !value(1))
-                return false;
-            if (!seen.contains(name)) {
-                seen.insert(name);
-                keys->append(name);
+        for (token = tokens.next(); token != JsonToken::endObject; token = tokens.next()) {
+            if (token != JsonToken::key)
+                return {};
+            QString key = tokens.string().decoded();
+            if (!tokens.skipValue(tokens.next()))
+                return {};
+            if (!seen.contains(key)) {
+                seen.insert(key);
+                keys.append(std::move(key));
             }
-            skipSpace();
-            if (take(',')) {
-                skipSpace();
-                continue;
-            }
-            return take('}');
         }
+        if (!marked)
+            order.insert(name, keys);
     }
-
-    // Skips any value.
-    bool value(int depth)
-    {
-        if (depth > MaxDepth)
-            return false;
-        switch (peek()) {
-        case '"':
-            return string(nullptr);
-        case '{':
-        case '[': {
-            const char close = peek() == '{' ? '}' : ']';
-            const bool isObject = close == '}';
-            ++m_pos;
-            skipSpace();
-            if (take(close))
-                return true;
-            for (;;) {
-                if (isObject && (!string(nullptr) || !colon()))
-                    return false;
-                if (!value(depth + 1))
-                    return false;
-                skipSpace();
-                if (take(',')) {
-                    skipSpace();
-                    continue;
-                }
-                return take(close);
-            }
-        }
-        default: {
-            const qsizetype start = m_pos;
-            while (m_pos < m_text.size() && !QByteArrayView(",}] \t\r\n").contains(m_text.at(m_pos)))
-                ++m_pos;
-            return m_pos > start;
-        }
-        }
-    }
-
-    const QByteArray &m_text;
-    qsizetype m_pos = 0;
-};
+    if (tokens.next() != JsonToken::end)
+        return {};
+    return order;
+}
 
 // A string as a JSON text.
 QByteArray quoted(const QString &text)
@@ -375,55 +256,11 @@ struct GaveUp {};
     throw GaveUp{};
 }
 
-constexpr int kMaxNesting = 1024; // QJsonDocument's limit
+using RawString = JsonStringBytes;
 
-// A string token as written: the bytes between the quotes, escapes not decoded. `plain` when it
-// is ASCII without escapes, so its bytes are its characters.
-struct RawString {
-    const char *data = nullptr;
-    qsizetype size = 0;
-    bool escaped = false;
-    bool plain = true;
-
-    QByteArrayView bytes() const { return {data, size}; }
-    QLatin1StringView latin1() const { return {data, size}; }
-};
-
-// The text of a string the reader checked. With escapes it is built character by character, the
-// way QJsonDocument builds such a string (so a byte order mark after an escape is kept as it does).
 QString decoded(const RawString &raw)
 {
-    if (!raw.escaped)
-        return raw.plain ? QString::fromLatin1(raw.data, raw.size) : QString::fromUtf8(raw.data, raw.size);
-    QString out;
-    out.reserve(raw.size);
-    const auto *p = reinterpret_cast<const uchar *>(raw.data);
-    const auto *const end = p + raw.size;
-    while (p < end) {
-        const uchar c = *p;
-        if (c == '\\') {
-            const char escape = char(p[1]);
-            p += 2;
-            if (escape == 'u') {
-                out += QChar(char16_t(jsonHexUnit(reinterpret_cast<const char *>(p))));
-                p += 4;
-            } else {
-                out += QChar(jsonEscapedChar(escape).value_or(char16_t(escape)));
-            }
-        } else if (c < 0x80) {
-            out += QLatin1Char(char(c));
-            ++p;
-        } else {
-            const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-            char32_t code = c & (0x7F >> length);
-            for (int i = 1; i < length; ++i)
-                code = (code << 6) | (p[i] & 0x3F);
-            for (const char16_t unit : QChar::fromUcs4(code))
-                out += QChar(unit);
-            p += length;
-        }
-    }
-    return out;
+    return raw.decoded();
 }
 
 // Whether a member's name is `name`, compared as a QJsonObject looks a key up: character for
@@ -466,15 +303,12 @@ private:
 
 class FeedReader {
 public:
-    FeedReader(const QByteArray &text, const QDateTime &now)
-        : m_p(text.constData()), m_end(text.constData() + text.size()), m_now(now)
-    {
-    }
+    FeedReader(const QByteArray &text, const QDateTime &now) : m_text(text), m_tokens(text), m_now(now) {}
 
     // The body, or nullopt when the text must be read through QJsonDocument.
     std::optional<ThreatIntelligenceData> read()
     {
-        if (m_end - m_p > std::numeric_limits<int>::max()) // QJsonDocument's parser counts in int
+        if (m_text.size() > std::numeric_limits<int>::max()) // QJsonDocument's parser counts in int
             return std::nullopt;
         try {
             ThreatIntelligenceData data;
@@ -500,70 +334,45 @@ private:
         other
     };
 
-    char peek() const { return m_p < m_end ? *m_p : '\0'; }
-    bool take(char c)
+    // The next token; a text that is not strict JSON is left to QJsonDocument.
+    JsonToken next()
     {
-        if (m_p == m_end || *m_p != c)
-            return false;
-        ++m_p;
-        return true;
+        const JsonToken token = m_tokens.next();
+        if (token == JsonToken::error)
+            giveUp();
+        return token;
     }
-    void expect(char c)
+    void expect(JsonToken expected)
     {
-        if (!take(c))
+        if (next() != expected)
             giveUp();
     }
-    void space()
+    // A string token just read, when QJsonDocument is sure to read it the same way (a lone
+    // surrogate escape it may take is left to it).
+    const RawString &checked(JsonToken token)
     {
-        while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
-            ++m_p;
-    }
-    bool isDigit() const { return m_p < m_end && *m_p >= '0' && *m_p <= '9'; }
-    void literal(QByteArrayView word)
-    {
-        if (m_end - m_p < word.size() || QByteArrayView(m_p, word.size()) != word)
+        if ((token != JsonToken::string && token != JsonToken::key) || m_tokens.string().loneSurrogate)
             giveUp();
-        m_p += word.size();
+        return m_tokens.string();
     }
-    bool null()
-    {
-        if (m_end - m_p < 4 || QByteArrayView(m_p, 4) != QByteArrayView("null"))
-            return false;
-        m_p += 4;
-        return true;
-    }
+    // The next token, which must be a string.
+    RawString string() { return checked(next()); }
 
-    // The members of an object whose '{' was read: `member(name)` reads each value.
+    // The members of an object whose beginning was read: `member(name)` reads each value.
     template<typename Member> void members(Member &&member)
     {
-        space();
-        if (take('}'))
-            return;
-        for (;;) {
-            const RawString name = string();
-            space();
-            expect(':');
-            space();
-            member(name);
-            space();
-            if (!take(',')) {
-                expect('}');
-                return;
-            }
-            space();
-        }
+        for (JsonToken token = next(); token != JsonToken::endObject; token = next())
+            member(RawString(checked(token)));
     }
 
     void body(ThreatIntelligenceData &data)
     {
-        if (m_end - m_p > 3 && QByteArrayView(m_p, 3) == QByteArrayView("\xEF\xBB\xBF"))
-            m_p += 3;
-        space();
-        expect('{');
+        expect(JsonToken::beginObject);
         IsoTime lastUpdated{m_now, false};
         qint64 version = 0;
         std::array<bool, kMaps.size()> seen{};
         members([&](const RawString &name) {
+            const JsonToken token = next();
             for (std::size_t i = 0; i < kMaps.size(); ++i) {
                 if (!isName(name, QLatin1StringView(kMaps[i].key)))
                     continue;
@@ -571,28 +380,27 @@ private:
                 if (seen[i]) // the last of a repeated member counts
                     map = IndicatorMap();
                 seen[i] = true;
-                if (!null())
-                    indicators(map);
+                if (token != JsonToken::null)
+                    indicators(token, map);
                 return;
             }
             if (isName(name, kLastUpdated))
-                lastUpdated = null() ? IsoTime{m_now, false} : date();
+                lastUpdated = token == JsonToken::null ? IsoTime{m_now, false} : date(token);
             else if (isName(name, kVersion))
-                version = null() ? 0 : integer();
+                version = token == JsonToken::null ? 0 : integer(token);
             else
-                skipValue(2);
+                skip(token);
         });
-        space();
-        if (m_p != m_end)
-            giveUp();
+        expect(JsonToken::end);
         data.lastUpdated = std::move(lastUpdated.local);
         data.lastUpdatedHasZone = lastUpdated.hasZone;
         data.version = version;
     }
 
-    void indicators(IndicatorMap &map)
+    void indicators(JsonToken token, IndicatorMap &map)
     {
-        expect('{');
+        if (token != JsonToken::beginObject)
+            giveUp();
         members([&](const RawString &key) {
             // A key that starts with a byte order mark reads without it, yet is a key of its own in
             // a QJsonObject: which of two such keys wins is left to the reference reading.
@@ -607,59 +415,63 @@ private:
 
     void readIndicator(IndicatorOfCompromise &indicator, const RawString &key, const QString &keyText)
     {
-        expect('{');
+        expect(JsonToken::beginObject);
         indicator.firstSeen = m_now;
         indicator.lastSeen = m_now;
         // Each member sets its field whole (null gives the default), so a repeated member ends with
         // what its last occurrence says, as in a QJsonObject.
         members([&](const RawString &name) {
-            switch (fieldOf(name)) {
+            const Field field = fieldOf(name);
+            const JsonToken token = next();
+            const bool null = token == JsonToken::null;
+            switch (field) {
             case Field::value:
-                if (null()) {
+                if (null) {
                     indicator.value = QString();
                 } else {
-                    const RawString value = string();
+                    const RawString &value = checked(token);
                     indicator.value = value.bytes() == key.bytes() ? keyText : decoded(value);
                 }
                 break;
             case Field::type:
-                indicator.type = peek() == '"' ? nameOf(feed::kTypes, string(), feed::IndicatorType::domain)
-                                               : (skipValue(4), feed::IndicatorType::domain);
+                indicator.type = token == JsonToken::string
+                                     ? nameOf(feed::kTypes, checked(token), feed::IndicatorType::domain)
+                                     : (skip(token), feed::IndicatorType::domain);
                 break;
             case Field::severity:
-                indicator.severity = peek() == '"'
-                                         ? nameOf(feed::kSeverities, string(), feed::ThreatSeverity::medium)
-                                         : (skipValue(4), feed::ThreatSeverity::medium);
+                indicator.severity = token == JsonToken::string ? nameOf(feed::kSeverities, checked(token),
+                                                                         feed::ThreatSeverity::medium)
+                                                                : (skip(token), feed::ThreatSeverity::medium);
                 break;
             case Field::description:
-                indicator.description = null() ? QString() : text(string());
+                indicator.description = null ? QString() : text(checked(token));
                 break;
             case Field::tags:
-                indicator.tags = null() ? QStringList() : textList();
+                indicator.tags = null ? QStringList() : textList(token);
                 break;
             case Field::firstSeen: {
-                IsoTime time = null() ? IsoTime{m_now, false} : date();
+                IsoTime time = null ? IsoTime{m_now, false} : date(token);
                 indicator.firstSeen = std::move(time.local);
                 indicator.firstSeenHasZone = time.hasZone;
                 break;
             }
             case Field::lastSeen: {
-                IsoTime time = null() ? IsoTime{m_now, false} : date();
+                IsoTime time = null ? IsoTime{m_now, false} : date(token);
                 indicator.lastSeen = std::move(time.local);
                 indicator.lastSeenHasZone = time.hasZone;
                 break;
             }
             case Field::reportCount:
-                indicator.reportCount = null() ? 1 : integer();
+                indicator.reportCount = null ? 1 : integer(token);
                 break;
             case Field::sources:
-                indicator.sources = null() ? QStringList() : textList();
+                indicator.sources = null ? QStringList() : textList(token);
                 break;
             case Field::metadata:
-                indicator.metadata = null() ? QJsonObject() : object();
+                indicator.metadata = null ? QJsonObject() : object(token);
                 break;
             case Field::other:
-                skipValue(4);
+                skip(token);
                 break;
             }
         });
@@ -704,129 +516,23 @@ private:
                           : feed::memberIn(table, QStringView(decoded(name)), fallback);
     }
 
-    // A string token, checked: well-formed UTF-8 and escapes only. Raw control characters, other
-    // escapes and unpaired surrogate escapes, which QJsonDocument may take, are left to it.
-    RawString string()
-    {
-        // Bytes that stand for themselves inside a string.
-        static constexpr auto plainByte = [] {
-            std::array<bool, 256> table{};
-            for (int c = 0x20; c < 0x80; ++c)
-                table[std::size_t(c)] = c != '"' && c != '\\';
-            return table;
-        }();
-        expect('"');
-        RawString raw;
-        raw.data = m_p;
-        for (;;) {
-            while (m_p < m_end && plainByte[uchar(*m_p)])
-                ++m_p;
-            if (m_p == m_end)
-                giveUp();
-            const auto c = uchar(*m_p);
-            if (c == '"')
-                break;
-            raw.plain = false;
-            if (c == '\\') {
-                raw.escaped = true;
-                escape();
-            } else if (c >= 0x80) {
-                utf8Sequence();
-            } else {
-                giveUp();
-            }
-        }
-        raw.size = m_p - raw.data;
-        ++m_p;
-        return raw;
-    }
-
-    void escape()
-    {
-        if (m_end - m_p < 2)
-            giveUp();
-        if (jsonEscapedChar(m_p[1])) {
-            m_p += 2;
-            return;
-        }
-        if (m_p[1] != 'u')
-            giveUp();
-        if (m_end - m_p < 6)
-            giveUp();
-        const int unit = jsonHexUnit(m_p + 2);
-        m_p += 6;
-        if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF))
-            giveUp();
-        if (unit >= 0xD800 && unit <= 0xDBFF) { // a high surrogate takes an escaped low one
-            if (m_end - m_p < 6 || m_p[0] != '\\' || m_p[1] != 'u')
-                giveUp();
-            const int low = jsonHexUnit(m_p + 2);
-            if (low < 0xDC00 || low > 0xDFFF)
-                giveUp();
-            m_p += 6;
-        }
-    }
-
-    // One multi-byte UTF-8 sequence: no overlong form, no surrogate, nothing past U+10FFFF.
-    void utf8Sequence()
-    {
-        const auto lead = uchar(*m_p);
-        qsizetype length = 0;
-        uchar low = 0x80;
-        uchar high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0)
-                low = 0xA0;
-            else if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F;
-        } else {
-            giveUp();
-        }
-        if (m_end - m_p < length)
-            giveUp();
-        if (uchar(m_p[1]) < low || uchar(m_p[1]) > high)
-            giveUp();
-        for (qsizetype i = 2; i < length; ++i) {
-            if ((uchar(m_p[i]) & 0xC0) != 0x80)
-                giveUp();
-        }
-        m_p += length;
-    }
-
     // A string field's text, shared with earlier equal ones.
     QString text(const RawString &raw)
     {
         return m_texts.get(raw.bytes(), [&] { return decoded(raw); });
     }
 
-    // An array of strings.
-    QStringList textList()
+    // An array of strings, from its first token.
+    QStringList textList(JsonToken token)
     {
-        const char *const start = m_p;
-        expect('[');
+        if (token != JsonToken::beginArray)
+            giveUp();
+        const qsizetype start = m_tokens.tokenOffset();
         m_items.clear();
-        space();
-        if (!take(']')) {
-            for (;;) {
-                m_items.push_back(string());
-                space();
-                if (!take(',')) {
-                    expect(']');
-                    break;
-                }
-                space();
-            }
-        }
-        return m_lists.get(QByteArrayView(start, m_p - start), [&] {
+        for (token = next(); token != JsonToken::endArray; token = next())
+            m_items.push_back(checked(token));
+        const QByteArrayView bytes(m_text.constData() + start, m_tokens.offset() - start);
+        return m_lists.get(bytes, [&] {
             QStringList list;
             list.reserve(qsizetype(m_items.size()));
             for (const RawString &item : m_items)
@@ -835,9 +541,9 @@ private:
         });
     }
 
-    IsoTime date()
+    IsoTime date(JsonToken token)
     {
-        const RawString raw = string();
+        const RawString &raw = checked(token);
         return m_dates.get(raw.bytes(), [&] {
             std::optional<IsoTime> parsed;
             std::array<char16_t, 48> wide;
@@ -855,31 +561,30 @@ private:
     }
 
     // An integer written without fraction or exponent, short enough to be exact in any reading.
-    qint64 integer()
+    qint64 integer(JsonToken token)
     {
-        const bool negative = take('-');
-        const char *const start = m_p;
-        while (isDigit())
-            ++m_p;
-        const qsizetype digits = m_p - start;
-        if (digits == 0 || digits > 18 || (digits > 1 && *start == '0'))
+        if (token != JsonToken::number || m_tokens.numberIsReal())
             giveUp();
-        if (peek() == '.' || peek() == 'e' || peek() == 'E')
+        QByteArrayView digits = m_tokens.number();
+        const bool negative = digits.startsWith('-');
+        if (negative)
+            digits = digits.sliced(1);
+        if (digits.size() > 18)
             giveUp();
         qint64 value = 0;
-        for (const char *p = start; p < m_p; ++p)
-            value = value * 10 + (*p - '0');
+        for (const char digit : digits)
+            value = value * 10 + (digit - '0');
         return negative ? -value : value;
     }
 
     // An object at the fourth level, as QJsonDocument reads it.
-    QJsonObject object()
+    QJsonObject object(JsonToken token)
     {
-        if (peek() != '{')
+        if (token != JsonToken::beginObject)
             giveUp();
-        const char *const start = m_p;
-        skipValue(4);
-        const QByteArrayView bytes(start, m_p - start);
+        const qsizetype start = m_tokens.tokenOffset();
+        skip(token);
+        const QByteArrayView bytes(m_text.constData() + start, m_tokens.offset() - start);
         return m_objects.get(bytes, [&] {
             QJsonParseError error;
             const QJsonDocument document =
@@ -890,86 +595,41 @@ private:
         });
     }
 
-    // Checks a value that is not read, which would be at nesting level `depth` if it were an
-    // object or an array.
-    void skipValue(int depth)
+    // Checks a value that is not read, from its first token.
+    void skip(JsonToken token)
     {
-        switch (peek()) {
-        case '"':
-            string();
-            return;
-        case '{':
-        case '[': {
-            if (depth > kMaxNesting)
-                giveUp();
-            const char close = *m_p++ == '{' ? '}' : ']';
-            space();
-            if (take(close))
+        const int outer =
+            m_tokens.depth() - (token == JsonToken::beginObject || token == JsonToken::beginArray);
+        for (;;) {
+            if (token == JsonToken::string || token == JsonToken::key)
+                checked(token);
+            else if (token == JsonToken::number)
+                number();
+            if (m_tokens.depth() == outer)
                 return;
-            for (;;) {
-                if (close == '}') {
-                    string();
-                    space();
-                    expect(':');
-                    space();
-                }
-                skipValue(depth + 1);
-                space();
-                if (!take(',')) {
-                    expect(close);
-                    return;
-                }
-                space();
-            }
-        }
-        case 't':
-            literal("true");
-            return;
-        case 'f':
-            literal("false");
-            return;
-        case 'n':
-            literal("null");
-            return;
-        default:
-            number();
-            return;
+            token = next();
         }
     }
 
-    // A number in strict JSON form. Only short ones with at most two exponent digits are taken:
-    // they can neither overflow nor underflow, which QJsonDocument refuses.
+    // Only short numbers with at most two exponent digits are taken: they can neither overflow nor
+    // underflow, which QJsonDocument refuses.
     void number()
     {
-        const char *const start = m_p;
-        take('-');
-        if (!take('0')) {
-            if (!isDigit())
-                giveUp();
-            while (isDigit())
-                ++m_p;
-        }
-        if (take('.')) {
-            if (!isDigit())
-                giveUp();
-            while (isDigit())
-                ++m_p;
-        }
-        if (take('e') || take('E')) {
-            if (!take('+'))
-                take('-');
-            const char *const exponent = m_p;
-            while (isDigit())
-                ++m_p;
-            if (m_p == exponent || m_p - exponent > 2)
-                giveUp();
-        }
-        if (m_p - start > 40)
+        const QByteArrayView text = m_tokens.number();
+        if (text.size() > 40)
             giveUp();
+        const qsizetype exponent = std::max(text.indexOf('e'), text.indexOf('E'));
+        if (exponent >= 0) {
+            qsizetype digits = text.size() - exponent - 1;
+            if (text[exponent + 1] == '+' || text[exponent + 1] == '-')
+                --digits;
+            if (digits > 2)
+                giveUp();
+        }
     }
 
-    const char *m_p;
-    const char *const m_end;
+    const QByteArray &m_text;
+    JsonTokenizer m_tokens;
     const QDateTime m_now;
     std::vector<RawString> m_items;
     SharedByBytes<QString> m_texts;
@@ -1138,7 +798,7 @@ ThreatIntelligenceData ThreatIntelligenceData::fromJsonText(const QByteArray &te
         throw IntelligenceFormatError(QStringLiteral("the JSON text does not hold an object"));
     ThreatIntelligenceData data = fromJson(document.object(), bad);
     // Put each map's keys back in the order of the text (records skipped as unreadable stay out).
-    const QHash<QString, QStringList> order = NestedKeyOrder(text).scan();
+    const QHash<QString, QStringList> order = nestedKeyOrder(text);
     for (const MapKey &entry : kMaps) {
         IndicatorMap &map = data.*entry.map;
         if (map.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/error_text.h"
 #include "core/iso_date_time.h"
 #include "services/api/kavandor_api_client.h"
 #include "services/desktop/tool_runner.h"
@@ -28,11 +29,6 @@ namespace kav::app {
 namespace {
 
 const QString kIndexName = QStringLiteral(".metadata.json");
-
-QString errorText(const std::exception &error)
-{
-    return QString::fromUtf8(error.what());
-}
 
 QString ensureFolder(const QString &path)
 {

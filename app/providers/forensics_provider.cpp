@@ -1,6 +1,7 @@
 #include "providers/forensics_provider.h"
 
 #include "core/clock.h"
+#include "core/error_text.h"
 #include "services/api/kavandor_api_client.h"
 
 #include <QDebug>
@@ -11,21 +12,6 @@
 #include <exception>
 
 namespace kav::app {
-
-namespace {
-
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-} // namespace
 
 ForensicsProvider::ForensicsProvider(QObject *parent) : QObject(parent)
 {

@@ -1,5 +1,6 @@
 #include "providers/host_firewall_provider.h"
 
+#include "core/error_text.h"
 #include "services/api/kavandor_api_client.h"
 
 #include <QDebug>
@@ -29,17 +30,6 @@ QCoro::Task<QStringList> criticalAddressesFromBackend()
         addresses.append(value);
     }
     co_return addresses;
-}
-
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "providers/network_provider.h"
 
 #include "core/clock.h"
+#include "core/error_text.h"
 #include "core/preference_store.h"
 #include "models/api/json_reader.h"
 #include "models/api/network_models.h"
@@ -27,11 +28,6 @@ const QString EvilTwinType = QStringLiteral("evil_twin");
 void debugLine(const QString &line)
 {
     qDebug().noquote() << line;
-}
-
-QString errorText(const std::exception &error)
-{
-    return QString::fromUtf8(error.what());
 }
 
 DnsCanaryResolution resolutionOf(const QString &host, const HostLookup &lookup)

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/error_text.h"
 #include "core/preference_store.h"
 #include "models/api/json_reader.h"
 #include "services/api/kavandor_api_client.h"
@@ -21,17 +22,6 @@ namespace {
 
 const QString HistoryKey = QStringLiteral("qr_scan_history");
 const QString ProtectionKey = QStringLiteral("prot_qr");
-
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 void log(const QString &line)
 {

@@ -1,6 +1,7 @@
 #include "providers/sms_provider.h"
 
 #include "core/clock.h"
+#include "core/error_text.h"
 #include "core/iso_date_time.h"
 #include "core/preference_store.h"
 #include "models/api/json_reader.h"
@@ -33,19 +34,6 @@ const QString UserSwitchKey = QStringLiteral("prot_sms");
 void log(const QString &line)
 {
     qDebug().noquote() << QStringLiteral("SmsProvider: ") + line;
-}
-
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiError &apiError) {
-        return apiError.toString();
-    } catch (const std::exception &other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 QString utcIso(const QDateTime &time)

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/error_text.h"
 #include "core/preference_store.h"
 #include "models/api/json_reader.h"
 #include "services/api/api_endpoints.h"
@@ -27,17 +28,6 @@ const QString ProtectionKey = QStringLiteral("prot_url");
 const QString WhitelistPath = QStringLiteral("/api/v1/url/whitelist");
 const QString BlacklistPath = QStringLiteral("/api/v1/url/blacklist");
 const QString OnBlacklist = QStringLiteral("This domain is on your blacklist.");
-
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 void log(const QString &line)
 {

@@ -4,8 +4,8 @@
 // runner and calls it once. A finished scan closes the page 800 ms later with its ScanResult; a scan
 // that could not run keeps the page open with the reason until the user closes it (no result).
 // Closing early drops the scan's outcome; the scan itself goes on.
+#include "models/security/scan_finding.h"
 #include "services/security/device_scan_service.h"
-#include "services/security/scan_finding.h"
 #include "services/security/scan_progress_views.h"
 
 #include <QCoro/QCoroTask>

@@ -5,7 +5,8 @@
 #      header of the installed QtWidgets include folder (<QComboBox>, <qlabel.h>, ...);
 #   2. logic includes no presentation header (presentation/, screens/, widgets/, root/, main.h);
 #   3. logic points downwards: core includes no other module folder, platform only core, models no
-#      services, providers, intelligence, detection or permissions, services no providers.
+#      services, providers, intelligence, detection or permissions, services no providers, detection
+#      no services or providers (services run the detection modules, never the other way round).
 # Logic is core, platform, models, services, providers, intelligence, detection, permissions, utils.
 # Then the house rules of screens, feature widgets and the kit (check_screen_rules.py beside this
 # script), with the files still excused for some of them in the pending list.
@@ -39,6 +40,7 @@ declare -A forbidden=(
   [platform]="models services providers intelligence detection permissions utils"
   [models]="services providers intelligence detection permissions"
   [services]="providers"
+  [detection]="services providers"
 )
 ui_folders=" presentation screens widgets root "
 

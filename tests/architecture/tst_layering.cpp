@@ -49,6 +49,10 @@ private Q_SLOTS:
             << "services/home/g.cpp"
             << "#include \"providers/settings_provider.h\"\n"
             << "services must not include providers: providers/settings_provider.h" << QString();
+        QTest::newRow("detection on services")
+            << "detection/d.h"
+            << "#include \"services/security/device_scan_service.h\"\n"
+            << "detection must not include services: services/security/device_scan_service.h" << QString();
         QTest::newRow("platform on services")
             << "platform/c.cpp"
             << "#include \"services/api/api_error.h\"\n"

@@ -1,6 +1,6 @@
 #include "models/api/json_number_types.h"
 
-#include "models/api/json_escapes.h"
+#include "models/api/json_tokenizer.h"
 
 #include <QHash>
 
@@ -20,272 +20,97 @@ struct JsonNumberTypes::Tree {
 
 namespace {
 
-// A recursive-descent walk over JSON text that records where the number tokens written with a
-// fraction or an exponent are. Any syntax fault ends the walk unsuccessfully. Every byte is looked
-// at a bounded number of times, and each recorded place costs one node.
-class NumberScanner {
-public:
-    using Tree = JsonNumberTypes::Tree;
-
-    explicit NumberScanner(const QByteArray &text) : m_text(text) {}
-
-    bool run(Tree &tree)
-    {
-        if (m_text.startsWith("\xEF\xBB\xBF"))
-            m_pos = 3;
-        skipSpace();
-        int root = -1;
-        if (!value(0, root))
-            return false;
-        skipSpace();
-        if (m_pos != m_text.size())
-            return false;
-        m_tree.root = root;
-        tree = std::move(m_tree);
-        return true;
-    }
-
-private:
-    static constexpr int MaxDepth = 1024;
-
-    bool atEnd() const { return m_pos >= m_text.size(); }
-    char peek() const { return atEnd() ? '\0' : m_text.at(m_pos); }
-
-    void skipSpace()
-    {
-        while (!atEnd()) {
-            const char c = m_text.at(m_pos);
-            if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
-                return;
-            ++m_pos;
-        }
-    }
-
-    bool literal(const char *word)
-    {
-        const qsizetype length = qsizetype(qstrlen(word));
-        if (m_text.size() - m_pos < length || qstrncmp(m_text.constData() + m_pos, word, length) != 0)
-            return false;
-        m_pos += length;
-        return true;
-    }
-
-    int newNode()
-    {
-        m_tree.nodes.emplace_back();
-        return int(m_tree.nodes.size() - 1);
-    }
-
-    // Reads one value; `node` becomes its node, or -1 when no real number lies in it.
-    bool value(int depth, int &node)
-    {
-        node = -1;
-        if (depth > MaxDepth)
-            return false;
-        switch (peek()) {
-        case '{':
-            return object(depth + 1, node);
-        case '[':
-            return array(depth + 1, node);
-        case '"':
-            return skipString();
-        case 't':
-            return literal("true");
-        case 'f':
-            return literal("false");
-        case 'n':
-            return literal("null");
-        default:
-            return number(node);
-        }
-    }
-
-    bool object(int depth, int &node)
-    {
-        ++m_pos; // '{'
-        skipSpace();
-        if (peek() == '}') {
-            ++m_pos;
-            return true;
-        }
-        QHash<QString, int> members;
-        for (;;) {
-            QString key;
-            if (peek() != '"' || !string(key))
-                return false;
-            skipSpace();
-            if (peek() != ':')
-                return false;
-            ++m_pos;
-            skipSpace();
-            int child = -1;
-            if (!value(depth, child))
-                return false;
-            // The last occurrence of a repeated key counts, as in QJsonDocument.
-            if (child >= 0)
-                members.insert(key, child);
-            else if (!members.isEmpty())
-                members.remove(key);
-            skipSpace();
-            if (peek() == ',') {
-                ++m_pos;
-                skipSpace();
-                continue;
-            }
-            if (peek() != '}')
-                return false;
-            ++m_pos;
-            if (!members.isEmpty()) {
-                node = newNode();
-                m_tree.nodes[size_t(node)].members = std::move(members);
-            }
-            return true;
-        }
-    }
-
-    bool array(int depth, int &node)
-    {
-        ++m_pos; // '['
-        skipSpace();
-        if (peek() == ']') {
-            ++m_pos;
-            return true;
-        }
-        QHash<qsizetype, int> elements;
-        for (qsizetype index = 0;; ++index) {
-            int child = -1;
-            if (!value(depth, child))
-                return false;
-            if (child >= 0)
-                elements.insert(index, child);
-            skipSpace();
-            if (peek() == ',') {
-                ++m_pos;
-                skipSpace();
-                continue;
-            }
-            if (peek() != ']')
-                return false;
-            ++m_pos;
-            if (!elements.isEmpty()) {
-                node = newNode();
-                m_tree.nodes[size_t(node)].elements = std::move(elements);
-            }
-            return true;
-        }
-    }
-
-    // Checks a string value without decoding it.
-    bool skipString()
-    {
-        ++m_pos; // opening quote
-        while (!atEnd()) {
-            const char c = m_text.at(m_pos++);
-            if (c == '"')
-                return true;
-            if (static_cast<unsigned char>(c) < 0x20)
-                return false;
-            if (c != '\\')
-                continue;
-            if (atEnd())
-                return false;
-            const char escape = m_text.at(m_pos++);
-            if (jsonEscapedChar(escape))
-                continue;
-            if (escape != 'u' || m_pos + 4 > m_text.size() || jsonHexUnit(m_text.constData() + m_pos) < 0)
-                return false;
-            m_pos += 4;
-        }
-        return false;
-    }
-
-    bool string(QString &out)
-    {
-        ++m_pos; // opening quote
-        qsizetype runStart = m_pos;
-        auto flush = [&] { out += QString::fromUtf8(m_text.constData() + runStart, m_pos - runStart); };
-        while (!atEnd()) {
-            const char c = m_text.at(m_pos);
-            if (c == '"') {
-                flush();
-                ++m_pos;
-                return true;
-            }
-            if (static_cast<unsigned char>(c) < 0x20)
-                return false;
-            if (c != '\\') {
-                ++m_pos;
-                continue;
-            }
-            flush();
-            ++m_pos;
-            if (atEnd())
-                return false;
-            const char escape = m_text.at(m_pos++);
-            if (const std::optional<char16_t> character = jsonEscapedChar(escape)) {
-                out += QChar(*character);
-            } else {
-                if (escape != 'u' || m_pos + 4 > m_text.size())
-                    return false;
-                const int code = jsonHexUnit(m_text.constData() + m_pos);
-                if (code < 0)
-                    return false;
-                m_pos += 4;
-                out += QChar(char16_t(code)); // surrogate halves pair up in UTF-16
-            }
-            runStart = m_pos;
-        }
-        return false;
-    }
-
-    bool digits()
-    {
-        const qsizetype start = m_pos;
-        while (!atEnd() && m_text.at(m_pos) >= '0' && m_text.at(m_pos) <= '9')
-            ++m_pos;
-        return m_pos > start;
-    }
-
-    bool number(int &node)
-    {
-        if (peek() == '-')
-            ++m_pos;
-        if (!digits())
-            return false;
-        bool real = false;
-        if (peek() == '.') {
-            ++m_pos;
-            if (!digits())
-                return false;
-            real = true;
-        }
-        if (peek() == 'e' || peek() == 'E') {
-            ++m_pos;
-            if (peek() == '+' || peek() == '-')
-                ++m_pos;
-            if (!digits())
-                return false;
-            real = true;
-        }
-        if (real) {
-            node = newNode();
-            m_tree.nodes[size_t(node)].real = true;
-        }
-        return true;
-    }
-
-    const QByteArray &m_text;
-    qsizetype m_pos = 0;
-    Tree m_tree;
+// One open container of the walk: the places below it that hold reals.
+struct Open {
+    bool isObject = false;
+    QHash<QString, int> members;    // by key; the last occurrence of a repeated key counts
+    QHash<qsizetype, int> elements; // by index
+    QString key;                    // the member being read
+    qsizetype index = 0;            // the element being read
 };
+
+// Walks the tokens of a JSON text and records where the number tokens written with a fraction or
+// an exponent are. Each token is handled once, and each recorded place costs one node, so time and
+// memory stay proportional to the text.
+bool scanNumbers(const QByteArray &text, JsonNumberTypes::Tree &tree)
+{
+    JsonTokenizer tokens(text);
+    std::vector<Open> open;
+    // Files the value just read (its node, or -1 when no real lies in it) under its container.
+    auto place = [&](int node) {
+        if (open.empty()) {
+            tree.root = node;
+            return;
+        }
+        Open &parent = open.back();
+        if (parent.isObject) {
+            if (node >= 0)
+                parent.members.insert(parent.key, node);
+            else if (!parent.members.isEmpty())
+                parent.members.remove(parent.key);
+        } else {
+            if (node >= 0)
+                parent.elements.insert(parent.index, node);
+            ++parent.index;
+        }
+    };
+    auto newNode = [&] {
+        tree.nodes.emplace_back();
+        return int(tree.nodes.size() - 1);
+    };
+    for (;;) {
+        const JsonToken token = tokens.next();
+        switch (token) {
+        case JsonToken::beginObject:
+        case JsonToken::beginArray:
+            open.emplace_back();
+            open.back().isObject = token == JsonToken::beginObject;
+            break;
+        case JsonToken::endObject:
+        case JsonToken::endArray: {
+            Open closed = std::move(open.back());
+            open.pop_back();
+            int node = -1;
+            if (!closed.members.isEmpty() || !closed.elements.isEmpty()) {
+                node = newNode();
+                tree.nodes[size_t(node)].members = std::move(closed.members);
+                tree.nodes[size_t(node)].elements = std::move(closed.elements);
+            }
+            place(node);
+            break;
+        }
+        case JsonToken::key:
+            open.back().key = tokens.string().decoded();
+            break;
+        case JsonToken::number: {
+            int node = -1;
+            if (tokens.numberIsReal()) {
+                node = newNode();
+                tree.nodes[size_t(node)].real = true;
+            }
+            place(node);
+            break;
+        }
+        case JsonToken::string:
+        case JsonToken::trueValue:
+        case JsonToken::falseValue:
+        case JsonToken::null:
+            place(-1);
+            break;
+        case JsonToken::end:
+            return true;
+        case JsonToken::error:
+            return false;
+        }
+    }
+}
 
 } // namespace
 
 JsonNumberTypes JsonNumberTypes::scan(const QByteArray &json)
 {
     auto tree = std::make_shared<Tree>();
-    NumberScanner scanner(json);
-    if (!scanner.run(*tree))
+    if (!scanNumbers(json, *tree))
         return {};
     JsonNumberTypes result;
     result.m_node = tree->root;

@@ -1,6 +1,7 @@
 #include "screens/desktop/code_signing_tab.h"
 
 #include "core/async.h"
+#include "core/error_text.h"
 #include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
@@ -46,17 +47,6 @@ StateLook lookOf(const SignedApp &app)
         break;
     }
     return {QStringLiteral("danger_circle"), QStringLiteral("Invalid"), AppColors::errorInk()};
-}
-
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 QPushButton *limeButton(const QString &label)

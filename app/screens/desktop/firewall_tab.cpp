@@ -1,6 +1,7 @@
 #include "screens/desktop/firewall_tab.h"
 
 #include "core/async.h"
+#include "core/error_text.h"
 #include "presentation/icons/icon_set.h"
 #include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/app_sheet.h"
@@ -35,17 +36,6 @@ namespace kav::app {
 using namespace desktop_ui;
 
 namespace {
-
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 QPushButton *dialogButton(const QString &label, bool filled)
 {

@@ -6,8 +6,8 @@
 // The scan is shown by a scan page, which is handed a runner (given a progress callback, it runs the
 // device scan) and completes with a ScanResult, or with none when it was left early or the scan
 // failed. Until a scan page exists in this build, scanWithoutPage runs the scan in place.
+#include "models/security/scan_finding.h"
 #include "services/security/device_scan_service.h"
-#include "services/security/scan_finding.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

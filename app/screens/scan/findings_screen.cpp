@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "models/api/severity_level.h"
+#include "models/security/scan_finding.h"
 #include "presentation/icons/icon_set.h"
 #include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/navigator.h"
@@ -12,7 +13,6 @@
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/glass_page.h"
-#include "services/security/scan_finding.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

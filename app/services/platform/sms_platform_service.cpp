@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/error_text.h"
 #include "core/platform_messenger.h"
 #include "services/api/kavandor_api_client.h"
 
@@ -19,19 +20,6 @@ namespace {
 void log(const QString &line)
 {
     qDebug().noquote() << QStringLiteral("SmsPlatformService: ") + line;
-}
-
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiError &apiError) {
-        return apiError.toString();
-    } catch (const std::exception &other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 QVariantMap argumentMap(const QVariant &arguments)

@@ -2,9 +2,9 @@
 
 #include "core/clock.h"
 #include "core/preference_store.h"
+#include "models/security/scan_finding.h"
 #include "services/notifications/notification_service.h"
 #include "services/security/device_scan_service.h"
-#include "services/security/scan_finding.h"
 
 #include <QDebug>
 

@@ -9,7 +9,7 @@
 //
 // The service keeps no state between scans and does not keep two scans apart; callers that must not
 // overlap guard themselves.
-#include "services/security/scan_finding.h"
+#include "models/security/scan_finding.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

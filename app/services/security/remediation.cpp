@@ -1,7 +1,7 @@
 #include "services/security/remediation.h"
 
+#include "models/security/scan_finding.h"
 #include "platform/system_channel.h"
-#include "services/security/scan_finding.h"
 
 namespace kav::app {
 

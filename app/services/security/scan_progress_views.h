@@ -2,7 +2,7 @@
 // What the two scan pages show of a running device scan, apart from the widgets that draw it: the
 // scanning page (a scanner disc with the current stage) and the privacy check (one row per stage).
 // Each takes the scan's progress reports, then its end (the findings) or its failure.
-#include "services/security/scan_finding.h"
+#include "models/security/scan_finding.h"
 
 #include <QList>
 #include <QString>

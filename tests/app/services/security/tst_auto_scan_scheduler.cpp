@@ -2,9 +2,9 @@
 // overlapping calls never start two scans.
 #include "core/clock.h"
 #include "core/preference_store.h"
+#include "models/security/scan_finding.h"
 #include "platform/connectivity_source.h"
 #include "services/security/auto_scan_scheduler.h"
-#include "services/security/scan_finding.h"
 #include "support/await.h"
 
 #include <QCoro/QCoroTimer>

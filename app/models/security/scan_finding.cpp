@@ -1,4 +1,4 @@
-#include "services/security/scan_finding.h"
+#include "models/security/scan_finding.h"
 
 #include <algorithm>
 #include <numeric>

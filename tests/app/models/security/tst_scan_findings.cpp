@@ -1,9 +1,9 @@
 // Reading findings: the severity order, the progress fraction, the two errors' texts, the home shell's
 // typed record, and which system screen a finding's fix opens.
 #include "core/platform_messenger.h"
+#include "models/security/scan_finding.h"
 #include "platform/system_channel.h"
 #include "services/security/remediation.h"
-#include "services/security/scan_finding.h"
 #include "services/security/threat_detection.h"
 #include "support/await.h"
 #include "support/fake_channel_handler.h"
