@@ -4,6 +4,7 @@
 #include "presentation/icons/icon_set.h"
 #include "presentation/kit/graph_view.h"
 #include "presentation/kit/matrix_view.h"
+#include "presentation/kit/text_link_button.h"
 #include "presentation/navigation/motion.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -34,7 +35,6 @@
 #include "widgets/home/feature_drawer.h"
 #include "widgets/home/home_header.h"
 #include "widgets/settings/settings_widgets.h"
-#include "presentation/kit/text_link_button.h"
 
 #include <QApplication>
 #include <QDir>
