@@ -6,7 +6,8 @@
 # client, the realtime stream and both public feeds talk to the sample backend (plain http is
 # accepted on loopback) and the first start goes straight to the home shell. The desktop scanner's
 # Windows tools are fakes that print recorded outputs, and the program starts from a stand-in drive
-# holding some of the programs they name (tools/desktop-fake-tools).
+# holding some of the programs they name (tools/desktop-fake-tools). On Linux the network connections
+# are this machine's own (from /proc).
 set -euo pipefail
 build=${1:?usage: dev-backend-session.sh <build folder> [program arguments...]}
 shift
@@ -75,9 +76,10 @@ JSON
 "$(dirname "$0")/../tools/desktop-fake-tools/make.sh" "$profile/fake-tools" >/dev/null
 export PATH="$profile/fake-tools:$PATH"
 # The user's application-data folders point at the recorded sample user, so the Browser tab finds
-# its extension profiles.
+# its extension profiles: on Linux through the Chromium profile folder in the configuration folder.
 sample_user="$(cd "$(dirname "$0")/../tests/data/desktop/drive/C/Users/alice" && pwd)"
 export APPDATA="$sample_user/AppData/Roaming" LOCALAPPDATA="$sample_user/AppData/Local"
+ln -s "$sample_user/AppData/Local/Google/Chrome/User Data" "$XDG_CONFIG_HOME/google-chrome"
 
 for step in scripts/run.d/*.sh; do
   [ -e "$step" ] || continue

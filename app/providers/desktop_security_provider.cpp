@@ -952,7 +952,7 @@ QCoro::Task<> DesktopSecurityProvider::loadHostBrowserExtensions()
 {
     m_isLoadingHostExtensions = true;
     emit changed();
-    const HostCollection<BrowserExtension> collection = collectBrowserExtensions(WindowsHost::instance());
+    const HostCollection<BrowserExtension> collection = collectHostBrowserExtensions();
     m_hostBrowserExtensions = summarizeExtensions(collection, Clock::instance().now());
     m_isLoadingHostExtensions = false;
     emit changed();
@@ -964,7 +964,7 @@ QCoro::Task<> DesktopSecurityProvider::loadHostNetworkConnections()
     QPointer<DesktopSecurityProvider> self(this);
     m_isLoadingHostNetwork = true;
     emit changed();
-    const HostCollection<HostNetworkConnection> collection = co_await collectWindowsNetworkConnections();
+    const HostCollection<HostNetworkConnection> collection = co_await collectHostNetworkConnections();
     if (!self)
         co_return;
     m_hostNetworkConnections = collection.items;

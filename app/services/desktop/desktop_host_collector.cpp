@@ -1,5 +1,7 @@
 #include "services/desktop/desktop_host_collector.h"
 
+#include "services/desktop/linux_host.h"
+#include "services/desktop/proc_net.h"
 #include "services/desktop/tool_runner.h"
 #include "services/desktop/windows_host.h"
 
@@ -13,7 +15,9 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <exception>
+#include <functional>
 
 namespace kav::app {
 
@@ -79,6 +83,24 @@ std::optional<QJsonObject> jsonObject(const QByteArray &bytes, QString *error)
         return std::nullopt;
     }
     return document.object();
+}
+
+// How a collector writes the paths it reports (the way the user's own system writes them) and turns
+// them into paths it can open here.
+struct HostPaths {
+    std::function<QString(const QString &)> local;
+    QChar separator;
+    QString join(const QString &folder, const QString &name) const { return folder + separator + name; }
+};
+
+HostPaths windowsPaths(const WindowsHost &host)
+{
+    return {[&host](const QString &path) { return host.localPath(path); }, u'\\'};
+}
+
+HostPaths nativePaths()
+{
+    return {[](const QString &path) { return path; }, u'/'};
 }
 
 } // namespace
@@ -251,13 +273,15 @@ std::optional<QList<BrowserExtension>> readFirefoxExtensions(const QByteArray &e
     return extensions;
 }
 
+namespace {
+
 HostCollection<BrowserExtension>
-collectChromiumExtensions(const QList<std::pair<QString, QString>> &userDataFolders, const WindowsHost &host)
+chromiumExtensionsIn(const QList<std::pair<QString, QString>> &userDataFolders, const HostPaths &host)
 {
     HostCollection<BrowserExtension> collection;
     QStringList found;
     for (const auto &[browser, userData] : userDataFolders) {
-        const QString localUserData = host.localPath(userData);
+        const QString localUserData = host.local(userData);
         if (!QFileInfo(localUserData).isDir())
             continue;
         found.append(browser);
@@ -270,9 +294,9 @@ collectChromiumExtensions(const QList<std::pair<QString, QString>> &userDataFold
         for (const QString &profile : *profiles) {
             if (profile != QStringLiteral("Default") && !profile.startsWith(QStringLiteral("Profile ")))
                 continue;
-            const QString profilePath = joinWindowsPath(userData, profile);
+            const QString profilePath = host.join(userData, profile);
             const QString extensionsFolder = profilePath + QStringLiteral("/Extensions");
-            const QString localExtensions = host.localPath(extensionsFolder);
+            const QString localExtensions = host.local(extensionsFolder);
             if (!QFileInfo(localExtensions).isDir())
                 continue;
             const auto extensionIds = subFolders(localExtensions, &error);
@@ -285,7 +309,7 @@ collectChromiumExtensions(const QList<std::pair<QString, QString>> &userDataFold
                 if (extensionId == QStringLiteral("Temp"))
                     continue;
                 const QString extensionFolder = extensionsFolder + u'/' + extensionId;
-                const auto versions = subFolders(host.localPath(extensionFolder), &error);
+                const auto versions = subFolders(host.local(extensionFolder), &error);
                 if (!versions) {
                     collection.errors.append(browser + QStringLiteral(": cannot list extensions in ") +
                                              profilePath + QStringLiteral(": ") + error);
@@ -295,14 +319,13 @@ collectChromiumExtensions(const QList<std::pair<QString, QString>> &userDataFold
                 QString chosen;
                 for (const QString &version : *versions) {
                     const QString versionFolder = extensionFolder + u'/' + version;
-                    if (QFileInfo(host.localPath(versionFolder + QStringLiteral("/manifest.json")))
-                            .isFile() &&
+                    if (QFileInfo(host.local(versionFolder + QStringLiteral("/manifest.json"))).isFile() &&
                         (chosen.isEmpty() || versionFolder > chosen))
                         chosen = versionFolder;
                 }
                 if (chosen.isEmpty())
                     continue;
-                const QString localVersion = host.localPath(chosen);
+                const QString localVersion = host.local(chosen);
                 const auto bytes = readWhole(localVersion + QStringLiteral("/manifest.json"), &error);
                 if (!bytes) {
                     collection.errors.append(browser + u'/' + extensionId +
@@ -329,45 +352,76 @@ collectChromiumExtensions(const QList<std::pair<QString, QString>> &userDataFold
     return collection;
 }
 
-HostCollection<BrowserExtension> collectFirefoxExtensions(const QString &profilesFolder,
-                                                          const WindowsHost &host)
+// The add-ons of each profile folder (paths as `host` writes them) that holds an extensions.json.
+HostCollection<BrowserExtension> firefoxExtensionsIn(const QStringList &profilePaths, const HostPaths &host)
 {
     HostCollection<BrowserExtension> collection;
-    const QString localProfiles = host.localPath(profilesFolder);
-    if (!QFileInfo(localProfiles).isDir()) {
-        collection.source = QStringLiteral("Firefox not installed (no profiles directory)");
-        return collection;
-    }
     QString error;
     int profileCount = 0;
-    if (const auto profiles = subFolders(localProfiles, &error); !profiles) {
-        collection.errors.append(QStringLiteral("Firefox: cannot list profiles: ") + error);
-    } else {
-        for (const QString &profile : *profiles) {
-            const QString profilePath = joinWindowsPath(profilesFolder, profile);
-            const QString file = host.localPath(profilePath + QStringLiteral("/extensions.json"));
-            if (!QFileInfo(file).isFile())
-                continue;
-            ++profileCount;
-            const auto bytes = readWhole(file, &error);
-            if (!bytes) {
-                collection.errors.append(QStringLiteral("Firefox ") + profilePath +
-                                         QStringLiteral(": cannot read extensions.json: ") + error);
-                continue;
-            }
-            const auto extensions = readFirefoxExtensions(*bytes, profilePath, &error);
-            if (!extensions) {
-                collection.errors.append(QStringLiteral("Firefox ") + profilePath +
-                                         QStringLiteral(": unparseable extensions.json: ") + error);
-                continue;
-            }
-            collection.items.append(*extensions);
+    for (const QString &profilePath : profilePaths) {
+        const QString file = host.local(profilePath + QStringLiteral("/extensions.json"));
+        if (!QFileInfo(file).isFile())
+            continue;
+        ++profileCount;
+        const auto bytes = readWhole(file, &error);
+        if (!bytes) {
+            collection.errors.append(QStringLiteral("Firefox ") + profilePath +
+                                     QStringLiteral(": cannot read extensions.json: ") + error);
+            continue;
         }
+        const auto extensions = readFirefoxExtensions(*bytes, profilePath, &error);
+        if (!extensions) {
+            collection.errors.append(QStringLiteral("Firefox ") + profilePath +
+                                     QStringLiteral(": unparseable extensions.json: ") + error);
+            continue;
+        }
+        collection.items.append(*extensions);
     }
     collection.source =
         profileCount >= 1
             ? QStringLiteral("extensions.json scan of %1 Firefox profile(s) (local device)").arg(profileCount)
             : QStringLiteral("Firefox installed but no profiles with extensions.json found");
+    return collection;
+}
+
+const QString kFirefoxMissing = QStringLiteral("Firefox not installed (no profiles directory)");
+
+// Both families' findings as one collection, `leadingErrors` first.
+HostCollection<BrowserExtension> mergeBrowsers(const HostCollection<BrowserExtension> &chromium,
+                                               const HostCollection<BrowserExtension> &firefox,
+                                               const QStringList &leadingErrors)
+{
+    HostCollection<BrowserExtension> merged;
+    merged.items = chromium.items + firefox.items;
+    merged.errors = leadingErrors + chromium.errors + firefox.errors;
+    merged.source = chromium.source + QStringLiteral("; ") + firefox.source;
+    return merged;
+}
+
+} // namespace
+
+HostCollection<BrowserExtension>
+collectChromiumExtensions(const QList<std::pair<QString, QString>> &userDataFolders, const WindowsHost &host)
+{
+    return chromiumExtensionsIn(userDataFolders, windowsPaths(host));
+}
+
+HostCollection<BrowserExtension> collectFirefoxExtensions(const QString &profilesFolder,
+                                                          const WindowsHost &host)
+{
+    if (!QFileInfo(host.localPath(profilesFolder)).isDir()) {
+        HostCollection<BrowserExtension> collection;
+        collection.source = kFirefoxMissing;
+        return collection;
+    }
+    QString error;
+    const auto profiles = subFolders(host.localPath(profilesFolder), &error);
+    QStringList profilePaths;
+    for (const QString &profile : profiles.value_or(QStringList()))
+        profilePaths.append(joinWindowsPath(profilesFolder, profile));
+    HostCollection<BrowserExtension> collection = firefoxExtensionsIn(profilePaths, windowsPaths(host));
+    if (!profiles)
+        collection.errors.prepend(QStringLiteral("Firefox: cannot list profiles: ") + error);
     return collection;
 }
 
@@ -394,15 +448,84 @@ HostCollection<BrowserExtension> collectBrowserExtensions(const WindowsHost &hos
         firefox.source = QStringLiteral("Firefox scan skipped");
     }
 
-    HostCollection<BrowserExtension> merged;
-    merged.items = chromium.items + firefox.items;
+    QStringList leadingErrors;
     if (localAppData.isEmpty())
-        merged.errors.append(QStringLiteral(
+        leadingErrors.append(QStringLiteral(
             "LOCALAPPDATA environment variable not set; Chromium-family profiles unreachable"));
-    merged.errors += chromium.errors;
-    merged.errors += firefox.errors;
-    merged.source = chromium.source + QStringLiteral("; ") + firefox.source;
-    return merged;
+    return mergeBrowsers(chromium, firefox, leadingErrors);
+}
+
+QList<FirefoxProfileEntry> parseFirefoxProfilesIni(const QByteArray &ini)
+{
+    QList<FirefoxProfileEntry> entries;
+    bool inProfile = false;
+    std::optional<QString> path;
+    bool relative = true;
+    auto finish = [&] {
+        if (inProfile && path && !path->isEmpty() &&
+            std::none_of(entries.cbegin(), entries.cend(),
+                         [&](const FirefoxProfileEntry &entry) { return entry.path == *path; }))
+            entries.append({*path, relative});
+        path.reset();
+        relative = true;
+    };
+    for (const QByteArray &rawLine : ini.split('\n')) {
+        const QString line = QString::fromUtf8(rawLine).trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[')) {
+            finish();
+            // [Profile0], [Profile1]...: the [General] and [Install...] sections name no new folder.
+            inProfile = line.endsWith(u']') && line.startsWith(QStringLiteral("[Profile"));
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (!inProfile || equals <= 0)
+            continue;
+        const QString key = line.left(equals).trimmed();
+        const QString value = line.mid(equals + 1).trimmed();
+        if (key == QStringLiteral("Path"))
+            path = value;
+        else if (key == QStringLiteral("IsRelative"))
+            relative = value != QStringLiteral("0");
+    }
+    finish();
+    return entries;
+}
+
+HostCollection<BrowserExtension> collectLinuxBrowserExtensions(const LinuxHost &host)
+{
+    const QString config = host.configFolder();
+    const QList<std::pair<QString, QString>> folders = {
+        {QStringLiteral("Chrome"), config + QStringLiteral("/google-chrome")},
+        {QStringLiteral("Edge"), config + QStringLiteral("/microsoft-edge")},
+        {QStringLiteral("Brave"), config + QStringLiteral("/BraveSoftware/Brave-Browser")},
+        {QStringLiteral("Chromium"), config + QStringLiteral("/chromium")}};
+    const HostCollection<BrowserExtension> chromium = chromiumExtensionsIn(folders, nativePaths());
+
+    HostCollection<BrowserExtension> firefox;
+    QStringList leadingErrors;
+    const QString firefoxFolder = host.homeFolder() + QStringLiteral("/.mozilla/firefox");
+    if (!QFileInfo(firefoxFolder).isDir()) {
+        firefox.source = kFirefoxMissing;
+    } else {
+        QString error;
+        const auto ini = readWhole(firefoxFolder + QStringLiteral("/profiles.ini"), &error);
+        QStringList profilePaths;
+        if (!ini)
+            leadingErrors.append(QStringLiteral("Firefox: cannot read profiles.ini: ") + error);
+        for (const FirefoxProfileEntry &entry :
+             ini ? parseFirefoxProfilesIni(*ini) : QList<FirefoxProfileEntry>())
+            profilePaths.append(entry.relative ? firefoxFolder + u'/' + entry.path : entry.path);
+        firefox = firefoxExtensionsIn(profilePaths, nativePaths());
+    }
+    return mergeBrowsers(chromium, firefox, leadingErrors);
+}
+
+HostCollection<BrowserExtension> collectHostBrowserExtensions()
+{
+    return hostSystem() == HostSystem::Linux ? collectLinuxBrowserExtensions(LinuxHost::instance())
+                                             : collectBrowserExtensions(WindowsHost::instance());
 }
 
 ExtensionSummary summarizeExtensions(const HostCollection<BrowserExtension> &collection, const QDateTime &now)
@@ -595,6 +718,13 @@ QCoro::Task<HostCollection<HostNetworkConnection>> collectWindowsNetworkConnecti
     if (collection.items.isEmpty())
         collection.errors.append(QStringLiteral("netstat output contained no parseable connection rows"));
     co_return collection;
+}
+
+QCoro::Task<HostCollection<HostNetworkConnection>> collectHostNetworkConnections()
+{
+    if (hostSystem() == HostSystem::Linux)
+        co_return collectLinuxNetworkConnections(LinuxHost::instance());
+    co_return co_await collectWindowsNetworkConnections();
 }
 
 } // namespace kav::app

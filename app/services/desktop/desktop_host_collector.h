@@ -1,8 +1,8 @@
 #pragma once
 // What the host collectors find on this computer besides the persistence scan: the extensions of the
 // installed browsers (read from their profile folders) and the live network endpoints (netstat and
-// tasklist). Collectors never throw for expected problems; they gather one error line per problem and
-// go on.
+// tasklist on Windows, /proc on Linux: proc_net.h). Collectors never throw for expected problems; they gather
+// one error line per problem and go on.
 #include "models/api/severity_level.h"
 
 #include <QByteArray>
@@ -19,6 +19,7 @@
 
 namespace kav::app {
 
+class LinuxHost;
 class WindowsHost;
 
 template<typename T> struct HostCollection {
@@ -76,6 +77,20 @@ HostCollection<BrowserExtension> collectFirefoxExtensions(const QString &profile
 // Every browser of the user named by LOCALAPPDATA and APPDATA.
 HostCollection<BrowserExtension> collectBrowserExtensions(const WindowsHost &host);
 
+struct FirefoxProfileEntry {
+    QString path;         // as profiles.ini writes it
+    bool relative = true; // to the folder holding profiles.ini
+    bool operator==(const FirefoxProfileEntry &) const = default;
+};
+// The profile folders a Firefox profiles.ini lists ([ProfileN] sections with a Path), each once, in
+// its order.
+QList<FirefoxProfileEntry> parseFirefoxProfilesIni(const QByteArray &ini);
+// Every browser of the Linux user: the Chromium family under the configuration folder, Firefox's
+// profiles.ini profiles under ~/.mozilla/firefox; same readers and records as on Windows.
+HostCollection<BrowserExtension> collectLinuxBrowserExtensions(const LinuxHost &host);
+// The collector of the system the program runs on (hostSystem()), over the installed host instance.
+HostCollection<BrowserExtension> collectHostBrowserExtensions();
+
 struct ExtensionSummary {
     QList<BrowserExtension> extensions;
     int total = 0;
@@ -117,5 +132,7 @@ QList<HostNetworkConnection> parseNetstat(const QString &output, const QHash<qin
 
 inline const QString kNetstatSource = QStringLiteral("netstat -ano + tasklist (local device)");
 QCoro::Task<HostCollection<HostNetworkConnection>> collectWindowsNetworkConnections();
+// The connections of the system the program runs on: /proc on Linux, netstat and tasklist on Windows.
+QCoro::Task<HostCollection<HostNetworkConnection>> collectHostNetworkConnections();
 
 } // namespace kav::app

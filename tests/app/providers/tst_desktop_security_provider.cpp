@@ -1,6 +1,8 @@
 // The desktop security provider: score and grade, the scan and its one-hour cache, the report, the
 // quarantine round trips over fake reg/schtasks/sc tools, and the reputation marks of connections.
 #include "providers/desktop_security_provider.h"
+#include "services/desktop/linux_host.h"
+#include "services/desktop/proc_net.h"
 #include "services/desktop/windows_host.h"
 #include "support/await.h"
 #include "support/endpoint_fixture.h"
@@ -12,10 +14,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QObject>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <stdexcept>
+
+#include <unistd.h>
 
 using namespace kav::app;
 using kav::test::await;
@@ -83,6 +88,7 @@ private Q_SLOTS:
     void deleteStrayAndUnknown();
 
     void reputationMarks();
+    void linuxConnectionsMarked();
 
     void listEntryFromBackend();
     void kindIcons_data();
@@ -110,6 +116,8 @@ void TestDesktopSecurityProvider::init()
     m_host = std::make_unique<WindowsHost>();
     m_host->setVariable(QStringLiteral("HOME"), m_home.path());
     WindowsHost::setInstance(m_host.get());
+    // The Windows tools are fakes on any system, unless a test reads a fixture /proc.
+    setHostSystem(HostSystem::Windows);
     m_provider = std::make_unique<DesktopSecurityProvider>();
 }
 
@@ -117,6 +125,8 @@ void TestDesktopSecurityProvider::cleanup()
 {
     m_provider.reset();
     WindowsHost::setInstance(nullptr);
+    LinuxHost::setInstance(nullptr);
+    setHostSystem(std::nullopt);
     m_fixture.tearDown();
 }
 
@@ -550,6 +560,44 @@ void TestDesktopSecurityProvider::reputationMarks()
         asked.append(request.path.section(u'/', -1));
     asked.removeDuplicates();                                        // the client retries a server error
     QCOMPARE(asked, (QStringList{"8.8.8.8", "1.1.1.1", "9.9.9.9"})); // 4.4.4.4 never asked after the failure
+}
+
+void TestDesktopSecurityProvider::linuxConnectionsMarked()
+{
+    // On Linux the same marks land on the sockets of /proc, with the owning process from its fd links.
+    if (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+        QSKIP("the fixture table is written as a little-endian kernel writes it");
+    const QString proc = m_home.path() + QStringLiteral("/proc");
+    QVERIFY(QDir().mkpath(proc + QStringLiteral("/net")) && QDir().mkpath(proc + QStringLiteral("/42/fd")));
+    QFile tcp(proc + QStringLiteral("/net/tcp"));
+    QVERIFY(tcp.open(QIODevice::WriteOnly));
+    tcp.write(
+        "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+        "   0: 0201A8C0:1388 08080808:01BB 01 00000000:00000000 00:00000000 00000000  1000  0 777 1\n"
+        "   1: 0201A8C0:1389 0302010A:01BB 01 00000000:00000000 00:00000000 00000000  1000  0 778 1\n");
+    tcp.close();
+    QCOMPARE(::symlink("socket:[777]", QFile::encodeName(proc + QStringLiteral("/42/fd/3")).constData()), 0);
+    QFile comm(proc + QStringLiteral("/42/comm"));
+    QVERIFY(comm.open(QIODevice::WriteOnly) && comm.write("curl\n") == 5);
+    comm.close();
+    LinuxHost host;
+    host.setProcRoot(proc);
+    LinuxHost::setInstance(&host);
+    setHostSystem(HostSystem::Linux);
+    m_fixture.backend().on("GET", QStringLiteral("/api/v1/desktop/virustotal/ip/8.8.8.8"),
+                           kav::test::FakeResponse::json(QJsonObject{{"malicious", 2}, {"country", "US"}}));
+
+    await(provider().loadHostNetworkConnections());
+    const auto &connections = provider().hostNetworkConnections();
+    QCOMPARE(connections.size(), 2);
+    QCOMPARE(connections.at(0).remoteAddress, QStringLiteral("8.8.8.8"));
+    QVERIFY(connections.at(0).isKnownBad && connections.at(0).reputationChecked);
+    QCOMPARE(connections.at(0).remoteCountry, QStringLiteral("US"));
+    QCOMPARE(connections.at(0).processName, std::optional<QString>(QStringLiteral("curl")));
+    QCOMPARE(connections.at(1).remoteAddress, QStringLiteral("10.1.2.3")); // private: never looked up
+    QVERIFY(!connections.at(1).reputationChecked && !connections.at(1).processId);
+    QCOMPARE(provider().hostNetworkSource(), kProcNetSource);
+    QVERIFY(provider().hostNetworkErrors().isEmpty());
 }
 
 void TestDesktopSecurityProvider::listEntryFromBackend()

@@ -574,6 +574,10 @@ int main(int argc, char *argv[])
         QFile::encodeName(source + QStringLiteral("/tests/data/desktop/drive/C/Users/alice"));
     qputenv("APPDATA", sampleUser + "/AppData/Roaming");
     qputenv("LOCALAPPDATA", sampleUser + "/AppData/Local");
+    // On Linux the Browser tab reads the Chromium profile folder in the configuration folder.
+    QDir().mkpath(profile.path() + QStringLiteral("/.config"));
+    QFile::link(QFile::decodeName(sampleUser) + QStringLiteral("/AppData/Local/Google/Chrome/User Data"),
+                profile.path() + QStringLiteral("/.config/google-chrome"));
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kavandor"));

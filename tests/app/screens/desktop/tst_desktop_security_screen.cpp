@@ -18,6 +18,7 @@
 #include "screens/desktop/desktop_security_screen.h"
 #include "screens/desktop/firewall_tab.h"
 #include "services/desktop/desktop_scan_config.h"
+#include "services/desktop/linux_host.h"
 #include "services/desktop/windows_host.h"
 #include "support/await.h"
 #include "support/endpoint_fixture.h"
@@ -130,6 +131,8 @@ void TestDesktopSecurityScreen::init()
     kav::test::useFixtureDrive(*m_host);
     m_host->setVariable(QStringLiteral("HOME"), m_home.path());
     WindowsHost::setInstance(m_host.get());
+    // The screen is checked over the recorded Windows tools and fixture drive on any system.
+    setHostSystem(HostSystem::Windows);
     m_provider = std::make_unique<DesktopSecurityProvider>();
 }
 
@@ -137,6 +140,7 @@ void TestDesktopSecurityScreen::cleanup()
 {
     m_provider.reset();
     WindowsHost::setInstance(nullptr);
+    setHostSystem(std::nullopt);
     m_tools.reset();
     m_fixture.tearDown();
 }

@@ -1,10 +1,14 @@
 #include "desktop_tools.h"
 
+#include "services/desktop/desktop_host_collector.h"
 #include "services/desktop/tool_runner.h"
 #include "services/desktop/windows_host.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
+#include <QTest>
 #include <QtGlobal>
 
 namespace kav::test {
@@ -74,6 +78,25 @@ void useFixtureDrive(kav::app::WindowsHost &host)
     host.setVariable(QStringLiteral("LOCALAPPDATA"), QStringLiteral("C:\\Users\\alice\\AppData\\Local"));
     host.setVariable(QStringLiteral("ProgramData"), QStringLiteral("C:\\ProgramData"));
     host.setVariable(QStringLiteral("SystemRoot"), QStringLiteral("C:\\Windows"));
+}
+
+void writeFixtureFile(const QString &path, const QByteArray &bytes)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QString connectionRow(const kav::app::HostNetworkConnection &c)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+        .arg(c.protocol, c.localAddress)
+        .arg(c.localPort)
+        .arg(c.remoteAddress)
+        .arg(c.remotePort)
+        .arg(c.state, c.processId ? QString::number(*c.processId) : QStringLiteral("-"),
+             c.processName.value_or(QStringLiteral("-")));
 }
 
 } // namespace kav::test

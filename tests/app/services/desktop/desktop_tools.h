@@ -9,7 +9,8 @@
 
 namespace kav::app {
 class WindowsHost;
-}
+struct HostNetworkConnection;
+} // namespace kav::app
 
 namespace kav::test {
 
@@ -30,5 +31,10 @@ QList<RecordedRun> recordedRuns();
 void installRecordedTools(FakeTools &tools);
 // Points `host` at the fixture drive and a user "alice" on it.
 void useFixtureDrive(kav::app::WindowsHost &host);
+// Writes `bytes` to `path`, creating its folders (fails the running test when it cannot).
+void writeFixtureFile(const QString &path, const QByteArray &bytes);
+// A connection record as one comparable line: "proto|local|port|remote|port|state|pid|name" ("-" for
+// no process id or name).
+QString connectionRow(const kav::app::HostNetworkConnection &connection);
 
 } // namespace kav::test

@@ -15,29 +15,7 @@
 
 using namespace kav::app;
 using kav::test::FakeTools;
-
-namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QString row(const HostNetworkConnection &c)
-{
-    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
-        .arg(c.protocol, c.localAddress)
-        .arg(c.localPort)
-        .arg(c.remoteAddress)
-        .arg(c.remotePort)
-        .arg(c.state, c.processId ? QString::number(*c.processId) : QStringLiteral("-"),
-             c.processName.value_or(QStringLiteral("-")));
-}
-
-} // namespace
+using kav::test::writeFixtureFile;
 
 class TestDesktopHostCollector : public QObject {
     Q_OBJECT
@@ -125,20 +103,21 @@ void TestDesktopHostCollector::chromiumProfiles()
     const QString chrome = m_local + QStringLiteral("/Google/Chrome/User Data");
     // Two versions: plain character order picks 1.9_0 over 1.10_0.
     const QString ext = chrome + QStringLiteral("/Default/Extensions/abcdef");
-    writeFile(ext + QStringLiteral("/1.10_0/manifest.json"), R"({"name":"Newer","version":"1.10"})");
-    writeFile(ext + QStringLiteral("/1.9_0/manifest.json"),
-              R"({"name":"__MSG_appName__","default_locale":"de_DE","version":"1.9",
+    writeFixtureFile(ext + QStringLiteral("/1.10_0/manifest.json"), R"({"name":"Newer","version":"1.10"})");
+    writeFixtureFile(ext + QStringLiteral("/1.9_0/manifest.json"),
+                     R"({"name":"__MSG_appName__","default_locale":"de_DE","version":"1.9",
                   "permissions":["tabs","<all_urls>",7]})");
-    writeFile(ext + QStringLiteral("/1.9_0/_locales/de/messages.json"),
-              R"({"APPNAME":{"message":"Blocker"}})");
+    writeFixtureFile(ext + QStringLiteral("/1.9_0/_locales/de/messages.json"),
+                     R"({"APPNAME":{"message":"Blocker"}})");
     // No "name": listed under its id. Unparseable manifests are reported and skipped.
-    writeFile(chrome + QStringLiteral("/Profile 1/Extensions/noname/2.0_0/manifest.json"),
-              R"({"version":"2.0"})");
-    writeFile(chrome + QStringLiteral("/Profile 1/Extensions/broken/1_0/manifest.json"), "{not json");
+    writeFixtureFile(chrome + QStringLiteral("/Profile 1/Extensions/noname/2.0_0/manifest.json"),
+                     R"({"version":"2.0"})");
+    writeFixtureFile(chrome + QStringLiteral("/Profile 1/Extensions/broken/1_0/manifest.json"), "{not json");
     // Ignored: the Temp folder, a Guest Profile, an extension without any manifest.
-    writeFile(chrome + QStringLiteral("/Default/Extensions/Temp/1/manifest.json"), R"({"name":"Temp"})");
-    writeFile(chrome + QStringLiteral("/Guest Profile/Extensions/guest/1/manifest.json"),
-              R"({"name":"Guest"})");
+    writeFixtureFile(chrome + QStringLiteral("/Default/Extensions/Temp/1/manifest.json"),
+                     R"({"name":"Temp"})");
+    writeFixtureFile(chrome + QStringLiteral("/Guest Profile/Extensions/guest/1/manifest.json"),
+                     R"({"name":"Guest"})");
     QDir().mkpath(chrome + QStringLiteral("/Default/Extensions/empty/1.0_0"));
     QDir().mkpath(m_local + QStringLiteral("/Microsoft/Edge/User Data")); // found, no profiles
 
@@ -164,14 +143,14 @@ void TestDesktopHostCollector::firefoxProfiles()
 {
     const QString profiles =
         m_drive.path() + QStringLiteral("/C/Users/alice/AppData/Roaming/Mozilla/Firefox/Profiles");
-    writeFile(profiles + QStringLiteral("/x1.default/extensions.json"), R"({"addons":[
+    writeFixtureFile(profiles + QStringLiteral("/x1.default/extensions.json"), R"({"addons":[
         {"id":"ublock@example","type":"extension","version":"1.5","userDisabled":true,
          "defaultLocale":{"name":"uBlock","creator":"someone"},
          "userPermissions":{"permissions":["nativeMessaging","storage"],"origins":["<all_urls>"]}},
         {"id":"dark@themes","type":"theme","defaultLocale":{"name":"Dark"}},
         {"id":"plain@example","type":"extension","active":true}
     ]})");
-    writeFile(profiles + QStringLiteral("/x2.broken/extensions.json"), "[]");
+    writeFixtureFile(profiles + QStringLiteral("/x2.broken/extensions.json"), "[]");
     QDir().mkpath(profiles + QStringLiteral("/x3.empty"));
 
     const auto collection = collectFirefoxExtensions(
@@ -293,7 +272,7 @@ void TestDesktopHostCollector::netstatRows()
     const auto collection = kav::test::await(collectWindowsNetworkConnections());
     QStringList rows;
     for (const HostNetworkConnection &connection : collection.items)
-        rows.append(row(connection));
+        rows.append(kav::test::connectionRow(connection));
     QCOMPARE(rows, (QStringList{
                        "tcp|0.0.0.0|135|0.0.0.0|0|LISTENING|1104|svchost.exe",
                        "tcp|192.168.1.20|50512|140.82.112.4|443|ESTABLISHED|6120|chrome.exe",
