@@ -339,7 +339,7 @@ void TestLinuxHostCollector::browserProfiles()
     const auto collection = collectHostBrowserExtensions();
     QStringList found;
     for (const BrowserExtension &extension : collection.items)
-        found.append(QStringList{extension.browser, extension.name, extension.riskLevel,
+        found.append(QStringList{extension.browser, extension.name, wireString(extension.riskLevel),
                                  extension.profilePath.mid(m_root.path().size())}
                          .join(u'|'));
     QCOMPARE(found, (QStringList{"Chrome|Tab Helper|high|/home/alice/.config/google-chrome/Default",
