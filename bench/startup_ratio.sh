@@ -43,10 +43,17 @@ work=$(mktemp -d)
 xvfb_pid=""
 backend_pid=""
 child=""
+# Under set -e a killed child's status (143) from a bare `wait` would end the trap before the rest of
+# the cleanup ran, leaving Xvfb and the work folder behind: every step here ignores its status.
+stop() {
+    [[ -n $1 ]] || return 0
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
 cleanup() {
-    [[ -n $backend_pid ]] && kill "$backend_pid" 2>/dev/null && wait "$backend_pid" 2>/dev/null
-    [[ -n $child ]] && kill "$child" 2>/dev/null && wait "$child" 2>/dev/null
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    stop "$backend_pid"
+    stop "$child"
+    stop "$xvfb_pid"
     rm -rf "$work"
     return 0
 }
