@@ -4,6 +4,8 @@
 // reals.
 #include "models/api/json_number_types.h"
 
+#include <QJsonDocument>
+
 #include <benchmark/benchmark.h>
 
 using kav::app::JsonNumberTypes;
@@ -53,8 +55,39 @@ template<QByteArray (*Make)(qint64)> void BM_Scan(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * text.size());
 }
 
+// The limit a reader would name: QJsonDocument parsing the same text (which the readers do anyway).
+template<QByteArray (*Make)(qint64)> void BM_DocumentParse(benchmark::State &state)
+{
+    const QByteArray text = Make(state.range(0));
+    for (auto _ : state) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+        if (error.error != QJsonParseError::NoError) {
+            state.SkipWithError("text did not parse");
+            break;
+        }
+        benchmark::DoNotOptimize(document);
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+
 } // namespace
 
+BENCHMARK(BM_DocumentParse<listOfObjects>)
+    ->Arg(50 << 10)
+    ->Arg(500 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentParse<repeatedKeys>)
+    ->Arg(50 << 10)
+    ->Arg(500 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentParse<deepNest>)
+    ->Arg(50 << 10)
+    ->Arg(500 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scan<listOfObjects>)->Arg(50 << 10)->Arg(500 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scan<repeatedKeys>)->Arg(50 << 10)->Arg(500 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scan<deepNest>)->Arg(50 << 10)->Arg(500 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);

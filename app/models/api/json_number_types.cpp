@@ -4,39 +4,99 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace kav::app {
 
 struct JsonNumberTypes::Tree {
+    // A container holding a real number token somewhere below it; a real number token itself is no
+    // node but the place kReal.
     struct Node {
-        bool real = false;              // the place is a real number token
-        QHash<QString, int> members;    // object members holding reals (last occurrence of a key)
-        QHash<qsizetype, int> elements; // array elements holding reals
+        bool array = false; // its edges are array elements (else object members)
+        int first = 0;      // its edges: edges[first, first + count)
+        int count = 0;
     };
+    // A member or element below a node. Members are kept in text order from the node's first real
+    // on, each later member too (child -1 when it holds no real), so a repeated key's last
+    // occurrence is the last edge with that key; elements only where they hold reals, by index.
+    struct Edge {
+        int child = -1;
+        int at = 0;   // a member's key: its bytes in `text`; an element: its index
+        int size = 0; // the key's length; for an escaped key -1 - its number in `escapedKeys`
+    };
+    static constexpr int kReal = -2;
+    static constexpr int kLargeObject = 16;
+
+    QByteArray text; // the scanned text, shared: keys are views of it
     std::vector<Node> nodes;
+    std::vector<Edge> edges; // each node's edges side by side
+    std::vector<QString> escapedKeys;
+    QHash<int, QHash<QString, int>> largeObjects; // members by key for objects with many members
     int root = -1;
+
+    QString keyOf(const Edge &edge) const
+    {
+        if (edge.size < 0)
+            return escapedKeys[size_t(-1 - edge.size)];
+        return QString::fromUtf8(text.constData() + edge.at, edge.size);
+    }
+    int member(int node, const QString &key) const;
+    int element(int node, qsizetype index) const;
 };
+
+int JsonNumberTypes::Tree::member(int node, const QString &key) const
+{
+    const Node &at = nodes[size_t(node)];
+    if (at.count > kLargeObject)
+        return largeObjects.value(node).value(key, -1);
+    const QByteArray utf8 = key.toUtf8();
+    for (int i = at.first + at.count - 1; i >= at.first; --i) {
+        const Edge &edge = edges[size_t(i)];
+        const bool same = edge.size < 0
+                              ? escapedKeys[size_t(-1 - edge.size)] == key
+                              : QByteArrayView(text.constData() + edge.at, edge.size) == QByteArrayView(utf8);
+        if (same)
+            return edge.child;
+    }
+    return -1;
+}
+
+int JsonNumberTypes::Tree::element(int node, qsizetype index) const
+{
+    const Node &at = nodes[size_t(node)];
+    const auto begin = edges.begin() + at.first;
+    const auto end = begin + at.count;
+    const auto found = std::lower_bound(begin, end, index,
+                                        [](const Edge &edge, qsizetype wanted) { return edge.at < wanted; });
+    return found != end && found->at == index ? found->child : -1;
+}
 
 namespace {
 
-// One open container of the walk: the places below it that hold reals.
+// One open container of the walk. It becomes a node only when a real turns up below it.
 struct Open {
     bool isObject = false;
-    QHash<QString, int> members;    // by key; the last occurrence of a repeated key counts
-    QHash<qsizetype, int> elements; // by index
-    QString key;                    // the member being read
-    qsizetype index = 0;            // the element being read
+    int node = -1;
+    std::size_t firstEdge = 0; // where its edges start on the walk's edge stack
+    int keyAt = 0;             // the member being read (see Tree::Edge)
+    int keySize = 0;
+    int index = 0; // the element being read
 };
 
 // Walks the tokens of a JSON text and records where the number tokens written with a fraction or
-// an exponent are. Each token is handled once, and each recorded place costs one node, so time and
-// memory stay proportional to the text.
-bool scanNumbers(const QByteArray &text, JsonNumberTypes::Tree &tree)
+// an exponent are. Each token is handled once; only places holding reals (and the members after
+// the first real of an object) cost a record, and keys stay views of the text until looked up, so
+// time and memory stay proportional to the text. A container's edges wait on a stack while it is
+// open (its children's come and go above them) and move to the tree side by side when it closes.
+bool scanNumbers(JsonNumberTypes::Tree &tree)
 {
-    JsonTokenizer tokens(text);
+    using Tree = JsonNumberTypes::Tree;
+    JsonTokenizer tokens(tree.text);
     std::vector<Open> open;
-    // Files the value just read (its node, or -1 when no real lies in it) under its container.
+    std::vector<Tree::Edge> waiting;
+    // Files the value just read (its place, or -1 when no real lies in it) under its container.
     auto place = [&](int node) {
         if (open.empty()) {
             tree.root = node;
@@ -44,53 +104,60 @@ bool scanNumbers(const QByteArray &text, JsonNumberTypes::Tree &tree)
         }
         Open &parent = open.back();
         if (parent.isObject) {
-            if (node >= 0)
-                parent.members.insert(parent.key, node);
-            else if (!parent.members.isEmpty())
-                parent.members.remove(parent.key);
+            if (node != -1 && parent.node < 0) {
+                parent.node = int(tree.nodes.size());
+                tree.nodes.push_back(Tree::Node{false, 0, 0});
+            }
+            if (parent.node >= 0)
+                waiting.push_back(Tree::Edge{node, parent.keyAt, parent.keySize});
         } else {
-            if (node >= 0)
-                parent.elements.insert(parent.index, node);
+            if (node != -1) {
+                if (parent.node < 0) {
+                    parent.node = int(tree.nodes.size());
+                    tree.nodes.push_back(Tree::Node{true, 0, 0});
+                }
+                waiting.push_back(Tree::Edge{node, parent.index, 0});
+            }
             ++parent.index;
         }
-    };
-    auto newNode = [&] {
-        tree.nodes.emplace_back();
-        return int(tree.nodes.size() - 1);
     };
     for (;;) {
         const JsonToken token = tokens.next();
         switch (token) {
         case JsonToken::beginObject:
         case JsonToken::beginArray:
-            open.emplace_back();
-            open.back().isObject = token == JsonToken::beginObject;
+            open.push_back(Open{token == JsonToken::beginObject, -1, waiting.size()});
             break;
         case JsonToken::endObject:
         case JsonToken::endArray: {
-            Open closed = std::move(open.back());
+            const Open closed = open.back();
             open.pop_back();
-            int node = -1;
-            if (!closed.members.isEmpty() || !closed.elements.isEmpty()) {
-                node = newNode();
-                tree.nodes[size_t(node)].members = std::move(closed.members);
-                tree.nodes[size_t(node)].elements = std::move(closed.elements);
+            if (closed.node >= 0) {
+                Tree::Node &node = tree.nodes[size_t(closed.node)];
+                node.first = int(tree.edges.size());
+                node.count = int(waiting.size() - closed.firstEdge);
+                tree.edges.insert(tree.edges.end(), waiting.begin() + qsizetype(closed.firstEdge),
+                                  waiting.end());
+                waiting.resize(closed.firstEdge);
             }
-            place(node);
+            place(closed.node);
             break;
         }
-        case JsonToken::key:
-            open.back().key = tokens.string().decoded();
-            break;
-        case JsonToken::number: {
-            int node = -1;
-            if (tokens.numberIsReal()) {
-                node = newNode();
-                tree.nodes[size_t(node)].real = true;
+        case JsonToken::key: {
+            const JsonStringBytes &key = tokens.string();
+            Open &object = open.back();
+            if (key.escaped) {
+                object.keySize = -1 - int(tree.escapedKeys.size());
+                tree.escapedKeys.push_back(key.decoded());
+            } else {
+                object.keyAt = int(key.data - tree.text.constData());
+                object.keySize = int(key.size);
             }
-            place(node);
             break;
         }
+        case JsonToken::number:
+            place(tokens.numberIsReal() ? Tree::kReal : -1);
+            break;
         case JsonToken::string:
         case JsonToken::trueValue:
         case JsonToken::falseValue:
@@ -105,13 +172,32 @@ bool scanNumbers(const QByteArray &text, JsonNumberTypes::Tree &tree)
     }
 }
 
+// Indexes the members of large objects by key (the last occurrence of a key counts).
+void indexLargeObjects(JsonNumberTypes::Tree &tree)
+{
+    for (int n = 0; n < int(tree.nodes.size()); ++n) {
+        const auto &node = tree.nodes[size_t(n)];
+        if (node.array || node.count <= JsonNumberTypes::Tree::kLargeObject)
+            continue;
+        QHash<QString, int> &members = tree.largeObjects[n];
+        members.reserve(node.count);
+        for (int i = node.first; i < node.first + node.count; ++i)
+            members.insert(tree.keyOf(tree.edges[size_t(i)]), tree.edges[size_t(i)].child);
+    }
+}
+
 } // namespace
 
 JsonNumberTypes JsonNumberTypes::scan(const QByteArray &json)
 {
-    auto tree = std::make_shared<Tree>();
-    if (!scanNumbers(json, *tree))
+    // Offsets and indexes are kept as int: a text beyond that is no backend answer.
+    if (json.size() > std::numeric_limits<int>::max())
         return {};
+    auto tree = std::make_shared<Tree>();
+    tree->text = json;
+    if (!scanNumbers(*tree))
+        return {};
+    indexLargeObjects(*tree);
     JsonNumberTypes result;
     result.m_node = tree->root;
     result.m_tree = std::move(tree);
@@ -122,18 +208,18 @@ JsonNumberTypes JsonNumberTypes::member(const QString &key) const
 {
     JsonNumberTypes view;
     view.m_tree = m_tree;
-    if (!m_tree || m_node < 0)
+    if (!m_tree || m_node < 0) // nothing, or a real number: no members
         return view;
     const Tree::Node &node = m_tree->nodes[size_t(m_node)];
-    if (!node.elements.isEmpty()) {
+    if (node.array) {
         // A key written as an index names an element, as a JSON Pointer token does.
         bool isIndex = false;
         const qsizetype index = key.toLongLong(&isIndex);
         if (isIndex && index >= 0 && QString::number(index) == key)
-            view.m_node = node.elements.value(index, -1);
+            view.m_node = m_tree->element(m_node, index);
         return view;
     }
-    view.m_node = node.members.value(key, -1);
+    view.m_node = m_tree->member(m_node, key);
     return view;
 }
 
@@ -141,14 +227,14 @@ JsonNumberTypes JsonNumberTypes::element(qsizetype index) const
 {
     JsonNumberTypes view;
     view.m_tree = m_tree;
-    if (m_tree && m_node >= 0)
-        view.m_node = m_tree->nodes[size_t(m_node)].elements.value(index, -1);
+    if (m_tree && m_node >= 0 && m_tree->nodes[size_t(m_node)].array)
+        view.m_node = m_tree->element(m_node, index);
     return view;
 }
 
 bool JsonNumberTypes::isReal() const
 {
-    return m_tree && m_node >= 0 && m_tree->nodes[size_t(m_node)].real;
+    return m_tree && m_node == Tree::kReal;
 }
 
 bool JsonNumberTypes::isReal(const QString &key) const

@@ -42,7 +42,8 @@ private:
     // Only the places that hold a real number token, or contain one, are kept, each once: the
     // memory stays proportional to the text and a view is a node number, not a path.
     std::shared_ptr<const Tree> m_tree;
-    int m_node = -1; // the viewed place in m_tree; -1 when nothing real lies at or below it
+    int m_node = -1; // the viewed container in m_tree, -1 when nothing real lies at or below it,
+                     // or a real number token (Tree::kReal)
 };
 
 // A JSON list taken from an answer, with the number kinds of the answer's text viewed at the list.

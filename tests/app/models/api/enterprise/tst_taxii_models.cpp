@@ -126,6 +126,18 @@ private slots:
         QTest::newRow("byte order mark and blanks")
             << QByteArray("\xEF\xBB\xBF \n{ \"a\" : 7.25 }\r\n") << QStringList{"a"} << true;
         QTest::newRow("top-level real") << QByteArray("1.0") << QStringList{} << true;
+        QTest::newRow("member of an object read before its first real")
+            << QByteArray(R"({"a":{"b":1},"c":2.5,"a":{"b":0.5}})") << QStringList{"a", "b"} << true;
+        QByteArray many = "{";
+        for (int i = 0; i < 40; ++i)
+            many += "\"k" + QByteArray::number(i) + "\":" + (i % 2 ? "1.5," : "1,");
+        QTest::newRow("many members, escaped repeat of an integer key")
+            << many + "\"k\\u0030\":2.5}" << QStringList{"k0"} << true;
+        QTest::newRow("many members, integer repeat of a real key")
+            << many + "\"k3\":2}" << QStringList{"k3"} << false;
+        QTest::newRow("many members, untouched real key") << many + "\"k3\":2}" << QStringList{"k5"} << true;
+        QTest::newRow("element after the last real")
+            << QByteArray(R"([[1.5],[1],[2]])") << QStringList{"2", "0"} << false;
     }
     void scannerTellsRealsFromIntegers()
     {
