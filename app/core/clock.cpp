@@ -128,6 +128,11 @@ QDateTime SystemClock::now() const
     return QDateTime::currentDateTime();
 }
 
+QDateTime SystemClock::nowUtc() const
+{
+    return QDateTime::currentDateTimeUtc();
+}
+
 std::chrono::milliseconds SystemClock::elapsed() const
 {
     static const QElapsedTimer started = [] {

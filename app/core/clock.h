@@ -33,6 +33,9 @@ public:
 
     // Local wall-clock time.
     virtual QDateTime now() const = 0;
+    // The same instant in UTC. Cheaper where no local time is shown: the system clock's local time
+    // looks up the time zone (a file check) at every reading.
+    virtual QDateTime nowUtc() const { return now().toUTC(); }
     // A monotonic reading for measuring durations.
     virtual std::chrono::milliseconds elapsed() const = 0;
     // A new stopped timer owned by `parent`.
@@ -53,6 +56,7 @@ public:
 class SystemClock final : public Clock {
 public:
     QDateTime now() const override;
+    QDateTime nowUtc() const override;
     std::chrono::milliseconds elapsed() const override;
     ClockTimer *createTimer(QObject *parent) override;
 };

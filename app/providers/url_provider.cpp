@@ -190,11 +190,17 @@ QString UrlProvider::normalizeUrl(const QString &text)
 
 QString UrlProvider::extractDomain(const QString &text)
 {
-    const QUrl url(normalizeUrl(text), QUrl::StrictMode);
+    return domainOfNormalized(normalizeUrl(text), text);
+}
+
+QString UrlProvider::domainOfNormalized(const QString &normalized, const QString &text)
+{
+    const QString &fallback = text.isNull() ? normalized : text;
+    const QUrl url(normalized, QUrl::StrictMode);
     if (!url.isValid())
-        return text;
+        return fallback;
     const QString host = url.host(QUrl::FullyDecoded).toLower();
-    return host.isEmpty() ? text : host;
+    return host.isEmpty() ? fallback : host;
 }
 
 // ---- provider
@@ -244,7 +250,7 @@ UrlReputationResult UrlProvider::allowVerdict(const QString &url, const QString 
     verdict.category = UrlCategory::safe;
     verdict.threatLevel = SeverityLevel::info;
     verdict.confidence = 1.0;
-    verdict.checkedAt = Clock::instance().now();
+    verdict.checkedAt = Clock::instance().nowUtc(); // shown only as an age and stored as UTC
     verdict.recommendation = QStringLiteral("This domain is on your whitelist.");
     return verdict;
 }
@@ -260,7 +266,7 @@ UrlReputationResult UrlProvider::blockVerdict(const QString &url, const QString 
     verdict.threatLevel = SeverityLevel::high;
     verdict.confidence = 1.0;
     verdict.blockReason = OnBlacklist;
-    verdict.checkedAt = Clock::instance().now();
+    verdict.checkedAt = Clock::instance().nowUtc(); // shown only as an age and stored as UTC
     verdict.threats = {UrlThreat{OnBlacklist}};
     verdict.recommendation = QStringLiteral("This domain has been manually blocked.");
     return verdict;
@@ -269,7 +275,7 @@ UrlReputationResult UrlProvider::blockVerdict(const QString &url, const QString 
 std::optional<UrlReputationResult> UrlProvider::localVerdict(const QString &url) const
 {
     const QString normalized = normalizeUrl(url);
-    const QString domain = extractDomain(normalized);
+    const QString domain = domainOfNormalized(normalized);
     // The allow list wins: a domain on both lists is allowed.
     if (m_allowed.contains(domain))
         return allowVerdict(normalized, domain);

@@ -119,6 +119,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // extractDomain() of text already normalised; `text` (when given) is what a failure returns.
+    static QString domainOfNormalized(const QString &normalized, const QString &text = {});
     PreferenceStore &prefs();
     bool isProtectionEnabledByUser();
     void updateStats();

@@ -1,6 +1,7 @@
 // A local link verdict with allow and block lists of N domains each: the cost of one check (a link
 // on the block list, and a link on neither list) must not grow with N. BM_ListScan walks both lists
-// entry by entry, as a check without the domain index would, for comparison.
+// entry by entry, as a check without the domain index would; BM_HashSetMatcher is the limit a reader
+// would name: the link's host taken by QUrl and looked up in a plain std::unordered_set of each list.
 #include "core/preference_store.h"
 #include "providers/url_provider.h"
 
@@ -9,10 +10,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <unordered_set>
 
 using kav::app::PreferenceStore;
 using kav::app::UrlListEntry;
@@ -87,6 +90,28 @@ void BM_ListScan(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * 2);
 }
 BENCHMARK(BM_ListScan)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_HashSetMatcher(benchmark::State &state)
+{
+    Lists lists(state.range(0));
+    std::unordered_set<QString> allowed;
+    std::unordered_set<QString> blocked;
+    for (const UrlListEntry &entry : lists.provider->whitelist())
+        allowed.insert(entry.domain);
+    for (const UrlListEntry &entry : lists.provider->blacklist())
+        blocked.insert(entry.domain);
+    const QString links[] = {QStringLiteral("https://BAD-%1.example/login").arg(state.range(0) / 2),
+                             QStringLiteral("https://elsewhere.example/login")};
+    for (auto _ : state) {
+        for (const QString &link : links) {
+            const QString host = QUrl(link).host();
+            const bool found = allowed.count(host) > 0 || blocked.count(host) > 0;
+            benchmark::DoNotOptimize(found);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_HashSetMatcher)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
