@@ -43,6 +43,14 @@ QStringView beforeSlash(QStringView text)
     return slash < 0 ? text : text.first(slash);
 }
 
+// The first three parts of a "/24" entry, which name its network; nothing for any other entry.
+std::optional<QStringView> networkKey(QStringView entry)
+{
+    if (!entry.endsWith(QLatin1String("/24")))
+        return std::nullopt;
+    return firstThreeParts(beforeSlash(entry));
+}
+
 } // namespace
 
 bool OrderedTextSet::insert(const QString &text)
@@ -79,10 +87,8 @@ bool FirewallRuleBook::addIp(const QString &ip)
 {
     if (!m_ips.insert(ip))
         return false;
-    if (ip.contains(u'/') && ip.endsWith(QLatin1String("/24"))) {
-        if (const auto key = firstThreeParts(beforeSlash(ip)))
-            ++m_slash24[key->toString()];
-    }
+    if (const auto key = networkKey(ip))
+        m_slash24[key->toString()].append(ip);
     return true;
 }
 
@@ -95,19 +101,15 @@ bool FirewallRuleBook::removeIp(const QString &ip)
 {
     if (!m_ips.remove(ip))
         return false;
-    reindexNetworks();
-    return true;
-}
-
-void FirewallRuleBook::reindexNetworks()
-{
-    m_slash24.clear();
-    for (const QString &ip : m_ips.values()) {
-        if (ip.contains(u'/') && ip.endsWith(QLatin1String("/24"))) {
-            if (const auto key = firstThreeParts(beforeSlash(ip)))
-                ++m_slash24[key->toString()];
+    if (const auto key = networkKey(ip)) {
+        const auto entries = m_slash24.find(key->toString());
+        if (entries != m_slash24.end()) {
+            entries->removeOne(ip);
+            if (entries->isEmpty())
+                m_slash24.erase(entries);
         }
     }
+    return true;
 }
 
 bool FirewallRuleBook::isDomainBlocked(const QString &domain) const
@@ -141,13 +143,12 @@ std::optional<QString> FirewallRuleBook::blockingIpEntry(const QString &address)
     if (m_ips.contains(address))
         return address;
     const auto key = firstThreeParts(address);
-    if (!key || !m_slash24.contains(key->toString()))
+    if (!key)
         return std::nullopt;
-    for (const QString &ip : m_ips.values()) {
-        if (ip.endsWith(QLatin1String("/24")) && firstThreeParts(beforeSlash(ip)) == key)
-            return ip;
-    }
-    return std::nullopt;
+    const auto entries = m_slash24.constFind(key->toString());
+    if (entries == m_slash24.constEnd() || entries->isEmpty())
+        return std::nullopt;
+    return entries->first();
 }
 
 bool FirewallRuleBook::isIpBlocked(const QString &address) const

@@ -97,11 +97,10 @@ public:
     static std::optional<QString> validBlockedIp(const QString &value);
 
 private:
-    void reindexNetworks();
-
     OrderedTextSet m_domains;
     OrderedTextSet m_ips;
-    QHash<QString, int> m_slash24; // first three parts of the "/24" entries -> entries
+    // First three parts of the "/24" entries -> those entries, in list order.
+    QHash<QString, QStringList> m_slash24;
 };
 
 class NetworkFirewallService : public QObject {

@@ -367,6 +367,27 @@ private Q_SLOTS:
         QCOMPARE(m_fixture.prefs().getStringList("firewall_user_blocked_ips"), QStringList());
     }
 
+    // Several listed networks can share a /24: the first listed answers, and removing one leaves
+    // the others blocking.
+    void networksSharingAPrefix()
+    {
+        FirewallRuleBook book;
+        QVERIFY(book.addIp("10.1.2.0/24"));
+        QVERIFY(book.addIp("10.1.2.128/24"));
+        QVERIFY(book.addIp("10.1.2.9"));
+        QCOMPARE(book.blockingIpEntry("10.1.2.77"), QStringLiteral("10.1.2.0/24"));
+        QCOMPARE(book.blockingIpEntry("10.1.2.9"), QStringLiteral("10.1.2.9"));
+        QVERIFY(book.removeIp("10.1.2.0/24"));
+        QCOMPARE(book.blockingIpEntry("10.1.2.77"), QStringLiteral("10.1.2.128/24"));
+        QVERIFY(book.isIpBlocked("10.1.2.77"));
+        QVERIFY(book.removeIp("10.1.2.128/24"));
+        QCOMPARE(book.blockingIpEntry("10.1.2.77"), std::nullopt);
+        QVERIFY(!book.isIpBlocked("10.1.2.77"));
+        QVERIFY(book.isIpBlocked("10.1.2.9"));
+        QVERIFY(book.addIp("10.1.2.0/24"));
+        QCOMPARE(book.blockingIpEntry("10.1.2.1"), QStringLiteral("10.1.2.0/24"));
+    }
+
     void engineFailures()
     {
         FakeEngine engine(m_messenger);
