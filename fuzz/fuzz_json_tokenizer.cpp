@@ -40,8 +40,9 @@ QJsonValue numberValue(QByteArrayView text, bool real, bool &outOfRange)
         if (ok)
             return QJsonValue(integer);
     }
+    // Qt gives 0 and not ok for a number beyond a double's range ("1e400"), not an infinity.
     const double number = text.toDouble(&ok);
-    if (!std::isfinite(number))
+    if (!ok || !std::isfinite(number))
         outOfRange = true;
     return QJsonValue(number);
 }
