@@ -1,6 +1,8 @@
 // The JSON tokenizer on arbitrary bytes, against QJsonDocument. Properties beyond "no crash":
 // - lenient mode takes every text QJsonDocument takes, and the value built from its tokens equals
-//   QJsonDocument's, and its compact re-serialisation parses back to the same value;
+//   QJsonDocument's, and its compact re-serialisation parses back to the same value (unless a string
+//   holds a lone surrogate, which QJsonDocument does not write back as read), except where a string
+//   holds a byte order mark (see Reading::byteOrderMark);
 // - strict mode takes no text QJsonDocument refuses (other than a number out of a double's range,
 //   which the tokenizer leaves to its reader) and yields the same tokens as lenient mode on it;
 // - an error lies inside the text, and a failed text keeps failing.
@@ -26,6 +28,12 @@ struct Reading {
     bool accepted = false;
     bool numberOutOfRange = false;
     bool scalarRoot = false;
+    bool loneSurrogate = false; // a string or key holds one (QJsonDocument does not write it back)
+    // A string or key holds a byte order mark, as written or escaped. QJsonDocument (Qt 6.4) drops
+    // a written one there, and in some texts the rest of the string or the next character with it,
+    // in ways this harness does not model (and writes an escaped one back as written): values and
+    // round trips are not compared for such texts.
+    bool byteOrderMark = false;
     QJsonValue value;
     QList<JsonToken> tokens;
 };
@@ -88,10 +96,17 @@ Reading readAll(const QByteArray &text, JsonTokenizer::Mode mode)
         }
         case JsonToken::key:
             open.back().key = tokens.string().decoded();
+            reading.loneSurrogate |= tokens.string().loneSurrogate;
+            reading.byteOrderMark |=
+                tokens.string().bytes().contains("\xEF\xBB\xBF") || open.back().key.contains(QChar(0xFEFF));
             break;
-        case JsonToken::string:
-            place(tokens.string().decoded());
-            break;
+        case JsonToken::string: {
+            const QString decoded = tokens.string().decoded();
+            reading.loneSurrogate |= tokens.string().loneSurrogate;
+            reading.byteOrderMark |=
+                tokens.string().bytes().contains("\xEF\xBB\xBF") || decoded.contains(QChar(0xFEFF));
+            place(decoded);
+        } break;
         case JsonToken::number:
             place(numberValue(tokens.number(), tokens.numberIsReal(), reading.numberOutOfRange));
             break;
@@ -115,6 +130,46 @@ Reading readAll(const QByteArray &text, JsonTokenizer::Mode mode)
     }
 }
 
+// Value equality that compares strings as strings. QJsonValue's own == compares how strings are
+// stored, which differs between a parsed document and a built value for a string holding a lone
+// surrogate, though both hold the same characters.
+bool sameValue(const QJsonValue &a, const QJsonValue &b)
+{
+    if (a.type() != b.type())
+        return false;
+    switch (a.type()) {
+    case QJsonValue::String:
+        return a.toString() == b.toString();
+    case QJsonValue::Array: {
+        const QJsonArray x = a.toArray(), y = b.toArray();
+        if (x.size() != y.size())
+            return false;
+        for (qsizetype i = 0; i < x.size(); ++i)
+            if (!sameValue(x.at(i), y.at(i)))
+                return false;
+        return true;
+    }
+    case QJsonValue::Object: {
+        const QJsonObject x = a.toObject(), y = b.toObject();
+        if (x.keys() != y.keys())
+            return false;
+        for (auto it = x.begin(); it != x.end(); ++it)
+            if (!sameValue(it.value(), y.value(it.key())))
+                return false;
+        return true;
+    }
+    default:
+        return a == b;
+    }
+}
+
+bool sameDocument(const QJsonDocument &a, const QJsonDocument &b)
+{
+    if (a.isArray() != b.isArray() || a.isObject() != b.isObject())
+        return false;
+    return a.isArray() ? sameValue(a.array(), b.array()) : sameValue(a.object(), b.object());
+}
+
 QJsonDocument documentOf(const QJsonValue &value)
 {
     return value.isObject() ? QJsonDocument(value.toObject()) : QJsonDocument(value.toArray());
@@ -136,9 +191,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (qtAccepts) {
         kav::fuzz::check(lenient.accepted, "lenient mode refuses a text QJsonDocument takes");
         const QJsonDocument fromTokens = documentOf(lenient.value);
-        kav::fuzz::check(fromTokens == reference, "the tokens build another value than QJsonDocument");
+        kav::fuzz::check(lenient.byteOrderMark || sameDocument(fromTokens, reference),
+                         "the tokens build another value than QJsonDocument");
         const QJsonDocument reparsed = QJsonDocument::fromJson(fromTokens.toJson(QJsonDocument::Compact));
-        kav::fuzz::check(reparsed == fromTokens, "the tokens' re-serialisation parses back differently");
+        kav::fuzz::check(lenient.loneSurrogate || lenient.byteOrderMark || sameDocument(reparsed, fromTokens),
+                         "the tokens' re-serialisation parses back differently");
     }
     if (strict.accepted) {
         kav::fuzz::check(lenient.accepted && lenient.tokens == strict.tokens,

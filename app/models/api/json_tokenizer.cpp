@@ -24,7 +24,7 @@ QString JsonStringBytes::decoded() const
                 out += QChar(char16_t(jsonHexUnit(reinterpret_cast<const char *>(p))));
                 p += 4;
             } else {
-                out += QChar(jsonEscapedChar(escape).value_or(char16_t(escape)));
+                out += QChar(jsonEscapedChar(escape).value_or(char16_t(uchar(escape))));
             }
         } else if (c < 0x80) {
             out += QLatin1Char(char(c));
@@ -221,7 +221,8 @@ bool JsonTokenizer::scanEscape()
         return true;
     }
     if (letter != 'u') {
-        if (m_mode == Mode::lenient && uchar(letter) >= 0x20 && uchar(letter) < 0x80) {
+        // QJsonDocument takes any byte after a backslash as the Latin-1 character of that byte.
+        if (m_mode == Mode::lenient) {
             m_string.lenient = true;
             m_p += 2;
             return true;

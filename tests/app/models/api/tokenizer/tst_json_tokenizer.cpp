@@ -168,6 +168,11 @@ private Q_SLOTS:
         QTest::newRow("lenient control character")
             << QByteArray("[\"a\x01\"]") << lenient << QStringLiteral("[ sa\x01? ] $");
         QTest::newRow("lenient unknown escape") << QByteArray("[\"\\x\"]") << lenient << "[ sx? ] $";
+        QTest::newRow("lenient escaped NUL") << QByteArray("[\"\\\0\"]", 6) << lenient
+                                             << QStringLiteral("[ s") + QChar(0) + QStringLiteral("? ] $");
+        QTest::newRow("lenient escaped byte above ASCII")
+            << QByteArray("[\"\\\xC3\"]") << lenient << QStringLiteral("[ s\u00C3? ] $");
+        QTest::newRow("strict escaped byte above ASCII") << QByteArray("[\"\\\xC3\"]") << strict << "[ !2";
         QTest::newRow("lenient numbers")
             << QByteArray("[1.,.5,-2,1.5]") << lenient << "[ r1.? r.5? i-2 r1.5 ] $";
         QTest::newRow("lenient still refuses bad UTF-8") << QByteArray("[\"\xFF\"]") << lenient << "[ !2";
