@@ -5,6 +5,7 @@
 #include "core/platform_messenger.h"
 #include "core/preference_store.h"
 #include "platform/system_channel.h"
+#include "presentation/kit/state_view.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/snack_bar.h"
 #include "presentation/widgets/brand_button.h"
@@ -248,6 +249,7 @@ private Q_SLOTS:
         QTRY_VERIFY((page = qobject_cast<PrivacyCheckScreen *>(f.navigator->topRouteWidget())));
         QTRY_VERIFY(page->view().isFailed());
         QCOMPARE(page->view().message(), scanUnavailableMessage());
+        QCOMPARE(page->stateView()->property("viewState").toString(), QStringLiteral("unavailable"));
         QTest::qWait(int(ScanningScreen::kCloseDelay.count()) * 2);
         QCOMPARE(f.navigator->topRouteWidget(), page.data()); // stays with its reason
         QVERIFY(!f.findings());

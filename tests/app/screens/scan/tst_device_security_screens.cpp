@@ -341,12 +341,30 @@ private Q_SLOTS:
         kav::test::renderScreenShots(
             QStringLiteral("permission-setup"), brightness,
             [] { return new PermissionSetupScreen(grantingService()); }, waitForShown);
-        kav::test::renderScreenShots(QStringLiteral("scanning"), brightness,
-                                     [&] { return new ScanningScreen(runner); });
-        kav::test::renderScreenShots(QStringLiteral("scanning-complete"), brightness,
-                                     [&] { return new ScanningScreen(finished); });
-        kav::test::renderScreenShots(QStringLiteral("privacy-check"), brightness,
-                                     [&] { return new PrivacyCheckScreen(runner); });
+        auto cannotRun = [](DeviceScanService::ProgressCallback) -> QCoro::Task<QList<QVariantMap>> {
+            throw DeviceScanUnavailableException();
+            co_return {};
+        };
+        using kav::test::OnScreen;
+        kav::test::renderScreenShots(
+            QStringLiteral("scanning"), brightness, [&] { return new ScanningScreen(runner); },
+            OnScreen{{"4 of 11 scan stages completed", "3 threats found so far", "Checking app data",
+                      "Some checks aren't available on this device"}});
+        kav::test::renderScreenShots(
+            QStringLiteral("scanning-complete"), brightness, [&] { return new ScanningScreen(finished); },
+            OnScreen{{"100%", "You're protected \u2014 no threats found"}});
+        kav::test::renderScreenShots(
+            QStringLiteral("privacy-check"), brightness, [&] { return new PrivacyCheckScreen(runner); },
+            OnScreen{{"Running your privacy check", "4 of 11 checks done", "Couldn't run on this device",
+                      "Scanning your apps for malware"}});
+        // A scan where no stage could run is the state view's "unavailable" state with its reason.
+        const OnScreen unavailable{{scanUnavailableMessage()}, QStringLiteral("unavailable")};
+        kav::test::renderScreenShots(
+            QStringLiteral("scanning-unavailable"), brightness, [&] { return new ScanningScreen(cannotRun); },
+            unavailable);
+        kav::test::renderScreenShots(
+            QStringLiteral("privacy-check-unavailable"), brightness,
+            [&] { return new PrivacyCheckScreen(cannotRun); }, unavailable);
     }
 
 private:
