@@ -1,5 +1,6 @@
 // The device-security feature pages over their providers and a fake backend: what they show in the
 // states that matter, and renders in both themes (KAV_SCREENSHOT_DIR keeps the pictures).
+#include "presentation/kit/state_view.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/snack_bar.h"
 #include "presentation/widgets/brand_text.h"
@@ -136,11 +137,20 @@ private Q_SLOTS:
         AppSecurityScreen screen(provider);
         screen.refresh();
         const QStringList texts = shownTexts(&screen);
-        QVERIFY(texts.contains(QStringLiteral("No apps found")));
-        QVERIFY(texts.contains(
-            QStringLiteral("The installed-app inventory is only available on Android devices.")));
-        QVERIFY(texts.contains(QStringLiteral("No high risk apps detected")));
-        QVERIFY(texts.contains(QStringLiteral("Scan apps to see risk breakdown")));
+        // The inventory cannot be read here: every tab says so and why, none a clean result or a
+        // count of apps that were never looked at.
+        const QString reason =
+            QStringLiteral("The installed-app inventory is only available on Android devices.");
+        const QList<StateView *> views = screen.findChildren<StateView *>();
+        QCOMPARE(views.size(), 3);
+        for (const StateView *view : views) {
+            QCOMPARE(view->property("viewState").toString(), QStringLiteral("unavailable"));
+            QCOMPARE(view->property("viewMessage").toString(), reason);
+        }
+        for (const char *clean :
+             {"No apps found", "No high risk apps detected", "Total Apps", "Scan apps to see risk breakdown"})
+            QVERIFY2(!texts.contains(QString::fromUtf8(clean)), clean);
+        QVERIFY(!screen.findChild<QWidget *>(QStringLiteral("scanAppsButton")));
         const QList<QAction *> sort = screen.sortMenu()->actions();
         QCOMPARE(sort.size(), 4);
         QCOMPARE(std::count_if(sort.begin(), sort.end(), [](QAction *a) { return a->isChecked(); }), 1);
@@ -336,8 +346,10 @@ private Q_SLOTS:
         kav::test::renderScreenShots(
             QStringLiteral("supply-chain"), brightness, [&] { return new SupplyChainScreen(supplyChain); },
             waitForShown);
-        kav::test::renderScreenShots(QStringLiteral("app-security"), brightness,
-                                     [&] { return new AppSecurityScreen(apps); });
+        kav::test::renderScreenShots(
+            QStringLiteral("app-security"), brightness, [&] { return new AppSecurityScreen(apps); },
+            kav::test::OnScreen{{"The installed-app inventory is only available on Android devices."},
+                                QStringLiteral("unavailable")});
         kav::test::renderScreenShots(
             QStringLiteral("permission-setup"), brightness,
             [] { return new PermissionSetupScreen(grantingService()); }, waitForShown);
