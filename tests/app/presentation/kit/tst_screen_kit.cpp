@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
 #include <stdexcept>
 
 using namespace kav::app;
@@ -125,6 +126,23 @@ private Q_SLOTS:
             QVERIFY(label->width() > label->fontMetrics().horizontalAdvance(QStringLiteral("The check")));
         }
         delete area;
+    }
+
+    // The floating button is a Tab stop named for screen readers that Enter, Space and a click press.
+    void floatingButtonPresses()
+    {
+        int presses = 0;
+        std::unique_ptr<QWidget> button(floatingButton(
+            QStringLiteral("magnifer"), QStringLiteral("Scan Apps"), [&presses] { ++presses; }));
+        QCOMPARE(button->accessibleName(), QStringLiteral("Scan Apps"));
+        QVERIFY(button->focusPolicy() & Qt::TabFocus);
+        button->show();
+        QVERIFY(QTest::qWaitForWindowExposed(button.get()));
+        button->setFocus();
+        QTest::keyClick(button.get(), Qt::Key_Space);
+        QTest::keyClick(button.get(), Qt::Key_Return);
+        QTest::mouseClick(button.get(), Qt::LeftButton);
+        QTRY_COMPARE(presses, 3);
     }
 
     void tenChangesRenderOnce()
