@@ -251,8 +251,8 @@ private Q_SLOTS:
         connect(&provider, &SupplyChainProvider::changed, &screen,
                 [&] { scans += provider.isScanning(); }); // once as each scan starts
 
-        QToolButton *control = nullptr;
-        for (QToolButton *button : screen.findChildren<QToolButton *>()) {
+        QAbstractButton *control = nullptr;
+        for (QAbstractButton *button : screen.findChildren<QAbstractButton *>()) {
             if (button->accessibleName() == QStringLiteral("Scan Apps") &&
                 (button->objectName() == QStringLiteral("scanAppsButton")) == floatingButton)
                 control = button;
@@ -269,7 +269,13 @@ private Q_SLOTS:
         QCOMPARE(haptics, 2);
         QCOMPARE(scans, 1);
         QVERIFY(provider.error()->startsWith(QStringLiteral("Scan failed: ")));
-        QTRY_VERIFY(shownTexts(&screen).contains(QStringLiteral("0 apps scanned")));
+        // Nothing could be scanned here: the tab says so and why, with no summary of zeros.
+        QTRY_COMPARE(screen.findChild<StateView *>()->property("viewState").toString(),
+                     QStringLiteral("unavailable"));
+        QCOMPARE(screen.findChild<StateView *>()->property("viewMessage").toString(),
+                 SupplyChainMonitorService::scanUnavailableReason());
+        for (const char *clean : {"0 apps scanned", "No Vulnerabilities", "No Trackers Found"})
+            QVERIFY2(!shownTexts(&screen).contains(QString::fromUtf8(clean)), clean);
     }
 
     // "Grant All Remaining" with SMS refused: the summary in the brand pink, then a new check.
@@ -345,6 +351,8 @@ private Q_SLOTS:
             waitForShown);
         kav::test::renderScreenShots(
             QStringLiteral("supply-chain"), brightness, [&] { return new SupplyChainScreen(supplyChain); },
+            kav::test::OnScreen{{SupplyChainMonitorService::scanUnavailableReason()},
+                                QStringLiteral("unavailable")},
             waitForShown);
         kav::test::renderScreenShots(
             QStringLiteral("app-security"), brightness, [&] { return new AppSecurityScreen(apps); },
