@@ -74,6 +74,8 @@ public:
     bool isLoading() const { return m_loading; }
     bool isScanning() const { return m_scanning; }
     std::optional<QString> statusMessage() const { return m_statusMessage; }
+    // Why the inventory cannot be read on this system (set by the first load); none where it can.
+    std::optional<QString> unavailableReason() const { return m_statusMessage; }
     double scanProgress() const { return m_scanProgress; }
 
     // The colour of a privacy grade, in any letter case; grey for anything unknown.

@@ -91,6 +91,13 @@ QCoro::Task<> SupplyChainProvider::scanAllApps()
     emit changed();
 }
 
+std::optional<QString> SupplyChainProvider::unavailableReason() const
+{
+    if (!m_results.isEmpty() || !m_alerts.isEmpty())
+        return std::nullopt;
+    return SupplyChainMonitorService::scanUnavailableReason();
+}
+
 void SupplyChainProvider::onScanResult(const DependencyScanResult &result)
 {
     m_results.append(result);

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "presentation/kit/layout.h"
 #include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
@@ -84,7 +85,8 @@ QWidget *tintedNote(const QString &icon, const QString &text, double size)
 {
     auto *row = new QWidget;
     auto *line = new QHBoxLayout(row);
-    line->addWidget(iconLabel(icon, 18, AppColors::secondaryInk()), 0, Qt::AlignTop);
+    line->addWidget(kav::app::icon(icon, IconSize::medium, Ink::fixed(AppColors::secondaryInk())), 0,
+                    Qt::AlignTop);
     auto *label = new BrandTextLabel(text, BrandText::body(size, surfaceInk()));
     label->setWordWrap(true);
     line->addWidget(label, 1);
@@ -115,7 +117,7 @@ QWidget *groupHeader(const PermissionGroup &group)
     column->setContentsMargins(0, 12, 0, 0);
     column->setSpacing(2);
     auto *row = new QHBoxLayout;
-    row->addWidget(iconLabel(group.icon, 24, AppColors::secondaryInk()));
+    row->addWidget(kav::app::icon(group.icon, IconSize::large, Ink::fixed(AppColors::secondaryInk())));
     row->addWidget(new BrandTextLabel(group.title, BrandText::heading(18)), 1);
     column->addLayout(row);
     column->addWidget(new BrandTextLabel(group.subtitle, BrandText::body(13, mutedInk())));
@@ -212,7 +214,8 @@ PermissionSheets PermissionSetupScreen::sheets()
         ConfirmSheetArgs args;
         args.title = title;
         args.bodyWidget = content;
-        args.leading = iconLabel(QStringLiteral("shield_check"), 24, AppColors::secondaryInk());
+        args.leading = kav::app::icon(QStringLiteral("shield_check"), IconSize::large,
+                                      Ink::fixed(AppColors::secondaryInk()));
         args.confirmLabel = QStringLiteral("Grant Permission");
         args.cancelLabel = QStringLiteral("Not Now");
         args.destructive = false;
@@ -354,7 +357,7 @@ void PermissionSetupScreen::refresh()
     // After the current event: the control that started the change may be among those replaced.
     QTimer::singleShot(0, this, [this] {
         m_refreshPending = false;
-        clearLayout(m_body);
+        kav::app::clear(m_body);
         if (m_loading) {
             auto *spinner = new QProgressBar;
             spinner->setRange(0, 0);
@@ -370,11 +373,12 @@ void PermissionSetupScreen::refresh()
             const QList<PermissionGroup> &groups = permissionGroups();
             m_body->addWidget(capabilityCard(*m_result));
             m_body->addWidget(groupHeader(groups.at(0)));
-            m_body->addWidget(
-                cardRow(iconLabel(QStringLiteral("folder"), 24, AppColors::accentInk()),
-                        QStringLiteral("File scanning"),
-                        QStringLiteral("Check any file or APK you pick \u2014 no storage permission needed"),
-                        iconLabel(QStringLiteral("check_circle"), 24, AppColors::accentInk())));
+            m_body->addWidget(cardRow(
+                kav::app::icon(QStringLiteral("folder"), IconSize::large, Ink::fixed(AppColors::accentInk())),
+                QStringLiteral("File scanning"),
+                QStringLiteral("Check any file or APK you pick \u2014 no storage permission needed"),
+                kav::app::icon(QStringLiteral("check_circle"), IconSize::large,
+                               Ink::fixed(AppColors::accentInk()))));
             m_body->addWidget(runtimeCard(Permission::phone, QStringLiteral("Phone State"),
                                           QStringLiteral("Monitor device for suspicious modifications"),
                                           QStringLiteral("smartphone")));
@@ -413,7 +417,7 @@ QWidget *PermissionSetupScreen::capabilityCard(const PermissionScanResult &resul
     auto *column = new QVBoxLayout(box);
     column->setSpacing(10);
     auto *top = new QHBoxLayout;
-    top->addWidget(iconLabel(icon, 32, color));
+    top->addWidget(kav::app::icon(icon, IconSize::xlarge, Ink::fixed(color)));
     auto *texts = new QVBoxLayout;
     texts->addWidget(new BrandTextLabel(QStringLiteral("Detection Capability"), BrandText::heading(18)));
     texts->addWidget(new BrandTextLabel(detectionCapabilityLabel(c), BrandText::body(14, color)));
@@ -442,9 +446,11 @@ QWidget *PermissionSetupScreen::runtimeCard(Permission permission, const QString
     QColor ink = mutedInk();
     if (status == PermissionStatus::granted) {
         ink = AppColors::accentInk();
-        trailing = iconLabel(QStringLiteral("check_circle"), 24, AppColors::accentInk());
+        trailing = kav::app::icon(QStringLiteral("check_circle"), IconSize::large,
+                                  Ink::fixed(AppColors::accentInk()));
     } else if (status == PermissionStatus::permanentlyDenied) {
-        trailing = iconLabel(QStringLiteral("forbidden"), 24, AppColors::errorInk());
+        trailing =
+            kav::app::icon(QStringLiteral("forbidden"), IconSize::large, Ink::fixed(AppColors::errorInk()));
     } else {
         QPushButton *grant = filledButton(QStringLiteral("Grant"), kPink, Brand::onPink(), 13);
         grant->setAccessibleName(QStringLiteral("Grant ") + title);
@@ -453,7 +459,7 @@ QWidget *PermissionSetupScreen::runtimeCard(Permission permission, const QString
         });
         trailing = grant;
     }
-    return cardRow(iconLabel(icon, 24, ink), title, subtitle, trailing);
+    return cardRow(kav::app::icon(icon, IconSize::large, Ink::fixed(ink)), title, subtitle, trailing);
 }
 
 QWidget *PermissionSetupScreen::specialCard(const QString &title, const QString &subtitle, bool held,
@@ -461,7 +467,8 @@ QWidget *PermissionSetupScreen::specialCard(const QString &title, const QString 
 {
     QWidget *trailing = nullptr;
     if (held) {
-        trailing = iconLabel(QStringLiteral("check_circle"), 24, AppColors::accentInk());
+        trailing = kav::app::icon(QStringLiteral("check_circle"), IconSize::large,
+                                  Ink::fixed(AppColors::accentInk()));
     } else {
         QPushButton *enable = filledButton(QStringLiteral("Enable"), kPink, Brand::onPink(), 13);
         enable->setAccessibleName(QStringLiteral("Enable ") + title);
@@ -470,14 +477,14 @@ QWidget *PermissionSetupScreen::specialCard(const QString &title, const QString 
         });
         trailing = enable;
     }
-    return cardRow(
-        iconLabel(QStringLiteral("settings"), 24, held ? AppColors::accentInk() : AppColors::secondaryInk()),
-        title, subtitle, trailing);
+    return cardRow(kav::app::icon(QStringLiteral("settings"), IconSize::large,
+                                  Ink::fixed(held ? AppColors::accentInk() : AppColors::secondaryInk())),
+                   title, subtitle, trailing);
 }
 
 void PermissionSetupScreen::buildBottomBar()
 {
-    clearLayout(m_bottom);
+    kav::app::clear(m_bottom);
     const bool essential = m_result && m_result->hasAllEssential();
     if (!essential) {
         m_bottom->addWidget(tintedNote(QStringLiteral("info_circle"),

@@ -62,8 +62,8 @@ struct DeviceScanProgress {
 struct ScanResult {
     QList<QVariantMap> threats;
     int checksRun = 0;
-    // The names of the stages that ended without running to completion, in stage order, when the
-    // page that ran the scan did not already show them.
+    // The names of the stages that ended without running to completion, in stage order. The results
+    // sheet names them, so that a clean result is not read as covering them.
     QStringList notRun;
 };
 

@@ -307,6 +307,25 @@ QWidget *iconButton(const QString &name, const QString &accessibleName, std::fun
     return button;
 }
 
+QWidget *floatingButton(const QString &name, const QString &accessibleName, std::function<void()> onClick)
+{
+    constexpr int side = 56;
+    constexpr double radius = 16;
+    auto *button = new IconButton(
+        name, 26, [] { return QColor::fromRgba(Palette::nearBlack); }, std::move(onClick));
+    button->setFixedSize(side, side);
+    button->setCornerRadius(radius);
+    button->setBackground([](QPainter &painter, const QRectF &box) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgba(Palette::lime));
+        painter.drawRoundedRect(box, radius, radius);
+    });
+    button->setAccessibleName(accessibleName);
+    button->setToolTip(accessibleName);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
 QWidget *linkButton(const QString &label, std::function<void()> onClick)
 {
     auto *button = new TextLinkButton(label, [] { return textStyle(TextRole::strong, Ink::accent); });

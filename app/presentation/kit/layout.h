@@ -150,6 +150,9 @@ QWidget *iconTile(const QString &name, const QColor &colour, IconSize size = Ico
 // A round icon button (a Pressable: Tab, focus ring, Enter/Space); `accessibleName` is also its tool tip.
 QWidget *iconButton(const QString &name, const QString &accessibleName, std::function<void()> onClick,
                     IconSize size = IconSize::medium, Ink ink = Ink::normal);
+// A page's floating action button: a 56-pixel lime rounded square holding the icon in near-black (a
+// Pressable: Tab, focus ring, Enter/Space); `accessibleName` is also its tool tip.
+QWidget *floatingButton(const QString &name, const QString &accessibleName, std::function<void()> onClick);
 // A text button in the accent ink (a TextLinkButton).
 QWidget *linkButton(const QString &label, std::function<void()> onClick);
 

@@ -2,6 +2,7 @@
 
 #include "presentation/kit/layout.h"
 #include "presentation/widgets/brand_button.h"
+#include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/spinner.h"
 
@@ -33,8 +34,11 @@ namespace {
 QWidget *notice(const QList<Item> &items)
 {
     QList<Item> centred;
+    // Wrapped texts take the whole width (their lines are centred): aligned, a wrapped label is
+    // given the width of its size hint and a height for another width, which cuts its last lines.
     for (const Item &item : items)
-        centred << Item(item.widget, 0, Qt::AlignHCenter);
+        centred << Item(item.widget, 0,
+                        qobject_cast<BrandTextLabel *>(item.widget) ? Qt::Alignment() : Qt::AlignHCenter);
     return padded(column(Gap::md, centred), Insets::symmetric(Gap::xxxl, Gap::xxl));
 }
 

@@ -199,6 +199,7 @@ IconButton::IconButton(const QString &icon, double size, std::function<QColor()>
 
 void IconButton::paintFace(QPainter &painter)
 {
+    Pressable::paintFace(painter); // a background set on the button, under the icon
     const QPixmap glyph =
         IconSet::pixmap(m_icon, m_size, m_color ? m_color() : surfaceInk(), devicePixelRatioF());
     if (glyph.isNull())

@@ -1,92 +1,85 @@
 #include "screens/app_security/app_security_screen.h"
 
-#include "core/async.h"
-#include "presentation/icons/icon_set.h"
-#include "presentation/kit/page_scroll.h"
+#include "presentation/kit/color_box.h"
+#include "presentation/kit/state_view.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/brand_button.h"
-#include "presentation/widgets/brand_text.h"
-#include "presentation/widgets/glass_badge.h"
 #include "presentation/widgets/glass_card.h"
-#include "presentation/widgets/glass_tab_page.h"
+#include "presentation/widgets/glass_container.h"
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/victim_safety_notice.h"
 #include "providers/app_security_provider.h"
-#include "widgets/security/security_parts.h"
 
-#include <QHBoxLayout>
 #include <QMenu>
 #include <QPointer>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QTimer>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 namespace kav::app {
 
 namespace {
 
 const QColor kTrackerInk = QColor::fromRgba(Palette::lilac);
-
-QWidget *scrollingColumn(QVBoxLayout *&column)
-{
-    auto *content = new QWidget;
-    column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    return makePageScroll(content, QMargins(16, 12, 16, 96));
-}
-
-QProgressBar *bar(double value, const QColor &fill, int height = 6)
-{
-    auto *bar = new QProgressBar;
-    bar->setRange(0, 1000);
-    bar->setValue(int(std::clamp(value, 0.0, 1.0) * 1000));
-    bar->setTextVisible(false);
-    bar->setFixedHeight(height);
-    bar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:%3px}"
-                                      "QProgressBar::chunk{background:%2;border-radius:%3px}")
-                           .arg(AppColors::withOpacity(surfaceInk(), 0.04).name(QColor::HexArgb), fill.name())
-                           .arg(height / 2));
-    return bar;
-}
-
-QWidget *appCard(const AnalyzedApp &app)
-{
-    auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
-    auto *texts = new QVBoxLayout;
-    texts->addWidget(new BrandTextLabel(app.name, BrandText::title()));
-    texts->addWidget(new BrandTextLabel(app.packageName, BrandText::body(12, mutedInk())));
-    line->addLayout(texts, 1);
-    line->addWidget(new GlassBadge(
-        app.privacyGrade, QColor::fromRgba(AppSecurityProvider::privacyGradeColor(app.privacyGrade))));
-    line->addWidget(new BrandTextLabel(QString::number(app.riskScore), BrandText::heading(18)));
-    return new GlassCard(row);
-}
-
-QWidget *sectionHeader(const QString &icon, const QColor &color, const QString &title, int count)
-{
-    auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 8, 0, 0);
-    line->addWidget(iconLabel(icon, 20, color));
-    line->addWidget(new BrandTextLabel(title, BrandText::title()), 1);
-    line->addWidget(new GlassBadge(QString::number(count), color));
-    return row;
-}
+constexpr int kMaxPerSection = 5;
+constexpr int kGradeBarWidth = 30;
+constexpr int kGradeBarHeight = 60;
 
 QWidget *tinted(QWidget *child, const QColor &tint)
 {
     auto *panel = new GlassContainer(child);
     panel->setTintColor(tint);
-    panel->setPadding(QMargins(14, 12, 14, 12));
+    panel->setPadding(QMargins(Space::md, Space::md, Space::md, Space::md));
     return panel;
+}
+
+QWidget *appCard(const AnalyzedApp &app)
+{
+    return card(row(
+        Gap::md,
+        {fill(column(Gap::xxs,
+                     {text(app.name, TextRole::title), text(app.packageName, TextRole::label, Ink::muted)})),
+         badge(app.privacyGrade, QColor::fromRgba(AppSecurityProvider::privacyGradeColor(app.privacyGrade))),
+         text(QString::number(app.riskScore), TextRole::pageTitle, Ink::normal, Wrap::oneLine)}));
+}
+
+QWidget *riskSection(const QString &iconName, const QColor &colour, const QString &title, int count)
+{
+    return padded(row(Gap::sm, {icon(iconName, IconSize::medium, Ink::fixed(colour)),
+                                fill(text(title, TextRole::title)), badge(QString::number(count), colour)}),
+                  {Gap::none, Gap::sm, Gap::none, Gap::none});
+}
+
+// A tinted line: an icon and a text in one ink.
+QWidget *notice(const QString &iconName, const QString &line, TextRole role, const QColor &ink, double tint)
+{
+    return tinted(row(Gap::sm, {icon(iconName, IconSize::medium, Ink::fixed(ink)),
+                                fill(text(line, role, Ink::fixed(ink)))}),
+                  AppColors::withOpacity(ink, tint));
+}
+
+QWidget *statTile(const QString &label, const QString &iconName, const QColor &colour, int value)
+{
+    auto *panel = new GlassContainer(
+        column(Gap::xxs, {icon(iconName, IconSize::medium, Ink::fixed(colour)),
+                          text(QString::number(value), TextRole::pageTitle, Ink::fixed(colour)),
+                          text(label, TextRole::caption, Ink::muted)}));
+    panel->setTintColor(AppColors::withAlpha(colour, 20));
+    panel->setPadding(QMargins(Space::md, Space::sm, Space::md, Space::sm));
+    panel->setBorderRadius(14);
+    return panel;
+}
+
+// A grade's bar: the share of apps with that grade, filled from the bottom of a fixed box.
+QWidget *gradeBar(const QColor &colour, double share)
+{
+    auto *box = new QWidget;
+    box->setFixedSize(kGradeBarWidth, kGradeBarHeight);
+    const int height = int(kGradeBarHeight * share);
+    auto *fill = new ColorBox([colour] { return AppColors::withAlpha(colour, 178); }, 4, box);
+    fill->setGeometry(0, kGradeBarHeight - height, kGradeBarWidth, height);
+    return box;
 }
 
 } // namespace
@@ -97,43 +90,37 @@ QString AppSecurityScreen::malwareBannerText(int count)
 }
 
 AppSecurityScreen::AppSecurityScreen(AppSecurityProvider &provider, QWidget *parent)
-    : QWidget(parent), m_provider(provider)
+    : FeatureScreen(QStringLiteral("AppSecurityScreen"), parent), m_provider(provider)
 {
-    setObjectName(QStringLiteral("AppSecurityScreen"));
-    QList<GlassTab> tabs{
-        {QStringLiteral("Apps"), QStringLiteral("widget"), scrollingColumn(m_apps)},
-        {QStringLiteral("Risks"), QStringLiteral("danger_triangle"), scrollingColumn(m_risks)},
-        {QStringLiteral("Stats"), QStringLiteral("chart"), scrollingColumn(m_stats)}};
+    m_sortMenu = new QMenu(this);
     GlassTabPage::Options options;
     options.searchHint = QStringLiteral("Search apps...");
-    auto *sort = iconAction(QStringLiteral("sort_vertical"), 24, QStringLiteral("Sort apps"));
-    m_sortMenu = new QMenu(this);
-    sort->setMenu(m_sortMenu);
-    sort->setPopupMode(QToolButton::InstantPopup);
+    // The sort menu opens under its button.
+    auto button = std::make_shared<QPointer<QWidget>>();
+    QWidget *sort = iconButton(
+        QStringLiteral("sort_vertical"), QStringLiteral("Sort apps"),
+        [this, button] {
+            if (QWidget *at = *button)
+                m_sortMenu->popup(at->mapToGlobal(QPoint(0, at->height())));
+        },
+        IconSize::large);
+    *button = sort;
     options.actions = {new QuickExitAction, sort};
-    m_page =
-        new GlassTabPage(QStringLiteral("App Security"), std::move(tabs), true, std::move(options), this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_page);
-    connect(&m_provider, &AppSecurityProvider::changed, this, [this] {
-        if (!m_refreshPending) {
-            m_refreshPending = true;
-            QTimer::singleShot(0, this, [this] {
-                m_refreshPending = false;
-                refresh();
-            });
-        }
-    });
+    setUpTabs(QStringLiteral("App Security"),
+              {{QStringLiteral("Apps"), QStringLiteral("widget")},
+               {QStringLiteral("Risks"), QStringLiteral("danger_triangle")},
+               {QStringLiteral("Stats"), QStringLiteral("chart")}},
+              true, std::move(options));
+    watch(m_provider);
     refresh();
 }
 
-void AppSecurityScreen::refresh()
+void AppSecurityScreen::render()
 {
     buildSortMenu();
-    buildApps();
-    buildRisks();
-    buildStats();
+    renderApps(tab(0));
+    renderRisks(tab(1));
+    renderStats(tab(2));
 }
 
 void AppSecurityScreen::buildSortMenu()
@@ -141,14 +128,9 @@ void AppSecurityScreen::buildSortMenu()
     m_sortMenu->clear();
     for (AppSortOption option : {AppSortOption::name, AppSortOption::riskScore, AppSortOption::installDate,
                                  AppSortOption::privacyGrade}) {
-        const bool current = option == m_provider.sortOption();
-        QPixmap mark(QSize(36, 36));
-        mark.fill(Qt::transparent);
-        if (current)
-            mark = IconSet::pixmap(QStringLiteral("check_circle"), 18, AppColors::accentInk(), 2.0);
-        QAction *action = m_sortMenu->addAction(QIcon(mark), appSortOptionLabel(option));
+        QAction *action = m_sortMenu->addAction(appSortOptionLabel(option));
         action->setCheckable(true);
-        action->setChecked(current);
+        action->setChecked(option == m_provider.sortOption());
         QPointer<AppSecurityProvider> holder(&m_provider);
         connect(action, &QAction::triggered, this, [holder, option] {
             if (holder)
@@ -157,186 +139,136 @@ void AppSecurityScreen::buildSortMenu()
     }
 }
 
-void AppSecurityScreen::buildApps()
+QWidget *AppSecurityScreen::scanCard()
 {
-    clearLayout(m_apps);
+    if (m_provider.isScanning())
+        return card(column(
+            Gap::sm, {text(QStringLiteral("Scanning Apps..."), TextRole::title),
+                      text(QStringLiteral("%1% complete").arg(std::lround(m_provider.scanProgress() * 100)),
+                           TextRole::label, Ink::muted),
+                      progressBar(m_provider.scanProgress())}));
+    auto *scan = new BrandButton(
+        QStringLiteral("Scan"),
+        [this] {
+            act(
+                m_provider, [](AppSecurityProvider &p) { return p.scanAllApps(); },
+                "AppSecurityProvider.scanAllApps");
+        },
+        BrandButtonVariant::primary, false);
+    scan->setObjectName(QStringLiteral("scanAppsButton"));
+    scan->setAccessibleName(QStringLiteral("Scan"));
+    return card(
+        row(Gap::md, {fill(column(Gap::xxs, {text(QStringLiteral("App Security Scan"), TextRole::title),
+                                             text(QStringLiteral("Analyze installed apps for risks"),
+                                                  TextRole::label, Ink::muted)})),
+                      scan}));
+}
+
+QWidget *AppSecurityScreen::filterChips()
+{
+    QList<Item> chips;
     QPointer<AppSecurityProvider> holder(&m_provider);
-
-    // The scan card.
-    auto *scan = new QWidget;
-    auto *scanColumn = new QVBoxLayout(scan);
-    auto *top = new QHBoxLayout;
-    auto *texts = new QVBoxLayout;
-    if (m_provider.isScanning()) {
-        texts->addWidget(new BrandTextLabel(QStringLiteral("Scanning Apps..."), BrandText::title()));
-        texts->addWidget(new BrandTextLabel(
-            QStringLiteral("%1% complete").arg(std::lround(m_provider.scanProgress() * 100)),
-            BrandText::body(12, mutedInk())));
-        top->addLayout(texts, 1);
-        scanColumn->addLayout(top);
-        scanColumn->addWidget(bar(m_provider.scanProgress(), AppColors::accentInk(), 4));
-    } else {
-        texts->addWidget(new BrandTextLabel(QStringLiteral("App Security Scan"), BrandText::title()));
-        texts->addWidget(new BrandTextLabel(QStringLiteral("Analyze installed apps for risks"),
-                                            BrandText::body(12, mutedInk())));
-        top->addLayout(texts, 1);
-        auto *button = new QPushButton(
-            QIcon(IconSet::pixmap(QStringLiteral("play"), 18, QColor::fromRgba(Palette::nearBlack), 2.0)),
-            QStringLiteral("Scan"));
-        button->setObjectName(QStringLiteral("scanAppsButton"));
-        button->setCursor(Qt::PointingHandCursor);
-        button->setFocusPolicy(Qt::StrongFocus);
-        button->setStyleSheet(QStringLiteral("QPushButton{background:#C6FF3D;color:#08080A;border:none;"
-                                             "border-radius:12px;padding:8px 16px;font-weight:600}"
-                                             "QPushButton:focus{border:2px solid #08080A}"));
-        connect(button, &QPushButton::clicked, this, [holder] {
-            if (holder)
-                startDetached(holder->scanAllApps(), "AppSecurityProvider.scanAllApps");
-        });
-        top->addWidget(button);
-        scanColumn->addLayout(top);
-    }
-    m_apps->addWidget(new GlassCard(scan));
-
-    // The filter chips.
-    auto *chips = new QWidget;
-    auto *chipRow = new QHBoxLayout(chips);
-    chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->setSpacing(8);
     for (AppFilterOption option :
          {AppFilterOption::all, AppFilterOption::highRisk, AppFilterOption::sideloaded,
           AppFilterOption::hasTrackers, AppFilterOption::dangerousPermissions}) {
         const bool selected = option == m_provider.filterOption();
-        auto *chip = new QPushButton(appFilterOptionLabel(option));
-        chip->setCheckable(true);
-        chip->setChecked(selected);
-        chip->setFocusPolicy(Qt::StrongFocus);
-        chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(
-            QStringLiteral("QPushButton{font-size:12px;color:%1;background:%2;border:1px solid %3;"
-                           "border-radius:14px;padding:5px 12px}")
-                .arg((selected ? AppColors::accentInk() : mutedInk()).name(),
-                     selected ? AppColors::accentPill().name(QColor::HexArgb) : QStringLiteral("transparent"),
-                     AppColors::withOpacity(mutedInk(), 0.3).name(QColor::HexArgb)));
-        connect(chip, &QPushButton::clicked, this, [holder, option] {
-            if (holder)
-                holder->setFilterOption(option);
-        });
-        chipRow->addWidget(chip);
+        const QString label = appFilterOptionLabel(option);
+        GlassCard *chip =
+            card(text(label, TextRole::label, selected ? Ink::accent : Ink::muted, Wrap::oneLine), Gap::sm,
+                 [holder, option] {
+                     if (holder)
+                         holder->setFilterOption(option);
+                 });
+        chip->setAccessibleName(label);
+        chip->setProperty("selected", selected);
+        chips << chip;
     }
-    chipRow->addStretch();
-    auto *chipScroll = new QScrollArea;
-    chipScroll->setWidget(chips);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Scrolled by wheel or by moving the focus along the chips.
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setFixedHeight(40);
-    // The chips are the Tab stops, not the strip that holds them.
-    chipScroll->setFocusPolicy(Qt::NoFocus);
-    chipScroll->setStyleSheet(QStringLiteral("background:transparent"));
-    m_apps->addWidget(chipScroll);
+    chips << stretch();
+    return row(Gap::sm, chips);
+}
 
+void AppSecurityScreen::renderApps(Column &column)
+{
+    column.clear();
+    if (const std::optional<QString> reason = m_provider.unavailableReason()) {
+        auto *view = new StateView;
+        view->setObjectName(QStringLiteral("appsStatus"));
+        view->showUnavailable(*reason);
+        column.add(view);
+        column.addStretch();
+        return;
+    }
+    column.add(scanCard());
+    column.add(filterChips());
     if (m_provider.isLoading()) {
-        auto *spinner = new QProgressBar;
-        spinner->setRange(0, 0);
-        spinner->setTextVisible(false);
-        spinner->setFixedSize(120, 4);
-        m_apps->addWidget(spinner, 0, Qt::AlignCenter);
+        auto *view = new StateView;
+        view->showLoading();
+        column.add(view);
     } else {
         const QList<AnalyzedApp> apps = m_provider.filteredAndSortedApps();
         for (const AnalyzedApp &app : apps)
-            m_apps->addWidget(appCard(app));
+            column.add(appCard(app));
         if (apps.isEmpty()) {
-            auto *empty = new QWidget;
-            auto *column = new QVBoxLayout(empty);
-            column->setContentsMargins(24, 40, 24, 40);
-            column->addWidget(
-                iconLabel(QStringLiteral("smartphone"), 64, AppColors::withOpacity(surfaceInk(), 0.12)), 0,
-                Qt::AlignHCenter);
-            auto *title =
-                new BrandTextLabel(QStringLiteral("No apps found"), BrandText::body(16, mutedInk()));
-            title->setAlignment(Qt::AlignCenter);
-            column->addWidget(title);
-            auto *status = new BrandTextLabel(m_provider.statusMessage().value_or(QStringLiteral(
-                                                  "No user-installed apps were found on this device.")),
-                                              BrandText::body(14, AppColors::withOpacity(mutedInk(), 0.7)));
-            status->setObjectName(QStringLiteral("appsStatus"));
-            status->setAlignment(Qt::AlignCenter);
-            status->setWordWrap(true);
-            column->addWidget(status);
-            m_apps->addWidget(empty);
+            auto *empty = new StateView;
+            empty->showEmpty(QStringLiteral("smartphone"), QStringLiteral("No apps found"),
+                             QStringLiteral("No user-installed apps were found on this device."));
+            column.add(empty);
         }
     }
-    m_apps->addStretch();
+    column.addStretch();
 }
 
-void AppSecurityScreen::buildRisks()
+void AppSecurityScreen::renderRisks(Column &column)
 {
-    clearLayout(m_risks);
+    column.clear();
+    if (const std::optional<QString> reason = m_provider.unavailableReason()) {
+        auto *view = new StateView;
+        view->showUnavailable(*reason);
+        column.add(view);
+        column.addStretch();
+        return;
+    }
     const QList<AnalyzedApp> high = m_provider.highRiskApps();
     if (high.isEmpty()) {
-        auto *row = new QWidget;
-        auto *line = new QHBoxLayout(row);
-        line->addWidget(
-            iconLabel(QStringLiteral("check_circle"), 24, AppColors::withAlpha(AppColors::accentInk(), 178)));
-        line->addWidget(new BrandTextLabel(QStringLiteral("No high risk apps detected"),
-                                           BrandText::body(14, AppColors::accentInk(), 500)),
-                        1);
-        m_risks->addWidget(tinted(row, AppColors::withOpacity(AppColors::accentInk(), 0.10)));
+        column.add(notice(QStringLiteral("check_circle"), QStringLiteral("No high risk apps detected"),
+                          TextRole::strong, AppColors::accentInk(), 0.10));
     } else {
-        m_risks->addWidget(sectionHeader(QStringLiteral("danger_triangle"), AppColors::errorInk(),
-                                         QStringLiteral("High Risk Apps"), int(high.size())));
-        for (qsizetype i = 0; i < std::min<qsizetype>(5, high.size()); ++i)
-            m_risks->addWidget(appCard(high.at(i)));
+        column.add(riskSection(QStringLiteral("danger_triangle"), AppColors::errorInk(),
+                               QStringLiteral("High Risk Apps"), int(high.size())));
+        for (qsizetype i = 0; i < std::min<qsizetype>(kMaxPerSection, high.size()); ++i)
+            column.add(appCard(high.at(i)));
     }
     const QList<AnalyzedApp> sideloaded = m_provider.sideloadedApps();
     if (!sideloaded.isEmpty()) {
-        m_risks->addWidget(sectionHeader(QStringLiteral("download_minimalistic"), AppColors::secondaryInk(),
-                                         QStringLiteral("Sideloaded Apps"), int(sideloaded.size())));
-        auto *note = new QWidget;
-        auto *line = new QHBoxLayout(note);
-        line->addWidget(iconLabel(QStringLiteral("info_circle"), 18, AppColors::secondaryInk()));
-        line->addWidget(
-            new BrandTextLabel(QStringLiteral("These apps were installed outside official app stores"),
-                               BrandText::body(12, AppColors::secondaryInk())),
-            1);
-        m_risks->addWidget(tinted(note, AppColors::withOpacity(AppColors::secondaryInk(), 0.10)));
-        for (qsizetype i = 0; i < std::min<qsizetype>(5, sideloaded.size()); ++i)
-            m_risks->addWidget(appCard(sideloaded.at(i)));
+        column.add(riskSection(QStringLiteral("download_minimalistic"), AppColors::secondaryInk(),
+                               QStringLiteral("Sideloaded Apps"), int(sideloaded.size())));
+        column.add(notice(QStringLiteral("info_circle"),
+                          QStringLiteral("These apps were installed outside official app stores"),
+                          TextRole::label, AppColors::secondaryInk(), 0.10));
+        for (qsizetype i = 0; i < std::min<qsizetype>(kMaxPerSection, sideloaded.size()); ++i)
+            column.add(appCard(sideloaded.at(i)));
     }
     const QList<AnalyzedApp> trackers = m_provider.appsWithTrackers();
     if (!trackers.isEmpty()) {
-        m_risks->addWidget(sectionHeader(QStringLiteral("eye"), kTrackerInk,
-                                         QStringLiteral("Apps with Trackers"), int(trackers.size())));
-        for (qsizetype i = 0; i < std::min<qsizetype>(5, trackers.size()); ++i)
-            m_risks->addWidget(appCard(trackers.at(i)));
+        column.add(riskSection(QStringLiteral("eye"), kTrackerInk, QStringLiteral("Apps with Trackers"),
+                               int(trackers.size())));
+        for (qsizetype i = 0; i < std::min<qsizetype>(kMaxPerSection, trackers.size()); ++i)
+            column.add(appCard(trackers.at(i)));
     }
-    m_risks->addStretch();
+    column.addStretch();
 }
 
-void AppSecurityScreen::buildStats()
+void AppSecurityScreen::renderStats(Column &column)
 {
-    clearLayout(m_stats);
+    column.clear();
+    if (const std::optional<QString> reason = m_provider.unavailableReason()) {
+        auto *view = new StateView;
+        view->showUnavailable(*reason);
+        column.add(view);
+        column.addStretch();
+        return;
+    }
     const AppSecurityStats &stats = m_provider.stats();
-    auto *overview = new QWidget;
-    auto *column = new QVBoxLayout(overview);
-    column->setSpacing(10);
-    column->addWidget(new BrandTextLabel(QStringLiteral("Security Overview"), BrandText::heading(18)));
-    auto tile = [](const QString &label, const QString &icon, const QColor &color, int value) {
-        auto *box = new QWidget;
-        auto *line = new QVBoxLayout(box);
-        line->setSpacing(2);
-        line->addWidget(iconLabel(icon, 20, color));
-        line->addWidget(new BrandTextLabel(QString::number(value), BrandText::heading(18, color)));
-        line->addWidget(new BrandTextLabel(label, BrandText::body(11, mutedInk())));
-        auto *panel = new GlassContainer(box);
-        panel->setTintColor(AppColors::withAlpha(color, 20));
-        panel->setPadding(QMargins(12, 10, 12, 10));
-        panel->setBorderRadius(14);
-        return panel;
-    };
     const struct {
         const char *label;
         const char *icon;
@@ -350,37 +282,28 @@ void AppSecurityScreen::buildStats()
         {"Trackers", "radar", kTrackerInk, stats.appsWithTrackers},
         {"Dangerous", "shield_check", AppColors::errorInk(), stats.appsWithDangerousPermissions},
     };
-    for (int row = 0; row < 3; ++row) {
-        auto *pair = new QHBoxLayout;
+    QList<Item> overview{text(QStringLiteral("Security Overview"), TextRole::pageTitle)};
+    for (int line = 0; line < 3; ++line) {
+        QList<Item> pair;
         for (int i = 0; i < 2; ++i) {
-            const auto &t = tiles[row * 2 + i];
-            pair->addWidget(tile(QString::fromLatin1(t.label), QString::fromLatin1(t.icon), t.color, t.value),
-                            1);
+            const auto &t = tiles[line * 2 + i];
+            pair << fill(
+                statTile(QString::fromLatin1(t.label), QString::fromLatin1(t.icon), t.color, t.value));
         }
-        column->addLayout(pair);
+        overview << row(Gap::sm, pair);
     }
-    if (stats.malwareApps > 0) {
-        auto *banner = new QWidget;
-        auto *line = new QHBoxLayout(banner);
-        line->addWidget(iconLabel(QStringLiteral("bug"), 20, AppColors::errorInk()));
-        line->addWidget(new BrandTextLabel(malwareBannerText(stats.malwareApps),
-                                           BrandText::body(14, AppColors::errorInk(), 500)),
-                        1);
-        column->addWidget(tinted(banner, AppColors::withOpacity(AppColors::errorInk(), 0.12)));
-    }
-    m_stats->addWidget(new GlassCard(overview));
+    if (stats.malwareApps > 0)
+        overview << notice(QStringLiteral("bug"), malwareBannerText(stats.malwareApps), TextRole::strong,
+                           AppColors::errorInk(), 0.12);
+    column.add(card(kav::app::column(Gap::sm, overview)));
 
     // Grade distribution.
-    auto *grades = new QWidget;
-    auto *gradeColumn = new QVBoxLayout(grades);
-    gradeColumn->addWidget(
-        new BrandTextLabel(QStringLiteral("Privacy Grade Distribution"), BrandText::title()));
+    QList<Item> grades{text(QStringLiteral("Privacy Grade Distribution"), TextRole::title)};
     const QList<AnalyzedApp> apps = m_provider.allApps();
     if (apps.isEmpty()) {
-        gradeColumn->addWidget(new BrandTextLabel(QStringLiteral("Scan apps to see grade distribution"),
-                                                  BrandText::body(13, mutedInk())));
+        grades << text(QStringLiteral("Scan apps to see grade distribution"), TextRole::small, Ink::muted);
     } else {
-        auto *columns = new QHBoxLayout;
+        QList<Item> cells;
         for (const QString &grade : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
                                      QStringLiteral("D"), QStringLiteral("F")}) {
             // "A+" and "B+" count with their letter, "E" with "F".
@@ -389,36 +312,21 @@ void AppSecurityScreen::buildStats()
                 const QString letter = g.left(1) == QLatin1String("E") ? QStringLiteral("F") : g.left(1);
                 return letter == grade;
             });
-            const QColor color = QColor::fromRgba(AppSecurityProvider::privacyGradeColor(grade));
-            auto *cell = new QVBoxLayout;
-            auto *barBox = new QWidget;
-            barBox->setFixedSize(30, 60);
-            auto *fill = new QWidget(barBox);
-            const int h = int(60.0 * double(count) / double(apps.size()));
-            fill->setGeometry(0, 60 - h, 30, h);
-            fill->setStyleSheet(QStringLiteral("background:%1;border-radius:4px")
-                                    .arg(AppColors::withAlpha(color, 178).name(QColor::HexArgb)));
-            cell->addWidget(barBox, 0, Qt::AlignHCenter);
-            auto *letter = new BrandTextLabel(grade, BrandText::body(13, color, 700));
-            letter->setAlignment(Qt::AlignCenter);
-            cell->addWidget(letter);
-            auto *n = new BrandTextLabel(QString::number(count), BrandText::body(12, mutedInk()));
-            n->setAlignment(Qt::AlignCenter);
-            cell->addWidget(n);
-            columns->addLayout(cell, 1);
+            const QColor colour = QColor::fromRgba(AppSecurityProvider::privacyGradeColor(grade));
+            cells << fill(kav::app::column(
+                Gap::xxs, {aligned(gradeBar(colour, double(count) / double(apps.size())), Qt::AlignHCenter),
+                           centredText(grade, TextRole::strong, Ink::fixed(colour)),
+                           centredText(QString::number(count), TextRole::label, Ink::muted)}));
         }
-        gradeColumn->addLayout(columns);
+        grades << row(Gap::sm, cells);
     }
-    m_stats->addWidget(new GlassCard(grades));
+    column.add(card(kav::app::column(Gap::sm, grades)));
 
     // Risk breakdown.
-    auto *risk = new QWidget;
-    auto *riskColumn = new QVBoxLayout(risk);
-    riskColumn->addWidget(new BrandTextLabel(QStringLiteral("Risk Breakdown"), BrandText::title()));
+    QList<Item> risk{text(QStringLiteral("Risk Breakdown"), TextRole::title)};
     const int total = stats.highRiskApps + stats.mediumRiskApps + stats.lowRiskApps;
     if (total == 0) {
-        riskColumn->addWidget(new BrandTextLabel(QStringLiteral("Scan apps to see risk breakdown"),
-                                                 BrandText::body(13, mutedInk())));
+        risk << text(QStringLiteral("Scan apps to see risk breakdown"), TextRole::small, Ink::muted);
     } else {
         const struct {
             const char *label;
@@ -428,20 +336,18 @@ void AppSecurityScreen::buildStats()
                     {"Medium Risk", stats.mediumRiskApps, AppColors::amberInk()},
                     {"Low Risk", stats.lowRiskApps, AppColors::accentInk()}};
         for (const auto &r : rows) {
-            auto *line = new QHBoxLayout;
-            auto *label = new BrandTextLabel(QString::fromLatin1(r.label), BrandText::body(12, mutedInk()));
+            QWidget *label = text(QString::fromLatin1(r.label), TextRole::label, Ink::muted, Wrap::oneLine);
             label->setFixedWidth(80);
-            line->addWidget(label);
-            line->addWidget(bar(double(r.count) / double(total), r.color, 8), 1);
-            auto *count = new BrandTextLabel(QString::number(r.count), BrandText::body(13, r.color, 700));
+            QWidget *count =
+                text(QString::number(r.count), TextRole::strong, Ink::fixed(r.color), Wrap::oneLine);
             count->setFixedWidth(30);
-            count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            line->addWidget(count);
-            riskColumn->addLayout(line);
+            risk << row(
+                Gap::sm,
+                {label, fill(progressBar(double(r.count) / double(total), Ink::fixed(r.color))), count});
         }
     }
-    m_stats->addWidget(new GlassCard(risk));
-    m_stats->addStretch();
+    column.add(card(kav::app::column(Gap::sm, risk)));
+    column.addStretch();
 }
 
 } // namespace kav::app

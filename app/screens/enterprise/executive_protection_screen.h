@@ -2,16 +2,16 @@
 // The executive protection page: the protection status, the impersonation alerts and the protected
 // people (VIPs); add and remove VIPs and paste a message to check it for impersonation. Everything
 // runs on the device through the application's ExecutiveProtectionProvider.
-#include "presentation/widgets/glass_tab_page.h"
+#include "presentation/kit/feature_screen.h"
 #include "services/security/executive_protection_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
+class QAbstractButton;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 
 namespace kav::app {
 
@@ -25,15 +25,15 @@ public:
     QLineEdit *nameField() const { return m_name; }
     QLineEdit *emailField() const { return m_email; }
     QLineEdit *titleField() const { return m_title; }
-    QPushButton *highValueSwitch() const { return m_highValue; }
-    QPushButton *addButton() const { return m_add; }
+    QAbstractButton *highValueSwitch() const { return m_highValue; }
+    QAbstractButton *addButton() const { return m_add; }
 
 private:
     QLineEdit *m_name = nullptr;
     QLineEdit *m_email = nullptr;
     QLineEdit *m_title = nullptr;
-    QPushButton *m_highValue = nullptr;
-    QPushButton *m_add = nullptr;
+    QAbstractButton *m_highValue = nullptr;
+    QAbstractButton *m_add = nullptr;
 };
 
 // The "Analyze Message" form; pressing "Analyze" with an empty sender name or address does nothing.
@@ -47,7 +47,7 @@ public:
     QLineEdit *senderEmailField() const { return m_senderEmail; }
     QLineEdit *subjectField() const { return m_subject; }
     QPlainTextEdit *bodyField() const { return m_body; }
-    QPushButton *analyzeButton() const { return m_analyze; }
+    QAbstractButton *analyzeButton() const { return m_analyze; }
 
     QCoro::Task<> analyze();
 
@@ -58,10 +58,10 @@ private:
     QLineEdit *m_senderEmail = nullptr;
     QLineEdit *m_subject = nullptr;
     QPlainTextEdit *m_body = nullptr;
-    QPushButton *m_analyze = nullptr;
+    QAbstractButton *m_analyze = nullptr;
 };
 
-class ExecutiveProtectionScreen : public QWidget {
+class ExecutiveProtectionScreen : public FeatureScreen {
     Q_OBJECT
 public:
     explicit ExecutiveProtectionScreen(ExecutiveProtectionProvider &provider, QWidget *parent = nullptr);
@@ -69,25 +69,22 @@ public:
 
     static QWidget *createPage();
 
-    GlassTabPage *page() const { return m_page; }
     void openAddVip();
     void openAnalyze();
     QCoro::Task<> confirmRemove(ExecutiveProfile vip);
     // The result sheet of one analysis.
     static void showResult(const QWidget *context, const ImpersonationResult &result);
 
+protected:
+    void render() override;
+
 private:
-    void rebuild();
-    QWidget *buildDashboard();
-    QWidget *buildAlerts();
-    QWidget *buildVips();
+    void renderDashboard(Column &column);
+    void renderAlerts(Column &column);
+    void renderVips(Column &column);
     QWidget *alertCard(const ImpersonationResult &alert);
 
     ExecutiveProtectionProvider &m_provider;
-    QPointer<GlassTabPage> m_page;
-    QWidget *m_dashboardBox = nullptr;
-    QWidget *m_alertsBox = nullptr;
-    QWidget *m_vipsBox = nullptr;
 };
 
 } // namespace kav::app

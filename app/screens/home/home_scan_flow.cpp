@@ -2,8 +2,8 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "presentation/kit/layout.h"
 #include "presentation/navigation/navigator.h"
-#include "presentation/theme/app_theme.h"
 #include "presentation/widgets/app_sheet.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/sheet_panel.h"
@@ -140,11 +140,13 @@ QString HomeScanFlow::permissionWarningText(double coverage)
 
 void HomeScanFlow::showPermissionWarning(HomeScreen &shell)
 {
-    auto *body = new BrandTextLabel(permissionWarningText(shell.detectionCapability()),
-                                    BrandText::body(14.5, AppTheme::onSurfaceMuted(&shell)));
-    TextStyle style = body->textStyle();
-    style.lineHeight = 1.45;
-    body->setStyle(style);
+    auto *body = new BrandTextLabel;
+    body->setStyleFunction([] {
+        TextStyle style = textStyle(TextRole::body, Ink::muted);
+        style.lineHeight = 1.45;
+        return style;
+    });
+    body->setPlainText(permissionWarningText(shell.detectionCapability()));
     body->setWordWrap(true);
     body->setObjectName(QStringLiteral("permissionWarningText"));
     SheetPanelArgs args;

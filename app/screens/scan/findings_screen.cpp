@@ -3,57 +3,39 @@
 #include "core/async.h"
 #include "models/api/severity_level.h"
 #include "models/security/scan_finding.h"
-#include "presentation/icons/icon_set.h"
+#include "presentation/kit/layout.h"
 #include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
-#include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/glass_page.h"
+#include "presentation/widgets/kit.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
-#include <QVBoxLayout>
 
 namespace kav::app {
 
 namespace {
 
-constexpr int kIconTile = 44;
-constexpr qreal kTileRadius = 12;
-constexpr qreal kTileIcon = 22;
 constexpr int kAllClearCircle = 96;
-constexpr qreal kAllClearIcon = 48;
 
-QLabel *iconLabel(const QString &name, qreal size, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    const qreal ratio = parent ? parent->devicePixelRatioF() : 1.0;
-    label->setPixmap(IconSet::pixmap(name, size, color, ratio));
-    label->setFixedSize(int(size), int(size));
-    label->setAlignment(Qt::AlignCenter);
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    return label;
-}
-
-// A filled rounded tile (or circle) behind one icon.
-class IconTile : public QWidget {
+// The all-clear's round tinted disc behind its icon.
+class ClearDisc : public QWidget {
 public:
-    IconTile(int size, qreal radius, const QColor &fill, const QString &icon, qreal iconSize,
-             const QColor &ink, QWidget *parent = nullptr)
-        : QWidget(parent), m_radius(radius), m_fill(fill)
+    ClearDisc()
     {
-        setFixedSize(size, size);
+        setFixedSize(kAllClearCircle, kAllClearCircle);
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(iconLabel(icon, iconSize, ink, this), 0, Qt::AlignCenter);
+        layout->addWidget(icon(QStringLiteral("shield_check"), IconSize::hero, Ink::accent), 0,
+                          Qt::AlignCenter);
+        followBrightness(this, [this] { update(); });
     }
 
 protected:
@@ -61,21 +43,11 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-        painter.fillPath(path, m_fill);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppColors::accentPill());
+        painter.drawEllipse(QRectF(rect()));
     }
-
-private:
-    qreal m_radius;
-    QColor m_fill;
 };
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
 
 // Wrapped text cut to `lines` lines, the last ending in an ellipsis when it does not fit.
 QString elideToLines(const QString &text, const QFont &font, int width, int lines)
@@ -103,15 +75,19 @@ QString elideToLines(const QString &text, const QFont &font, int width, int line
     return out.join(QLatin1Char('\n'));
 }
 
-// A label whose text is re-cut to two lines whenever its width changes.
-void keepTwoLines(BrandTextLabel *label, const QString &text)
+// A label of `role` whose text is re-cut to two lines whenever its width changes (CardBody does it).
+BrandTextLabel *twoLineText(const QString &value, TextRole role, Ink ink, const QString &name)
 {
-    label->setToolTip(text);
-    label->setPlainText(text);
+    auto *label = new BrandTextLabel;
+    label->setObjectName(name);
+    label->setStyleFunction([role, ink] { return textStyle(role, ink); });
+    label->setToolTip(value);
+    label->setPlainText(value);
     label->setWordWrap(false);
     label->setMinimumWidth(1);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setProperty("fullText", text);
+    label->setProperty("fullText", value);
+    return label;
 }
 
 class CardBody : public QWidget {
@@ -177,13 +153,14 @@ QString FindingsScreen::notRunLine(const QStringList &stages)
     return QStringLiteral("Couldn't run on this device: ") + stages.join(QStringLiteral(", "));
 }
 
-QWidget *FindingsScreen::buildNotRunNote()
+QWidget *FindingsScreen::buildNotRunNote(Qt::Alignment alignment)
 {
     if (m_params.notRun.isEmpty())
         return nullptr;
-    auto *note = new BrandTextLabel(notRunLine(m_params.notRun), BrandText::body(13, AppColors::amberInk()));
+    auto *note =
+        static_cast<BrandTextLabel *>(text(notRunLine(m_params.notRun), TextRole::small, Ink::warning));
     note->setObjectName(QStringLiteral("notRunNote"));
-    note->setWordWrap(true);
+    note->setAlignment(alignment);
     return note;
 }
 
@@ -195,34 +172,19 @@ void FindingsScreen::close()
 
 QWidget *FindingsScreen::buildAllClear()
 {
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("allClear"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 32, 24, 24);
-    column->setSpacing(16);
-    column->addStretch(1);
-    const QColor lime = AppColors::accentInk();
-    column->addWidget(new IconTile(kAllClearCircle, kAllClearCircle / 2.0, AppColors::accentPill(),
-                                   QStringLiteral("shield_check"), kAllClearIcon, lime),
-                      0, Qt::AlignHCenter);
-    auto *heading = new BrandTextLabel(QStringLiteral("All clear"), BrandText::heading(24));
-    heading->setAlignment(Qt::AlignHCenter);
-    column->addWidget(heading);
-    auto *line = new BrandTextLabel(allClearLine(m_params.checksRun),
-                                    BrandText::body(15, AppTheme::onSurfaceMuted(this)));
+    auto *line = static_cast<BrandTextLabel *>(
+        centredText(allClearLine(m_params.checksRun), TextRole::body, Ink::muted));
     line->setObjectName(QStringLiteral("allClearLine"));
-    line->setAlignment(Qt::AlignHCenter);
-    line->setWordWrap(true);
-    column->addWidget(line);
-    if (QWidget *note = buildNotRunNote()) {
-        static_cast<QLabel *>(note)->setAlignment(Qt::AlignHCenter);
-        column->addWidget(note);
-    }
+    QList<Item> items{stretch(), aligned(new ClearDisc, Qt::AlignHCenter),
+                      centredText(QStringLiteral("All clear"), TextRole::heading), line};
+    if (QWidget *note = buildNotRunNote(Qt::AlignHCenter))
+        items << note;
     m_footer = new BrandButton(
         QStringLiteral("Done"), [this] { close(); }, BrandButtonVariant::primary, true);
     m_footer->setFocusPolicy(Qt::StrongFocus);
-    column->addWidget(m_footer);
-    column->addStretch(1);
+    items << m_footer << stretch();
+    QWidget *content = padded(column(Gap::lg, items), {Gap::xxl, Gap::xxxl, Gap::xxl, Gap::xxl});
+    content->setObjectName(QStringLiteral("allClear"));
     QScrollArea *scroll = makePageScroll(content);
     // Centred: the column takes the whole height the scroll area offers.
     if (auto *holder = qobject_cast<QBoxLayout *>(scroll->widget()->layout())) {
@@ -236,33 +198,18 @@ QWidget *FindingsScreen::buildFindings()
 {
     m_shown = sortedBySeverity(m_params.threats);
 
-    auto *list = new QWidget;
-    auto *column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *heading = new BrandTextLabel(findingsHeading(int(m_params.threats.size())), BrandText::heading(22));
+    QWidget *heading = text(findingsHeading(int(m_params.threats.size())), TextRole::heading);
     heading->setObjectName(QStringLiteral("findingsHeading"));
-    heading->setWordWrap(true);
-    column->addWidget(heading);
-    auto *subtitle = new BrandTextLabel(QStringLiteral("\u2014 and here's how to fix each"),
-                                        BrandText::body(14, AppTheme::onSurfaceMuted(this)));
-    subtitle->setContentsMargins(0, 4, 0, 16);
-    column->addWidget(subtitle);
-    if (QWidget *note = buildNotRunNote()) {
-        note->setContentsMargins(0, 0, 0, 16);
-        column->addWidget(note);
-    }
+    QList<Item> items{column(Gap::xs, {heading, text(QStringLiteral("\u2014 and here's how to fix each"),
+                                                     TextRole::body, Ink::muted)})};
+    if (QWidget *note = buildNotRunNote(Qt::AlignLeft))
+        items << note;
     for (const QVariantMap &finding : std::as_const(m_shown))
-        column->addWidget(buildCard(finding));
-    column->addStretch(1);
-
-    auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    QScrollArea *scroll = makePageScroll(list, QMargins(16, 8, 16, 8));
+        items << buildCard(finding);
+    QWidget *list = column(Gap::lg, items);
+    QScrollArea *scroll = makePageScroll(list, QMargins(Space::lg, Space::sm, Space::lg, Space::sm));
     hostCardShadows(list, scroll->widget());
-    layout->addWidget(scroll, 1);
+
     if (m_params.onFixAll) {
         std::function<void()> fixAll = m_params.onFixAll;
         m_footer = new BrandButton(QStringLiteral("Fix these"), fixAll, BrandButtonVariant::primary, true);
@@ -271,59 +218,43 @@ QWidget *FindingsScreen::buildFindings()
             QStringLiteral("Done"), [this] { close(); }, BrandButtonVariant::primary, true);
     }
     m_footer->setFocusPolicy(Qt::StrongFocus);
-    auto *footer = new QWidget;
-    auto *footerLayout = new QVBoxLayout(footer);
-    footerLayout->setContentsMargins(16, 0, 16, 16);
-    footerLayout->addWidget(m_footer);
-    layout->addWidget(footer);
-    return body;
+    return column(Gap::md, {fill(scroll), padded(m_footer, {Gap::lg, Gap::none, Gap::lg, Gap::lg})});
 }
 
 QWidget *FindingsScreen::buildCard(const QVariantMap &finding)
 {
     const QString severity = findingText(finding, QStringLiteral("severity"));
-    const QColor color = severityColor(severity);
+    const QColor colour = severityColor(severity);
     QString name = findingText(finding, QStringLiteral("name"));
     if (name.isEmpty())
         name = QStringLiteral("Unnamed finding");
     const QString description = findingText(finding, QStringLiteral("description"));
 
-    auto *row = new CardBody;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
-    layout->addWidget(new IconTile(kIconTile, kTileRadius, withAlpha(color, 0.14), severityIcon(severity),
-                                   kTileIcon, AppColors::glyphInk(color)),
-                      0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    auto *title = new BrandTextLabel(QString(), BrandText::title());
-    title->setObjectName(QStringLiteral("findingTitle"));
-    keepTwoLines(title, name);
-    row->twoLineLabels << title;
-    texts->addWidget(title);
+    auto *body = new CardBody;
+    BrandTextLabel *title = twoLineText(name, TextRole::title, Ink::normal, QStringLiteral("findingTitle"));
+    body->twoLineLabels << title;
+    QList<Item> texts{title};
     if (!description.isEmpty()) {
-        auto *text = new BrandTextLabel(QString(), BrandText::body(13.5, AppTheme::onSurfaceMuted(this)));
-        text->setObjectName(QStringLiteral("findingDescription"));
-        keepTwoLines(text, description);
-        row->twoLineLabels << text;
-        texts->addWidget(text);
+        BrandTextLabel *line =
+            twoLineText(description, TextRole::small, Ink::muted, QStringLiteral("findingDescription"));
+        body->twoLineLabels << line;
+        texts << line;
     }
-    layout->addLayout(texts, 1);
-    layout->addWidget(iconLabel(QStringLiteral("alt_arrow_right"), 18, AppTheme::onSurfaceMuted(this), row),
-                      0, Qt::AlignVCenter);
+    auto *layout = new QHBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(row(Gap::md, {aligned(iconTile(severityIcon(severity), colour), Qt::AlignTop),
+                                    fill(column(Gap::xs, texts)),
+                                    icon(QStringLiteral("alt_arrow_right"), IconSize::medium, Ink::muted)}));
 
-    GlassCard::Params params;
     QPointer<FindingsScreen> self(this);
-    params.onTap = [self, finding] {
+    GlassCard *tile = card(body, Gap::lg, [self, finding] {
         if (self && self->m_params.onFix)
             startDetached(self->m_params.onFix(finding), "FindingsScreen.onFix");
-    };
-    auto *card = new GlassCard(row, params);
-    card->setObjectName(QStringLiteral("findingCard"));
-    card->setFocusPolicy(Qt::StrongFocus);
-    card->setAccessibleName(name);
-    return card;
+    });
+    tile->setObjectName(QStringLiteral("findingCard"));
+    tile->setFocusPolicy(Qt::StrongFocus);
+    tile->setAccessibleName(name);
+    return tile;
 }
 
 } // namespace kav::app

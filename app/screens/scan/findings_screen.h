@@ -49,7 +49,7 @@ private:
     QWidget *buildAllClear();
     QWidget *buildFindings();
     QWidget *buildCard(const QVariantMap &finding);
-    QWidget *buildNotRunNote();
+    QWidget *buildNotRunNote(Qt::Alignment alignment);
     void close();
 
     Params m_params;

@@ -1,26 +1,16 @@
 #include "screens/supply_chain/supply_chain_screen.h"
 
-#include "core/async.h"
-#include "presentation/icons/icon_set.h"
-#include "presentation/kit/page_scroll.h"
+#include "presentation/kit/state_view.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/brand.h"
-#include "presentation/widgets/brand_text.h"
-#include "presentation/widgets/glass_badge.h"
 #include "presentation/widgets/glass_card.h"
-#include "presentation/widgets/glass_tab_page.h"
+#include "presentation/widgets/glass_container.h"
 #include "presentation/widgets/haptics.h"
 #include "presentation/widgets/icon_boxes.h"
 #include "presentation/widgets/kit.h"
+#include "presentation/widgets/spinner.h"
 #include "providers/supply_chain_provider.h"
-#include "widgets/security/security_parts.h"
 
-#include <QHBoxLayout>
-#include <QPointer>
-#include <QProgressBar>
-#include <QScrollArea>
-#include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kav::app {
@@ -30,58 +20,32 @@ namespace {
 const QColor kCritical = QColor::fromRgba(Palette::coralRed);
 const QColor kTracker = QColor::fromRgba(Palette::pink);
 const QColor kHighRisk = QColor::fromRgba(Palette::deepRed);
+constexpr qsizetype kBannerLines = 3;
 
-QWidget *scrollingColumn(QVBoxLayout *&column)
+QWidget *stateView(const std::function<void(StateView &)> &show)
 {
-    auto *content = new QWidget;
-    column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    return makePageScroll(content, QMargins(16, 12, 16, 96));
+    auto *view = new StateView;
+    show(*view);
+    return view;
 }
 
-QWidget *busy()
+QWidget *figureTile(const QString &label, int figure, const QColor &colour)
 {
-    auto *bar = new QProgressBar;
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(120, 4);
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 48, 0, 48);
-    column->addWidget(bar, 0, Qt::AlignCenter);
-    return box;
-}
-
-QWidget *figureTile(const QString &label, int figure, const QColor &color)
-{
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setSpacing(2);
-    auto *value = new BrandTextLabel(QString::number(figure), BrandText::heading(24, color));
-    value->setAlignment(Qt::AlignCenter);
-    column->addWidget(value);
-    auto *name = new BrandTextLabel(label, BrandText::body(11, mutedInk()));
-    name->setAlignment(Qt::AlignCenter);
-    column->addWidget(name);
-    auto *tile = new GlassContainer(box);
-    tile->setTintColor(AppColors::withOpacity(color, 0.10));
+    auto *tile = new GlassContainer(
+        column(Gap::xxs, {centredText(QString::number(figure), TextRole::heading, Ink::fixed(colour)),
+                          centredText(label, TextRole::caption, Ink::muted)}));
+    tile->setTintColor(AppColors::withOpacity(colour, 0.10));
     tile->setBorderRadius(14);
-    tile->setPadding(QMargins(8, 10, 8, 10));
+    tile->setPadding(QMargins(Space::sm, Space::sm, Space::sm, Space::sm));
     return tile;
 }
 
-QWidget *libraryCard(const ThirdPartyLibrary &library, const QColor &tint, const QString &icon)
+QWidget *libraryCard(const ThirdPartyLibrary &library, const QColor &tint, const QString &iconName)
 {
-    auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
-    line->setSpacing(12);
-    line->addWidget(new GlassSvgIconBox(icon, tint, 40, 20));
-    auto *texts = new QVBoxLayout;
-    texts->addWidget(new BrandTextLabel(library.name, BrandText::title()));
-    texts->addWidget(new BrandTextLabel(library.packagePrefix, BrandText::mono(11, mutedInk())));
-    line->addLayout(texts, 1);
-    return new GlassCard(row);
+    return card(
+        row(Gap::md, {iconTile(iconName, tint, IconSize::medium),
+                      fill(column(Gap::xxs, {text(library.name, TextRole::title),
+                                             text(library.packagePrefix, TextRole::mono, Ink::muted)}))}));
 }
 
 } // namespace
@@ -92,227 +56,172 @@ QString SupplyChainScreen::alertBannerText(int alerts)
 }
 
 SupplyChainScreen::SupplyChainScreen(SupplyChainProvider &provider, QWidget *parent)
-    : QWidget(parent), m_provider(provider)
+    : FeatureScreen(QStringLiteral("SupplyChainScreen"), parent), m_provider(provider)
 {
-    setObjectName(QStringLiteral("SupplyChainScreen"));
     auto *header = new QWidget;
     m_header = new QVBoxLayout(header);
-    m_header->setContentsMargins(16, 8, 16, 0);
-    m_header->setSpacing(10);
-    QList<GlassTab> tabs{
-        {QStringLiteral("CVEs"), QStringLiteral("danger_triangle"), scrollingColumn(m_cves)},
-        {QStringLiteral("Trackers"), QStringLiteral("magnifer"), scrollingColumn(m_trackers)},
-        {QStringLiteral("Libraries"), QStringLiteral("chart"), scrollingColumn(m_libraries)}};
+    m_header->setContentsMargins(Space::lg, Space::sm, Space::lg, 0);
+    m_header->setSpacing(Space::md);
     GlassTabPage::Options options;
     options.searchHint = QStringLiteral("Search vulnerabilities...");
-    QToolButton *refreshAction = iconAction(QStringLiteral("refresh"), 22, QStringLiteral("Scan Apps"));
-    connect(refreshAction, &QToolButton::clicked, this, &SupplyChainScreen::startScan);
-    options.actions = {refreshAction};
+    options.actions = {iconButton(
+        QStringLiteral("refresh"), QStringLiteral("Scan Apps"), [this] { startScan(); }, IconSize::large)};
     options.header = header;
-    auto *fab = new QToolButton;
+    QWidget *fab =
+        floatingButton(QStringLiteral("magnifer"), QStringLiteral("Scan Apps"), [this] { startScan(); });
     fab->setObjectName(QStringLiteral("scanAppsButton"));
-    fab->setIcon(
-        QIcon(IconSet::pixmap(QStringLiteral("magnifer"), 26, QColor::fromRgba(Palette::nearBlack), 2.0)));
-    fab->setIconSize(QSize(26, 26));
-    fab->setFixedSize(56, 56);
-    fab->setToolTip(QStringLiteral("Scan Apps"));
-    fab->setAccessibleName(QStringLiteral("Scan Apps"));
-    fab->setFocusPolicy(Qt::StrongFocus);
-    fab->setCursor(Qt::PointingHandCursor);
-    fab->setStyleSheet(QStringLiteral("QToolButton{background:#C6FF3D;border:none;border-radius:16px}"
-                                      "QToolButton:focus{border:2px solid #08080A}"));
-    connect(fab, &QToolButton::clicked, this, &SupplyChainScreen::startScan);
     options.floatingActionButton = fab;
-    m_page = new GlassTabPage(QStringLiteral("Supply Chain Monitor"), std::move(tabs), true,
-                              std::move(options), this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_page);
-
-    connect(&m_provider, &SupplyChainProvider::changed, this, [this] {
-        if (!m_refreshPending) {
-            m_refreshPending = true;
-            QTimer::singleShot(0, this, [this] {
-                m_refreshPending = false;
-                refresh();
-            });
-        }
-    });
+    setUpTabs(QStringLiteral("Supply Chain Monitor"),
+              {{QStringLiteral("CVEs"), QStringLiteral("danger_triangle")},
+               {QStringLiteral("Trackers"), QStringLiteral("magnifer")},
+               {QStringLiteral("Libraries"), QStringLiteral("chart")}},
+              true, std::move(options));
+    watch(m_provider);
     refresh();
-    QPointer<SupplyChainProvider> holder(&m_provider);
-    QTimer::singleShot(0, this, [holder] {
-        if (holder)
-            startDetached(holder->initialize(), "SupplyChainProvider.initialize");
-    });
+    startProvider(m_provider, &SupplyChainProvider::initialize, "SupplyChainProvider.initialize");
 }
 
 void SupplyChainScreen::startScan()
 {
     Haptics::mediumImpact();
     if (!m_provider.isScanning())
-        startDetached(m_provider.scanAllApps(), "SupplyChainProvider.scanAllApps");
+        act(
+            m_provider, [](SupplyChainProvider &p) { return p.scanAllApps(); },
+            "SupplyChainProvider.scanAllApps");
 }
 
-void SupplyChainScreen::refresh()
+void SupplyChainScreen::render()
 {
-    buildHeader();
-    buildTabs();
+    renderHeader();
+    for (int index = 0; index < 3; ++index)
+        tab(index).clear();
+    if (m_provider.isLoading()) {
+        for (int index = 0; index < 3; ++index)
+            tab(index).add(stateView([](StateView &view) { view.showLoading(); }));
+        return;
+    }
+    if (const std::optional<QString> reason = m_provider.unavailableReason()) {
+        for (int index = 0; index < 3; ++index) {
+            tab(index).add(stateView([&reason](StateView &view) { view.showUnavailable(*reason); }));
+            tab(index).addStretch();
+        }
+        return;
+    }
+    renderCves(tab(0));
+    renderTrackers(tab(1));
+    renderLibraries(tab(2));
 }
 
-void SupplyChainScreen::buildHeader()
+void SupplyChainScreen::renderHeader()
 {
-    clearLayout(m_header);
+    kav::app::clear(m_header);
     if (m_provider.isLoading())
         return;
     const QList<Vulnerability> alerts = m_provider.criticalAlerts();
     if (!alerts.isEmpty()) {
-        auto *banner = new QWidget;
-        auto *column = new QVBoxLayout(banner);
-        column->setSpacing(6);
-        auto *top = new QHBoxLayout;
-        top->addWidget(iconLabel(QStringLiteral("danger_circle"), 20, kCritical));
-        top->addWidget(
-            new BrandTextLabel(alertBannerText(int(alerts.size())), BrandText::body(14, kCritical, 700)), 1);
-        column->addLayout(top);
-        for (qsizetype i = 0; i < std::min<qsizetype>(3, alerts.size()); ++i)
-            column->addWidget(
-                new BrandTextLabel(alerts.at(i).id + QStringLiteral(" \u00b7 ") + alerts.at(i).libraryName,
-                                   BrandText::body(12, surfaceInk())));
-        if (alerts.size() > 3)
-            column->addWidget(
-                new BrandTextLabel(QStringLiteral("+%1 more in the CVEs tab").arg(alerts.size() - 3),
-                                   BrandText::body(12, mutedInk())));
-        auto *panel = new GlassContainer(banner);
+        QList<Item> lines{
+            row(Gap::sm,
+                {icon(QStringLiteral("danger_circle"), IconSize::medium, Ink::fixed(kCritical)),
+                 fill(text(alertBannerText(int(alerts.size())), TextRole::strong, Ink::fixed(kCritical)))})};
+        for (qsizetype i = 0; i < std::min(kBannerLines, alerts.size()); ++i)
+            lines << text(alerts.at(i).id + QStringLiteral(" \u00b7 ") + alerts.at(i).libraryName,
+                          TextRole::label);
+        if (alerts.size() > kBannerLines)
+            lines << text(QStringLiteral("+%1 more in the CVEs tab").arg(alerts.size() - kBannerLines),
+                          TextRole::label, Ink::muted);
+        auto *panel = new GlassContainer(column(Gap::xs, lines));
         panel->setTintColor(AppColors::withOpacity(kCritical, 0.10));
-        panel->setPadding(QMargins(14, 12, 14, 12));
+        panel->setPadding(QMargins(Space::md, Space::md, Space::md, Space::md));
         m_header->addWidget(panel);
     }
     if (m_provider.isScanning()) {
-        auto *card = new QWidget;
-        auto *column = new QVBoxLayout(card);
-        auto *top = new QHBoxLayout;
-        auto *spinner = new QProgressBar;
-        spinner->setRange(0, 0);
-        spinner->setTextVisible(false);
-        spinner->setFixedSize(24, 4);
-        top->addWidget(spinner);
-        auto *status = new BrandTextLabel(m_provider.statusMessage(), BrandText::body(13, mutedInk()));
-        top->addWidget(status, 1);
-        column->addLayout(top);
-        auto *bar = new QProgressBar;
-        bar->setRange(0, 1000);
-        bar->setValue(int(m_provider.progress() * 1000));
-        bar->setTextVisible(false);
-        bar->setFixedHeight(6);
-        bar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:3px}"
-                                          "QProgressBar::chunk{background:%2;border-radius:3px}")
-                               .arg(AppColors::withOpacity(surfaceInk(), 0.04).name(QColor::HexArgb),
-                                    AppColors::accentInk().name()));
-        column->addWidget(bar);
-        m_header->addWidget(new GlassCard(card));
+        m_header->addWidget(card(column(
+            Gap::sm, {row(Gap::sm, {new Spinner(iconPx(IconSize::large), 3),
+                                    fill(text(m_provider.statusMessage(), TextRole::small, Ink::muted))}),
+                      progressBar(m_provider.progress())})));
         return;
     }
-    auto *summary = new QWidget;
-    auto *column = new QVBoxLayout(summary);
-    column->setSpacing(10);
-    auto *top = new QHBoxLayout;
-    top->setSpacing(12);
-    top->addWidget(new GlassSvgIconBox(QStringLiteral("verified_check"), AppColors::accentInk(), 56, 28));
-    auto *texts = new QVBoxLayout;
+    if (m_provider.unavailableReason())
+        return; // nothing was scanned: no summary of zeros
     const int vulnerabilities = m_provider.totalVulnerabilities();
-    texts->addWidget(
-        new BrandTextLabel(vulnerabilities == 0 ? QStringLiteral("No Vulnerabilities")
-                                                : QStringLiteral("%1 Vulnerabilit%2")
-                                                      .arg(vulnerabilities)
-                                                      .arg(vulnerabilities == 1 ? "y" : "ies"),
-                           BrandText::title({vulnerabilities == 0 ? AppColors::accentInk() : kCritical})));
-    texts->addWidget(new BrandTextLabel(QStringLiteral("%1 apps scanned").arg(m_provider.totalAppsScanned()),
-                                        BrandText::body(13, mutedInk())));
-    top->addLayout(texts, 1);
-    column->addLayout(top);
-    auto *figures = new QHBoxLayout;
-    figures->addWidget(
-        figureTile(QStringLiteral("Critical"), m_provider.criticalVulnerabilities(), kCritical), 1);
-    figures->addWidget(figureTile(QStringLiteral("Trackers"), m_provider.totalTrackers(), kTracker), 1);
-    figures->addWidget(
-        figureTile(QStringLiteral("High Risk"), int(m_provider.highRiskLibraries().size()), kHighRisk), 1);
-    column->addLayout(figures);
-    m_header->addWidget(new GlassCard(summary));
+    const QString headline = vulnerabilities == 0 ? QStringLiteral("No Vulnerabilities")
+                                                  : QStringLiteral("%1 Vulnerabilit%2")
+                                                        .arg(vulnerabilities)
+                                                        .arg(vulnerabilities == 1 ? "y" : "ies");
+    QWidget *top =
+        row(Gap::md,
+            {iconTile(QStringLiteral("verified_check"), AppColors::accentInk(), IconSize::xlarge),
+             fill(column(Gap::xxs, {text(headline, TextRole::title,
+                                         vulnerabilities == 0 ? Ink::accent : Ink::fixed(kCritical)),
+                                    text(QStringLiteral("%1 apps scanned").arg(m_provider.totalAppsScanned()),
+                                         TextRole::small, Ink::muted)}))});
+    QWidget *figures =
+        row(Gap::sm,
+            {fill(figureTile(QStringLiteral("Critical"), m_provider.criticalVulnerabilities(), kCritical)),
+             fill(figureTile(QStringLiteral("Trackers"), m_provider.totalTrackers(), kTracker)),
+             fill(figureTile(QStringLiteral("High Risk"), int(m_provider.highRiskLibraries().size()),
+                             kHighRisk))});
+    m_header->addWidget(card(column(Gap::md, {top, figures})));
 }
 
-void SupplyChainScreen::buildTabs()
+void SupplyChainScreen::renderCves(Column &column)
 {
-    clearLayout(m_cves);
-    clearLayout(m_trackers);
-    clearLayout(m_libraries);
-    if (m_provider.isLoading()) {
-        m_cves->addWidget(busy());
-        m_trackers->addWidget(busy());
-        m_libraries->addWidget(busy());
-        return;
-    }
     const QList<Vulnerability> vulnerabilities = m_provider.allVulnerabilities();
-    if (vulnerabilities.isEmpty()) {
-        m_cves->addWidget(emptyState(QStringLiteral("verified_check"), QStringLiteral("No Vulnerabilities"),
-                                     QStringLiteral("No known vulnerabilities found in your apps"),
-                                     AppColors::accentInk()));
-    }
-    for (const Vulnerability &v : vulnerabilities) {
-        auto *box = new QWidget;
-        auto *column = new QVBoxLayout(box);
-        auto *top = new QHBoxLayout;
-        top->addWidget(new BrandTextLabel(v.id, BrandText::title()), 1);
-        top->addWidget(new GlassBadge(v.severity.toUpper(),
-                                      v.severity == QLatin1String("critical") ? kCritical : kHighRisk));
-        column->addLayout(top);
-        column->addWidget(new BrandTextLabel(v.libraryName, BrandText::body(12, mutedInk())));
-        auto *description = new BrandTextLabel(v.description, BrandText::body(13, surfaceInk()));
-        description->setWordWrap(true);
-        column->addWidget(description);
-        m_cves->addWidget(new GlassCard(box));
-    }
-    m_cves->addStretch();
+    if (vulnerabilities.isEmpty())
+        column.add(stateView([](StateView &view) {
+            view.showEmpty(QStringLiteral("verified_check"), QStringLiteral("No Vulnerabilities"),
+                           QStringLiteral("No known vulnerabilities found in your apps"));
+        }));
+    for (const Vulnerability &v : vulnerabilities)
+        column.add(card(kav::app::column(
+            Gap::xs,
+            {row(Gap::sm, {fill(text(v.id, TextRole::title)),
+                           badge(v.severity.toUpper(),
+                                 v.severity == QLatin1String("critical") ? kCritical : kHighRisk)}),
+             text(v.libraryName, TextRole::label, Ink::muted), text(v.description, TextRole::small)})));
+    column.addStretch();
+}
 
+void SupplyChainScreen::renderTrackers(Column &column)
+{
     const QList<ThirdPartyLibrary> trackers = m_provider.trackers();
-    if (trackers.isEmpty()) {
-        m_trackers->addWidget(emptyState(QStringLiteral("eye_closed"), QStringLiteral("No Trackers Found"),
-                                         QStringLiteral("No tracking libraries detected in your apps"),
-                                         AppColors::accentInk()));
-    }
+    if (trackers.isEmpty())
+        column.add(stateView([](StateView &view) {
+            view.showEmpty(QStringLiteral("eye_closed"), QStringLiteral("No Trackers Found"),
+                           QStringLiteral("No tracking libraries detected in your apps"));
+        }));
     QMap<int, QList<ThirdPartyLibrary>> byCategory;
     for (const ThirdPartyLibrary &library : trackers)
         byCategory[int(library.category)].append(library);
     for (auto it = byCategory.begin(); it != byCategory.end(); ++it) {
         const auto category = LibraryCategory(it.key());
-        auto *head = new QHBoxLayout;
-        head->addWidget(iconLabel(libraryCategoryIcon(category), 18, kTracker));
-        head->addWidget(new BrandTextLabel(libraryCategoryLabel(category), BrandText::heading(16)), 1);
-        head->addWidget(new GlassBadge(QString::number(it->size()), kTracker));
-        m_trackers->addLayout(head);
+        QList<Item> group{
+            row(Gap::sm, {icon(libraryCategoryIcon(category), IconSize::medium, Ink::fixed(kTracker)),
+                          fill(text(libraryCategoryLabel(category), TextRole::title)),
+                          badge(QString::number(it->size()), kTracker)})};
         for (const ThirdPartyLibrary &library : *it)
-            m_trackers->addWidget(libraryCard(library, kTracker, QStringLiteral("radar")));
-        m_trackers->addSpacing(24);
+            group << libraryCard(library, kTracker, QStringLiteral("radar"));
+        column.add(padded(kav::app::column(Gap::md, group), {Gap::none, Gap::none, Gap::none, Gap::md}));
     }
-    m_trackers->addStretch();
+    column.addStretch();
+}
 
+void SupplyChainScreen::renderLibraries(Column &column)
+{
     const auto &categories = m_provider.libraryCategories();
-    if (categories.isEmpty()) {
-        m_libraries->addWidget(emptyState(QStringLiteral("file_text"), QStringLiteral("No Libraries Found"),
-                                          QStringLiteral("Scan your apps to see detected libraries"),
-                                          mutedInk()));
-    }
+    if (categories.isEmpty())
+        column.add(stateView([](StateView &view) {
+            view.showEmpty(QStringLiteral("file_text"), QStringLiteral("No Libraries Found"),
+                           QStringLiteral("Scan your apps to see detected libraries"));
+        }));
     for (auto it = categories.begin(); it != categories.end(); ++it) {
-        auto *box = new QWidget;
-        auto *column = new QVBoxLayout(box);
-        auto *head = new QHBoxLayout;
-        head->addWidget(new BrandTextLabel(it.key(), BrandText::title()), 1);
-        head->addWidget(new GlassBadge(QString::number(it->size()), AppColors::accentInk()));
-        column->addLayout(head);
+        QList<Item> items{row(Gap::sm, {fill(text(it.key(), TextRole::title)),
+                                        badge(QString::number(it->size()), AppColors::accentInk())})};
         for (const ThirdPartyLibrary &library : *it)
-            column->addWidget(new BrandTextLabel(library.name, BrandText::body(13, mutedInk())));
-        m_libraries->addWidget(new GlassCard(box));
+            items << text(library.name, TextRole::small, Ink::muted);
+        column.add(card(kav::app::column(Gap::xs, items)));
     }
-    m_libraries->addStretch();
+    column.addStretch();
 }
 
 } // namespace kav::app

@@ -65,8 +65,10 @@ void ScanningView::onProgress(const DeviceScanProgress &progress)
     m_findingsSoFar = progress.threatsSoFar;
     if (progress.done) {
         m_stagesCompleted = progress.stageIndex + 1;
-        if (progress.unavailableReason)
+        if (progress.unavailableReason) {
             m_unavailable.append(friendlyStage(progress.stageName));
+            m_notRun.append(progress.stageName);
+        }
     }
     m_progress = progress.fraction();
 }
@@ -226,6 +228,8 @@ void PrivacyCheckView::onProgress(const DeviceScanProgress &progress)
     if (progress.done) {
         m_stagesCompleted = progress.stageIndex + 1;
         row->state = progress.unavailableReason ? RowState::unavailable : RowState::done;
+        if (progress.unavailableReason)
+            m_notRun.append(progress.stageName);
         if (row->findingsAtStart) {
             const int added = progress.threatsSoFar - *row->findingsAtStart;
             row->found = added < 1 ? 0 : added;

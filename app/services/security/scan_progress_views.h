@@ -36,7 +36,8 @@ public:
     const QStringList &unavailableStages() const { return m_unavailable; }
     const QList<QVariantMap> &findings() const { return m_findings; }
     QString message() const { return m_message; }
-    ScanResult result() const { return {m_findings, m_stagesCompleted}; }
+    // The findings, the stages that ended and the names of those that did not run to completion.
+    ScanResult result() const { return {m_findings, m_stagesCompleted, m_notRun}; }
 
     QString title() const;                 // "Scanning...", "Scan Complete", "Scan Unavailable"
     QString percentText() const;           // truncated: 10 of 11 stages is "90%"
@@ -52,7 +53,8 @@ private:
     int m_stagesCompleted = 0;
     int m_stageCount = 0;
     int m_findingsSoFar = 0;
-    QStringList m_unavailable;
+    QStringList m_unavailable; // friendly labels, for this page
+    QStringList m_notRun;      // stage names, for the results sheet
     bool m_complete = false;
     bool m_failed = false;
     QString m_message;
@@ -87,7 +89,8 @@ public:
     bool isFailed() const { return m_failed; }
     QString message() const { return m_message; }
     int stagesCompleted() const { return m_stagesCompleted; }
-    ScanResult result() const { return {m_findings, m_stagesCompleted}; }
+    // The findings, the stages that ended and the names of those that did not run to completion.
+    ScanResult result() const { return {m_findings, m_stagesCompleted, m_notRun}; }
 
     double fraction() const;
     QString percentText() const;    // rounded: 10 of 11 stages is "91%"
@@ -104,6 +107,7 @@ private:
     int m_findingsSoFar = 0;
     bool m_firstReportSeen = false;
     bool m_rowsRebuilt = false;
+    QStringList m_notRun;
     bool m_complete = false;
     bool m_failed = false;
     QString m_message;

@@ -129,9 +129,14 @@ QCoro::Task<> SupplyChainMonitorService::loadTrackerSignatures()
     }
 }
 
+QString SupplyChainMonitorService::scanUnavailableReason()
+{
+    return QStringLiteral("Full app scan only supported on Android");
+}
+
 QCoro::Task<QList<DependencyScanResult>> SupplyChainMonitorService::scanAllApps()
 {
-    throw UnsupportedOperationError(QStringLiteral("Full app scan only supported on Android"));
+    throw UnsupportedOperationError(scanUnavailableReason());
     co_return {};
 }
 

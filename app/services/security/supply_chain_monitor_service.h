@@ -76,8 +76,10 @@ public:
     QCoro::Task<> initialize();
     // Never fails: a failed load is logged and the set keeps what it had.
     QCoro::Task<> loadTrackerSignatures();
-    // Refused on this platform ("Full app scan only supported on Android").
+    // Refused on this platform, with scanUnavailableReason().
     QCoro::Task<QList<DependencyScanResult>> scanAllApps();
+    // Why a full app scan cannot run in this build: "Full app scan only supported on Android".
+    static QString scanUnavailableReason();
 
     // The SDK table, keyed by package prefix (27 rows once initialised).
     const QHash<QString, ThirdPartyLibrary> &sdkTable() const { return m_sdks; }

@@ -74,6 +74,9 @@ private Q_SLOTS:
         QVERIFY(provider.error()->startsWith(QStringLiteral("Scan failed: ")));
         QVERIFY(provider.error()->contains(QStringLiteral("Full app scan only supported on Android")));
         QCOMPARE(changed.count(), 2);
+        // Nothing was scanned: the screen is told why, not shown zero counts.
+        QCOMPARE(provider.unavailableReason(), SupplyChainMonitorService::scanUnavailableReason());
+        QVERIFY(provider.error()->endsWith(SupplyChainMonitorService::scanUnavailableReason()));
         QCOMPARE(provider.totalAppsScanned(), 0);
         QCOMPARE(provider.totalTrackers(), 0);
         QVERIFY(provider.allVulnerabilities().isEmpty());
@@ -98,6 +101,7 @@ private Q_SLOTS:
         emit provider.service().vulnerabilityAlert(result.vulnerabilities.first());
         QCOMPARE(provider.scanResults().size(), 1);
         QCOMPARE(provider.criticalAlerts().size(), 1);
+        QCOMPARE(provider.unavailableReason(), std::nullopt); // a published result is shown
         QCOMPARE(provider.libraryCategories().value(QStringLiteral("Analytics")).size(), 1);
         QCOMPARE(provider.totalTrackers(), 1);
         QCOMPARE(provider.criticalVulnerabilities(), 1);

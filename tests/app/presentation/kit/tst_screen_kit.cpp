@@ -4,6 +4,7 @@
 #include "presentation/kit/state_view.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/brand_button.h"
+#include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/pressable.h"
 #include "support/await.h"
 
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
 #include <stdexcept>
 
 using namespace kav::app;
@@ -91,6 +93,56 @@ private Q_SLOTS:
         QCOMPARE(view.property("viewState").toString(), QStringLiteral("content"));
         view.showLoading();
         QTRY_VERIFY(!content); // the old content is deleted
+    }
+
+    // A long reason or title in a page column is shown whole: every line of each wrapped text has
+    // its room, at a narrow and a wide page.
+    void stateViewShowsLongTextsWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow") << 420;
+        QTest::newRow("wide") << 1280;
+    }
+    void stateViewShowsLongTextsWhole()
+    {
+        QFETCH(int, width);
+        Column page(Gap::md, Column::pageInsets(), false);
+        auto *view = new StateView;
+        page.add(view);
+        page.addStretch();
+        const QString reason = QStringLiteral(
+            "Device scan engine is not available on this build: no scan stage could run (native channel "
+            "\"com.kav.andor/system\" is not registered and the detection modules failed).");
+        view->showUnavailable(reason, QStringLiteral("The check couldn't run on this device today"));
+        QWidget *area = page.widget();
+        area->resize(width, 860);
+        area->show();
+        QVERIFY(QTest::qWaitForWindowExposed(area));
+        const QList<BrandTextLabel *> labels = view->findChildren<BrandTextLabel *>();
+        QCOMPARE(labels.size(), 2);
+        for (BrandTextLabel *label : labels) {
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                     qPrintable(label->plainText()));
+            QVERIFY(label->width() > label->fontMetrics().horizontalAdvance(QStringLiteral("The check")));
+        }
+        delete area;
+    }
+
+    // The floating button is a Tab stop named for screen readers that Enter, Space and a click press.
+    void floatingButtonPresses()
+    {
+        int presses = 0;
+        std::unique_ptr<QWidget> button(floatingButton(
+            QStringLiteral("magnifer"), QStringLiteral("Scan Apps"), [&presses] { ++presses; }));
+        QCOMPARE(button->accessibleName(), QStringLiteral("Scan Apps"));
+        QVERIFY(button->focusPolicy() & Qt::TabFocus);
+        button->show();
+        QVERIFY(QTest::qWaitForWindowExposed(button.get()));
+        button->setFocus();
+        QTest::keyClick(button.get(), Qt::Key_Space);
+        QTest::keyClick(button.get(), Qt::Key_Return);
+        QTest::mouseClick(button.get(), Qt::LeftButton);
+        QTRY_COMPARE(presses, 3);
     }
 
     void tenChangesRenderOnce()

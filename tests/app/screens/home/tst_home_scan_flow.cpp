@@ -1,9 +1,11 @@
 // The home shell's device check end to end, over the real scan service and a fake native component:
 // the coverage gate, the first automatic check, what a finished check records, the results sheet and
 // its fix actions.
+#include "core/async.h"
 #include "core/platform_messenger.h"
 #include "core/preference_store.h"
 #include "platform/system_channel.h"
+#include "presentation/kit/state_view.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/snack_bar.h"
 #include "presentation/widgets/brand_button.h"
@@ -15,6 +17,8 @@
 #include "screens/home/home_scan_flow.h"
 #include "screens/home/home_screen.h"
 #include "screens/scan/findings_screen.h"
+#include "screens/scan/privacy_check_screen.h"
+#include "screens/scanning_screen.h"
 #include "services/habit/protection_streak_controller.h"
 #include "services/home/last_scan_verdict_controller.h"
 #include "support/await.h"
@@ -187,6 +191,70 @@ private Q_SLOTS:
         QVERIFY(f.verdict().score() >= 0);
         QCOMPARE(f.streak().current(), 1);
         QTRY_VERIFY(status->plainText() != before);
+    }
+
+    // The check through a scan page, as the shell runs it (its own wiring opens the privacy check):
+    // the page shows the skipped stages only while it is up, so the results sheet after it must name
+    // them too, or its "ran clean" reads as covering them.
+    void thePagePathNamesTheStagesThatDidNotRun_data()
+    {
+        QTest::addColumn<bool>("scanningPage");
+        QTest::newRow("shell's wiring (privacy check)") << false;
+        QTest::newRow("scanning page") << true;
+    }
+    void thePagePathNamesTheStagesThatDidNotRun()
+    {
+        QFETCH(bool, scanningPage);
+        Fixture f;
+        f.system.reset(); // nothing serves the system channel
+        HomeScreen *home = f.makeHome(HomeHooks::standard(f.registry));
+        if (scanningPage)
+            startDetached(HomeScanFlow::startScan(*home,
+                                                  [](HomeScreen &shell, HomeScanFlow::ScanRunner runner) {
+                                                      return ScanningScreen::open(&shell, std::move(runner));
+                                                  }),
+                          "test.startScan");
+        else
+            home->startScan();
+
+        QTRY_VERIFY(f.findings());
+        QCOMPARE(f.findings()->findChild<BrandTextLabel *>("allClearLine")->plainText(),
+                 QStringLiteral("11 checks ran clean"));
+        auto *notRun = f.findings()->findChild<BrandTextLabel *>("notRunNote");
+        QVERIFY(notRun);
+        QCOMPARE(notRun->plainText(),
+                 QStringLiteral("Couldn't run on this device: Network connections, Running processes, "
+                                "File system, App databases, Memory, App malware scan"));
+        QCOMPARE(f.streak().current(), 1);
+    }
+
+    // No stage can run, through the shell's own page: the page stays with the reason, no sheet opens
+    // (never an all-clear) and nothing is recorded.
+    void aPageWhereNothingRanStaysUnavailable()
+    {
+        Fixture f;
+        f.system->answer("initializeScan", QVariant());
+        for (const char *method :
+             {"scanNetwork", "scanProcesses", "scanFileSystem", "scanDatabases", "scanMemory"})
+            f.system->fail(method, "IO", "broken");
+        for (const char *method : {"getInstalledCertificates", "getInstalledApps",
+                                   "getEnabledAccessibilityServices", "getInstalledKeyboards"})
+            f.system->fail(method, "UNSUPPORTED", QString());
+        f.system->answer("getLocationAccessHistory",
+                         QVariantMap{{"accesses", QVariantList{QVariantMap{{"packageName", 7}}}}});
+        HomeScreen *home = f.makeHome(HomeHooks::standard(f.registry));
+        home->startScan();
+
+        QPointer<PrivacyCheckScreen> page;
+        QTRY_VERIFY((page = qobject_cast<PrivacyCheckScreen *>(f.navigator->topRouteWidget())));
+        QTRY_VERIFY(page->view().isFailed());
+        QCOMPARE(page->view().message(), scanUnavailableMessage());
+        QCOMPARE(page->stateView()->property("viewState").toString(), QStringLiteral("unavailable"));
+        QTest::qWait(int(ScanningScreen::kCloseDelay.count()) * 2);
+        QCOMPARE(f.navigator->topRouteWidget(), page.data()); // stays with its reason
+        QVERIFY(!f.findings());
+        QCOMPARE(f.verdict().score(), -1);
+        QCOMPARE(f.streak().current(), 0);
     }
 
     void coverageGate_data()

@@ -1,5 +1,6 @@
 // The device-security feature pages over their providers and a fake backend: what they show in the
 // states that matter, and renders in both themes (KAV_SCREENSHOT_DIR keeps the pictures).
+#include "presentation/kit/state_view.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/snack_bar.h"
 #include "presentation/widgets/brand_text.h"
@@ -136,11 +137,20 @@ private Q_SLOTS:
         AppSecurityScreen screen(provider);
         screen.refresh();
         const QStringList texts = shownTexts(&screen);
-        QVERIFY(texts.contains(QStringLiteral("No apps found")));
-        QVERIFY(texts.contains(
-            QStringLiteral("The installed-app inventory is only available on Android devices.")));
-        QVERIFY(texts.contains(QStringLiteral("No high risk apps detected")));
-        QVERIFY(texts.contains(QStringLiteral("Scan apps to see risk breakdown")));
+        // The inventory cannot be read here: every tab says so and why, none a clean result or a
+        // count of apps that were never looked at.
+        const QString reason =
+            QStringLiteral("The installed-app inventory is only available on Android devices.");
+        const QList<StateView *> views = screen.findChildren<StateView *>();
+        QCOMPARE(views.size(), 3);
+        for (const StateView *view : views) {
+            QCOMPARE(view->property("viewState").toString(), QStringLiteral("unavailable"));
+            QCOMPARE(view->property("viewMessage").toString(), reason);
+        }
+        for (const char *clean :
+             {"No apps found", "No high risk apps detected", "Total Apps", "Scan apps to see risk breakdown"})
+            QVERIFY2(!texts.contains(QString::fromUtf8(clean)), clean);
+        QVERIFY(!screen.findChild<QWidget *>(QStringLiteral("scanAppsButton")));
         const QList<QAction *> sort = screen.sortMenu()->actions();
         QCOMPARE(sort.size(), 4);
         QCOMPARE(std::count_if(sort.begin(), sort.end(), [](QAction *a) { return a->isChecked(); }), 1);
@@ -241,8 +251,8 @@ private Q_SLOTS:
         connect(&provider, &SupplyChainProvider::changed, &screen,
                 [&] { scans += provider.isScanning(); }); // once as each scan starts
 
-        QToolButton *control = nullptr;
-        for (QToolButton *button : screen.findChildren<QToolButton *>()) {
+        QAbstractButton *control = nullptr;
+        for (QAbstractButton *button : screen.findChildren<QAbstractButton *>()) {
             if (button->accessibleName() == QStringLiteral("Scan Apps") &&
                 (button->objectName() == QStringLiteral("scanAppsButton")) == floatingButton)
                 control = button;
@@ -259,7 +269,13 @@ private Q_SLOTS:
         QCOMPARE(haptics, 2);
         QCOMPARE(scans, 1);
         QVERIFY(provider.error()->startsWith(QStringLiteral("Scan failed: ")));
-        QTRY_VERIFY(shownTexts(&screen).contains(QStringLiteral("0 apps scanned")));
+        // Nothing could be scanned here: the tab says so and why, with no summary of zeros.
+        QTRY_COMPARE(screen.findChild<StateView *>()->property("viewState").toString(),
+                     QStringLiteral("unavailable"));
+        QCOMPARE(screen.findChild<StateView *>()->property("viewMessage").toString(),
+                 SupplyChainMonitorService::scanUnavailableReason());
+        for (const char *clean : {"0 apps scanned", "No Vulnerabilities", "No Trackers Found"})
+            QVERIFY2(!shownTexts(&screen).contains(QString::fromUtf8(clean)), clean);
     }
 
     // "Grant All Remaining" with SMS refused: the summary in the brand pink, then a new check.
@@ -335,18 +351,40 @@ private Q_SLOTS:
             waitForShown);
         kav::test::renderScreenShots(
             QStringLiteral("supply-chain"), brightness, [&] { return new SupplyChainScreen(supplyChain); },
+            kav::test::OnScreen{{SupplyChainMonitorService::scanUnavailableReason()},
+                                QStringLiteral("unavailable")},
             waitForShown);
-        kav::test::renderScreenShots(QStringLiteral("app-security"), brightness,
-                                     [&] { return new AppSecurityScreen(apps); });
+        kav::test::renderScreenShots(
+            QStringLiteral("app-security"), brightness, [&] { return new AppSecurityScreen(apps); },
+            kav::test::OnScreen{{"The installed-app inventory is only available on Android devices."},
+                                QStringLiteral("unavailable")});
         kav::test::renderScreenShots(
             QStringLiteral("permission-setup"), brightness,
             [] { return new PermissionSetupScreen(grantingService()); }, waitForShown);
-        kav::test::renderScreenShots(QStringLiteral("scanning"), brightness,
-                                     [&] { return new ScanningScreen(runner); });
-        kav::test::renderScreenShots(QStringLiteral("scanning-complete"), brightness,
-                                     [&] { return new ScanningScreen(finished); });
-        kav::test::renderScreenShots(QStringLiteral("privacy-check"), brightness,
-                                     [&] { return new PrivacyCheckScreen(runner); });
+        auto cannotRun = [](DeviceScanService::ProgressCallback) -> QCoro::Task<QList<QVariantMap>> {
+            throw DeviceScanUnavailableException();
+            co_return {};
+        };
+        using kav::test::OnScreen;
+        kav::test::renderScreenShots(
+            QStringLiteral("scanning"), brightness, [&] { return new ScanningScreen(runner); },
+            OnScreen{{"4 of 11 scan stages completed", "3 threats found so far", "Checking app data",
+                      "Some checks aren't available on this device"}});
+        kav::test::renderScreenShots(
+            QStringLiteral("scanning-complete"), brightness, [&] { return new ScanningScreen(finished); },
+            OnScreen{{"100%", "You're protected \u2014 no threats found"}});
+        kav::test::renderScreenShots(
+            QStringLiteral("privacy-check"), brightness, [&] { return new PrivacyCheckScreen(runner); },
+            OnScreen{{"Running your privacy check", "4 of 11 checks done", "Couldn't run on this device",
+                      "Scanning your apps for malware"}});
+        // A scan where no stage could run is the state view's "unavailable" state with its reason.
+        const OnScreen unavailable{{scanUnavailableMessage()}, QStringLiteral("unavailable")};
+        kav::test::renderScreenShots(
+            QStringLiteral("scanning-unavailable"), brightness, [&] { return new ScanningScreen(cannotRun); },
+            unavailable);
+        kav::test::renderScreenShots(
+            QStringLiteral("privacy-check-unavailable"), brightness,
+            [&] { return new PrivacyCheckScreen(cannotRun); }, unavailable);
     }
 
 private:

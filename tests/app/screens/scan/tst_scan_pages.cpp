@@ -3,6 +3,7 @@
 // user left drops the late outcome without closing anything else, and the dial moves only when
 // motion is allowed.
 #include "core/clock.h"
+#include "presentation/kit/state_view.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/frame_ticker.h"
 #include "screens/scan/privacy_check_screen.h"
@@ -106,18 +107,30 @@ private Q_SLOTS:
         QTRY_COMPARE(m_navigator->routeCount(), 1);
     }
 
+    // A scan where no stage ran stays on the page in the state view's "unavailable" state with the
+    // reason (never an all-clear) until the user closes it, and gives no result.
+    void unavailableScanStaysOpen_data() { finishedScanClosesWithItsResult_data(); }
+
     void unavailableScanStaysOpen()
     {
+        QFETCH(bool, privacy);
         ScriptedRunner runner;
         runner.fails = true;
-        auto opened = ScanningScreen::open(m_navigator.get(), runner.runner());
+        auto opened = privacy ? PrivacyCheckScreen::open(m_navigator.get(), runner.runner())
+                              : ScanningScreen::open(m_navigator.get(), runner.runner());
         QTRY_COMPARE(runner.calls, 1);
         runner.finish();
         m_clock.advance(2s);
         QTest::qWait(50);
-        auto *page = qobject_cast<ScanningScreen *>(m_navigator->topRouteWidget());
+        auto *page = qobject_cast<ScanPage *>(m_navigator->topRouteWidget());
         QVERIFY(page);
-        QCOMPARE(page->view().title(), QStringLiteral("Scan Unavailable"));
+        if (!privacy)
+            QCOMPARE(qobject_cast<ScanningScreen *>(page)->view().title(),
+                     QStringLiteral("Scan Unavailable"));
+        QCOMPARE(page->stateView()->property("viewState").toString(), QStringLiteral("unavailable"));
+        QCOMPARE(page->stateView()->property("viewMessage").toString(), scanUnavailableMessage());
+        auto *close = page->findChild<QWidget *>(QStringLiteral("scanPageClose"));
+        QVERIFY(close && close->isVisible());
         QTest::keyClick(page, Qt::Key_Escape);
         QVERIFY(!kav::test::await(opened));
     }
@@ -161,8 +174,7 @@ private Q_SLOTS:
                               : ScanningScreen::open(m_navigator.get(), runner.runner());
         QTRY_COMPARE(runner.calls, 1);
         QWidget *page = m_navigator->topRouteWidget();
-        ScanDial *dial = privacy ? qobject_cast<PrivacyCheckScreen *>(page)->dial()
-                                 : qobject_cast<ScanningScreen *>(page)->dial();
+        ScanDial *dial = qobject_cast<ScanPage *>(page)->dial();
         QTRY_VERIFY(FrameTicker::canBeSeen(dial));
         const auto ticking = [page] {
             int count = 0;

@@ -94,6 +94,11 @@ private Q_SLOTS:
                      "Checking active apps, Scanning files, Checking app data, Inspecting device memory, "
                      "App malware scan"));
         QCOMPARE(scanning.result().checksRun, 11);
+        // The results sheet after the page names the skipped stages by their own names.
+        const QStringList notRun{
+            "Network connections", "Running processes", "File system", "App databases", "Memory",
+            "App malware scan"};
+        QCOMPARE(scanning.result().notRun, notRun);
 
         PrivacyCheckView privacy;
         feedHostWithoutHandler(privacy);
@@ -108,6 +113,7 @@ private Q_SLOTS:
         QCOMPARE(privacy.rows().last().label, QStringLiteral("Scanning your apps for malware"));
         QCOMPARE(privacy.percentText(), QStringLiteral("100%"));
         QCOMPARE(privacy.result().checksRun, 11);
+        QCOMPARE(privacy.result().notRun, notRun);
         QCOMPARE(privacy.queuedText(), QString());
     }
 
