@@ -5,6 +5,7 @@
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/spinner.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace kav::app {
@@ -29,12 +30,15 @@ QString viewStateName(ViewState state)
 namespace {
 
 // A centred column for the non-content states, padded so that it reads as a notice inline and sits
-// in the middle of a page body.
+// in the middle of a page body. A wrapped text spans the column (it centres its own lines): aligned,
+// it would be laid out at its one-line width and its further lines cut off in a narrow column.
 QWidget *notice(const QList<Item> &items)
 {
     QList<Item> centred;
-    for (const Item &item : items)
-        centred << Item(item.widget, 0, Qt::AlignHCenter);
+    for (const Item &item : items) {
+        const auto *label = qobject_cast<const QLabel *>(item.widget);
+        centred << Item(item.widget, 0, label && label->wordWrap() ? Qt::Alignment() : Qt::AlignHCenter);
+    }
     return padded(column(Gap::md, centred), Insets::symmetric(Gap::xxxl, Gap::xxl));
 }
 
