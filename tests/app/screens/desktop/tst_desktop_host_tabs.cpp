@@ -119,6 +119,7 @@ private Q_SLOTS:
     void serverRuleCountsAndEdits();
     void localRuleResults();
     void declinedElevationIsMagenta();
+    void blockSetUnavailableWithoutTheTools();
     void keyboardReachesTheControls();
     void dialogsByKeyboard();
     void messageColours();
@@ -283,11 +284,49 @@ void TestDesktopHostTabs::declinedElevationIsMagenta()
     QVERIFY(provider.hostFirewallStatus().has_value());
 }
 
+// On a system without the Windows firewall tools the block set is not offered: its state view says
+// why, and neither the switch nor a late click asks the threat feed.
+void TestDesktopHostTabs::blockSetUnavailableWithoutTheTools()
+{
+    FakeTools tools;
+    const QByteArray path = qgetenv("PATH");
+    auto restore = qScopeGuard([path] { qputenv("PATH", path); });
+    qputenv("PATH", QFile::encodeName(tools.dir()));
+    const QString reason = QStringLiteral("Blocking malicious IPs needs Windows Defender Firewall and its "
+                                          "administrator prompt: netsh and powershell were not found on "
+                                          "this system.");
+    HostFirewallProvider provider;
+    FakeRules rules;
+    provider.setServerRuleApi(rules.api());
+    int fetches = 0;
+    provider.setAddressFetch([&fetches]() -> QCoro::Task<QStringList> {
+        ++fetches;
+        co_return QStringList{"45.133.1.20"};
+    });
+    FirewallTab tab(provider);
+    // The switch is shown while the state is read; used then, it asks nothing either.
+    QVERIFY(tab.findChild<SettingsSwitch *>(QStringLiteral("enforcementSwitch")));
+    await(tab.toggleFirewallEnforcement(true));
+    QCOMPARE(tab.lastMessage(), reason);
+    QCOMPARE(tab.lastMessageColor(), kMagenta);
+    await(tab.loadData());
+    QCOMPARE(provider.firewallEnforcementStatus()->state, FirewallEnforcementState::unavailable);
+    auto *view = tab.findChild<QWidget *>(QStringLiteral("enforcementState"));
+    QVERIFY(view);
+    QCOMPARE(view->property("viewState").toString(), QStringLiteral("unavailable"));
+    QCOMPARE(view->property("viewMessage").toString(), reason);
+    QVERIFY(!tab.findChild<SettingsSwitch *>(QStringLiteral("enforcementSwitch")));
+    await(tab.toggleFirewallEnforcement(false));
+    QCOMPARE(fetches, 0);
+    QVERIFY(tools.invocations(QStringLiteral("powershell")).isEmpty());
+}
+
 void TestDesktopHostTabs::keyboardReachesTheControls()
 {
     FakeTools tools;
     tools.addFromFile(QStringLiteral("netsh"),
                       kav::test::desktopDataDir() + QStringLiteral("/tools/netsh_allprofiles_de.txt"));
+    tools.add(QStringLiteral("powershell"), {}); // Windows: the block set's elevation tool is there
     HostFirewallProvider provider;
     FakeRules rules;
     provider.setServerRuleApi(rules.api());
@@ -546,8 +585,8 @@ void TestDesktopHostTabs::renders_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("brightness");
-    for (const char *name :
-         {"firewall_tab", "code_signing_tab", "desktop_permissions", "desktop_scanner_settings"}) {
+    for (const char *name : {"firewall_tab", "firewall_tab_linux", "code_signing_tab", "desktop_permissions",
+                             "desktop_scanner_settings"}) {
         QTest::addRow("%s light", name) << name << int(Brightness::Light);
         QTest::addRow("%s dark", name) << name << int(Brightness::Dark);
     }
@@ -558,16 +597,35 @@ void TestDesktopHostTabs::renders()
     QFETCH(QString, name);
     QFETCH(int, brightness);
     FakeTools tools;
-    tools.addFromFile(QStringLiteral("netsh"),
-                      kav::test::desktopDataDir() + QStringLiteral("/tools/netsh_allprofiles.txt"));
+    const QByteArray path = qgetenv("PATH");
+    auto restore = qScopeGuard([path] { qputenv("PATH", path); });
+    const bool linux = name == u"firewall_tab_linux";
+    if (linux) {
+        qputenv("PATH", QFile::encodeName(tools.dir())); // no Windows tools at all
+    } else {
+        tools.addFromFile(QStringLiteral("netsh"),
+                          kav::test::desktopDataDir() + QStringLiteral("/tools/netsh_allprofiles.txt"));
+        tools.add(QStringLiteral("powershell"), {});
+    }
     HostFirewallProvider firewall;
     await(firewall.refreshHostFirewallStatus());
     CodeSigningProvider signing;
     FakeRules rules;
     firewall.setServerRuleApi(rules.api());
+    if (name.startsWith(u"firewall_tab")) {
+        kav::test::OnScreen expected{{QStringLiteral("Block Malicious IPs (threat intel)"),
+                                      QStringLiteral("Server Rules"), QStringLiteral("Block telnet")}};
+        if (linux) {
+            expected.texts << QStringLiteral("netsh and powershell were not found on this system.");
+            expected.state = QStringLiteral("unavailable");
+        } else {
+            expected.texts << QStringLiteral("Domain: ON, Private: ON, Public: OFF");
+        }
+        kav::test::renderScreenShots(
+            name, Brightness(brightness), [&]() -> QWidget * { return new FirewallTab(firewall); }, expected);
+        return;
+    }
     kav::test::renderScreenShots(name, Brightness(brightness), [&]() -> QWidget * {
-        if (name == u"firewall_tab")
-            return new FirewallTab(firewall);
         if (name == u"code_signing_tab")
             return new CodeSigningTab(signing, [] { return QStringList(); });
         if (name == u"desktop_permissions")
