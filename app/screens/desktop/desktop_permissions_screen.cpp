@@ -1,19 +1,14 @@
 #include "screens/desktop/desktop_permissions_screen.h"
 
-#include "core/async.h"
-#include "presentation/icons/icon_set.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/kit.h"
 #include "screens/desktop/desktop_parts.h"
-#include "services/desktop/tool_runner.h"
 #include "widgets/settings/settings_widgets.h"
 
-#include <QDebug>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -31,7 +26,6 @@ struct Permission {
     QString icon;
     QString description;
     QStringList instructions;
-    bool hasAction = false;
 };
 
 QWidget *statusPill(const QString &label, const QColor &color)
@@ -71,7 +65,7 @@ QWidget *instructionPanel(const QStringList &lines)
     return new GlassContainer(shown, params);
 }
 
-QWidget *permissionCard(const Permission &permission, QPushButton **button)
+QWidget *permissionCard(const Permission &permission)
 {
     const QColor color = permission.color();
     auto *body = new QWidget;
@@ -85,26 +79,6 @@ QWidget *permissionCard(const Permission &permission, QPushButton **button)
     layout->addWidget(text(permission.description, muted(13), true));
     layout->addSpacing(12);
     layout->addWidget(instructionPanel(permission.instructions));
-    if (permission.hasAction) {
-        layout->addSpacing(12);
-        auto *open = new QPushButton(
-            QIcon(IconSet::pixmap(QStringLiteral("settings"), 18, QColor::fromRgba(Palette::nearBlack), 2.0)),
-            QStringLiteral("Open Settings"));
-        open->setObjectName(QStringLiteral("openSettings"));
-        open->setMinimumHeight(44);
-        open->setFocusPolicy(Qt::StrongFocus);
-        open->setCursor(Qt::PointingHandCursor);
-        open->setStyleSheet(QStringLiteral("QPushButton { background: #C6FF3D; color: #08080A; border: none; "
-                                           "border-radius: 12px; font-weight: 600; }"
-                                           "QPushButton:focus { border: 2px solid #08080A; }"));
-        pressOnEnter(open);
-        QObject::connect(open, &QPushButton::clicked, open, [] {
-            startDetached(DesktopPermissionsScreen::openWindowsSecurity(),
-                          "DesktopPermissionsScreen.openWindowsSecurity");
-        });
-        layout->addWidget(open);
-        *button = open;
-    }
     return card(body);
 }
 
@@ -114,26 +88,6 @@ DesktopPermissionsScreen::DesktopPermissionsScreen(QWidget *parent) : QWidget(pa
 {
     setObjectName(QStringLiteral("desktopPermissionsScreen"));
     const QList<Permission> permissions{
-        {QStringLiteral("Administrator Access"),
-         QStringLiteral("Required"),
-         &AppColors::amberInk,
-         QStringLiteral("shield_check"),
-         QStringLiteral("Required to scan system registry keys and protected persistence locations."),
-         {QStringLiteral("1. Right-click on Kavandor"), QStringLiteral("2. Select \"Run as administrator\""),
-          QString(), QStringLiteral("For persistent admin access:"),
-          QStringLiteral("1. Right-click Kavandor \u2192 Properties"),
-          QStringLiteral("2. Go to Compatibility tab"),
-          QStringLiteral("3. Check \"Run this program as administrator\"")}},
-        {QStringLiteral("Windows Security Exception"),
-         QStringLiteral("Recommended"),
-         &AppColors::secondaryInk,
-         QStringLiteral("shield"),
-         QStringLiteral("Add Kavandor to Windows Security exclusions to prevent false positives."),
-         {QStringLiteral("1. Open Windows Security"), QStringLiteral("2. Go to Virus & threat protection"),
-          QStringLiteral("3. Click \"Manage settings\" under Virus & threat protection settings"),
-          QStringLiteral("4. Scroll to Exclusions and click \"Add or remove exclusions\""),
-          QStringLiteral("5. Add the Kavandor installation folder")},
-         true},
         {QStringLiteral("Registry Access"),
          QStringLiteral("Auto-granted"),
          &AppColors::accentInk,
@@ -147,22 +101,8 @@ DesktopPermissionsScreen::DesktopPermissionsScreen(QWidget *parent) : QWidget(pa
     };
     auto [content, column] = makeSettingsColumn();
     for (const Permission &permission : permissions)
-        column->addWidget(permissionCard(permission, &m_openSettings));
+        column->addWidget(permissionCard(permission));
     placeSettingsPage(this, QStringLiteral("Permissions"), content);
-}
-
-QCoro::Task<> DesktopPermissionsScreen::openWindowsSecurity()
-{
-    ToolRun run;
-    run.program = QStringLiteral("cmd");
-    run.arguments =
-        QStringList{QStringLiteral("/c"), QStringLiteral("start"), QStringLiteral("windowsdefender:")};
-    try {
-        co_await runTool(run);
-    } catch (const ToolRunError &error) {
-        qDebug().noquote() << "DesktopPermissionsScreen: cannot open Windows Security: " +
-                                  QString::fromUtf8(error.what());
-    }
 }
 
 } // namespace kav::app

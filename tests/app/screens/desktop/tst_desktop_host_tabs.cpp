@@ -8,6 +8,7 @@
 #include "presentation/navigation/motion.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
+#include "presentation/widgets/kit.h"
 #include "presentation/widgets/sheet_panel.h"
 #include "providers/code_signing_provider.h"
 #include "providers/host_firewall_provider.h"
@@ -564,21 +565,19 @@ void TestDesktopHostTabs::scannerSettings()
     QCOMPARE(DesktopScanConfig::load().intervalHours, 168);
 }
 
+// The page says where the scanner reads; it never advises running the program as administrator all
+// the time or excluding it from the malware scanner (firewall changes ask for rights per change).
 void TestDesktopHostTabs::permissionsPage()
 {
-    FakeTools tools;
-    tools.add(QStringLiteral("cmd"), {});
     DesktopPermissionsScreen screen;
-    QCOMPARE(screen.findChildren<QPushButton *>(QStringLiteral("openSettings")).size(), 1);
-    const QStringList all = texts(&screen);
-    for (const char *title : {"Administrator Access", "Windows Security Exception", "Registry Access",
-                              "  HKLM\\SOFTWARE\\Microsoft\\Active Setup"})
-        QVERIFY2(all.contains(QString::fromUtf8(title)), title);
-    screen.openSettingsButton()->click();
-    screen.openSettingsButton()->click();
-    QTRY_COMPARE(
-        tools.invocations(QStringLiteral("cmd")),
-        (QList<QStringList>{{"/c", "start", "windowsdefender:"}, {"/c", "start", "windowsdefender:"}}));
+    const QString all = textWithin(&screen);
+    for (const char *shown : {"Registry Access", "Auto-granted",
+                              "Registry locations scanned:", "HKLM\\SOFTWARE\\Microsoft\\Active Setup"})
+        QVERIFY2(all.contains(QString::fromUtf8(shown)), shown);
+    for (const char *advice : {"Run as administrator", "Run this program as administrator", "exclusions",
+                               "Exclusions", "Windows Security Exception", "Administrator Access"})
+        QVERIFY2(!all.contains(QString::fromUtf8(advice)), advice);
+    QVERIFY(!screen.findChild<QAbstractButton *>(QStringLiteral("openSettings")));
 }
 
 void TestDesktopHostTabs::renders_data()
