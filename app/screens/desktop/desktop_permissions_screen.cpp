@@ -1,21 +1,16 @@
 #include "screens/desktop/desktop_permissions_screen.h"
 
+#include "presentation/kit/layout.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/brand_text.h"
-#include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_card.h"
-#include "presentation/widgets/kit.h"
-#include "screens/desktop/desktop_parts.h"
 #include "widgets/settings/settings_widgets.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <functional>
 
 namespace kav::app {
-
-using namespace desktop_ui;
 
 namespace {
 
@@ -28,58 +23,39 @@ struct Permission {
     QStringList instructions;
 };
 
-QWidget *statusPill(const QString &label, const QColor &color)
-{
-    GlassContainer::Params params;
-    params.tintColor = AppColors::withOpacity(color, 0.2);
-    params.padding = {8, 2, 8, 2};
-    auto *pill = new GlassContainer(text(label, BrandText::label(color, 11, 600)), params);
-    pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    return pill;
-}
-
+// The steps or places under a card's explanation. A registry path ("  HKLM\\...") is one monospaced
+// line that gives way on a narrow window instead of widening the card; every line can be selected.
 QWidget *instructionPanel(const QStringList &lines)
 {
-    auto *shown = new QWidget;
-    auto *layout = new QVBoxLayout(shown);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(text(QStringLiteral("Instructions:"), BrandText::body(12, surfaceInk(), 600)));
-    layout->addSpacing(6);
+    QList<Item> items{padded(text(QStringLiteral("Instructions:"), TextRole::label),
+                             Insets{Gap::none, Gap::none, Gap::none, Gap::xs})};
     for (const QString &line : lines) {
         const bool path = line.startsWith(QStringLiteral("  "));
-        const QColor ink = mutedInk();
-        auto *label = text(line.isEmpty() ? QStringLiteral(" ") : line,
-                           path ? BrandText::mono(11, ink, 400) : BrandText::body(12, ink), !path);
-        label->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        auto *label =
+            static_cast<BrandTextLabel *>(text(line.isEmpty() ? QStringLiteral(" ") : line,
+                                               path ? TextRole::mono : TextRole::label, Ink::muted));
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        if (path) { // a long registry path gives way on a narrow window instead of widening the card
+        if (path) {
+            label->setWordWrap(false);
             label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             label->setMinimumWidth(1);
         }
-        layout->addWidget(label);
+        items << label;
     }
     GlassContainer::Params params;
     params.tintColor = QColor(0, 0, 0, 90);
-    params.padding = {12, 12, 12, 12};
-    return new GlassContainer(shown, params);
+    params.padding = QMargins(Space::md, Space::md, Space::md, Space::md);
+    return new GlassContainer(column(Gap::xxs, items), params);
 }
 
 QWidget *permissionCard(const Permission &permission)
 {
-    const QColor color = permission.color();
-    auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *title =
-        column({text(permission.title, BrandText::title()), gap(4), statusPill(permission.status, color)}, 0);
-    layout->addWidget(row({new DuotoneIcon(permission.icon, 28, color), title}, 1));
-    layout->addSpacing(12);
-    layout->addWidget(text(permission.description, muted(13), true));
-    layout->addSpacing(12);
-    layout->addWidget(instructionPanel(permission.instructions));
-    return card(body);
+    const Ink ink = Ink::custom(permission.color);
+    auto *title = column(Gap::xs, {text(permission.title, TextRole::title),
+                                   aligned(badge(permission.status, permission.color()), Qt::AlignLeft)});
+    return card(column(Gap::md, {row(Gap::md, {icon(permission.icon, IconSize::large, ink), fill(title)}),
+                                 text(permission.description, TextRole::small, Ink::muted),
+                                 instructionPanel(permission.instructions)}));
 }
 
 } // namespace

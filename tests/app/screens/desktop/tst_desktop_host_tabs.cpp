@@ -8,6 +8,7 @@
 #include "presentation/navigation/motion.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
+#include "presentation/widgets/glass_badge.h"
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/sheet_panel.h"
 #include "providers/code_signing_provider.h"
@@ -570,7 +571,9 @@ void TestDesktopHostTabs::scannerSettings()
 void TestDesktopHostTabs::permissionsPage()
 {
     DesktopPermissionsScreen screen;
-    const QString all = textWithin(&screen);
+    QString all = textWithin(&screen);
+    for (const GlassBadge *badge : screen.findChildren<GlassBadge *>())
+        all += u'\n' + badge->text();
     for (const char *shown : {"Registry Access", "Auto-granted",
                               "Registry locations scanned:", "HKLM\\SOFTWARE\\Microsoft\\Active Setup"})
         QVERIFY2(all.contains(QString::fromUtf8(shown)), shown);
