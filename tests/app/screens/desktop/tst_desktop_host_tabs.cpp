@@ -11,6 +11,7 @@
 #include "presentation/widgets/glass_badge.h"
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/sheet_panel.h"
+#include "presentation/widgets/text_label.h"
 #include "providers/code_signing_provider.h"
 #include "providers/host_firewall_provider.h"
 #include "screens/desktop/code_signing_tab.h"
@@ -40,6 +41,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 using namespace kav::app;
@@ -59,18 +61,32 @@ QString plain(const QLabel *label)
     return QString(label->text()).remove(tags);
 }
 
+// The text a label of either kind (or a badge) shows; nullopt for any other widget.
+std::optional<QString> shownText(const QWidget *widget)
+{
+    if (const auto *painted = qobject_cast<const TextLabel *>(widget))
+        return painted->text();
+    if (const auto *badge = qobject_cast<const GlassBadge *>(widget))
+        return badge->text();
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return plain(label);
+    return std::nullopt;
+}
+
 QStringList texts(const QWidget *root)
 {
     QStringList all;
-    for (const QLabel *label : root->findChildren<QLabel *>())
-        all.append(plain(label));
+    for (const QWidget *widget : root->findChildren<QWidget *>())
+        if (const std::optional<QString> text = shownText(widget))
+            all.append(*text);
     return all;
 }
 
 QString labelText(const QWidget *root, const QString &name)
 {
-    const auto *label = root->findChild<QLabel *>(name);
-    return label ? plain(label) : QStringLiteral("<none>");
+    const auto *widget = root->findChild<QWidget *>(name);
+    const std::optional<QString> text = widget ? shownText(widget) : std::nullopt;
+    return text ? *text : QStringLiteral("<none>");
 }
 
 // Server rules kept in memory, as the backend would.
@@ -485,13 +501,13 @@ void TestDesktopHostTabs::signingResultsByKeyboard()
     tab.resize(420, 860);
     tab.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tab));
-    auto *verify = tab.findChild<QToolButton *>(QStringLiteral("verifySignatures"));
+    auto *verify = tab.findChild<QAbstractButton *>(QStringLiteral("verifySignatures"));
     QVERIFY(verify);
     verify->setFocus();
     QTest::keyClick(verify, Qt::Key_Return);
     QTRY_COMPARE(tools.invocations(QStringLiteral("powershell")).size(), 4);
     QTRY_VERIFY(!provider.isVerifyingCodeSigning());
-    QCOMPARE(tab.counters(), (QList<int>{2, 1, 1, 4}));
+    QTRY_COMPARE(tab.counters(), (QList<int>{2, 1, 1, 4}));
     const QStringList shown = texts(&tab);
     QVERIFY(shown.contains(QStringLiteral("Unsigned")) && shown.contains(QStringLiteral("Invalid")));
     QVERIFY(shown.contains(QStringLiteral("Foo Inc")));
@@ -625,6 +641,14 @@ void TestDesktopHostTabs::renders()
         }
         kav::test::renderScreenShots(
             name, Brightness(brightness), [&]() -> QWidget * { return new FirewallTab(firewall); }, expected);
+        return;
+    }
+    if (name == u"code_signing_tab") {
+        kav::test::renderScreenShots(
+            name, Brightness(brightness),
+            [&]() -> QWidget * { return new CodeSigningTab(signing, [] { return QStringList(); }); },
+            {{QStringLiteral("Verify Code Signatures Locally"), QStringLiteral("Nothing Verified Yet")},
+             QStringLiteral("empty")});
         return;
     }
     kav::test::renderScreenShots(name, Brightness(brightness), [&]() -> QWidget * {
