@@ -121,8 +121,24 @@ QCoro::Task<FirewallActionResult> HostFirewallProvider::openSystemFirewallSettin
     co_return co_await HostFirewallControl::openSystemSettings();
 }
 
+bool HostFirewallProvider::firewallEnforcementAvailable()
+{
+    std::optional<FirewallEnforcementStatus> unavailable = DesktopFirewallEnforcer::unavailableHere();
+    if (!unavailable)
+        return true;
+    m_enforcement = std::move(unavailable);
+    emit changed();
+    return false;
+}
+
 QCoro::Task<FirewallEnforcementStatus> HostFirewallProvider::busyWhile(bool enable)
 {
+    // Where the rule set cannot exist, nothing is fetched or run: the state says why.
+    if (!firewallEnforcementAvailable()) {
+        // A copy: QCoro moves from a non-const lvalue that is co_returned.
+        const FirewallEnforcementStatus unavailable = *m_enforcement;
+        co_return unavailable;
+    }
     QPointer<HostFirewallProvider> self(this);
     m_enforcementBusy = true;
     emit changed();

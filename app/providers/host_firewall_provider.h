@@ -65,6 +65,11 @@ public:
     QCoro::Task<FirewallActionResult> addLocalFirewallRule(LocalFirewallRule rule);
     QCoro::Task<FirewallActionResult> openSystemFirewallSettings();
 
+    // Whether the block rule set can exist on this system (DesktopFirewallEnforcer::unavailableHere);
+    // where it cannot, the state becomes unavailable with the reason (one changed()).
+    bool firewallEnforcementAvailable();
+    // Both end in the unavailable state, fetching and running nothing, where the rule set cannot
+    // exist.
     QCoro::Task<FirewallEnforcementStatus> enableFirewallEnforcement();
     QCoro::Task<FirewallEnforcementStatus> disableFirewallEnforcement();
     QCoro::Task<FirewallEnforcementStatus> refreshFirewallEnforcementStatus();

@@ -6,6 +6,7 @@
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/spinner.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace kav::app {
@@ -30,15 +31,15 @@ QString viewStateName(ViewState state)
 namespace {
 
 // A centred column for the non-content states, padded so that it reads as a notice inline and sits
-// in the middle of a page body.
+// in the middle of a page body. A wrapped text spans the column (it centres its own lines): aligned,
+// it would be laid out at its one-line width and its further lines cut off in a narrow column.
 QWidget *notice(const QList<Item> &items)
 {
     QList<Item> centred;
-    // Wrapped texts take the whole width (their lines are centred): aligned, a wrapped label is
-    // given the width of its size hint and a height for another width, which cuts its last lines.
-    for (const Item &item : items)
-        centred << Item(item.widget, 0,
-                        qobject_cast<BrandTextLabel *>(item.widget) ? Qt::Alignment() : Qt::AlignHCenter);
+    for (const Item &item : items) {
+        const auto *label = qobject_cast<const QLabel *>(item.widget);
+        centred << Item(item.widget, 0, label && label->wordWrap() ? Qt::Alignment() : Qt::AlignHCenter);
+    }
     return padded(column(Gap::md, centred), Insets::symmetric(Gap::xxxl, Gap::xxl));
 }
 

@@ -2,71 +2,64 @@
 
 #include "core/async.h"
 #include "core/error_text.h"
-#include "presentation/kit/page_scroll.h"
+#include "presentation/kit/layout.h"
+#include "presentation/kit/state_view.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
+#include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/brand_text.h"
-#include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_card.h"
-#include "presentation/widgets/glass_section_header.h"
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/sheet_panel.h"
-#include "screens/desktop/desktop_parts.h"
+#include "presentation/widgets/spinner.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QPointer>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <exception>
 
 namespace kav::app {
 
-using namespace desktop_ui;
-
 namespace {
 
 struct StateLook {
     QString icon;
     QString label;
-    QColor color;
+    Ink ink;
 };
 
 StateLook lookOf(const SignedApp &app)
 {
     switch (app.state()) {
     case SignedApp::State::unsigned_:
-        return {QStringLiteral("danger_triangle"), QStringLiteral("Unsigned"), AppColors::amberInk()};
+        return {QStringLiteral("danger_triangle"), QStringLiteral("Unsigned"), Ink::warning};
     case SignedApp::State::valid:
-        return {QStringLiteral("verified_check"), QStringLiteral("Valid"), AppColors::accentInk()};
+        return {QStringLiteral("verified_check"), QStringLiteral("Valid"), Ink::accent};
     case SignedApp::State::invalid:
         break;
     }
-    return {QStringLiteral("danger_circle"), QStringLiteral("Invalid"), AppColors::errorInk()};
+    return {QStringLiteral("danger_circle"), QStringLiteral("Invalid"), Ink::danger};
 }
 
-QPushButton *limeButton(const QString &label)
+// A text the user can select (and copy) with the mouse or the keyboard.
+QWidget *selectable(QWidget *label)
 {
-    auto *button = new QPushButton(label);
-    button->setFocusPolicy(Qt::StrongFocus);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(44);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: #C6FF3D; color: #08080A; border: none; "
-                                         "border-radius: 12px; padding: 0 18px; font-weight: 600; }"
-                                         "QPushButton:focus { border: 2px solid #08080A; }"));
-    pressOnEnter(button);
-    return button;
-}
-
-BrandTextLabel *selectable(BrandTextLabel *label)
-{
-    label->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    static_cast<BrandTextLabel *>(label)->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                                                  Qt::TextSelectableByKeyboard);
     return label;
+}
+
+// A glass tile with a counter over its name; the figure is found by the name.
+QWidget *counterTile(const QString &label, int value, Ink ink)
+{
+    QWidget *figure = text(QString::number(value), TextRole::display, std::move(ink), Wrap::oneLine);
+    figure->setObjectName(label);
+    GlassContainer::Params params;
+    params.padding = QMargins(Space::lg, Space::lg, Space::lg, Space::lg);
+    return new GlassContainer(
+        column(Gap::xs, {figure, text(label, TextRole::label, Ink::muted, Wrap::oneLine)}), params);
 }
 
 } // namespace
@@ -75,15 +68,17 @@ CodeSigningTab::CodeSigningTab(CodeSigningProvider &provider, CommandSource comm
     : QWidget(parent), m_provider(provider), m_commands(std::move(commands))
 {
     setObjectName(QStringLiteral("codeSigningTab"));
-    auto *content = new QWidget;
-    m_list = new QVBoxLayout(content);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(0);
+    Column page;
+    auto *holder = new QWidget;
+    m_holder = new QVBoxLayout(holder);
+    m_holder->setContentsMargins(0, 0, 0, 0);
+    page.add(holder);
+    page.addStretch();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(makePageScroll(content, QMargins(16, 12, 16, 96)));
-    connect(&m_provider, &CodeSigningProvider::changed, this, &CodeSigningTab::rebuild);
-    followBrightness(this, [this] { rebuild(); });
+    outer->addWidget(page.widget());
+    connect(&m_provider, &CodeSigningProvider::changed, this, &CodeSigningTab::render);
+    followBrightness(this, [this] { render(); });
 }
 
 void CodeSigningTab::startVerification()
@@ -94,12 +89,14 @@ void CodeSigningTab::startVerification()
                   "CodeSigningProvider.verifyLocalCodeSigning");
 }
 
-void CodeSigningTab::rebuild()
+// The whole list is drawn again in its order, so the Tab order follows what the user sees; the
+// control that had the keyboard focus gets it back.
+void CodeSigningTab::render()
 {
     QString focused;
     if (QWidget *current = QApplication::focusWidget(); current && isAncestorOf(current))
         focused = current->objectName();
-    clearLayout(m_list);
+    QList<Item> list;
 
     const QList<SignedApp> &apps = m_provider.signedApps();
     m_counters = {0, 0, 0, int(apps.size())};
@@ -116,82 +113,69 @@ void CodeSigningTab::rebuild()
     };
     QWidget *trailing = nullptr;
     if (busy) {
-        trailing = busyIndicator();
+        trailing = new Spinner(iconPx(IconSize::medium), 2);
     } else {
-        auto *play = iconButton(QStringLiteral("play"), QStringLiteral("Verify Code Signatures Locally"),
-                                AppColors::accentInk(), 22, start);
-        play->setObjectName(QStringLiteral("verifySignatures"));
-        trailing = play;
+        trailing = iconButton(QStringLiteral("play"), QStringLiteral("Verify Code Signatures Locally"), start,
+                              IconSize::medium, Ink::accent);
+        trailing->setObjectName(QStringLiteral("verifySignatures"));
     }
-    auto *trigger =
-        row({iconTile(QStringLiteral("verified_check"), argb(Palette::lime)),
-             column({text(QStringLiteral("Verify Code Signatures Locally"),
-                          BrandText::body(15, surfaceInk(), 700)),
-                     text(busy ? QStringLiteral("Verifying signatures on this device\u2026")
-                               : QStringLiteral("Authenticode verification of persistence executables"),
-                          muted(12), true)}),
-             trailing},
-            1);
-    m_list->addWidget(card(trigger, std::nullopt, true, busy ? std::function<void()>() : start));
+    QWidget *trigger =
+        row(Gap::md,
+            {iconTile(QStringLiteral("verified_check"), argb(Palette::lime), IconSize::medium),
+             fill(column(Gap::xxs,
+                         {text(QStringLiteral("Verify Code Signatures Locally"), TextRole::title),
+                          text(busy ? QStringLiteral("Verifying signatures on this device\u2026")
+                                    : QStringLiteral("Authenticode verification of persistence executables"),
+                               TextRole::label, Ink::muted)})),
+             trailing});
+    list.append(card(trigger, Gap::lg, busy ? std::function<void()>() : start));
 
-    auto statRow = [this](QWidget *left, QWidget *right) {
-        auto *holder = new QWidget;
-        auto *layout = new QHBoxLayout(holder);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(12);
-        layout->addWidget(left, 1);
-        layout->addWidget(right, 1);
-        m_list->addWidget(holder);
-    };
-    statRow(statCard(QStringLiteral("Valid"), m_counters[0], AppColors::accentInk()),
-            statCard(QStringLiteral("Invalid"), m_counters[1], AppColors::errorInk()));
-    m_list->addSpacing(12);
-    statRow(statCard(QStringLiteral("Unsigned"), m_counters[2], AppColors::amberInk()),
-            statCard(QStringLiteral("Verified"), m_counters[3], AppColors::secondaryInk()));
-    m_list->addSpacing(24);
-    m_list->addWidget(new GlassSectionHeader(QStringLiteral("Verified on This Device")));
+    list.append(row(Gap::md, {fill(counterTile(QStringLiteral("Valid"), m_counters[0], Ink::accent)),
+                              fill(counterTile(QStringLiteral("Invalid"), m_counters[1], Ink::danger))}));
+    list.append(row(Gap::md, {fill(counterTile(QStringLiteral("Unsigned"), m_counters[2], Ink::warning)),
+                              fill(counterTile(QStringLiteral("Verified"), m_counters[3], Ink::secondary))}));
+    list.append(padded(sectionHeader(QStringLiteral("Verified on This Device")), Insets{Gap::none, Gap::md}));
     if (!apps.isEmpty() || busy) {
         for (const SignedApp &app : apps)
-            m_list->addWidget(appCard(app));
+            list.append(appCard(app));
     } else {
-        m_list->addWidget(
-            emptyState(QStringLiteral("Nothing Verified Yet"),
-                       QStringLiteral("Run the local verification above. Tip: run a persistence scan "
-                                      "first so its executables are included."),
-                       QStringLiteral("verified_check")));
+        auto *empty = new StateView;
+        empty->showEmpty(QStringLiteral("verified_check"), QStringLiteral("Nothing Verified Yet"),
+                         QStringLiteral("Run the local verification above. Tip: run a persistence scan "
+                                        "first so its executables are included."));
+        list.append(empty);
     }
-    m_list->addStretch(1);
-    showNewItems(m_list);
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = column(Gap::md, list);
+    m_holder->addWidget(m_content);
     if (!focused.isEmpty())
-        if (auto *again = findChild<QWidget *>(focused))
+        if (auto *again = m_content->findChild<QWidget *>(focused))
             again->setFocus();
 }
 
 QWidget *CodeSigningTab::appCard(const SignedApp &app)
 {
     const StateLook look = lookOf(app);
-    auto *name = text(app.name, BrandText::body(14, surfaceInk(), 700));
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    name->setMinimumWidth(1);
-    auto *middle = column({name});
+    QList<Item> middle{text(app.name, TextRole::strong, Ink::normal, Wrap::oneLine)};
     if (app.isSigned && !app.developer.isEmpty())
-        middle->layout()->addWidget(text(app.developer, muted(12)));
-    middle->layout()->addWidget(text(app.bundleId, BrandText::mono(11, mutedInk(), 400)));
+        middle << text(app.developer, TextRole::label, Ink::muted, Wrap::oneLine);
+    middle << text(app.bundleId, TextRole::mono, Ink::muted, Wrap::oneLine);
     QPointer<CodeSigningTab> self(this);
     auto open = [self, app] {
         if (self)
             self->showSigningDetails(app);
     };
-    auto *details = iconButton(look.icon, app.name + QStringLiteral(": ") + look.label, look.color, 20, open);
-    auto *state = column({details, text(look.label, BrandText::label(look.color, 11, 600))});
-    state->layout()->setAlignment(Qt::AlignRight);
-    GlassContainer::Params params;
-    params.tintColor = AppColors::withOpacity(mutedInk(), 0.1);
-    params.padding = {8, 8, 8, 8};
-    auto *tile =
-        new GlassContainer(new DuotoneIcon(code_signing::appIcon(app.name), 24, surfaceInk()), params);
-    tile->setFixedSize(44, 44);
-    return card(row({tile, middle, state}, 1), std::nullopt, true, open);
+    QWidget *state = column(
+        Gap::xxs, {aligned(iconButton(look.icon, app.name + QStringLiteral(": ") + look.label, open,
+                                      IconSize::medium, look.ink),
+                           Qt::AlignRight),
+                   aligned(text(look.label, TextRole::caption, look.ink, Wrap::oneLine), Qt::AlignRight)});
+    return card(row(Gap::md, {iconTile(code_signing::appIcon(app.name), surfaceInk(), IconSize::large),
+                              fill(column(Gap::xxs, middle)), state}),
+                Gap::lg, open);
 }
 
 QList<QPair<QString, QString>> CodeSigningTab::detailRows(const SignedApp &app)
@@ -220,40 +204,33 @@ QString CodeSigningTab::reputationLine(const FileReputation &reputation)
 
 void CodeSigningTab::showSigningDetails(const SignedApp &app)
 {
-    auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    layout->addWidget(text(app.bundleId, BrandText::mono(12, mutedInk(), 400)));
-    auto *rows = new QWidget;
-    auto *rowsLayout = new QVBoxLayout(rows);
-    rowsLayout->setContentsMargins(0, 0, 0, 0);
-    rowsLayout->setSpacing(8);
+    QList<Item> rows;
     for (const auto &[label, value] : detailRows(app)) {
-        auto *valueLabel = text(value, BrandText::body(13, surfaceInk(), 500));
+        auto *valueLabel = static_cast<BrandTextLabel *>(text(value, TextRole::small));
         valueLabel->setAlignment(Qt::AlignRight);
-        rowsLayout->addWidget(row({text(label, muted(13)), valueLabel}, 1));
+        rows << row(Gap::md, {text(label, TextRole::small, Ink::muted), fill(valueLabel)});
     }
-    GlassContainer::Params params;
-    params.padding = {16, 12, 16, 12};
-    layout->addWidget(new GlassContainer(rows, params));
+    GlassContainer::Params boxed;
+    boxed.padding = QMargins(Space::lg, Space::md, Space::lg, Space::md);
+    QList<Item> items{text(app.bundleId, TextRole::mono, Ink::muted),
+                      new GlassContainer(column(Gap::sm, rows), boxed)};
     if (app.path && !app.path->isEmpty()) {
-        layout->addSpacing(8);
-        layout->addWidget(text(QStringLiteral("Path"), BrandText::body(14, surfaceInk(), 700)));
-        layout->addWidget(new GlassContainer(
-            selectable(text(*app.path, BrandText::mono(12, mutedInk(), 400), true)), params));
-        auto *check = limeButton(QStringLiteral("Check Hash on VirusTotal"));
-        check->setObjectName(QStringLiteral("checkHash"));
         QPointer<CodeSigningTab> self(this);
-        connect(check, &QPushButton::clicked, content, [self, content, app] {
-            if (Navigator *navigator = Navigator::of(content))
-                navigator->pop();
+        auto *check = new BrandButton(QStringLiteral("Check Hash on VirusTotal"), {},
+                                      BrandButtonVariant::primary, true);
+        check->setObjectName(QStringLiteral("checkHash"));
+        check->setOnPressed([self, button = QPointer<QWidget>(check), app] {
+            if (button)
+                if (Navigator *navigator = Navigator::of(button))
+                    navigator->pop();
             if (self)
                 startDetached(self->lookupOnVirusTotal(app), "CodeSigningTab.lookupOnVirusTotal");
         });
-        layout->addWidget(check);
+        items << padded(text(QStringLiteral("Path"), TextRole::strong), Insets{Gap::none, Gap::sm})
+              << new GlassContainer(selectable(text(*app.path, TextRole::mono, Ink::muted)), boxed) << check;
     }
-    layout->addStretch(1);
+    items << stretch();
+    QWidget *content = column(Gap::sm, items);
     // The sheet's own surface behind the details, in either theme, with the app's name as its title.
     auto *sheet = new SheetFrame(app.name, nullptr, content);
     startDetached(
@@ -288,33 +265,25 @@ QCoro::Task<> CodeSigningTab::lookupOnVirusTotal(SignedApp app)
                     argb(Palette::coralRed));
         co_return;
     }
-    auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    layout->addWidget(text(QStringLiteral("VirusTotal: ") + app.name, BrandText::heading(18)));
     const QString line = reputationLine(reputation);
+    QList<Item> items{text(QStringLiteral("VirusTotal: ") + app.name, TextRole::heading)};
     if (reputation.found)
-        layout->addWidget(text(
-            line,
-            BrandText::body(14, reputation.flagged() ? AppColors::errorInk() : AppColors::accentInk(), 700),
-            true));
+        items << text(line, TextRole::strong, reputation.flagged() ? Ink::danger : Ink::accent);
     else
-        layout->addWidget(text(line, muted(13), true));
+        items << text(line, TextRole::small, Ink::muted);
     if (!reputation.sha256.isEmpty())
-        layout->addWidget(selectable(text(QStringLiteral("SHA-256: ") + reputation.sha256,
-                                          BrandText::mono(11, mutedInk(), 400), true)));
-    auto *close = new QPushButton(QStringLiteral("Close"));
-    close->setFocusPolicy(Qt::StrongFocus);
-    pressOnEnter(close);
-    connect(close, &QPushButton::clicked, content, [content] {
-        if (Navigator *navigator = Navigator::of(content))
-            navigator->pop();
+        items << selectable(
+            text(QStringLiteral("SHA-256: ") + reputation.sha256, TextRole::mono, Ink::muted));
+    auto *close = new BrandButton(QStringLiteral("Close"), {}, BrandButtonVariant::secondary, false);
+    close->setOnPressed([button = QPointer<QWidget>(close)] {
+        if (button)
+            if (Navigator *navigator = Navigator::of(button))
+                navigator->pop();
     });
-    layout->addWidget(close, 0, Qt::AlignRight);
+    items << aligned(close, Qt::AlignRight);
     GlassContainer::Params params;
-    params.padding = {20, 20, 20, 20};
-    auto *frame = new GlassContainer(content, params);
+    params.padding = QMargins(Space::xl, Space::xl, Space::xl, Space::xl);
+    auto *frame = new GlassContainer(column(Gap::md, items), params);
     frame->setMinimumWidth(340);
     frame->setMaximumWidth(520);
     m_lastMessage = line;

@@ -42,13 +42,17 @@ Q_SIGNALS:
     void messageShown(const QString &text, const QColor &background);
 
 private:
-    void rebuild();
+    // Draws the whole tab again from the provider.
+    void render();
     QWidget *appCard(const SignedApp &app);
     void showMessage(const QString &text, const QColor &background, int seconds = 4);
 
     CodeSigningProvider &m_provider;
     CommandSource m_commands;
-    QVBoxLayout *m_list = nullptr;
+    // The tab's content; a new render replaces it (the old one is deleted after the current event,
+    // since the click that caused the render may be running in it).
+    QVBoxLayout *m_holder = nullptr;
+    QWidget *m_content = nullptr;
     QList<int> m_counters{0, 0, 0, 0};
     QString m_lastMessage;
 };

@@ -1,26 +1,16 @@
 #include "screens/desktop/desktop_permissions_screen.h"
 
-#include "core/async.h"
-#include "presentation/icons/icon_set.h"
+#include "presentation/kit/layout.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/brand_text.h"
-#include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_card.h"
-#include "presentation/widgets/kit.h"
-#include "screens/desktop/desktop_parts.h"
-#include "services/desktop/tool_runner.h"
 #include "widgets/settings/settings_widgets.h"
 
-#include <QDebug>
-#include <QHBoxLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <functional>
 
 namespace kav::app {
-
-using namespace desktop_ui;
 
 namespace {
 
@@ -31,81 +21,41 @@ struct Permission {
     QString icon;
     QString description;
     QStringList instructions;
-    bool hasAction = false;
 };
 
-QWidget *statusPill(const QString &label, const QColor &color)
-{
-    GlassContainer::Params params;
-    params.tintColor = AppColors::withOpacity(color, 0.2);
-    params.padding = {8, 2, 8, 2};
-    auto *pill = new GlassContainer(text(label, BrandText::label(color, 11, 600)), params);
-    pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    return pill;
-}
-
+// The steps or places under a card's explanation. A registry path ("  HKLM\\...") is one monospaced
+// line that gives way on a narrow window instead of widening the card; every line can be selected.
 QWidget *instructionPanel(const QStringList &lines)
 {
-    auto *shown = new QWidget;
-    auto *layout = new QVBoxLayout(shown);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(text(QStringLiteral("Instructions:"), BrandText::body(12, surfaceInk(), 600)));
-    layout->addSpacing(6);
+    QList<Item> items{padded(text(QStringLiteral("Instructions:"), TextRole::label),
+                             Insets{Gap::none, Gap::none, Gap::none, Gap::xs})};
     for (const QString &line : lines) {
         const bool path = line.startsWith(QStringLiteral("  "));
-        const QColor ink = mutedInk();
-        auto *label = text(line.isEmpty() ? QStringLiteral(" ") : line,
-                           path ? BrandText::mono(11, ink, 400) : BrandText::body(12, ink), !path);
-        label->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        auto *label =
+            static_cast<BrandTextLabel *>(text(line.isEmpty() ? QStringLiteral(" ") : line,
+                                               path ? TextRole::mono : TextRole::label, Ink::muted));
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        if (path) { // a long registry path gives way on a narrow window instead of widening the card
+        if (path) {
+            label->setWordWrap(false);
             label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             label->setMinimumWidth(1);
         }
-        layout->addWidget(label);
+        items << label;
     }
     GlassContainer::Params params;
     params.tintColor = QColor(0, 0, 0, 90);
-    params.padding = {12, 12, 12, 12};
-    return new GlassContainer(shown, params);
+    params.padding = QMargins(Space::md, Space::md, Space::md, Space::md);
+    return new GlassContainer(column(Gap::xxs, items), params);
 }
 
-QWidget *permissionCard(const Permission &permission, QPushButton **button)
+QWidget *permissionCard(const Permission &permission)
 {
-    const QColor color = permission.color();
-    auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *title =
-        column({text(permission.title, BrandText::title()), gap(4), statusPill(permission.status, color)}, 0);
-    layout->addWidget(row({new DuotoneIcon(permission.icon, 28, color), title}, 1));
-    layout->addSpacing(12);
-    layout->addWidget(text(permission.description, muted(13), true));
-    layout->addSpacing(12);
-    layout->addWidget(instructionPanel(permission.instructions));
-    if (permission.hasAction) {
-        layout->addSpacing(12);
-        auto *open = new QPushButton(
-            QIcon(IconSet::pixmap(QStringLiteral("settings"), 18, QColor::fromRgba(Palette::nearBlack), 2.0)),
-            QStringLiteral("Open Settings"));
-        open->setObjectName(QStringLiteral("openSettings"));
-        open->setMinimumHeight(44);
-        open->setFocusPolicy(Qt::StrongFocus);
-        open->setCursor(Qt::PointingHandCursor);
-        open->setStyleSheet(QStringLiteral("QPushButton { background: #C6FF3D; color: #08080A; border: none; "
-                                           "border-radius: 12px; font-weight: 600; }"
-                                           "QPushButton:focus { border: 2px solid #08080A; }"));
-        pressOnEnter(open);
-        QObject::connect(open, &QPushButton::clicked, open, [] {
-            startDetached(DesktopPermissionsScreen::openWindowsSecurity(),
-                          "DesktopPermissionsScreen.openWindowsSecurity");
-        });
-        layout->addWidget(open);
-        *button = open;
-    }
-    return card(body);
+    const Ink ink = Ink::custom(permission.color);
+    auto *title = column(Gap::xs, {text(permission.title, TextRole::title),
+                                   aligned(badge(permission.status, permission.color()), Qt::AlignLeft)});
+    return card(column(Gap::md, {row(Gap::md, {icon(permission.icon, IconSize::large, ink), fill(title)}),
+                                 text(permission.description, TextRole::small, Ink::muted),
+                                 instructionPanel(permission.instructions)}));
 }
 
 } // namespace
@@ -114,26 +64,6 @@ DesktopPermissionsScreen::DesktopPermissionsScreen(QWidget *parent) : QWidget(pa
 {
     setObjectName(QStringLiteral("desktopPermissionsScreen"));
     const QList<Permission> permissions{
-        {QStringLiteral("Administrator Access"),
-         QStringLiteral("Required"),
-         &AppColors::amberInk,
-         QStringLiteral("shield_check"),
-         QStringLiteral("Required to scan system registry keys and protected persistence locations."),
-         {QStringLiteral("1. Right-click on Kavandor"), QStringLiteral("2. Select \"Run as administrator\""),
-          QString(), QStringLiteral("For persistent admin access:"),
-          QStringLiteral("1. Right-click Kavandor \u2192 Properties"),
-          QStringLiteral("2. Go to Compatibility tab"),
-          QStringLiteral("3. Check \"Run this program as administrator\"")}},
-        {QStringLiteral("Windows Security Exception"),
-         QStringLiteral("Recommended"),
-         &AppColors::secondaryInk,
-         QStringLiteral("shield"),
-         QStringLiteral("Add Kavandor to Windows Security exclusions to prevent false positives."),
-         {QStringLiteral("1. Open Windows Security"), QStringLiteral("2. Go to Virus & threat protection"),
-          QStringLiteral("3. Click \"Manage settings\" under Virus & threat protection settings"),
-          QStringLiteral("4. Scroll to Exclusions and click \"Add or remove exclusions\""),
-          QStringLiteral("5. Add the Kavandor installation folder")},
-         true},
         {QStringLiteral("Registry Access"),
          QStringLiteral("Auto-granted"),
          &AppColors::accentInk,
@@ -147,22 +77,8 @@ DesktopPermissionsScreen::DesktopPermissionsScreen(QWidget *parent) : QWidget(pa
     };
     auto [content, column] = makeSettingsColumn();
     for (const Permission &permission : permissions)
-        column->addWidget(permissionCard(permission, &m_openSettings));
+        column->addWidget(permissionCard(permission));
     placeSettingsPage(this, QStringLiteral("Permissions"), content);
-}
-
-QCoro::Task<> DesktopPermissionsScreen::openWindowsSecurity()
-{
-    ToolRun run;
-    run.program = QStringLiteral("cmd");
-    run.arguments =
-        QStringList{QStringLiteral("/c"), QStringLiteral("start"), QStringLiteral("windowsdefender:")};
-    try {
-        co_await runTool(run);
-    } catch (const ToolRunError &error) {
-        qDebug().noquote() << "DesktopPermissionsScreen: cannot open Windows Security: " +
-                                  QString::fromUtf8(error.what());
-    }
 }
 
 } // namespace kav::app

@@ -1,10 +1,7 @@
 #pragma once
-// A fixed page that tells the user which Windows rights the desktop scanner needs and how to grant
-// them. It reads and changes no state; its one button opens the Windows Security app.
-#include <QCoro/QCoroTask>
+// A fixed page that tells the user which Windows rights the desktop scanner uses and where it reads.
+// It reads and changes no state.
 #include <QWidget>
-
-class QPushButton;
 
 namespace kav::app {
 
@@ -12,15 +9,6 @@ class DesktopPermissionsScreen : public QWidget {
     Q_OBJECT
 public:
     explicit DesktopPermissionsScreen(QWidget *parent = nullptr);
-
-    QPushButton *openSettingsButton() const { return m_openSettings; }
-
-    // Starts the Windows Security app and finishes when the command has ended; its outcome is not
-    // looked at.
-    static QCoro::Task<> openWindowsSecurity();
-
-private:
-    QPushButton *m_openSettings = nullptr;
 };
 
 } // namespace kav::app

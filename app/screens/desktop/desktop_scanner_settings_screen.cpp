@@ -1,13 +1,10 @@
 #include "screens/desktop/desktop_scanner_settings_screen.h"
 
-#include "presentation/theme/app_colors.h"
+#include "presentation/kit/layout.h"
 #include "presentation/theme/brand.h"
-#include "presentation/widgets/brand_text.h"
-#include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_card.h"
 #include "widgets/settings/settings_widgets.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace kav::app {
@@ -34,21 +31,15 @@ const SwitchRow kRows[] = {
 
 QWidget *noteBox()
 {
-    const QColor ink = AppColors::secondaryInk();
-    auto *body = new QWidget;
-    auto *layout = new QHBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    layout->addWidget(new DuotoneIcon(QStringLiteral("info_circle"), 22, ink), 0, Qt::AlignTop);
-    auto *text =
-        new BrandTextLabel(QStringLiteral("Configure which persistence mechanisms to scan and how often to "
-                                          "check for suspicious items."),
-                           BrandText::body(13, ink));
-    text->setWordWrap(true);
-    layout->addWidget(text, 1);
+    auto *body =
+        row(Gap::md,
+            {aligned(icon(QStringLiteral("info_circle"), IconSize::medium, Ink::secondary), Qt::AlignTop),
+             fill(text(QStringLiteral("Configure which persistence mechanisms to scan and how "
+                                      "often to check for suspicious items."),
+                       TextRole::small, Ink::secondary))});
     GlassContainer::Params params;
     params.tintColor = QColor::fromRgba(Palette::pink);
-    params.padding = {16, 14, 16, 14};
+    params.padding = QMargins(Space::lg, Space::md, Space::lg, Space::md);
     return new GlassContainer(body, params);
 }
 
@@ -60,7 +51,7 @@ DesktopScannerSettingsScreen::DesktopScannerSettingsScreen(QWidget *parent)
     setObjectName(QStringLiteral("desktopScannerSettingsScreen"));
     auto [content, column] = makeSettingsColumn();
     column->addWidget(noteBox());
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
 
     // A named copy: a lambda may not capture a structured binding (clang 14).
     QVBoxLayout *switchColumn = column;
@@ -73,7 +64,7 @@ DesktopScannerSettingsScreen::DesktopScannerSettingsScreen(QWidget *parent)
                                             });
         m_switches.append(tile);
         switchColumn->addWidget(surfaceSwitch(tile));
-        switchColumn->addSpacing(8);
+        switchColumn->addSpacing(Space::sm);
     };
 
     column->addWidget(makeSettingsSectionHeader(QStringLiteral("Automatic Scanning")));
@@ -92,12 +83,12 @@ DesktopScannerSettingsScreen::DesktopScannerSettingsScreen(QWidget *parent)
     });
     m_intervalCard = makeCaptionedCard(QStringLiteral("Scan Interval"), m_interval);
     column->addWidget(m_intervalCard);
-    column->addSpacing(24);
+    column->addSpacing(Space::xxl);
 
     column->addWidget(makeSettingsSectionHeader(QStringLiteral("Scan Targets")));
     for (int i = 1; i <= 6; ++i)
         addSwitch(kRows[i]);
-    column->addSpacing(16);
+    column->addSpacing(Space::lg);
     column->addWidget(makeSettingsSectionHeader(QStringLiteral("Advanced")));
     addSwitch(kRows[7]);
     addSwitch(kRows[8]);

@@ -4,6 +4,7 @@
 #include "core/error_text.h"
 #include "presentation/icons/icon_set.h"
 #include "presentation/kit/page_scroll.h"
+#include "presentation/kit/state_view.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -415,18 +416,30 @@ QWidget *FirewallTab::enforcementSection()
         });
         trailing = toggle;
     }
-    auto *state = text(stateText, BrandText::body(12, textColor), true);
-    state->setObjectName(QStringLiteral("enforcementState"));
+    // Where the rule set cannot exist there is no switch: the state view says why.
+    const bool unavailable = status && status->state == FirewallEnforcementState::unavailable;
+    QWidget *state = nullptr;
+    if (unavailable) {
+        auto *view = new StateView;
+        view->setObjectName(QStringLiteral("enforcementState"));
+        view->showUnavailable(status->detail);
+        state = view;
+    } else {
+        state = text(stateText, BrandText::body(12, textColor), true);
+        state->setObjectName(QStringLiteral("enforcementState"));
+    }
     auto *section = new QWidget;
     auto *layout = new QVBoxLayout(section);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(row({iconTile(icon, iconColor),
-                           column({text(QStringLiteral("Block Malicious IPs (threat intel)"),
-                                        BrandText::body(14, surfaceInk(), 700)),
-                                   state}),
-                           trailing},
-                          1));
+    auto *title =
+        text(QStringLiteral("Block Malicious IPs (threat intel)"), BrandText::body(14, surfaceInk(), 700));
+    if (unavailable) {
+        layout->addWidget(row({iconTile(icon, iconColor), title}, 1));
+        layout->addWidget(state);
+    } else {
+        layout->addWidget(row({iconTile(icon, iconColor), column({title, state}), trailing}, 1));
+    }
     layout->addSpacing(6);
     layout->addWidget(
         text(QStringLiteral("OS packet-filter DROP rules for the critical malicious IPs in your threat "
@@ -517,6 +530,13 @@ QCoro::Task<> FirewallTab::toggleHostFirewall(bool enabled)
 QCoro::Task<> FirewallTab::toggleFirewallEnforcement(bool enabled)
 {
     QPointer<FirewallTab> self(this);
+    // Not offered where the rule set cannot exist (also when the switch was used before the state
+    // was read): the state turns unavailable with the reason, and nothing is asked or fetched.
+    if (!m_firewall.firewallEnforcementAvailable()) {
+        const FirewallEnforcementStatus status = *m_firewall.firewallEnforcementStatus();
+        showMessage(status.detail, enforcementMessageColor(enabled, status), 6);
+        co_return;
+    }
     if (enabled) {
         ConfirmSheetArgs args;
         args.title = QStringLiteral("Block Malicious IPs");

@@ -283,6 +283,24 @@ FirewallEnforcementStatus stagingFailure(const StagingError &error, const Stored
 
 } // namespace
 
+std::optional<FirewallEnforcementStatus> DesktopFirewallEnforcer::unavailableHere()
+{
+    QStringList missing;
+    for (const QString &tool : {QStringLiteral("netsh"), QStringLiteral("powershell")})
+        if (!toolOnPath(tool))
+            missing.append(tool);
+    if (missing.isEmpty())
+        return std::nullopt;
+    const QString reason =
+        QStringLiteral("Blocking malicious IPs needs Windows Defender Firewall and its administrator "
+                       "prompt: %1 %2 not found on this system.")
+            .arg(missing.join(QStringLiteral(" and ")),
+                 missing.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+    const StoredIntent stored = readIntent();
+    return status(FirewallEnforcementState::unavailable, reason, stored.count, kQuerySource, stored.enabled,
+                  false);
+}
+
 QCoro::Task<FirewallEnforcementStatus> DesktopFirewallEnforcer::apply(QStringList addresses)
 {
     const Partition split = partition(addresses);
@@ -345,6 +363,8 @@ QCoro::Task<FirewallEnforcementStatus> DesktopFirewallEnforcer::remove()
 
 QCoro::Task<FirewallEnforcementStatus> DesktopFirewallEnforcer::queryStatus()
 {
+    if (std::optional<FirewallEnforcementStatus> unavailable = unavailableHere())
+        co_return *unavailable;
     const StoredIntent stored = readIntent();
     const bool present = co_await rulePresent();
     if (present)

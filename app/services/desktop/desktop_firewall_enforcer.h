@@ -9,6 +9,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <optional>
+
 namespace kav::app {
 
 enum class FirewallEnforcementState { enforcing, notEnforcing, needsElevation, unavailable };
@@ -68,8 +70,14 @@ QString appliedReason(int count, int skipped);
 
 class DesktopFirewallEnforcer {
 public:
+    // The rule set needs netsh (the rules) and powershell (the elevation prompt). Where either is not
+    // on the search path (any system but Windows) this is the unavailable status saying which, and
+    // nothing should be fetched or run for it; nullopt where both are there.
+    static std::optional<FirewallEnforcementStatus> unavailableHere();
+
     QCoro::Task<FirewallEnforcementStatus> apply(QStringList addresses);
     QCoro::Task<FirewallEnforcementStatus> remove();
+    // Unavailable (unavailableHere) without running anything where the tools are missing.
     QCoro::Task<FirewallEnforcementStatus> queryStatus();
 };
 

@@ -24,11 +24,25 @@ QString decodeToolOutput(const QByteArray &bytes)
 #endif
 }
 
+namespace {
+
+// Resolved here rather than by the platform: on Windows a bare name would also be looked up in the
+// current folder first.
+QString executableOnPath(const QString &program)
+{
+    return QStandardPaths::findExecutable(program);
+}
+
+} // namespace
+
+bool toolOnPath(const QString &program)
+{
+    return !executableOnPath(program).isEmpty();
+}
+
 QCoro::Task<ToolResult> runTool(ToolRun run)
 {
-    // Resolved here rather than by the platform: on Windows a bare name would also be looked up in
-    // the current folder first.
-    const QString executable = QStandardPaths::findExecutable(run.program);
+    const QString executable = executableOnPath(run.program);
     if (executable.isEmpty())
         throw ToolRunError(QStringLiteral("%1: not found on the search path").arg(run.program).toStdString());
 

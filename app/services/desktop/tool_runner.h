@@ -39,6 +39,9 @@ struct ToolResult {
 // Throws ToolRunError when the tool cannot be run to its end; a non-zero exit is a normal result.
 QCoro::Task<ToolResult> runTool(ToolRun run);
 
+// Whether runTool would find `program` on the search path (nothing is started).
+bool toolOnPath(const QString &program);
+
 // Standard output as text: UTF-16LE when it starts with that byte-order mark (wmic writes so), UTF-8
 // without its mark when it has one, else the system's code page.
 QString decodeToolOutput(const QByteArray &bytes);

@@ -2,6 +2,7 @@
 // fake backend: the typed result on the main path, and an empty result with its reason on a failure.
 #include "support/await.h"
 #include "support/endpoint_fixture.h"
+#include "support/fake_tools.h"
 #include "support/json_samples.h"
 
 #include "providers/desktop_security_provider.h"
@@ -9,7 +10,9 @@
 #include "providers/network_provider.h"
 #include "providers/settings_provider.h"
 
+#include <QFile>
 #include <QObject>
+#include <QScopeGuard>
 #include <QTest>
 
 using kav::test::await;
@@ -26,6 +29,7 @@ private Q_SLOTS:
     void persistenceList();
     void firewallRules();
     void firewallRuleEdits();
+    void firewallBlockingAsksTheFeedOnlyWhereItCanRun();
     void vpnServers();
     void connectionTest();
 
@@ -100,6 +104,39 @@ void TestProviderBackendReads::firewallRuleEdits()
     // A refused delete reaches the caller, which says so.
     refuse("DELETE", QStringLiteral("/api/v1/desktop/network/rules/r-1"));
     QVERIFY(kav::test::failureOf(provider.deleteServerRule(QStringLiteral("r-1"))));
+}
+
+void TestProviderBackendReads::firewallBlockingAsksTheFeedOnlyWhereItCanRun()
+{
+    const QString indicators = QStringLiteral("/api/v1/indicators");
+    m_fixture.backend().on(
+        "GET", indicators,
+        FakeResponse::json(QJsonObject{
+            {"data",
+             QJsonArray{QJsonObject{
+                 {"id", "ioc-9"}, {"value", "45.133.1.20"}, {"type", "ipv4"}, {"severity", "critical"}}}},
+            {"total", 1},
+            {"limit", 500},
+            {"page", 1}}));
+    kav::test::FakeTools tools;
+    const QByteArray path = qgetenv("PATH");
+    auto restore = qScopeGuard([path] { qputenv("PATH", path); });
+    HostFirewallProvider provider;
+
+    // No Windows firewall tools on the search path: unavailable, and the feed is never asked.
+    qputenv("PATH", QFile::encodeName(tools.dir()));
+    const FirewallEnforcementStatus unavailable = await(provider.enableFirewallEnforcement());
+    QCOMPARE(unavailable.state, FirewallEnforcementState::unavailable);
+    QVERIFY(unavailable.detail.contains(QStringLiteral("netsh and powershell were not found")));
+    QCOMPARE(m_fixture.backend().count("GET", indicators), 0);
+
+    // With them (a declined prompt, so nothing is changed), the feed's addresses are read first.
+    tools.add(QStringLiteral("netsh"), {});
+    tools.add(QStringLiteral("powershell"), {}, 1223, "The operation was canceled by the user.");
+    const FirewallEnforcementStatus declined = await(provider.enableFirewallEnforcement());
+    QCOMPARE(declined.state, FirewallEnforcementState::needsElevation);
+    QCOMPARE(m_fixture.backend().count("GET", indicators), 1);
+    QCOMPARE(tools.invocations(QStringLiteral("powershell")).size(), 1);
 }
 
 void TestProviderBackendReads::vpnServers()

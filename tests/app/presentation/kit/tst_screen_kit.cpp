@@ -9,6 +9,7 @@
 #include "support/await.h"
 
 #include <QCoro/QCoroSignal>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -143,6 +144,31 @@ private Q_SLOTS:
         QTest::keyClick(button.get(), Qt::Key_Return);
         QTest::mouseClick(button.get(), Qt::LeftButton);
         QTRY_COMPARE(presses, 3);
+    }
+
+    // A notice in a narrow column wraps its texts onto as many lines as they need, each shown whole.
+    void stateViewWrapsInANarrowColumn()
+    {
+        const QString reason = QStringLiteral(
+            "Blocking malicious IPs needs Windows Defender Firewall and its administrator prompt: netsh "
+            "and powershell were not found on this system.");
+        StateView view;
+        view.showUnavailable(reason);
+        view.resize(300, 100);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.resize(300, view.heightForWidth(300) > 0 ? view.heightForWidth(300) : view.sizeHint().height());
+        QCoreApplication::processEvents();
+        int wrapped = 0;
+        for (const QLabel *label : view.findChildren<QLabel *>()) {
+            if (!label->wordWrap() || !label->isVisible())
+                continue;
+            ++wrapped;
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(label->text()));
+            QVERIFY2(label->width() > label->fontMetrics().averageCharWidth() * 20,
+                     qPrintable(label->text()));
+        }
+        QCOMPARE(wrapped, 2); // the heading and the reason
     }
 
     void tenChangesRenderOnce()

@@ -8,7 +8,10 @@
 #include "presentation/navigation/motion.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
+#include "presentation/widgets/glass_badge.h"
+#include "presentation/widgets/kit.h"
 #include "presentation/widgets/sheet_panel.h"
+#include "presentation/widgets/text_label.h"
 #include "providers/code_signing_provider.h"
 #include "providers/host_firewall_provider.h"
 #include "screens/desktop/code_signing_tab.h"
@@ -38,6 +41,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 using namespace kav::app;
@@ -57,18 +61,32 @@ QString plain(const QLabel *label)
     return QString(label->text()).remove(tags);
 }
 
+// The text a label of either kind (or a badge) shows; nullopt for any other widget.
+std::optional<QString> shownText(const QWidget *widget)
+{
+    if (const auto *painted = qobject_cast<const TextLabel *>(widget))
+        return painted->text();
+    if (const auto *badge = qobject_cast<const GlassBadge *>(widget))
+        return badge->text();
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return plain(label);
+    return std::nullopt;
+}
+
 QStringList texts(const QWidget *root)
 {
     QStringList all;
-    for (const QLabel *label : root->findChildren<QLabel *>())
-        all.append(plain(label));
+    for (const QWidget *widget : root->findChildren<QWidget *>())
+        if (const std::optional<QString> text = shownText(widget))
+            all.append(*text);
     return all;
 }
 
 QString labelText(const QWidget *root, const QString &name)
 {
-    const auto *label = root->findChild<QLabel *>(name);
-    return label ? plain(label) : QStringLiteral("<none>");
+    const auto *widget = root->findChild<QWidget *>(name);
+    const std::optional<QString> text = widget ? shownText(widget) : std::nullopt;
+    return text ? *text : QStringLiteral("<none>");
 }
 
 // Server rules kept in memory, as the backend would.
@@ -119,6 +137,7 @@ private Q_SLOTS:
     void serverRuleCountsAndEdits();
     void localRuleResults();
     void declinedElevationIsMagenta();
+    void blockSetUnavailableWithoutTheTools();
     void keyboardReachesTheControls();
     void dialogsByKeyboard();
     void messageColours();
@@ -283,11 +302,49 @@ void TestDesktopHostTabs::declinedElevationIsMagenta()
     QVERIFY(provider.hostFirewallStatus().has_value());
 }
 
+// On a system without the Windows firewall tools the block set is not offered: its state view says
+// why, and neither the switch nor a late click asks the threat feed.
+void TestDesktopHostTabs::blockSetUnavailableWithoutTheTools()
+{
+    FakeTools tools;
+    const QByteArray path = qgetenv("PATH");
+    auto restore = qScopeGuard([path] { qputenv("PATH", path); });
+    qputenv("PATH", QFile::encodeName(tools.dir()));
+    const QString reason = QStringLiteral("Blocking malicious IPs needs Windows Defender Firewall and its "
+                                          "administrator prompt: netsh and powershell were not found on "
+                                          "this system.");
+    HostFirewallProvider provider;
+    FakeRules rules;
+    provider.setServerRuleApi(rules.api());
+    int fetches = 0;
+    provider.setAddressFetch([&fetches]() -> QCoro::Task<QStringList> {
+        ++fetches;
+        co_return QStringList{"45.133.1.20"};
+    });
+    FirewallTab tab(provider);
+    // The switch is shown while the state is read; used then, it asks nothing either.
+    QVERIFY(tab.findChild<SettingsSwitch *>(QStringLiteral("enforcementSwitch")));
+    await(tab.toggleFirewallEnforcement(true));
+    QCOMPARE(tab.lastMessage(), reason);
+    QCOMPARE(tab.lastMessageColor(), kMagenta);
+    await(tab.loadData());
+    QCOMPARE(provider.firewallEnforcementStatus()->state, FirewallEnforcementState::unavailable);
+    auto *view = tab.findChild<QWidget *>(QStringLiteral("enforcementState"));
+    QVERIFY(view);
+    QCOMPARE(view->property("viewState").toString(), QStringLiteral("unavailable"));
+    QCOMPARE(view->property("viewMessage").toString(), reason);
+    QVERIFY(!tab.findChild<SettingsSwitch *>(QStringLiteral("enforcementSwitch")));
+    await(tab.toggleFirewallEnforcement(false));
+    QCOMPARE(fetches, 0);
+    QVERIFY(tools.invocations(QStringLiteral("powershell")).isEmpty());
+}
+
 void TestDesktopHostTabs::keyboardReachesTheControls()
 {
     FakeTools tools;
     tools.addFromFile(QStringLiteral("netsh"),
                       kav::test::desktopDataDir() + QStringLiteral("/tools/netsh_allprofiles_de.txt"));
+    tools.add(QStringLiteral("powershell"), {}); // Windows: the block set's elevation tool is there
     HostFirewallProvider provider;
     FakeRules rules;
     provider.setServerRuleApi(rules.api());
@@ -444,13 +501,13 @@ void TestDesktopHostTabs::signingResultsByKeyboard()
     tab.resize(420, 860);
     tab.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tab));
-    auto *verify = tab.findChild<QToolButton *>(QStringLiteral("verifySignatures"));
+    auto *verify = tab.findChild<QAbstractButton *>(QStringLiteral("verifySignatures"));
     QVERIFY(verify);
     verify->setFocus();
     QTest::keyClick(verify, Qt::Key_Return);
     QTRY_COMPARE(tools.invocations(QStringLiteral("powershell")).size(), 4);
     QTRY_VERIFY(!provider.isVerifyingCodeSigning());
-    QCOMPARE(tab.counters(), (QList<int>{2, 1, 1, 4}));
+    QTRY_COMPARE(tab.counters(), (QList<int>{2, 1, 1, 4}));
     const QStringList shown = texts(&tab);
     QVERIFY(shown.contains(QStringLiteral("Unsigned")) && shown.contains(QStringLiteral("Invalid")));
     QVERIFY(shown.contains(QStringLiteral("Foo Inc")));
@@ -525,29 +582,29 @@ void TestDesktopHostTabs::scannerSettings()
     QCOMPARE(DesktopScanConfig::load().intervalHours, 168);
 }
 
+// The page says where the scanner reads; it never advises running the program as administrator all
+// the time or excluding it from the malware scanner (firewall changes ask for rights per change).
 void TestDesktopHostTabs::permissionsPage()
 {
-    FakeTools tools;
-    tools.add(QStringLiteral("cmd"), {});
     DesktopPermissionsScreen screen;
-    QCOMPARE(screen.findChildren<QPushButton *>(QStringLiteral("openSettings")).size(), 1);
-    const QStringList all = texts(&screen);
-    for (const char *title : {"Administrator Access", "Windows Security Exception", "Registry Access",
-                              "  HKLM\\SOFTWARE\\Microsoft\\Active Setup"})
-        QVERIFY2(all.contains(QString::fromUtf8(title)), title);
-    screen.openSettingsButton()->click();
-    screen.openSettingsButton()->click();
-    QTRY_COMPARE(
-        tools.invocations(QStringLiteral("cmd")),
-        (QList<QStringList>{{"/c", "start", "windowsdefender:"}, {"/c", "start", "windowsdefender:"}}));
+    QString all = textWithin(&screen);
+    for (const GlassBadge *badge : screen.findChildren<GlassBadge *>())
+        all += u'\n' + badge->text();
+    for (const char *shown : {"Registry Access", "Auto-granted",
+                              "Registry locations scanned:", "HKLM\\SOFTWARE\\Microsoft\\Active Setup"})
+        QVERIFY2(all.contains(QString::fromUtf8(shown)), shown);
+    for (const char *advice : {"Run as administrator", "Run this program as administrator", "exclusions",
+                               "Exclusions", "Windows Security Exception", "Administrator Access"})
+        QVERIFY2(!all.contains(QString::fromUtf8(advice)), advice);
+    QVERIFY(!screen.findChild<QAbstractButton *>(QStringLiteral("openSettings")));
 }
 
 void TestDesktopHostTabs::renders_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("brightness");
-    for (const char *name :
-         {"firewall_tab", "code_signing_tab", "desktop_permissions", "desktop_scanner_settings"}) {
+    for (const char *name : {"firewall_tab", "firewall_tab_linux", "code_signing_tab", "desktop_permissions",
+                             "desktop_scanner_settings"}) {
         QTest::addRow("%s light", name) << name << int(Brightness::Light);
         QTest::addRow("%s dark", name) << name << int(Brightness::Dark);
     }
@@ -558,16 +615,43 @@ void TestDesktopHostTabs::renders()
     QFETCH(QString, name);
     QFETCH(int, brightness);
     FakeTools tools;
-    tools.addFromFile(QStringLiteral("netsh"),
-                      kav::test::desktopDataDir() + QStringLiteral("/tools/netsh_allprofiles.txt"));
+    const QByteArray path = qgetenv("PATH");
+    auto restore = qScopeGuard([path] { qputenv("PATH", path); });
+    const bool linux = name == u"firewall_tab_linux";
+    if (linux) {
+        qputenv("PATH", QFile::encodeName(tools.dir())); // no Windows tools at all
+    } else {
+        tools.addFromFile(QStringLiteral("netsh"),
+                          kav::test::desktopDataDir() + QStringLiteral("/tools/netsh_allprofiles.txt"));
+        tools.add(QStringLiteral("powershell"), {});
+    }
     HostFirewallProvider firewall;
     await(firewall.refreshHostFirewallStatus());
     CodeSigningProvider signing;
     FakeRules rules;
     firewall.setServerRuleApi(rules.api());
+    if (name.startsWith(u"firewall_tab")) {
+        kav::test::OnScreen expected{{QStringLiteral("Block Malicious IPs (threat intel)"),
+                                      QStringLiteral("Server Rules"), QStringLiteral("Block telnet")}};
+        if (linux) {
+            expected.texts << QStringLiteral("netsh and powershell were not found on this system.");
+            expected.state = QStringLiteral("unavailable");
+        } else {
+            expected.texts << QStringLiteral("Domain: ON, Private: ON, Public: OFF");
+        }
+        kav::test::renderScreenShots(
+            name, Brightness(brightness), [&]() -> QWidget * { return new FirewallTab(firewall); }, expected);
+        return;
+    }
+    if (name == u"code_signing_tab") {
+        kav::test::renderScreenShots(
+            name, Brightness(brightness),
+            [&]() -> QWidget * { return new CodeSigningTab(signing, [] { return QStringList(); }); },
+            {{QStringLiteral("Verify Code Signatures Locally"), QStringLiteral("Nothing Verified Yet")},
+             QStringLiteral("empty")});
+        return;
+    }
     kav::test::renderScreenShots(name, Brightness(brightness), [&]() -> QWidget * {
-        if (name == u"firewall_tab")
-            return new FirewallTab(firewall);
         if (name == u"code_signing_tab")
             return new CodeSigningTab(signing, [] { return QStringList(); });
         if (name == u"desktop_permissions")

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -92,6 +93,8 @@ private Q_SLOTS:
     void query_data();
     void query();
     void providerFrame();
+    void unavailableWithoutTheTools_data();
+    void unavailableWithoutTheTools();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -379,6 +382,7 @@ void TestFirewallBlock::query()
     m_store->setInt(kIpCountKey, 12);
     FakeTools tools;
     addRuleQuery(tools, present);
+    addElevation(tools, 0);
     const FirewallEnforcementStatus status = await(DesktopFirewallEnforcer().queryStatus());
     QCOMPARE(status.state, fetched<FirewallEnforcementState>("state"));
     QCOMPARE(status.detail, fetched<QString>("detail"));
@@ -387,6 +391,7 @@ void TestFirewallBlock::query()
     QCOMPARE(status.source, QStringLiteral("netsh advfirewall show rule \"Kavandor Threat Block\""));
     QCOMPARE(tools.invocations(QStringLiteral("netsh")),
              (QList<QStringList>{{"advfirewall", "firewall", "show", "rule", "name=Kavandor Threat Block"}}));
+    QVERIFY(tools.invocations(QStringLiteral("powershell")).isEmpty());
 }
 
 void TestFirewallBlock::providerFrame()
@@ -417,6 +422,64 @@ void TestFirewallBlock::providerFrame()
     QCOMPARE(provider.firewallEnforcementStatus(), std::optional(applied));
     QVERIFY(!provider.isFirewallEnforcementBusy());
     QVERIFY(m_store->boolOr(kEnabledKey, false));
+}
+
+void TestFirewallBlock::unavailableWithoutTheTools_data()
+{
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("missing");
+    QTest::newRow("Linux: neither") << QStringList() << "netsh and powershell were";
+    QTest::newRow("no elevation tool") << QStringList{"netsh"} << "powershell was";
+    QTest::newRow("no netsh") << QStringList{"powershell"} << "netsh was";
+}
+
+// Where the rule set cannot exist, the query, the switch on and the switch off all end unavailable
+// with the reason, before the feed is asked and without running a tool.
+void TestFirewallBlock::unavailableWithoutTheTools()
+{
+    QFETCH(QStringList, present);
+    m_store->setBool(kEnabledKey, true);
+    m_store->setInt(kIpCountKey, 7);
+    FakeTools tools;
+    if (present.contains(QStringLiteral("netsh")))
+        addRuleQuery(tools, true);
+    if (present.contains(QStringLiteral("powershell")))
+        addElevation(tools, 0);
+    // Only the fake tools are on the search path, whatever this machine has.
+    const QByteArray path = qgetenv("PATH");
+    auto restore = qScopeGuard([path] { qputenv("PATH", path); });
+    qputenv("PATH", QFile::encodeName(tools.dir()));
+
+    const QString reason = QStringLiteral("Blocking malicious IPs needs Windows Defender Firewall and its "
+                                          "administrator prompt: %1 not found on this system.")
+                               .arg(fetched<QString>("missing"));
+    const FirewallEnforcementStatus queried = await(DesktopFirewallEnforcer().queryStatus());
+    QCOMPARE(queried.state, FirewallEnforcementState::unavailable);
+    QCOMPARE(queried.detail, reason);
+    QVERIFY(!queried.failed);
+    QCOMPARE(queried.intentEnabled, true);
+    QCOMPARE(queried.ipCount, 7);
+
+    HostFirewallProvider provider;
+    int fetches = 0;
+    provider.setAddressFetch([&fetches]() -> QCoro::Task<QStringList> {
+        ++fetches;
+        co_return QStringList{"45.133.1.20"};
+    });
+    QList<bool> busy;
+    connect(&provider, &HostFirewallProvider::changed, this,
+            [&] { busy.append(provider.isFirewallEnforcementBusy()); });
+    for (const bool on : {true, false}) {
+        const FirewallEnforcementStatus status =
+            await(on ? provider.enableFirewallEnforcement() : provider.disableFirewallEnforcement());
+        QCOMPARE(status, queried);
+        QCOMPARE(provider.firewallEnforcementStatus(), std::optional(queried));
+    }
+    QCOMPARE(fetches, 0);
+    QCOMPARE(busy, (QList<bool>{false, false}));
+    QVERIFY(tools.invocations(QStringLiteral("netsh")).isEmpty());
+    QVERIFY(tools.invocations(QStringLiteral("powershell")).isEmpty());
+    QVERIFY(m_store->boolOr(kEnabledKey, false)); // the wish is kept for a system that can
 }
 
 QTEST_GUILESS_MAIN(TestFirewallBlock)
