@@ -2,6 +2,7 @@
 
 #include "presentation/kit/layout.h"
 #include "presentation/widgets/brand_button.h"
+#include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/spinner.h"
 
@@ -29,12 +30,15 @@ QString viewStateName(ViewState state)
 namespace {
 
 // A centred column for the non-content states, padded so that it reads as a notice inline and sits
-// in the middle of a page body.
+// in the middle of a page body. Texts take the whole width and centre their lines themselves: an
+// aligned item is laid out at a narrower width than its height was asked for, which cuts off the
+// lines a long message wraps into.
 QWidget *notice(const QList<Item> &items)
 {
     QList<Item> centred;
     for (const Item &item : items)
-        centred << Item(item.widget, 0, Qt::AlignHCenter);
+        centred << Item(item.widget, 0,
+                        qobject_cast<BrandTextLabel *>(item.widget) ? Qt::Alignment() : Qt::AlignHCenter);
     return padded(column(Gap::md, centred), Insets::symmetric(Gap::xxxl, Gap::xxl));
 }
 

@@ -4,6 +4,7 @@
 #include "presentation/kit/state_view.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/brand_button.h"
+#include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/pressable.h"
 #include "support/await.h"
 
@@ -12,7 +13,9 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
+#include <functional>
 #include <stdexcept>
 
 using namespace kav::app;
@@ -91,6 +94,45 @@ private Q_SLOTS:
         QCOMPARE(view.property("viewState").toString(), QStringLiteral("content"));
         view.showLoading();
         QTRY_VERIFY(!content); // the old content is deleted
+    }
+
+    // A long title or message wraps into as many lines as it needs, in every state that shows one:
+    // each text gets at least the height its width needs, so no line is cut off.
+    void stateViewLongTextsWrapWhole()
+    {
+        const QString longText = QStringLiteral(
+            "The engine is not available on this build: the native channel \"com.example/engine\" is not "
+            "registered, so nothing that depends on it can run here.");
+        const std::function<void(StateView &)> states[] = {
+            [&](StateView &v) { v.showUnavailable(longText, longText); },
+            [&](StateView &v) { v.showEmpty(QStringLiteral("history"), longText, longText); },
+            [&](StateView &v) { v.showError(longText); },
+            [&](StateView &v) { v.showLoading(longText); },
+        };
+        for (const auto &show : states) {
+            QWidget page;
+            auto *layout = new QVBoxLayout(&page);
+            auto *view = new StateView;
+            layout->addWidget(view);
+            layout->addStretch(1);
+            show(*view);
+            page.resize(640, 900);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            int texts = 0;
+            for (auto *label : view->findChildren<BrandTextLabel *>()) {
+                if (!label->isVisibleTo(view) || label->text().isEmpty())
+                    continue;
+                ++texts;
+                QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                         qPrintable(QStringLiteral("%1: %2 px high, needs %3 at %4 px")
+                                        .arg(view->viewStateText())
+                                        .arg(label->height())
+                                        .arg(label->heightForWidth(label->width()))
+                                        .arg(label->width())));
+            }
+            QVERIFY(texts > 0);
+        }
     }
 
     void tenChangesRenderOnce()
