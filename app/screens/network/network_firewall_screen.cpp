@@ -2,7 +2,9 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/error_text.h"
 #include "presentation/kit/page_scroll.h"
+#include "presentation/kit/state_view.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -164,7 +166,7 @@ NetworkFirewallScreen::NetworkFirewallScreen(NetworkFirewallProvider &provider, 
     setObjectName(QStringLiteral("networkFirewallScreen"));
     auto *shield = new IconButton(QStringLiteral("shield_check"), 22, &surfaceInk, [this] {
         Haptics::mediumImpact();
-        startDetached(m_provider.toggle(), "NetworkFirewallScreen.toggle");
+        toggleFirewall();
     });
     shield->setObjectName(QStringLiteral("firewallToggleAction"));
     shield->setToolTip(QStringLiteral("Firewall on or off"));
@@ -200,14 +202,39 @@ NetworkFirewallScreen::NetworkFirewallScreen(NetworkFirewallProvider &provider, 
                        [this] { startDetached(m_provider.initialize(), "NetworkFirewallScreen.init"); });
 }
 
+void NetworkFirewallScreen::toggleFirewall()
+{
+    startDetached(
+        [](QPointer<NetworkFirewallScreen> self,
+           QPointer<NetworkFirewallProvider> provider) -> QCoro::Task<> {
+            if (!provider)
+                co_return;
+            try {
+                co_await provider->toggle();
+            } catch (...) {
+                // Without an engine (or when it refuses) the switch says why instead of doing nothing.
+                if (self)
+                    showSnackBar(self, errorText(std::current_exception()));
+            }
+        }(QPointer<NetworkFirewallScreen>(this), QPointer<NetworkFirewallProvider>(&m_provider)),
+        "NetworkFirewallScreen.toggle");
+}
+
 void NetworkFirewallScreen::render()
 {
     const bool loading = m_provider.isLoading();
-    m_headerHolder->setVisible(!loading);
+    const FirewallEngineState &engine = m_provider.engineState();
+    // Without an engine there is no state to switch and no counters: nothing is observed.
+    m_headerHolder->setVisible(!loading && !engine.isUnavailable());
     setChild(m_headerHolder, m_header, loading ? transparentWidget() : buildHeader());
     for (int i = 0; i < m_holders.size(); ++i) {
         QWidget *content = nullptr;
-        if (loading) {
+        if (!loading && engine.isUnavailable() && i != 2) {
+            auto *view = new StateView;
+            view->setObjectName(QStringLiteral("firewallEngineState"));
+            view->showUnavailable(engine.reason);
+            content = scrolling(view);
+        } else if (loading) {
             content = transparentWidget();
             auto *column = columnOf(content, 0);
             column->addStretch(1);
@@ -261,8 +288,7 @@ QWidget *NetworkFirewallScreen::buildHeader()
     toggle->setObjectName(QStringLiteral("firewallSwitch"));
     toggle->setAccessibleName(QStringLiteral("Firewall protection"));
     toggle->setChecked(enabled);
-    connect(toggle, &SettingsSwitch::clicked, this,
-            [this] { startDetached(m_provider.toggle(), "NetworkFirewallScreen.toggle"); });
+    connect(toggle, &SettingsSwitch::clicked, this, [this] { toggleFirewall(); });
     row->addWidget(toggle);
     column->addWidget(card(statusInner, QStringLiteral("firewallStatusCard")));
 
@@ -427,6 +453,14 @@ QWidget *NetworkFirewallScreen::buildRules()
                          1);
     }
     column->addLayout(quick);
+    const bool enforced = m_provider.enforcesRules();
+    if (!enforced) {
+        auto *view = new StateView;
+        view->setObjectName(QStringLiteral("firewallEngineState"));
+        view->showUnavailable(m_provider.engineState().reason,
+                              QStringLiteral("Rules are kept but not enforced"));
+        column->addWidget(card(view, QStringLiteral("firewallEngineCard")));
+    }
 
     const QList<FirewallRule> &rules = m_provider.rules();
     if (rules.isEmpty()) {
@@ -450,6 +484,12 @@ QWidget *NetworkFirewallScreen::buildRules()
         texts->addWidget(oneLine(displayLabel(rule.type) + QStringLiteral(" · ") + rule.pattern,
                                  [] { return BrandText::body(12, mutedInk()); }));
         row->addLayout(texts, 1);
+        if (!enforced) {
+            auto *state = oneLine(QStringLiteral("Not enforced"),
+                                  [] { return BrandText::body(12, AppColors::amberInk(), 600); });
+            state->setObjectName(QStringLiteral("ruleNotEnforced"));
+            row->addWidget(state);
+        }
         auto *toggle = new SettingsSwitch;
         toggle->setObjectName(QStringLiteral("ruleSwitch"));
         toggle->setChecked(rule.isEnabled);

@@ -2,8 +2,9 @@
 // "Network Firewall": the on/off state with three counters, the live connections, the alerts of
 // blocked connections with their details, the user's rules with quick blocks of a domain or an
 // address, and the per-app profiles. Reads the root's NetworkFirewallProvider and re-renders on its
-// changed(); initialises it each time the screen opens. Without a native engine the firewall stays
-// off and the Rules tab still works in full.
+// changed(); initialises it each time the screen opens. Without a native engine the screen says so:
+// the observing tabs show the reason, the switch explains it, and the Rules tab keeps working with
+// every rule marked as not enforced.
 #include "models/network/firewall_models.h"
 
 #include <QDateTime>
@@ -37,6 +38,8 @@ public:
 
 private:
     void render();
+    // Switches enforcement; a switch that could not be turned says why in a snack bar.
+    void toggleFirewall();
     QWidget *buildHeader();
     QWidget *buildLive();
     QWidget *buildAlerts();
