@@ -117,23 +117,6 @@ QColor networkThreatColor(const QString &severity)
                                                                                       : AppColors::amberInk();
 }
 
-// ---- NetworkFrame
-
-NetworkFrame::NetworkFrame(const QColor &fill, std::optional<QColor> border, double radius, QWidget *parent)
-    : QWidget(parent), m_fill(fill), m_border(std::move(border)), m_radius(radius)
-{
-}
-
-void NetworkFrame::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(m_border ? QPen(*m_border, 1) : Qt::NoPen);
-    painter.setBrush(m_fill);
-    painter.drawRoundedRect(box, m_radius, m_radius);
-}
-
 // ---- WifiSecurityBadge
 
 WifiSecurityBadge::WifiSecurityBadge(WifiSecurityLevel level, bool compact, QWidget *parent)
