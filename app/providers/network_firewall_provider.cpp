@@ -35,7 +35,22 @@ quint32 NetworkFirewallProvider::getStatusColor(ConnectionStatus status)
 void NetworkFirewallProvider::updateStats()
 {
     m_stats = m_service->getStats();
+    m_unenforcedRules = 0;
+    if (!enforcesRules()) {
+        // Kept rules are not active rules while nothing enforces them.
+        m_unenforcedRules = m_stats.activeRules;
+        m_stats.activeRules = 0;
+    }
     m_profiles = m_service->getAppProfiles();
+}
+
+void NetworkFirewallProvider::readEngineState()
+{
+    m_engine.status = m_service->engineStatus();
+    m_engine.reason.clear();
+    if (m_engine.isUnavailable())
+        m_engine.reason = m_service->engineError().value_or(NetworkFirewallService::notRegisteredText());
+    updateStats();
 }
 
 void NetworkFirewallProvider::loadRules()
@@ -78,49 +93,51 @@ QCoro::Task<> NetworkFirewallProvider::initialize()
         qDebug().noquote() << "Error: " + errorText(std::current_exception());
     }
     m_enabled = m_service->isEnabled();
+    readEngineState();
     m_loading = false;
     Q_EMIT changed();
 }
 
 QCoro::Task<> NetworkFirewallProvider::toggle()
 {
-    if (m_enabled)
-        co_await disable();
-    else
-        co_await enable();
+    if (const std::optional<QString> failure = co_await switchEnforcement(!m_enabled))
+        throw FirewallStateError(*failure);
 }
 
 QCoro::Task<bool> NetworkFirewallProvider::enable()
 {
-    if (m_enabled)
-        co_return true;
-    QPointer<NetworkFirewallProvider> self(this);
-    try {
-        co_await m_service->enable();
-    } catch (...) {
-        // The service's state errors carry the reason; the screen shows the state only.
-    }
-    if (!self)
-        co_return false;
-    m_enabled = m_service->isEnabled();
-    Q_EMIT changed();
-    co_return m_enabled;
+    const std::optional<QString> failure = co_await switchEnforcement(true);
+    co_return !failure;
 }
 
 QCoro::Task<bool> NetworkFirewallProvider::disable()
 {
-    if (!m_enabled)
-        co_return true;
+    const std::optional<QString> failure = co_await switchEnforcement(false);
+    co_return !failure;
+}
+
+QCoro::Task<std::optional<QString>> NetworkFirewallProvider::switchEnforcement(bool on)
+{
+    if (m_enabled == on)
+        co_return std::nullopt;
     QPointer<NetworkFirewallProvider> self(this);
+    std::optional<QString> failure;
     try {
-        co_await m_service->disable();
+        if (on)
+            co_await m_service->enable();
+        else
+            co_await m_service->disable();
+    } catch (const FirewallStateError &error) {
+        failure = error.message();
     } catch (...) {
+        failure = errorText(std::current_exception());
     }
     if (!self)
-        co_return false;
+        co_return failure;
     m_enabled = m_service->isEnabled();
+    readEngineState();
     Q_EMIT changed();
-    co_return !m_enabled;
+    co_return failure;
 }
 
 FirewallRule NetworkFirewallProvider::addRule(const QString &name, const QString &pattern, RuleType type)

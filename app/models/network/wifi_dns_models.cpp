@@ -107,6 +107,24 @@ QString wifiSecurityLevelText(WifiSecurityLevel level)
     return QStringLiteral("WifiSecurityLevel.") + wifiSecurityLevelName(level);
 }
 
+quint32 wifiSecurityRgb(WifiSecurityLevel level)
+{
+    switch (level) {
+    case WifiSecurityLevel::open:
+        return 0xFFFF1744u;
+    case WifiSecurityLevel::wep:
+        return 0xFFFF5722u;
+    case WifiSecurityLevel::wpaPsk:
+        return 0xFFFF9800u;
+    case WifiSecurityLevel::wpa2Psk:
+        return 0xFF4CAF50u;
+    case WifiSecurityLevel::wpa3:
+    case WifiSecurityLevel::enterprise:
+        break;
+    }
+    return 0xFF00D9FFu;
+}
+
 QString wifiSecurityLevelLabel(WifiSecurityLevel level)
 {
     switch (level) {

@@ -24,6 +24,9 @@ QString wifiSecurityLevelName(WifiSecurityLevel level);
 QString wifiSecurityLevelText(WifiSecurityLevel level);
 // The words shown for the level: "Open (Unsecured)", "WEP", "WPA-PSK", "WPA2-PSK", "WPA3", "Enterprise".
 QString wifiSecurityLevelLabel(WifiSecurityLevel level);
+// The fixed colour of the level (the same in both themes), as 0xAARRGGBB: red for open, orange shades
+// for WEP and WPA, green for WPA2, cyan for WPA3 and Enterprise.
+quint32 wifiSecurityRgb(WifiSecurityLevel level);
 // Open or WEP.
 bool isInsecureLevel(WifiSecurityLevel level);
 // WPA2-PSK, WPA3 or Enterprise.

@@ -3,27 +3,20 @@
 #include "core/async.h"
 #include "core/clock.h"
 #include "presentation/kit/page_scroll.h"
+#include "presentation/kit/state_view.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
-#include "presentation/theme/brand.h"
 #include "presentation/widgets/brand_button.h"
-#include "presentation/widgets/brand_text.h"
-#include "presentation/widgets/duotone_icon.h"
-#include "presentation/widgets/glass_tab_page.h"
+#include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/haptics.h"
 #include "presentation/widgets/kit.h"
-#include "presentation/widgets/kit_builders.h"
 #include "presentation/widgets/pressable.h"
-#include "presentation/widgets/spinner.h"
-#include "presentation/widgets/text_label.h"
 #include "providers/network_firewall_provider.h"
 #include "providers/provider_registry.h"
-#include "widgets/home/home_card_parts.h"
 #include "widgets/registry_bound_page.h"
 #include "widgets/settings/settings_widgets.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
@@ -31,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace kav::app {
 namespace {
@@ -38,67 +32,9 @@ namespace {
 const QColor kLime = QColor::fromRgba(Palette::lime);
 const QColor kRed = QColor::fromRgba(Palette::coralRed);
 
-std::function<QColor()> statusInk(ConnectionStatus status)
+QColor statusColour(ConnectionStatus status)
 {
-    const QColor color(NetworkFirewallProvider::getStatusColor(status));
-    return [color] { return color; };
-}
-
-BrandTextLabel *text(const QString &value, std::function<TextStyle()> style)
-{
-    return styledLabel(value, std::move(style), true);
-}
-
-QWidget *emptyState(const QString &icon, const QString &title, const QString &message)
-{
-    auto *box = transparentWidget(QStringLiteral("emptyState"));
-    auto *column = columnOf(box, Space::sm);
-    column->addStretch(1);
-    column->addWidget(themedIcon(icon, 64, [] { return AppColors::withAlpha(mutedInk(), 90); }), 0,
-                      Qt::AlignHCenter);
-    auto *heading = text(title, [] { return BrandText::heading(18, surfaceInk()); });
-    heading->setAlignment(Qt::AlignHCenter);
-    column->addWidget(heading);
-    auto *body = text(message, [] { return BrandText::body(14, mutedInk()); });
-    body->setAlignment(Qt::AlignHCenter);
-    column->addWidget(body);
-    column->addStretch(1);
-    return box;
-}
-
-QWidget *scrolling(QWidget *content)
-{
-    return makePageScroll(content, QMargins(Space::md, Space::md, Space::md, 96));
-}
-
-// A card with `inner` in it.
-GlassCard *card(QWidget *inner, const QString &name)
-{
-    return plainCard(inner, QMargins(14, 12, 14, 12), name);
-}
-
-QWidget *detailRow(const QString &label, const QString &value)
-{
-    auto *row = transparentWidget();
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 2, 0, 2);
-    auto *caption = oneLine(label, [] { return BrandText::body(13, mutedInk()); });
-    caption->setFixedWidth(130);
-    layout->addWidget(caption);
-    auto *shown = oneLine(value, [] { return BrandText::body(13, surfaceInk(), 600); });
-    shown->setObjectName(QStringLiteral("detail_") + label);
-    layout->addWidget(shown, 1);
-    return row;
-}
-
-QWidget *sheetColumn(const QString &title, QVBoxLayout **column)
-{
-    auto *sheet = transparentWidget(QStringLiteral("firewallSheet"));
-    *column = columnOf(sheet, Space::sm);
-    (*column)->setContentsMargins(Space::xl, Space::lg, Space::xl, Space::xl);
-    (*column)->addWidget(text(title, [] { return BrandText::heading(20, surfaceInk()); }));
-    (*column)->addSpacing(Space::sm);
-    return sheet;
+    return QColor::fromRgba(NetworkFirewallProvider::getStatusColor(status));
 }
 
 QString appLabel(const NetworkConnection &connection)
@@ -109,6 +45,45 @@ QString appLabel(const NetworkConnection &connection)
 QString destination(const NetworkConnection &connection)
 {
     return connection.remoteDomain.value_or(connection.remoteAddress);
+}
+
+QWidget *named(QWidget *widget, const QString &name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+// One line of a details sheet: the label in a fixed column, then its value.
+QWidget *detailLine(const QString &label, const QString &value)
+{
+    QWidget *caption = text(label, TextRole::small, Ink::muted, Wrap::oneLine);
+    caption->setFixedWidth(130);
+    return padded(row(Gap::sm, {caption, fill(named(text(value, TextRole::strong, Ink::normal, Wrap::oneLine),
+                                                    QStringLiteral("detail_") + label))}),
+                  Insets::symmetric(Gap::none, Gap::xxs));
+}
+
+// A sheet's content: its heading over `items`.
+QWidget *sheetOf(const QString &title, QList<Item> items)
+{
+    items.prepend(text(title, TextRole::heading));
+    return named(padded(column(Gap::sm, items), {Gap::xl, Gap::lg, Gap::xl, Gap::xl}),
+                 QStringLiteral("firewallSheet"));
+}
+
+StateView *emptyView(const QString &icon, const QString &title, const QString &message)
+{
+    auto *view = new StateView;
+    view->showEmpty(icon, title, message);
+    return view;
+}
+
+StateView *unavailableView(const QString &reason, const QString &title = {})
+{
+    auto *view = new StateView;
+    view->setObjectName(QStringLiteral("firewallEngineState"));
+    view->showUnavailable(reason, title);
+    return view;
 }
 
 } // namespace
@@ -129,6 +104,8 @@ void NetworkFirewallScreen::openSheet(QWidget *content, std::optional<qreal> hei
            QString route) -> QCoro::Task<> {
             if (self)
                 co_await showAppSheet(self, sheet, factor, route);
+            else
+                delete sheet;
         }(QPointer<NetworkFirewallScreen>(this), content, heightFactor, name),
         "NetworkFirewallScreen.openSheet");
 }
@@ -159,249 +136,213 @@ QString NetworkFirewallScreen::formatBytes(qint64 bytes)
 }
 
 NetworkFirewallScreen::NetworkFirewallScreen(NetworkFirewallProvider &provider, QWidget *parent)
-    : QWidget(parent), m_provider(provider)
+    : FeatureScreen(QStringLiteral("networkFirewallScreen"), parent), m_provider(provider)
 {
-    setObjectName(QStringLiteral("networkFirewallScreen"));
-    auto *shield = new IconButton(QStringLiteral("shield_check"), 22, &surfaceInk, [this] {
-        Haptics::mediumImpact();
-        startDetached(m_provider.toggle(), "NetworkFirewallScreen.toggle");
-    });
+    QWidget *shield = iconButton(
+        QStringLiteral("shield_check"), QStringLiteral("Firewall on or off"),
+        [this] {
+            Haptics::mediumImpact();
+            toggleFirewall();
+        },
+        IconSize::medium);
     shield->setObjectName(QStringLiteral("firewallToggleAction"));
-    shield->setToolTip(QStringLiteral("Firewall on or off"));
 
-    m_headerHolder = transparentWidget(QStringLiteral("firewallHeader"));
+    m_headerHolder = new QWidget;
+    m_headerHolder->setObjectName(QStringLiteral("firewallHeader"));
+    m_headerHolder->setAttribute(Qt::WA_TranslucentBackground);
     auto *headerLayout = new QVBoxLayout(m_headerHolder);
-    headerLayout->setContentsMargins(Space::md, 0, Space::md, 0);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
 
-    const QList<std::pair<QString, QString>> tabs{{QStringLiteral("Live"), QStringLiteral("chart")},
-                                                  {QStringLiteral("Alerts"), QStringLiteral("shield")},
-                                                  {QStringLiteral("Rules"), QStringLiteral("settings")},
-                                                  {QStringLiteral("Apps"), QStringLiteral("file")}};
-    QList<GlassTab> glassTabs;
-    for (const auto &[label, icon] : tabs) {
-        auto *holder = transparentWidget(QStringLiteral("tab_") + label);
-        auto *layout = new QVBoxLayout(holder);
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_holders << holder;
-        m_contents << nullptr;
-        glassTabs.append({label, icon, holder});
-    }
     GlassTabPage::Options options;
     options.actions = {shield};
     options.header = m_headerHolder;
-    m_tabs = new GlassTabPage(QStringLiteral("Network Firewall"), glassTabs, false, options);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_tabs);
+    setUpTabs(QStringLiteral("Network Firewall"),
+              {{QStringLiteral("Live"), QStringLiteral("chart")},
+               {QStringLiteral("Alerts"), QStringLiteral("shield")},
+               {QStringLiteral("Rules"), QStringLiteral("settings")},
+               {QStringLiteral("Apps"), QStringLiteral("file")}},
+              false, std::move(options), Gap::sm);
+    watch(m_provider);
+    refresh();
+    startProvider(m_provider, &NetworkFirewallProvider::initialize, "NetworkFirewallProvider.initialize");
+}
 
-    connect(&m_provider, &NetworkFirewallProvider::changed, this, &NetworkFirewallScreen::render);
-    render();
-    QTimer::singleShot(0, this,
-                       [this] { startDetached(m_provider.initialize(), "NetworkFirewallScreen.init"); });
+void NetworkFirewallScreen::toggleFirewall()
+{
+    // Without an engine (or when it refuses) the failure says why instead of nothing happening.
+    act(
+        m_provider, [](NetworkFirewallProvider &p) -> QCoro::Task<> { co_await p.toggle(); },
+        "NetworkFirewallProvider.toggle");
 }
 
 void NetworkFirewallScreen::render()
 {
     const bool loading = m_provider.isLoading();
-    m_headerHolder->setVisible(!loading);
-    setChild(m_headerHolder, m_header, loading ? transparentWidget() : buildHeader());
-    for (int i = 0; i < m_holders.size(); ++i) {
-        QWidget *content = nullptr;
+    const FirewallEngineState &engine = m_provider.engineState();
+    // Without an engine there is no state to switch and nothing is observed, so no counters.
+    const bool header = !loading && !engine.isUnavailable();
+    m_headerHolder->setVisible(header);
+    setChild(m_headerHolder, m_header,
+             header ? padded(buildHeader(), Insets::symmetric(Gap::lg, Gap::none)) : new QWidget);
+    for (int i = 0; i < 4; ++i) {
+        Column &column = tab(i);
+        column.clear();
         if (loading) {
-            content = transparentWidget();
-            auto *column = columnOf(content, 0);
-            column->addStretch(1);
-            column->addWidget(new Spinner(36, 3, AppColors::accentInk()), 0, Qt::AlignHCenter);
-            column->addStretch(1);
-        } else {
-            switch (i) {
-            case 0:
-                content = buildLive();
-                break;
-            case 1:
-                content = buildAlerts();
-                break;
-            case 2:
-                content = buildRules();
-                break;
-            default:
-                content = buildApps();
-                break;
-            }
+            column.add(new StateView); // a state view starts out loading
+            continue;
         }
-        setChild(m_holders[i], m_contents[i], content);
+        if (engine.isUnavailable() && i != 2) {
+            column.add(unavailableView(engine.reason));
+            continue;
+        }
+        switch (i) {
+        case 0:
+            renderLive(column);
+            break;
+        case 1:
+            renderAlerts(column);
+            break;
+        case 2:
+            renderRules(column);
+            break;
+        default:
+            renderApps(column);
+            break;
+        }
     }
 }
 
 QWidget *NetworkFirewallScreen::buildHeader()
 {
-    auto *header = transparentWidget();
-    auto *column = columnOf(header, Space::sm);
     const bool enabled = m_provider.isEnabled();
-    const auto tint =
-        enabled ? std::function<QColor()>(&AppColors::accentInk) : std::function<QColor()>(&mutedInk);
-
-    auto *statusInner = transparentWidget();
-    auto *row = new QHBoxLayout(statusInner);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(Space::md);
-    row->addWidget(tileBadge(QStringLiteral("shield_check"), 44, 12, 24, tint));
-    auto *texts = new QVBoxLayout;
-    auto *title =
-        oneLine(enabled ? QStringLiteral("Firewall Active") : QStringLiteral("Firewall Disabled"), [tint] {
-            return BrandText::title({tint(), 16, 600});
-        });
-    title->setObjectName(QStringLiteral("firewallStatusTitle"));
-    texts->addWidget(title);
-    texts->addWidget(oneLine(enabled ? QStringLiteral("Monitoring network connections")
-                                     : QStringLiteral("Tap shield icon to enable"),
-                             [] { return BrandText::body(13, mutedInk()); }));
-    row->addLayout(texts, 1);
+    const Ink tint = enabled ? Ink::accent : Ink::muted;
+    QWidget *title =
+        named(text(enabled ? QStringLiteral("Firewall Active") : QStringLiteral("Firewall Disabled"),
+                   TextRole::title, tint, Wrap::oneLine),
+              QStringLiteral("firewallStatusTitle"));
     auto *toggle = new SettingsSwitch;
     toggle->setObjectName(QStringLiteral("firewallSwitch"));
     toggle->setAccessibleName(QStringLiteral("Firewall protection"));
     toggle->setChecked(enabled);
-    connect(toggle, &SettingsSwitch::clicked, this,
-            [this] { startDetached(m_provider.toggle(), "NetworkFirewallScreen.toggle"); });
-    row->addWidget(toggle);
-    column->addWidget(card(statusInner, QStringLiteral("firewallStatusCard")));
+    connect(toggle, &SettingsSwitch::clicked, this, [this] { toggleFirewall(); });
+    GlassCard *status = card(
+        row(Gap::md,
+            {iconTile(QStringLiteral("shield_check"), tint.colour(), IconSize::large),
+             fill(column(Gap::none, {title, text(enabled ? QStringLiteral("Monitoring network connections")
+                                                         : QStringLiteral("Tap shield icon to enable"),
+                                                 TextRole::small, Ink::muted, Wrap::oneLine)})),
+             toggle}),
+        Gap::md);
+    status->setObjectName(QStringLiteral("firewallStatusCard"));
 
-    auto *counters = new QHBoxLayout;
-    counters->setSpacing(Space::sm);
     const FirewallStats stats = m_provider.stats();
     const struct {
         QString label;
         qint64 value;
         QString icon;
-        std::function<QColor()> ink;
-    } cells[] = {
-        {QStringLiteral("Blocked"), stats.totalBlocked, QStringLiteral("forbidden"), &AppColors::errorInk},
-        {QStringLiteral("Allowed"), stats.totalAllowed, QStringLiteral("check_circle"),
-         &AppColors::accentInk},
-        {QStringLiteral("Rules"), stats.activeRules, QStringLiteral("filter"), &AppColors::secondaryInk}};
+        Ink ink;
+    } cells[] = {{QStringLiteral("Blocked"), stats.totalBlocked, QStringLiteral("forbidden"), Ink::danger},
+                 {QStringLiteral("Allowed"), stats.totalAllowed, QStringLiteral("check_circle"), Ink::accent},
+                 {QStringLiteral("Rules"), stats.activeRules, QStringLiteral("filter"), Ink::secondary}};
+    QList<Item> counters;
     for (const auto &cell : cells) {
-        auto *inner = transparentWidget();
-        auto *cellColumn = columnOf(inner, Space::xxs);
-        const auto ink = cell.ink;
-        cellColumn->addWidget(themedIcon(cell.icon, 20, ink), 0, Qt::AlignHCenter);
-        auto *number = oneLine(QString::number(cell.value), [ink] { return BrandText::heading(20, ink()); });
-        number->setObjectName(QStringLiteral("count_") + cell.label);
-        number->setAlignment(Qt::AlignHCenter);
-        cellColumn->addWidget(number);
-        auto *caption = oneLine(cell.label, [] { return BrandText::body(12, mutedInk()); });
-        caption->setAlignment(Qt::AlignHCenter);
-        cellColumn->addWidget(caption);
-        counters->addWidget(card(inner, QStringLiteral("counter_") + cell.label), 1);
+        QWidget *number = named(text(QString::number(cell.value), TextRole::heading, cell.ink, Wrap::oneLine),
+                                QStringLiteral("count_") + cell.label);
+        GlassCard *counter = card(
+            column(Gap::xxs,
+                   {aligned(icon(cell.icon, IconSize::medium, cell.ink), Qt::AlignHCenter),
+                    aligned(number, Qt::AlignHCenter),
+                    aligned(text(cell.label, TextRole::label, Ink::muted, Wrap::oneLine), Qt::AlignHCenter)}),
+            Gap::md);
+        counter->setObjectName(QStringLiteral("counter_") + cell.label);
+        counters << fill(counter);
     }
-    column->addLayout(counters);
-    return header;
+    return column(Gap::sm, {status, row(Gap::sm, counters)});
 }
 
-QWidget *NetworkFirewallScreen::buildLive()
+void NetworkFirewallScreen::renderLive(Column &column)
 {
     const QList<NetworkConnection> &connections = m_provider.recentConnections();
-    if (connections.isEmpty())
-        return emptyState(QStringLiteral("transfer_vertical"), QStringLiteral("No Connections"),
-                          QStringLiteral("Network activity will appear here"));
-    auto *content = transparentWidget();
-    auto *column = columnOf(content, Space::sm);
-    for (const NetworkConnection &connection : connections) {
-        const auto ink = statusInk(connection.status);
-        auto *inner = transparentWidget();
-        auto *row = new QHBoxLayout(inner);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(Space::md);
-        const QString icon = connection.status == ConnectionStatus::blocked ? QStringLiteral("forbidden")
-                             : connection.direction == ConnectionDirection::inbound
-                                 ? QStringLiteral("arrow_down")
-                                 : QStringLiteral("arrow_up");
-        row->addWidget(tileBadge(icon, 40, 10, 20, ink));
-        auto *texts = new QVBoxLayout;
-        texts->addWidget(oneLine(destination(connection), [] {
-            return BrandText::title({surfaceInk(), 15, 700});
-        }));
-        texts->addWidget(
-            oneLine(appLabel(connection) + QStringLiteral(":") + QString::number(connection.remotePort),
-                    [] { return BrandText::body(12, mutedInk()); }));
-        row->addLayout(texts, 1);
-        auto *right = new QVBoxLayout;
-        right->addWidget(
-            oneLine(displayLabel(connection.status), [ink] { return BrandText::body(12, ink(), 700); }), 0,
-            Qt::AlignRight);
-        right->addWidget(oneLine(connection.timestamp.toLocalTime().toString(QStringLiteral("HH:mm")),
-                                 [] { return BrandText::body(12, mutedInk()); }),
-                         0, Qt::AlignRight);
-        row->addLayout(right);
-        column->addWidget(card(inner, QStringLiteral("connection")));
+    if (connections.isEmpty()) {
+        column.add(emptyView(QStringLiteral("transfer_vertical"), QStringLiteral("No Connections"),
+                             QStringLiteral("Network activity will appear here")));
+        return;
     }
-    column->addStretch(1);
-    return scrolling(content);
+    for (const NetworkConnection &connection : connections) {
+        const QColor colour = statusColour(connection.status);
+        const QString iconName = connection.status == ConnectionStatus::blocked ? QStringLiteral("forbidden")
+                                 : connection.direction == ConnectionDirection::inbound
+                                     ? QStringLiteral("arrow_down")
+                                     : QStringLiteral("arrow_up");
+        column.add(named(
+            card(row(Gap::md,
+                     {iconTile(iconName, colour, IconSize::medium),
+                      fill(kav::app::column(Gap::none, {text(destination(connection), TextRole::strong,
+                                                             Ink::normal, Wrap::oneLine),
+                                                        text(appLabel(connection) + QStringLiteral(":") +
+                                                                 QString::number(connection.remotePort),
+                                                             TextRole::label, Ink::muted, Wrap::oneLine)})),
+                      kav::app::column(
+                          Gap::none,
+                          {aligned(text(displayLabel(connection.status), TextRole::label, Ink::fixed(colour),
+                                        Wrap::oneLine),
+                                   Qt::AlignRight),
+                           aligned(text(connection.timestamp.toLocalTime().toString(QStringLiteral("HH:mm")),
+                                        TextRole::label, Ink::muted, Wrap::oneLine),
+                                   Qt::AlignRight)})}),
+                 Gap::md),
+            QStringLiteral("connection")));
+    }
+    column.addStretch();
 }
 
-QWidget *NetworkFirewallScreen::buildAlerts()
+void NetworkFirewallScreen::renderAlerts(Column &column)
 {
     const QList<NetworkConnection> &alerts = m_provider.alerts();
-    if (alerts.isEmpty())
-        return emptyState(QStringLiteral("bell_off"), QStringLiteral("No Alerts"),
-                          QStringLiteral("Blocked connections will appear here"));
-    auto *content = transparentWidget();
-    auto *column = columnOf(content, Space::sm);
+    if (alerts.isEmpty()) {
+        column.add(emptyView(QStringLiteral("bell_off"), QStringLiteral("No Alerts"),
+                             QStringLiteral("Blocked connections will appear here")));
+        return;
+    }
     const QDateTime now = Clock::instance().now();
     for (const NetworkConnection &connection : alerts) {
-        auto *inner = transparentWidget();
-        auto *cardColumn = columnOf(inner, Space::sm);
-        auto *top = new QHBoxLayout;
-        top->setSpacing(Space::md);
-        top->addWidget(themedIcon(QStringLiteral("shield_cross"), 24, &AppColors::errorInk));
-        auto *texts = new QVBoxLayout;
         const QString reason = connection.blockReason && *connection.blockReason != BlockReason::none
                                    ? displayLabel(*connection.blockReason)
                                    : QStringLiteral("Connection Blocked");
-        texts->addWidget(oneLine(reason, [] { return BrandText::title({AppColors::errorInk(), 15, 700}); }));
-        texts->addWidget(oneLine(appLabel(connection), [] { return BrandText::body(12, mutedInk()); }));
-        top->addLayout(texts, 1);
-        top->addWidget(
-            oneLine(formatTime(connection.timestamp, now), [] { return BrandText::body(12, mutedInk()); }));
-        cardColumn->addLayout(top);
-        auto *panel = new QHBoxLayout;
-        auto *destinationColumn = new QVBoxLayout;
-        destinationColumn->addWidget(
-            oneLine(QStringLiteral("Destination"), [] { return BrandText::body(11, mutedInk()); }));
-        destinationColumn->addWidget(
-            oneLine(destination(connection), [] { return BrandText::body(13, surfaceInk(), 600); }));
-        panel->addLayout(destinationColumn, 1);
-        auto *portColumn = new QVBoxLayout;
-        portColumn->addWidget(
-            oneLine(QStringLiteral("Port"), [] { return BrandText::body(11, mutedInk()); }));
-        portColumn->addWidget(oneLine(QString::number(connection.remotePort),
-                                      [] { return BrandText::body(13, surfaceInk(), 600); }));
-        panel->addLayout(portColumn);
-        cardColumn->addLayout(panel);
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch(1);
         auto *allow = new BrandButton(
             QStringLiteral("Allow"), [this, connection] { m_provider.allowConnection(connection); },
             BrandButtonVariant::secondary, false);
         allow->setObjectName(QStringLiteral("allowButton"));
-        buttons->addWidget(allow);
         auto *details = new BrandButton(
             QStringLiteral("Details"), [this, connection] { showConnectionDetails(connection); },
             BrandButtonVariant::primary, false);
         details->setObjectName(QStringLiteral("detailsButton"));
-        buttons->addWidget(details);
-        cardColumn->addLayout(buttons);
-        column->addWidget(card(inner, QStringLiteral("alert")));
+        const auto labelled = [](const QString &label, const QString &value) {
+            return kav::app::column(Gap::none, {text(label, TextRole::caption, Ink::muted, Wrap::oneLine),
+                                                text(value, TextRole::strong, Ink::normal, Wrap::oneLine)});
+        };
+        column.add(named(
+            card(
+                kav::app::column(
+                    Gap::sm,
+                    {row(Gap::md, {icon(QStringLiteral("shield_cross"), IconSize::large, Ink::danger),
+                                   fill(kav::app::column(
+                                       Gap::none, {text(reason, TextRole::strong, Ink::danger, Wrap::oneLine),
+                                                   text(appLabel(connection), TextRole::label, Ink::muted,
+                                                        Wrap::oneLine)})),
+                                   text(formatTime(connection.timestamp, now), TextRole::label, Ink::muted,
+                                        Wrap::oneLine)}),
+                     row(Gap::sm, {fill(labelled(QStringLiteral("Destination"), destination(connection))),
+                                   labelled(QStringLiteral("Port"), QString::number(connection.remotePort))}),
+                     row(Gap::sm, {stretch(), allow, details})}),
+                Gap::md),
+            QStringLiteral("alert")));
     }
-    column->addStretch(1);
-    return scrolling(content);
+    column.addStretch();
 }
 
-QWidget *NetworkFirewallScreen::buildRules()
+void NetworkFirewallScreen::renderRules(Column &column)
 {
-    auto *content = transparentWidget();
-    auto *column = columnOf(content, Space::sm);
-    auto *quick = new QHBoxLayout;
-    quick->setSpacing(Space::sm);
     const struct {
         QString label;
         QString icon;
@@ -411,131 +352,124 @@ QWidget *NetworkFirewallScreen::buildRules()
                          QStringLiteral("blockDomainButton")},
                         {QStringLiteral("Block IP"), QStringLiteral("monitor"), RuleType::ip,
                          QStringLiteral("blockIpButton")}};
+    QList<Item> quick;
     for (const auto &button : quickButtons) {
-        auto *inner = transparentWidget();
-        auto *row = new QHBoxLayout(inner);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addStretch(1);
-        row->addWidget(themedIcon(button.icon, 20, &AppColors::accentInk));
-        row->addWidget(oneLine(button.label, [] {
-            return BrandText::title({AppColors::accentInk(), 14, 700});
-        }));
-        row->addStretch(1);
         const RuleType type = button.type;
-        quick->addWidget(plainCard(inner, QMargins(12, 12, 12, 12), button.name,
-                                   [this, type] { showAddBlockSheet(type); }),
-                         1);
+        GlassCard *control =
+            card(row(Gap::sm, {stretch(), icon(button.icon, IconSize::medium, Ink::accent),
+                               text(button.label, TextRole::strong, Ink::accent, Wrap::oneLine), stretch()}),
+                 Gap::md, [this, type] { showAddBlockSheet(type); });
+        control->setObjectName(button.name);
+        control->setAccessibleName(button.label);
+        quick << fill(control);
     }
-    column->addLayout(quick);
+    column.add(row(Gap::sm, quick));
+
+    const bool enforced = m_provider.enforcesRules();
+    if (!enforced)
+        column.add(named(card(unavailableView(m_provider.engineState().reason,
+                                              QStringLiteral("Rules are kept but not enforced")),
+                              Gap::md),
+                         QStringLiteral("firewallEngineCard")));
 
     const QList<FirewallRule> &rules = m_provider.rules();
     if (rules.isEmpty()) {
-        column->addWidget(emptyState(QStringLiteral("filter"), QStringLiteral("No Custom Rules"),
-                                     QStringLiteral("Add rules to block specific domains or IPs")),
-                          1);
-        return scrolling(content);
+        column.add(emptyView(QStringLiteral("filter"), QStringLiteral("No Custom Rules"),
+                             QStringLiteral("Add rules to block specific domains or IPs")));
+        return;
     }
     for (const FirewallRule &rule : rules) {
         const bool block = rule.action == RuleAction::block;
-        const auto ink = block ? std::function<QColor()>(&AppColors::errorInk)
-                               : std::function<QColor()>(&AppColors::accentInk);
-        auto *inner = transparentWidget();
-        auto *row = new QHBoxLayout(inner);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(Space::md);
-        row->addWidget(
-            tileBadge(block ? QStringLiteral("forbidden") : QStringLiteral("check_circle"), 40, 10, 20, ink));
-        auto *texts = new QVBoxLayout;
-        texts->addWidget(oneLine(rule.name, [] { return BrandText::title({surfaceInk(), 15, 700}); }));
-        texts->addWidget(oneLine(displayLabel(rule.type) + QStringLiteral(" · ") + rule.pattern,
-                                 [] { return BrandText::body(12, mutedInk()); }));
-        row->addLayout(texts, 1);
+        const QString id = rule.id;
         auto *toggle = new SettingsSwitch;
         toggle->setObjectName(QStringLiteral("ruleSwitch"));
         toggle->setChecked(rule.isEnabled);
-        const QString id = rule.id;
         connect(toggle, &SettingsSwitch::toggled, this, [this, id](bool on) {
             QTimer::singleShot(0, this, [this, id, on] { m_provider.toggleRule(id, on); });
         });
-        row->addWidget(toggle);
-        auto *remove =
-            new IconButton(QStringLiteral("trash_bin_minimalistic"), 20, &AppColors::errorInk, [this, id] {
-                QTimer::singleShot(0, this, [this, id] { m_provider.removeRule(id); });
-            });
+        QWidget *remove = iconButton(
+            QStringLiteral("trash_bin_minimalistic"), QStringLiteral("Remove rule"),
+            [this, id] { QTimer::singleShot(0, this, [this, id] { m_provider.removeRule(id); }); },
+            IconSize::medium, Ink::danger);
         remove->setObjectName(QStringLiteral("removeRule"));
-        remove->setToolTip(QStringLiteral("Remove rule"));
-        row->addWidget(remove);
-        column->addWidget(card(inner, QStringLiteral("rule_") + rule.id));
+        QList<Item> items{iconTile(block ? QStringLiteral("forbidden") : QStringLiteral("check_circle"),
+                                   block ? AppColors::errorInk() : AppColors::accentInk(), IconSize::medium),
+                          fill(kav::app::column(
+                              Gap::none, {text(rule.name, TextRole::strong, Ink::normal, Wrap::oneLine),
+                                          text(displayLabel(rule.type) + QStringLiteral(" · ") + rule.pattern,
+                                               TextRole::label, Ink::muted, Wrap::oneLine)}))};
+        if (!enforced)
+            items << named(text(QStringLiteral("Not enforced"), TextRole::label, Ink::warning, Wrap::oneLine),
+                           QStringLiteral("ruleNotEnforced"));
+        items << toggle << remove;
+        column.add(named(card(row(Gap::md, items), Gap::md), QStringLiteral("rule_") + rule.id));
     }
-    column->addStretch(1);
-    return scrolling(content);
+    column.addStretch();
 }
 
-QWidget *NetworkFirewallScreen::buildApps()
+void NetworkFirewallScreen::renderApps(Column &column)
 {
     QList<AppNetworkProfile> profiles = m_provider.appProfiles();
-    if (profiles.isEmpty())
-        return emptyState(QStringLiteral("smartphone"), QStringLiteral("No App Data"),
-                          QStringLiteral("App network profiles will appear here"));
+    if (profiles.isEmpty()) {
+        column.add(emptyView(QStringLiteral("smartphone"), QStringLiteral("No App Data"),
+                             QStringLiteral("App network profiles will appear here")));
+        return;
+    }
     std::stable_sort(profiles.begin(), profiles.end(),
                      [](const AppNetworkProfile &a, const AppNetworkProfile &b) {
                          return a.totalConnections > b.totalConnections;
                      });
-    auto *content = transparentWidget();
-    auto *column = columnOf(content, Space::sm);
     for (const AppNetworkProfile &profile : profiles) {
-        const auto ink = profile.isAllowed ? std::function<QColor()>([] { return kLime; })
-                                           : std::function<QColor()>([] { return kRed; });
-        auto *inner = transparentWidget();
-        auto *row = new QHBoxLayout(inner);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(Space::md);
-        row->addWidget(tileBadge(QStringLiteral("smartphone"), 40, 10, 20, ink));
-        auto *texts = new QVBoxLayout;
-        texts->addWidget(oneLine(profile.appName, [] { return BrandText::title({surfaceInk(), 15, 700}); }));
-        auto *counts = new QHBoxLayout;
-        counts->addWidget(oneLine(QString::number(profile.totalConnections) + QStringLiteral(" connections"),
-                                  [] { return BrandText::body(12, mutedInk()); }));
+        QList<Item> counts{text(QString::number(profile.totalConnections) + QStringLiteral(" connections"),
+                                TextRole::label, Ink::muted, Wrap::oneLine)};
         if (profile.blockedConnections > 0)
-            counts->addWidget(
-                oneLine(QString::number(profile.blockedConnections) + QStringLiteral(" blocked"),
-                        [] { return BrandText::body(12, AppColors::errorInk()); }));
-        counts->addStretch(1);
-        texts->addLayout(counts);
-        row->addLayout(texts, 1);
+            counts << text(QString::number(profile.blockedConnections) + QStringLiteral(" blocked"),
+                           TextRole::label, Ink::danger, Wrap::oneLine);
+        counts << stretch();
         const AppNetworkProfile shown = profile;
-        auto *menuButton = new IconButton(QStringLiteral("menu_dots"), 20, &mutedInk, {});
+        // The menu opens under its button, which exists only once the button is made.
+        auto anchor = std::make_shared<QPointer<QWidget>>();
+        QWidget *menuButton = iconButton(
+            QStringLiteral("menu_dots"), QStringLiteral("App actions"),
+            [this, shown, anchor] {
+                QMenu menu(this);
+                if (shown.isAllowed)
+                    menu.addAction(QStringLiteral("Block App"), this,
+                                   [this, shown] { m_provider.blockApp(shown.appId); });
+                else
+                    menu.addAction(QStringLiteral("Allow App"), this,
+                                   [this, shown] { m_provider.unblockApp(shown.appId); });
+                menu.addAction(QStringLiteral("View Details"), this,
+                               [this, shown] { showAppDetails(shown); });
+                QWidget *at = *anchor;
+                menu.exec(at ? at->mapToGlobal(QPoint(0, at->height())) : QCursor::pos());
+            },
+            IconSize::medium, Ink::muted);
         menuButton->setObjectName(QStringLiteral("appMenu_") + profile.appId);
-        menuButton->setToolTip(QStringLiteral("App actions"));
-        QPointer<IconButton> anchor(menuButton);
-        menuButton->setOnTap([this, shown, anchor] {
-            QMenu menu(this);
-            if (shown.isAllowed)
-                menu.addAction(QStringLiteral("Block App"), this,
-                               [this, shown] { m_provider.blockApp(shown.appId); });
-            else
-                menu.addAction(QStringLiteral("Allow App"), this,
-                               [this, shown] { m_provider.unblockApp(shown.appId); });
-            menu.addAction(QStringLiteral("View Details"), this, [this, shown] { showAppDetails(shown); });
-            menu.exec(anchor ? anchor->mapToGlobal(QPoint(0, anchor->height())) : QCursor::pos());
-        });
-        row->addWidget(menuButton);
-        column->addWidget(card(inner, QStringLiteral("app_") + profile.appId));
+        *anchor = menuButton;
+        column.add(
+            named(card(row(Gap::md, {iconTile(QStringLiteral("smartphone"), profile.isAllowed ? kLime : kRed,
+                                              IconSize::medium),
+                                     fill(kav::app::column(Gap::none, {text(profile.appName, TextRole::strong,
+                                                                            Ink::normal, Wrap::oneLine),
+                                                                       row(Gap::sm, counts)})),
+                                     menuButton}),
+                       Gap::md),
+                  QStringLiteral("app_") + profile.appId));
     }
-    column->addStretch(1);
-    return scrolling(content);
+    column.addStretch();
 }
 
 void NetworkFirewallScreen::showAddBlockSheet(RuleType type)
 {
-    QVBoxLayout *column = nullptr;
-    QWidget *sheet = sheetColumn(QStringLiteral("Block ") + displayLabel(type), &column);
     auto *field = new QLineEdit;
     field->setObjectName(QStringLiteral("blockField"));
     field->setPlaceholderText(type == RuleType::domain ? QStringLiteral("e.g., ads.example.com")
                                                        : QStringLiteral("e.g., 192.168.1.100"));
     field->setMinimumHeight(44);
-    column->addWidget(field);
+    auto *block = new BrandButton(QStringLiteral("Block"), {}, BrandButtonVariant::destructive, true);
+    block->setObjectName(QStringLiteral("blockSubmit"));
+    QWidget *sheet = sheetOf(QStringLiteral("Block ") + displayLabel(type), {field, block});
     QPointer<QWidget> sheetGuard(sheet);
     const auto submit = [this, field, type, sheetGuard] {
         const QString entered = field->text(); // used as entered
@@ -546,9 +480,7 @@ void NetworkFirewallScreen::showAddBlockSheet(RuleType type)
             if (Navigator *navigator = Navigator::of(sheetGuard))
                 navigator->pop();
     };
-    auto *block = new BrandButton(QStringLiteral("Block"), submit, BrandButtonVariant::destructive, true);
-    block->setObjectName(QStringLiteral("blockSubmit"));
-    column->addWidget(block);
+    block->setOnPressed(submit);
     // Enter in the field presses "Block".
     connect(field, &QLineEdit::returnPressed, sheet, submit);
     openSheet(sheet, std::nullopt, QStringLiteral("firewallAddBlock"));
@@ -557,42 +489,37 @@ void NetworkFirewallScreen::showAddBlockSheet(RuleType type)
 
 void NetworkFirewallScreen::showConnectionDetails(const NetworkConnection &connection)
 {
-    QVBoxLayout *column = nullptr;
-    QWidget *sheet = sheetColumn(QStringLiteral("Connection Details"), &column);
-    column->addWidget(detailRow(QStringLiteral("App"), appLabel(connection)));
-    column->addWidget(detailRow(QStringLiteral("Destination"), destination(connection)));
-    column->addWidget(detailRow(QStringLiteral("Port"), QString::number(connection.remotePort)));
-    column->addWidget(detailRow(QStringLiteral("Protocol"), displayLabel(connection.protocol)));
-    column->addWidget(detailRow(QStringLiteral("Block Reason"),
-                                connection.blockReason && *connection.blockReason != BlockReason::none
-                                    ? displayLabel(*connection.blockReason)
-                                    : QStringLiteral("Unknown")));
+    QList<Item> lines{detailLine(QStringLiteral("App"), appLabel(connection)),
+                      detailLine(QStringLiteral("Destination"), destination(connection)),
+                      detailLine(QStringLiteral("Port"), QString::number(connection.remotePort)),
+                      detailLine(QStringLiteral("Protocol"), displayLabel(connection.protocol)),
+                      detailLine(QStringLiteral("Block Reason"),
+                                 connection.blockReason && *connection.blockReason != BlockReason::none
+                                     ? displayLabel(*connection.blockReason)
+                                     : QStringLiteral("Unknown"))};
     if (connection.country)
-        column->addWidget(detailRow(QStringLiteral("Country"), *connection.country));
-    openSheet(sheet, std::nullopt, QStringLiteral("firewallConnectionDetails"));
+        lines << detailLine(QStringLiteral("Country"), *connection.country);
+    openSheet(sheetOf(QStringLiteral("Connection Details"), lines), std::nullopt,
+              QStringLiteral("firewallConnectionDetails"));
 }
 
 void NetworkFirewallScreen::showAppDetails(const AppNetworkProfile &profile)
 {
-    QVBoxLayout *column = nullptr;
-    QWidget *sheet = sheetColumn(profile.appName, &column);
-    column->addWidget(oneLine(profile.appId, [] { return BrandText::body(12, mutedInk()); }));
-    column->addWidget(
-        detailRow(QStringLiteral("Total Connections"), QString::number(profile.totalConnections)));
-    column->addWidget(detailRow(QStringLiteral("Blocked"), QString::number(profile.blockedConnections)));
-    column->addWidget(detailRow(QStringLiteral("Data In"), formatBytes(profile.bytesIn)));
-    column->addWidget(detailRow(QStringLiteral("Data Out"), formatBytes(profile.bytesOut)));
-    column->addWidget(detailRow(QStringLiteral("Unique Domains"), QString::number(profile.domains.size())));
-    column->addWidget(detailRow(QStringLiteral("Last Activity"),
-                                formatTime(profile.lastActivity, Clock::instance().now())));
+    QList<Item> lines{
+        text(profile.appId, TextRole::label, Ink::muted, Wrap::oneLine),
+        detailLine(QStringLiteral("Total Connections"), QString::number(profile.totalConnections)),
+        detailLine(QStringLiteral("Blocked"), QString::number(profile.blockedConnections)),
+        detailLine(QStringLiteral("Data In"), formatBytes(profile.bytesIn)),
+        detailLine(QStringLiteral("Data Out"), formatBytes(profile.bytesOut)),
+        detailLine(QStringLiteral("Unique Domains"), QString::number(profile.domains.size())),
+        detailLine(QStringLiteral("Last Activity"),
+                   formatTime(profile.lastActivity, Clock::instance().now()))};
     if (!profile.domains.isEmpty()) {
-        column->addWidget(text(QStringLiteral("Connected Domains"), [] {
-            return BrandText::title({surfaceInk(), 15, 600});
-        }));
+        lines << text(QStringLiteral("Connected Domains"), TextRole::strong);
         for (const QString &domain : profile.domains.mid(0, 10))
-            column->addWidget(oneLine(domain, [] { return BrandText::body(13, mutedInk()); }));
+            lines << text(domain, TextRole::small, Ink::muted, Wrap::oneLine);
     }
-    openSheet(makePageScroll(sheet), 0.6, QStringLiteral("firewallAppDetails"));
+    openSheet(makePageScroll(sheetOf(profile.appName, lines)), 0.6, QStringLiteral("firewallAppDetails"));
 }
 
 } // namespace kav::app

@@ -2,13 +2,13 @@
 // "Network Firewall": the on/off state with three counters, the live connections, the alerts of
 // blocked connections with their details, the user's rules with quick blocks of a domain or an
 // address, and the per-app profiles. Reads the root's NetworkFirewallProvider and re-renders on its
-// changed(); initialises it each time the screen opens. Without a native engine the firewall stays
-// off and the Rules tab still works in full.
+// changed(); initialises it each time the screen opens. Without a native engine the screen says so:
+// the observing tabs show the reason, the switch explains it, and the Rules tab keeps working with
+// every rule marked as not enforced.
 #include "models/network/firewall_models.h"
+#include "presentation/kit/feature_screen.h"
 
 #include <QDateTime>
-#include <QList>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -16,10 +16,9 @@
 
 namespace kav::app {
 
-class GlassTabPage;
 class NetworkFirewallProvider;
 
-class NetworkFirewallScreen : public QWidget {
+class NetworkFirewallScreen : public FeatureScreen {
     Q_OBJECT
 public:
     explicit NetworkFirewallScreen(NetworkFirewallProvider &provider, QWidget *parent = nullptr);
@@ -31,27 +30,27 @@ public:
     // "1023 B", "1.0 KB", "1.0 MB", "1.0 GB".
     static QString formatBytes(qint64 bytes);
 
-    GlassTabPage *tabPage() const { return m_tabs; }
     // Opens the add-block sheet for a domain or an address.
     void showAddBlockSheet(RuleType type);
 
+protected:
+    void render() override;
+
 private:
-    void render();
+    // Switches enforcement; a switch that could not be turned says why in a snack bar.
+    void toggleFirewall();
     QWidget *buildHeader();
-    QWidget *buildLive();
-    QWidget *buildAlerts();
-    QWidget *buildRules();
-    QWidget *buildApps();
+    void renderLive(Column &column);
+    void renderAlerts(Column &column);
+    void renderRules(Column &column);
+    void renderApps(Column &column);
     void showConnectionDetails(const NetworkConnection &connection);
     void showAppDetails(const AppNetworkProfile &profile);
     void openSheet(QWidget *content, std::optional<qreal> heightFactor, const QString &name);
 
     NetworkFirewallProvider &m_provider;
-    GlassTabPage *m_tabs = nullptr;
     QWidget *m_headerHolder = nullptr;
     QWidget *m_header = nullptr;
-    QList<QWidget *> m_holders;
-    QList<QWidget *> m_contents;
 };
 
 } // namespace kav::app

@@ -1,14 +1,15 @@
 #include "screens/network/network_security_screen.h"
 
 #include "core/async.h"
-#include "presentation/icons/icon_set.h"
+#include "presentation/kit/color_box.h"
 #include "presentation/kit/page_scroll.h"
+#include "presentation/kit/state_view.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/theme/brand.h"
-#include "presentation/theme/glass_theme.h"
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/duotone_icon.h"
+#include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/glass_container.h"
 #include "presentation/widgets/glass_tab_page.h"
 #include "presentation/widgets/kit.h"
@@ -21,10 +22,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QScrollArea>
-#include <QToolButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kav::app {
@@ -33,84 +31,49 @@ namespace {
 
 const QColor Pink = argb(Palette::pink);
 
-BrandTextLabel *text(const QString &value, const TextStyle &style, bool wrap = false)
+QWidget *named(QWidget *widget, const QString &name)
 {
-    auto *label = new BrandTextLabel(value, style);
-    label->setWordWrap(wrap);
-    if (!wrap)
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return label;
-}
-
-BrandTextLabel *muted(const QString &value, double size = 13, bool wrap = true)
-{
-    return text(value, BrandText::body(size, mutedInk()), wrap);
-}
-
-BrandTextLabel *title(const QString &value)
-{
-    return text(value, BrandText::title());
-}
-
-QHBoxLayout *row(int spacing)
-{
-    auto *layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-// A column widget with the given spacing.
-QWidget *stack(QVBoxLayout *&layout, int spacing = 0)
-{
-    auto *widget = new QWidget;
-    layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
+    widget->setObjectName(name);
     return widget;
 }
 
-GlassCard *card(QWidget *child)
+// A rounded box filled with `fill` around `content` (or fixed at `side` with `content` centred).
+ColorBox *tinted(QWidget *content, const QColor &fill, qreal radius, Insets insets)
 {
-    return new GlassCard(child);
+    auto *box = new ColorBox([fill] { return fill; }, radius);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(padded(content, insets));
+    return box;
+}
+
+ColorBox *tile(QWidget *content, const QColor &fill, qreal radius, int side)
+{
+    auto *box = new ColorBox([fill] { return fill; }, radius);
+    box->setFixedSize(side, side);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content, 0, Qt::AlignCenter);
+    return box;
 }
 
 // The pink tile of the VPN and DNS explanations.
-NetworkFrame *pinkTile(const QString &icon)
+ColorBox *pinkTile(const QString &name)
 {
-    auto *tile = new NetworkFrame(AppColors::withAlpha(Pink, 40), std::nullopt, 12);
-    tile->setFixedSize(44, 44);
-    auto *layout = new QVBoxLayout(tile);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new DuotoneIcon(icon, 22, AppColors::secondaryInk()), 0, Qt::AlignCenter);
-    return tile;
+    return tile(icon(name, IconSize::large, Ink::secondary), AppColors::withAlpha(Pink, 40), 12, 44);
 }
 
 // A card of an icon tile beside a headline and its explanation.
-GlassCard *explanationCard(const QString &icon, const QString &headline, const TextStyle &headlineStyle,
+GlassCard *explanationCard(const QString &iconName, const QString &headline, TextRole headlineRole,
                            const QString &explanation)
 {
-    auto *body = new QWidget;
-    auto *line = row(14);
-    body->setLayout(line);
-    line->addWidget(pinkTile(icon), 0, Qt::AlignTop);
-    QVBoxLayout *texts = nullptr;
-    QWidget *column = stack(texts, 4);
-    texts->addWidget(text(headline, headlineStyle));
-    texts->addWidget(muted(explanation));
-    line->addWidget(column, 1);
-    return card(body);
+    return new GlassCard(
+        row(Gap::md, {aligned(pinkTile(iconName), Qt::AlignTop),
+                      fill(column(Gap::xs, {text(headline, headlineRole),
+                                            text(explanation, TextRole::small, Ink::muted)}))}));
 }
 
-IconButton *iconButton(const QString &icon, const QString &tip, std::function<QColor()> ink)
-{
-    auto *button = new IconButton(icon, 20, std::move(ink), {});
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    return button;
-}
-
-BrandButton *actionButton(const QString &label, std::function<void()> action, const QString &name)
+BrandButton *primaryButton(const QString &label, std::function<void()> action, const QString &name)
 {
     auto *button = new BrandButton(label, action, BrandButtonVariant::primary, true);
     button->setObjectName(name);
@@ -118,63 +81,31 @@ BrandButton *actionButton(const QString &label, std::function<void()> action, co
     return button;
 }
 
-// Replaces the content of a tab's column.
-QWidget *refill(QWidget *host, QWidget *content)
-{
-    auto *layout = static_cast<QVBoxLayout *>(host->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
-    layout->addWidget(content);
-    layout->addStretch(1);
-    // Shadows fade into the page's padding instead of being cut at the column's edges.
-    // (The column's parent is the scrolled holder, padding included.)
-    hostCardShadows(content, host->parentWidget() ? host->parentWidget() : host);
-    return content;
-}
-
 } // namespace
 
 NetworkSecurityScreen::NetworkSecurityScreen(NetworkProvider &provider, QWidget *parent)
-    : QWidget(parent), m_provider(&provider)
+    : FeatureScreen(QStringLiteral("NetworkSecurityScreen"), parent), m_provider(&provider)
 {
-    setObjectName(QStringLiteral("NetworkSecurityScreen"));
-
-    QList<GlassTab> tabs;
-    const char *const names[][2] = {
-        {"WiFi", "wi_fi_router"}, {"VPN", "lock"}, {"DNS", "server"}, {"Stats", "chart"}};
-    for (const auto &name : names) {
-        auto *host = new QWidget;
-        auto *layout = new QVBoxLayout(host);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        m_hosts << host;
-        tabs << GlassTab{QString::fromLatin1(name[0]), QString::fromLatin1(name[1]),
-                         makePageScroll(host, QMargins(16, 16, 16, 96))};
-    }
-
-    auto *refresh = iconButton(QStringLiteral("refresh"), QStringLiteral("Refresh"), surfaceInk);
-    connect(refresh, &IconButton::clicked, this, [this] {
-        if (!m_provider)
-            return;
-        startDetached(m_provider->refreshNetworkInfo(), "NetworkProvider.refreshNetworkInfo");
-        startDetached(m_provider->scanNetworks(), "NetworkProvider.scanNetworks");
-    });
+    QWidget *refreshButton = iconButton(
+        QStringLiteral("refresh"), QStringLiteral("Refresh"),
+        [this] {
+            if (!m_provider)
+                return;
+            startDetached(m_provider->refreshNetworkInfo(), "NetworkProvider.refreshNetworkInfo");
+            startDetached(m_provider->scanNetworks(), "NetworkProvider.scanNetworks");
+        },
+        IconSize::medium);
     GlassTabPage::Options options;
     options.searchHint = QStringLiteral("Search networks...");
-    options.onSearchChanged = [this](const QString &query) { onSearchChanged(query); };
-    options.actions = {refresh};
-    m_page = new GlassTabPage(QStringLiteral("Network Security"), tabs, true, options);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_page);
-
-    connect(&provider, &NetworkProvider::changed, this, &NetworkSecurityScreen::rebuild);
-    rebuild();
+    options.actions = {refreshButton};
+    setUpTabs(QStringLiteral("Network Security"),
+              {{QStringLiteral("WiFi"), QStringLiteral("wi_fi_router")},
+               {QStringLiteral("VPN"), QStringLiteral("lock")},
+               {QStringLiteral("DNS"), QStringLiteral("server")},
+               {QStringLiteral("Stats"), QStringLiteral("chart")}},
+              true, std::move(options), Gap::none);
+    watch(provider);
+    refresh();
     // Learn whether the native Wi-Fi component exists here, and load the published servers.
     startDetached(provider.refreshNetworkInfo(), "NetworkProvider.refreshNetworkInfo");
     startDetached(loadVpnServers(), "NetworkSecurityScreen.loadVpnServers");
@@ -200,14 +131,30 @@ const QList<DnsProviderEntry> &NetworkSecurityScreen::dnsProviders()
     return providers;
 }
 
+QWidget *NetworkSecurityScreen::fillTab(int index, QWidget *content)
+{
+    Column &column = tab(index);
+    column.clear();
+    column.add(content);
+    column.addStretch();
+    // Shadows fade into the page's padding instead of being cut at the column's edges.
+    hostCardShadows(content, column.content());
+    return content;
+}
+
 void NetworkSecurityScreen::onSearchChanged(const QString &query)
 {
     m_query = query;
     if (m_provider)
-        m_wifiContent = refill(m_hosts.at(0), buildWifiTab());
+        m_wifiContent = fillTab(0, buildWifiTab());
 }
 
-void NetworkSecurityScreen::rebuild()
+void NetworkSecurityScreen::searchChanged(const QString &text)
+{
+    onSearchChanged(text);
+}
+
+void NetworkSecurityScreen::render()
 {
     if (!m_provider)
         return;
@@ -215,10 +162,10 @@ void NetworkSecurityScreen::rebuild()
     // a copy button).
     QWidget *focused = QApplication::focusWidget();
     const QString focusName = focused && isAncestorOf(focused) ? focused->objectName() : QString();
-    m_wifiContent = refill(m_hosts.at(0), buildWifiTab());
-    rebuildVpn();
-    m_dnsContent = refill(m_hosts.at(2), buildDnsTab());
-    m_statsContent = refill(m_hosts.at(3), buildStatsTab());
+    m_wifiContent = fillTab(0, buildWifiTab());
+    renderVpn();
+    m_dnsContent = fillTab(2, buildDnsTab());
+    m_statsContent = fillTab(3, buildStatsTab());
     if (!focusName.isEmpty()) {
         for (QWidget *content : {m_wifiContent, m_dnsContent}) {
             if (auto *again = content->findChild<QWidget *>(focusName)) {
@@ -229,10 +176,10 @@ void NetworkSecurityScreen::rebuild()
     }
 }
 
-void NetworkSecurityScreen::rebuildVpn()
+void NetworkSecurityScreen::renderVpn()
 {
     if (m_provider)
-        m_vpnContent = refill(m_hosts.at(1), buildVpnTab());
+        m_vpnContent = fillTab(1, buildVpnTab());
 }
 
 QCoro::Task<> NetworkSecurityScreen::loadVpnServers()
@@ -240,7 +187,7 @@ QCoro::Task<> NetworkSecurityScreen::loadVpnServers()
     QPointer<NetworkSecurityScreen> self(this);
     m_loadingServers = true;
     m_serverError.reset();
-    rebuildVpn();
+    renderVpn();
     QPointer<NetworkProvider> provider = m_provider;
     VpnServerList list;
     // (not in a conditional expression: GCC 12 miscompiles a co_await there)
@@ -253,27 +200,24 @@ QCoro::Task<> NetworkSecurityScreen::loadVpnServers()
     else
         m_servers = list.servers;
     m_loadingServers = false;
-    rebuildVpn();
+    renderVpn();
 }
 
 // ---- WiFi tab
 
 QWidget *NetworkSecurityScreen::buildWifiTab()
 {
-    QVBoxLayout *layout = nullptr;
-    QWidget *tab = stack(layout, 16);
-    layout->addWidget(new CurrentNetworkCard(m_provider->currentNetwork(), m_provider->isWifiUnavailable()));
+    QList<Item> items{new CurrentNetworkCard(m_provider->currentNetwork(), m_provider->isWifiUnavailable())};
 
     const QList<NetworkThreat> threats = m_provider->activeThreats();
     if (!threats.isEmpty()) {
-        auto *heading = row(8);
-        heading->addWidget(new DuotoneIcon(QStringLiteral("danger_triangle"), 20, AppColors::errorInk()));
-        heading->addWidget(title(QStringLiteral("Active Threats (%1)").arg(threats.size())), 1);
-        layout->addLayout(heading);
+        items << headingLine(QStringLiteral("danger_triangle"),
+                             QStringLiteral("Active Threats (%1)").arg(threats.size()), TextRole::title,
+                             Ink::danger);
         for (const NetworkThreat &threat : threats) {
             QPointer<NetworkProvider> provider = m_provider;
             const QString id = threat.id;
-            layout->addWidget(new NetworkThreatCard(threat, [provider, id] {
+            items << new NetworkThreatCard(threat, [provider, id] {
                 // After the click has finished: dismissing rebuilds this tab, and the card with it.
                 if (!provider)
                     return;
@@ -284,13 +228,13 @@ QWidget *NetworkSecurityScreen::buildWifiTab()
                             provider->dismissThreat(id);
                     },
                     Qt::QueuedConnection);
-            }));
+            });
         }
     }
 
     const bool scanning = m_provider->isScanning();
     QPointer<NetworkProvider> provider = m_provider;
-    auto *scan = actionButton(
+    BrandButton *scan = primaryButton(
         scanning ? QStringLiteral("Scanning...") : QStringLiteral("Scan Networks"),
         [provider] {
             if (provider)
@@ -298,94 +242,68 @@ QWidget *NetworkSecurityScreen::buildWifiTab()
         },
         QStringLiteral("scanButton"));
     scan->setLoading(scanning);
-    layout->addWidget(scan);
+    items << scan;
 
+    const QString heading =
+        m_query.isEmpty() ? QStringLiteral("Nearby Networks") : QStringLiteral("Search Results");
+    if (m_provider->isWifiUnavailable()) {
+        // Nothing was scanned: no count of networks found, and the reason instead of an empty list.
+        auto *note = new StateView;
+        note->setObjectName(QStringLiteral("wifiUnavailableNote"));
+        note->showUnavailable(
+            QStringLiteral("Wi-Fi networks cannot be listed on this device: no native Wi-Fi "
+                           "component is available, so nearby and joined networks were not "
+                           "checked."));
+        items << text(heading, TextRole::title) << card(note);
+        return column(Gap::lg, items);
+    }
     const QList<WifiNetwork> listed = listedNetworks(m_provider->nearbyNetworks(), m_query);
-    auto *header = row(8);
-    header->addWidget(
-        title(m_query.isEmpty() ? QStringLiteral("Nearby Networks") : QStringLiteral("Search Results")), 1);
-    auto *count = text(QStringLiteral("%1 found").arg(listed.size()), BrandText::body(12, mutedInk()));
-    count->setObjectName(QStringLiteral("networkCount"));
-    count->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    header->addWidget(count);
-    layout->addLayout(header);
+    QWidget *count = named(text(QStringLiteral("%1 found").arg(listed.size()), TextRole::label, Ink::muted),
+                           QStringLiteral("networkCount"));
+    items << row(Gap::sm, {fill(text(heading, TextRole::title)), count});
 
     if (listed.isEmpty()) {
-        QVBoxLayout *empty = nullptr;
-        QWidget *body = stack(empty, 6);
-        empty->addWidget(
-            new DuotoneIcon(QStringLiteral("wi_fi_router"), 48, AppColors::withAlpha(mutedInk(), 100)), 0,
-            Qt::AlignHCenter);
         const bool searching = !m_query.isEmpty();
-        auto *headline =
-            text(searching ? QStringLiteral("No matching networks") : QStringLiteral("No networks found"),
-                 BrandText::body(15, surfaceInk(), 600));
-        headline->setAlignment(Qt::AlignHCenter);
-        empty->addWidget(headline);
-        const bool unavailable = m_provider->isWifiUnavailable();
-        if (searching || !unavailable) {
-            // Scanning again cannot help without the Wi-Fi component; the note below says why.
-            auto *hint = muted(searching ? QStringLiteral("Try a different search term")
-                                         : QStringLiteral("Tap scan to search for nearby networks"));
-            hint->setAlignment(Qt::AlignHCenter);
-            empty->addWidget(hint);
-        }
-        if (unavailable) {
-            auto *note =
-                muted(QStringLiteral("Wi-Fi networks cannot be listed on this device: no native Wi-Fi "
-                                     "component is available, so nearby and joined networks were not "
-                                     "checked."),
-                      12);
-            note->setObjectName(QStringLiteral("wifiUnavailableNote"));
-            note->setAlignment(Qt::AlignHCenter);
-            empty->addWidget(note);
-        }
-        layout->addWidget(card(body));
+        auto *empty = new StateView;
+        empty->showEmpty(QStringLiteral("wi_fi_router"),
+                         searching ? QStringLiteral("No matching networks")
+                                   : QStringLiteral("No networks found"),
+                         searching ? QStringLiteral("Try a different search term")
+                                   : QStringLiteral("Tap scan to search for nearby networks"));
+        items << card(empty);
     } else {
         for (const WifiNetwork &network : listed) {
             QPointer<NetworkSecurityScreen> self(this);
-            layout->addWidget(new WifiNetworkCard(network, [self, network] {
+            items << new WifiNetworkCard(network, [self, network] {
                 if (self)
                     self->showNetworkDetails(network);
-            }));
+            });
         }
     }
-    return tab;
+    return column(Gap::lg, items);
 }
 
 QWidget *NetworkSecurityScreen::buildNetworkDetails(const WifiNetwork &network)
 {
-    QVBoxLayout *layout = nullptr;
-    QWidget *sheet = stack(layout, 12);
-    layout->setContentsMargins(24, 8, 24, 24);
-    layout->addWidget(text(network.displayName(), BrandText::heading(20)));
+    QList<Item> items{text(network.displayName(), TextRole::heading)};
     const QList<std::pair<QString, QString>> rows{
         {QStringLiteral("Security"), wifiSecurityLevelLabel(network.securityLevel)},
         {QStringLiteral("Signal Strength"), QStringLiteral("%1 dBm").arg(network.signalStrength)},
         {QStringLiteral("Frequency"), wifiBandText(network.frequency)},
         {QStringLiteral("BSSID"), network.bssid},
     };
-    for (const auto &[label, value] : rows) {
-        auto *line = row(12);
-        line->addWidget(text(label, BrandText::body(14, mutedInk())), 1);
-        auto *shown = text(value, BrandText::body(14, surfaceInk(), 600));
-        shown->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        line->addWidget(shown);
-        layout->addLayout(line);
-    }
-    if (!network.isSecure()) {
-        auto *warning = new NetworkFrame(AppColors::withAlpha(AppColors::errorInk(), 30), std::nullopt, 12);
-        auto *line = row(10);
-        line->setContentsMargins(12, 12, 12, 12);
-        warning->setLayout(line);
-        line->addWidget(new DuotoneIcon(QStringLiteral("danger_triangle"), 18, AppColors::errorInk()));
-        line->addWidget(text(QStringLiteral("This network is not secure. Avoid transmitting sensitive data."),
-                             BrandText::body(13, AppColors::errorInk())),
-                        1);
-        warning->setObjectName(QStringLiteral("insecureWarning"));
-        layout->addWidget(warning);
-    }
-    return sheet;
+    for (const auto &[label, value] : rows)
+        items << row(Gap::md, {fill(text(label, TextRole::body, Ink::muted)), text(value, TextRole::strong)});
+    if (!network.isSecure())
+        items << named(
+            tinted(row(Gap::sm,
+                       {icon(QStringLiteral("danger_triangle"), IconSize::small, Ink::danger),
+                        fill(text(
+                            QStringLiteral("This network is not secure. Avoid transmitting sensitive data."),
+                            TextRole::small, Ink::danger))}),
+                   AppColors::withAlpha(AppColors::errorInk(), 30), 12, Insets::all(Gap::md)),
+            QStringLiteral("insecureWarning"));
+    return padded(column(Gap::md, items), {Gap::xxl, Gap::sm, Gap::xxl, Gap::xxl});
 }
 
 void NetworkSecurityScreen::showNetworkDetails(const WifiNetwork &network)
@@ -403,14 +321,12 @@ void NetworkSecurityScreen::showNetworkDetails(const WifiNetwork &network)
 
 QWidget *NetworkSecurityScreen::buildVpnTab()
 {
-    QVBoxLayout *layout = nullptr;
-    QWidget *tab = stack(layout, 12);
-    layout->addWidget(explanationCard(
-        QStringLiteral("lock"), QStringLiteral("VPN protection is provided by Nexwal"), BrandText::title(),
+    QList<Item> items{explanationCard(
+        QStringLiteral("lock"), QStringLiteral("VPN protection is provided by Nexwal"), TextRole::title,
         QStringLiteral(
             "Kavandor does not run a VPN tunnel itself. To encrypt your traffic and hide your IP address, "
-            "install and connect with the separate Nexwal app.")));
-    layout->addWidget(title(QStringLiteral("Why use a VPN")));
+            "install and connect with the separate Nexwal app."))};
+    items << text(QStringLiteral("Why use a VPN"), TextRole::title);
     const char *const benefits[][3] = {
         {"lock", "Encrypted Connection", "All your internet traffic is encrypted end-to-end"},
         {"eye_closed", "Hide IP Address", "Your real IP address is hidden from websites"},
@@ -418,113 +334,86 @@ QWidget *NetworkSecurityScreen::buildVpnTab()
         {"globe", "Access Global Content", "Access content from anywhere in the world"},
     };
     for (const auto &benefit : benefits)
-        layout->addWidget(explanationCard(QString::fromLatin1(benefit[0]), QString::fromLatin1(benefit[1]),
-                                          BrandText::body(14, surfaceInk(), 600),
-                                          QString::fromLatin1(benefit[2])));
+        items << explanationCard(QString::fromLatin1(benefit[0]), QString::fromLatin1(benefit[1]),
+                                 TextRole::strong, QString::fromLatin1(benefit[2]));
     if (!m_provider->isCurrentNetworkSecure()) {
-        auto *box = new GlassContainer(nullptr);
-        auto *body = new QWidget;
-        auto *line = row(12);
-        body->setLayout(line);
-        line->addWidget(new DuotoneIcon(QStringLiteral("danger_triangle"), 22, AppColors::secondaryInk()), 0,
-                        Qt::AlignTop);
-        QVBoxLayout *texts = nullptr;
-        QWidget *column = stack(texts, 4);
-        texts->addWidget(
-            text(QStringLiteral("VPN Recommended"), BrandText::body(14, AppColors::secondaryInk(), 700)));
-        texts->addWidget(
-            text(QStringLiteral("You're on an unsecured network. Connect through Nexwal for protection."),
-                 BrandText::body(13, AppColors::secondaryInk()), true));
-        line->addWidget(column, 1);
-        box->setChild(body);
+        auto *box = new GlassContainer(row(
+            Gap::md,
+            {aligned(icon(QStringLiteral("danger_triangle"), IconSize::large, Ink::secondary), Qt::AlignTop),
+             fill(column(Gap::xs, {text(QStringLiteral("VPN Recommended"), TextRole::strong, Ink::secondary),
+                                   text(QStringLiteral("You're on an unsecured network. Connect through "
+                                                       "Nexwal for protection."),
+                                        TextRole::small, Ink::secondary)}))}));
         box->setBorderRadius(16);
-        box->setPadding(QMargins(16, 16, 16, 16));
+        box->setPadding(QMargins(Space::lg, Space::lg, Space::lg, Space::lg));
         box->setTintColor(Pink);
         box->setObjectName(QStringLiteral("vpnRecommended"));
-        layout->addWidget(box);
+        items << box;
     }
-    layout->addWidget(title(QStringLiteral("Nexwal Server Network")));
-    layout->addWidget(buildVpnServerList());
-    return tab;
+    items << text(QStringLiteral("Nexwal Server Network"), TextRole::title);
+    items << buildVpnServerList();
+    return column(Gap::md, items);
 }
 
 QWidget *NetworkSecurityScreen::buildVpnServerList()
 {
-    if (m_loadingServers) {
-        auto *loading = muted(QStringLiteral("Loading servers..."));
-        loading->setAlignment(Qt::AlignHCenter);
-        return card(loading);
+    if (m_loadingServers || m_serverError || !m_servers || m_servers->isEmpty()) {
+        auto *state = new StateView;
+        state->setObjectName(QStringLiteral("vpnServerState"));
+        if (m_loadingServers)
+            state->showLoading(QStringLiteral("Loading servers..."));
+        else if (m_serverError)
+            state->showError(*m_serverError, [this] {
+                startDetached(loadVpnServers(), "NetworkSecurityScreen.loadVpnServers");
+            });
+        else
+            state->showEmpty(QStringLiteral("server"),
+                             QStringLiteral("No VPN servers are currently published."), {});
+        return card(state);
     }
-    if (m_serverError) {
-        QVBoxLayout *layout = nullptr;
-        QWidget *body = stack(layout, 8);
-        layout->addWidget(text(*m_serverError, BrandText::body(13, AppColors::errorInk()), true));
-        auto *retry = new QToolButton;
-        retry->setText(QStringLiteral("Retry"));
-        retry->setAutoRaise(true);
-        retry->setCursor(Qt::PointingHandCursor);
-        retry->setFocusPolicy(Qt::StrongFocus);
-        retry->setObjectName(QStringLiteral("retryServers"));
-        QPalette palette = retry->palette();
-        palette.setColor(QPalette::ButtonText, AppColors::secondaryInk());
-        retry->setPalette(palette);
-        connect(retry, &QToolButton::clicked, this,
-                [this] { startDetached(loadVpnServers(), "NetworkSecurityScreen.loadVpnServers"); });
-        layout->addWidget(retry, 0, Qt::AlignLeft);
-        return card(body);
-    }
-    if (!m_servers || m_servers->isEmpty()) {
-        auto *none = muted(QStringLiteral("No VPN servers are currently published."));
-        none->setAlignment(Qt::AlignHCenter);
-        return card(none);
-    }
-    QVBoxLayout *layout = nullptr;
-    QWidget *list = stack(layout, 0);
+    QList<Item> rows;
     for (const VpnServer &server : *m_servers) {
-        auto *body = new QWidget;
-        auto *line = row(12);
-        body->setLayout(line);
-        line->addWidget(new DuotoneIcon(QStringLiteral("server"), 22, AppColors::secondaryInk()));
-        QVBoxLayout *texts = nullptr;
-        QWidget *column = stack(texts, 2);
-        texts->addWidget(text(server.name.isEmpty() ? QStringLiteral("Unknown server") : server.name,
-                              BrandText::body(14, surfaceInk(), 600)));
+        QList<Item> texts{text(server.name.isEmpty() ? QStringLiteral("Unknown server") : server.name,
+                               TextRole::strong, Ink::normal, Wrap::oneLine)};
         if (!server.place.isEmpty())
-            texts->addWidget(muted(server.place, 12));
-        line->addWidget(column, 1);
+            texts << text(server.place, TextRole::label, Ink::muted);
+        QList<Item> line{icon(QStringLiteral("server"), IconSize::large, Ink::secondary),
+                         fill(column(Gap::xxs, texts))};
         if (!server.status.isEmpty()) {
-            auto *shown =
-                text(server.status,
-                     BrandText::body(12, server.isOnline() ? AppColors::accentInk() : mutedInk(), 600));
-            shown->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-            shown->setObjectName(QStringLiteral("serverStatus"));
-            line->addWidget(shown);
+            auto *status = new BrandTextLabel;
+            status->setPlainText(server.status);
+            const bool online = server.isOnline();
+            status->setStyleFunction([online] {
+                TextStyle style = textStyle(TextRole::label, online ? Ink::accent : Ink::muted);
+                style.weight = 600;
+                return style;
+            });
+            status->setObjectName(QStringLiteral("serverStatus"));
+            line << status;
         }
-        layout->addWidget(card(body));
+        rows << new GlassCard(row(Gap::md, line));
     }
-    return list;
+    return column(Gap::none, rows);
 }
 
 // ---- DNS tab
 
 QWidget *NetworkSecurityScreen::buildDnsTab()
 {
-    QVBoxLayout *layout = nullptr;
-    QWidget *tab = stack(layout, 12);
-    layout->addWidget(explanationCard(
+    QList<Item> items{explanationCard(
         QStringLiteral("server"), QStringLiteral("Secure DNS is set up in your device settings"),
-        BrandText::body(14, surfaceInk(), 700),
+        TextRole::strong,
         QStringLiteral(
             "Kavandor does not change your device DNS. You can enable encrypted, threat-blocking DNS at the "
-            "operating-system level using the steps below.")));
-    layout->addWidget(title(QStringLiteral("DNS Security Check")));
-    layout->addWidget(
-        muted(QStringLiteral("Resolves well-known canary domains through this device's DNS resolver and "
-                             "verifies the answers against known-good records.")));
+            "operating-system level using the steps below."))};
+    items << text(QStringLiteral("DNS Security Check"), TextRole::title);
+    items << text(QStringLiteral("Resolves well-known canary domains through this device's DNS resolver and "
+                                 "verifies the answers against known-good records."),
+                  TextRole::small, Ink::muted);
 
     const bool checking = m_provider->isCheckingDns();
     QPointer<NetworkProvider> provider = m_provider;
-    auto *check = actionButton(
+    BrandButton *check = primaryButton(
         checking ? QStringLiteral("Checking DNS...") : QStringLiteral("Run DNS Hijack Check"),
         [provider] {
             if (provider)
@@ -532,26 +421,19 @@ QWidget *NetworkSecurityScreen::buildDnsTab()
         },
         QStringLiteral("dnsCheckButton"));
     check->setLoading(checking);
-    layout->addWidget(check);
+    items << check;
 
     if (const std::optional<QString> &error = m_provider->dnsError()) {
-        auto *body = new QWidget;
-        auto *line = row(10);
-        body->setLayout(line);
-        line->addWidget(new DuotoneIcon(QStringLiteral("danger_circle"), 20, AppColors::errorInk()));
-        auto *shown = text(*error, BrandText::body(13, AppColors::errorInk()), true);
-        shown->setObjectName(QStringLiteral("dnsError"));
+        QWidget *shown = named(text(*error, TextRole::small, Ink::danger), QStringLiteral("dnsError"));
         shown->setToolTip(*error);
-        line->addWidget(shown, 1);
-        layout->addWidget(card(body));
+        items << new GlassCard(row(
+            Gap::sm, {icon(QStringLiteral("danger_circle"), IconSize::medium, Ink::danger), fill(shown)}));
     }
     if (const std::optional<DnsCheckResult> &result = m_provider->dnsCheckResult())
-        layout->addWidget(buildDnsCheckResultCard(*result));
+        items << buildDnsCheckResultCard(*result);
 
-    layout->addWidget(title(QStringLiteral("How to Enable Private DNS")));
-    QVBoxLayout *steps = nullptr;
-    QWidget *stepsBody = stack(steps, 14);
-    const QString steps1[][3] = {
+    items << text(QStringLiteral("How to Enable Private DNS"), TextRole::title);
+    const QString steps[][3] = {
         {QStringLiteral("1"), QStringLiteral("Android"),
          QStringLiteral(
              "Open Settings > Network & internet > Private DNS, choose \"Private DNS provider hostname\" "
@@ -565,112 +447,78 @@ QWidget *NetworkSecurityScreen::buildDnsTab()
              "DNS queries are encrypted and known malware or phishing domains are blocked by the resolver "
              "before they load.")},
     };
-    for (const auto &step : steps1) {
-        auto *line = row(12);
-        auto *number = new NetworkFrame(AppColors::withAlpha(Pink, 40), std::nullopt, 12);
-        number->setFixedSize(24, 24);
-        auto *numberLayout = new QVBoxLayout(number);
-        numberLayout->setContentsMargins(0, 0, 0, 0);
-        numberLayout->addWidget(
-            new BrandTextLabel(step[0], BrandText::body(12, AppColors::secondaryInk(), 700)), 0,
-            Qt::AlignCenter);
-        line->addWidget(number, 0, Qt::AlignTop);
-        QVBoxLayout *texts = nullptr;
-        QWidget *column = stack(texts, 2);
-        texts->addWidget(text(step[1], BrandText::body(14, surfaceInk(), 600)));
-        texts->addWidget(muted(step[2]));
-        line->addWidget(column, 1);
-        steps->addLayout(line);
+    QList<Item> stepRows;
+    for (const auto &step : steps) {
+        QWidget *number = tile(text(step[0], TextRole::label, Ink::secondary, Wrap::oneLine),
+                               AppColors::withAlpha(Pink, 40), 12, 24);
+        stepRows << row(Gap::md, {aligned(number, Qt::AlignTop),
+                                  fill(column(Gap::xxs, {text(step[1], TextRole::strong),
+                                                         text(step[2], TextRole::small, Ink::muted)}))});
     }
-    layout->addWidget(card(stepsBody));
+    items << new GlassCard(column(Gap::md, stepRows));
 
-    layout->addWidget(title(QStringLiteral("Threat-Blocking DNS Providers")));
-    layout->addWidget(muted(QStringLiteral(
-        "Independent public resolvers (not operated by Kavandor). Tap to copy the hostname.")));
+    items << text(QStringLiteral("Threat-Blocking DNS Providers"), TextRole::title);
+    items << text(
+        QStringLiteral("Independent public resolvers (not operated by Kavandor). Tap to copy the hostname."),
+        TextRole::small, Ink::muted);
     for (const DnsProviderEntry &entry : dnsProviders())
-        layout->addWidget(buildDnsProviderCard(entry));
-    return tab;
+        items << buildDnsProviderCard(entry);
+    return column(Gap::md, items);
 }
 
 QWidget *NetworkSecurityScreen::buildDnsCheckResultCard(const DnsCheckResult &result)
 {
-    QVBoxLayout *layout = nullptr;
-    QWidget *body = stack(layout, 10);
-    body->setObjectName(QStringLiteral("dnsResultCard"));
-    const QColor mutedColor = mutedInk();
-
-    QString icon = QStringLiteral("info_circle");
-    QColor color = mutedColor;
+    QString iconName = QStringLiteral("info_circle");
+    Ink ink = Ink::muted;
     QString headline = QStringLiteral("Hijack check not performed");
     if (result.hijackCheckPerformed()) {
-        icon = result.isHijacked ? QStringLiteral("danger_triangle") : QStringLiteral("shield_check");
-        color = result.isHijacked ? AppColors::errorInk() : AppColors::accentInk();
+        iconName = result.isHijacked ? QStringLiteral("danger_triangle") : QStringLiteral("shield_check");
+        ink = result.isHijacked ? Ink::danger : Ink::accent;
         headline = result.isHijacked ? QStringLiteral("DNS hijacking detected")
                                      : QStringLiteral("No DNS hijacking detected");
     }
-    auto *head = row(12);
-    head->addWidget(new DuotoneIcon(icon, 24, color), 0, Qt::AlignTop);
-    QVBoxLayout *texts = nullptr;
-    QWidget *column = stack(texts, 2);
-    texts->addWidget(text(headline, BrandText::body(15, color, 700)));
-    texts->addWidget(muted(dnsHijackDetail(result)));
-    head->addWidget(column, 1);
-    layout->addLayout(head);
-
+    QList<Item> items{
+        row(Gap::md, {aligned(icon(iconName, IconSize::large, ink), Qt::AlignTop),
+                      fill(column(Gap::xxs, {text(headline, TextRole::strong, ink),
+                                             text(dnsHijackDetail(result), TextRole::small, Ink::muted)}))})};
     if (const std::optional<QString> confidence = dnsConfidenceLine(result))
-        layout->addWidget(muted(*confidence, 12));
+        items << text(*confidence, TextRole::label, Ink::muted);
     if (result.providerName)
-        layout->addWidget(muted(QStringLiteral("Resolver provider: ") + *result.providerName));
-    for (const QString &issue : result.securityIssues) {
-        auto *line = row(8);
-        line->addWidget(new DuotoneIcon(QStringLiteral("danger_triangle"), 16, AppColors::secondaryInk()));
-        line->addWidget(text(issue, BrandText::body(13, AppColors::secondaryInk())), 1);
-        layout->addLayout(line);
-    }
+        items << text(QStringLiteral("Resolver provider: ") + *result.providerName, TextRole::small,
+                      Ink::muted);
+    for (const QString &issue : result.securityIssues)
+        items << row(Gap::sm, {icon(QStringLiteral("danger_triangle"), IconSize::small, Ink::secondary),
+                               fill(text(issue, TextRole::small, Ink::secondary))});
 
-    auto *leak = new NetworkFrame(AppColors::withOpacity(surfaceInk(), 0.04), std::nullopt, 8);
-    auto *leakLine = row(8);
-    leakLine->setContentsMargins(10, 8, 10, 8);
-    leak->setLayout(leakLine);
-    leakLine->addWidget(new DuotoneIcon(QStringLiteral("info_circle"), 16, mutedColor));
-    auto *leakText = text(dnsLeakLine(result), BrandText::body(12, mutedColor));
+    QWidget *leakText = text(dnsLeakLine(result), TextRole::label, Ink::muted);
     leakText->setToolTip(dnsLeakLine(result));
-    leakLine->addWidget(leakText, 1);
-    layout->addWidget(leak);
+    items << tinted(
+        row(Gap::sm, {icon(QStringLiteral("info_circle"), IconSize::small, Ink::muted), fill(leakText)}),
+        AppColors::withOpacity(surfaceInk(), 0.04), 8, Insets::symmetric(Gap::sm, Gap::sm));
 
     if (!result.canaryResolutions.isEmpty()) {
-        layout->addWidget(
-            text(QStringLiteral("Measured on this device"), BrandText::body(12, mutedColor, 600)));
+        items << text(QStringLiteral("Measured on this device"), TextRole::label, Ink::muted);
         for (const DnsCanaryResolution &lookup : result.canaryResolutions)
-            layout->addWidget(text(dnsCanaryLine(lookup),
-                                   BrandText::mono(12, lookup.error ? AppColors::secondaryInk() : mutedColor),
-                                   true));
+            items << text(dnsCanaryLine(lookup), TextRole::mono, lookup.error ? Ink::secondary : Ink::muted);
     }
     if (result.resolverHint)
-        layout->addWidget(
-            text(QStringLiteral("Resolver: ") + *result.resolverHint, BrandText::mono(12, mutedColor), true));
-    return card(body);
+        items << text(QStringLiteral("Resolver: ") + *result.resolverHint, TextRole::mono, Ink::muted);
+    return new GlassCard(named(column(Gap::sm, items), QStringLiteral("dnsResultCard")));
 }
 
 QWidget *NetworkSecurityScreen::buildDnsProviderCard(const DnsProviderEntry &entry)
 {
-    auto *body = new QWidget;
-    auto *line = row(12);
-    body->setLayout(line);
-    line->addWidget(new DuotoneIcon(QStringLiteral("server"), 22, AppColors::secondaryInk()), 0,
-                    Qt::AlignTop);
-    QVBoxLayout *texts = nullptr;
-    QWidget *column = stack(texts, 2);
-    texts->addWidget(text(entry.name, BrandText::body(14, surfaceInk(), 600)));
-    texts->addWidget(text(entry.host, BrandText::mono(13, AppColors::secondaryInk()), true));
-    texts->addWidget(muted(entry.description, 12));
-    line->addWidget(column, 1);
-    auto *copy = iconButton(QStringLiteral("copy"), QStringLiteral("Copy hostname"), mutedInk);
-    copy->setObjectName(QStringLiteral("copy:") + entry.host);
     const QString host = entry.host;
-    connect(copy, &IconButton::clicked, this, [this, host] { copyHost(host); });
-    line->addWidget(copy, 0, Qt::AlignVCenter);
-    return card(body);
+    QWidget *copy = iconButton(
+        QStringLiteral("copy"), QStringLiteral("Copy hostname"), [this, host] { copyHost(host); },
+        IconSize::medium, Ink::muted);
+    copy->setObjectName(QStringLiteral("copy:") + entry.host);
+    return new GlassCard(
+        row(Gap::md, {aligned(icon(QStringLiteral("server"), IconSize::large, Ink::secondary), Qt::AlignTop),
+                      fill(column(Gap::xxs, {text(entry.name, TextRole::strong),
+                                             text(entry.host, TextRole::mono, Ink::secondary),
+                                             text(entry.description, TextRole::label, Ink::muted)})),
+                      copy}));
 }
 
 void NetworkSecurityScreen::copyHost(const QString &host)
@@ -685,13 +533,7 @@ void NetworkSecurityScreen::copyHost(const QString &host)
 
 QWidget *NetworkSecurityScreen::buildStatsTab()
 {
-    QVBoxLayout *layout = nullptr;
-    QWidget *tab = stack(layout, 16);
-    layout->addWidget(new NetworkStatsCard(m_provider->stats()));
-
-    QVBoxLayout *rows = nullptr;
-    QWidget *body = stack(rows, 12);
-    rows->addWidget(title(QStringLiteral("Security Recommendations")));
+    QList<Item> rows{text(QStringLiteral("Security Recommendations"), TextRole::title)};
     const std::optional<WifiNetwork> &current = m_provider->currentNetwork();
     // Without the Wi-Fi component no network was looked at, so nothing is ticked off as done.
     const bool checked = !m_provider->isWifiUnavailable();
@@ -708,32 +550,26 @@ QWidget *NetworkSecurityScreen::buildStatsTab()
          checked && m_provider->activeThreats().isEmpty()},
     };
     for (const auto &recommendation : recommendations) {
-        auto *line = row(12);
-        const QColor tile =
-            recommendation.done ? AppColors::withAlpha(argb(Palette::lime), 40) : Brand::surface2();
-        auto *box = new NetworkFrame(tile, std::nullopt, 8);
-        box->setFixedSize(32, 32);
-        auto *boxLayout = new QVBoxLayout(box);
-        boxLayout->setContentsMargins(0, 0, 0, 0);
-        boxLayout->addWidget(
-            new DuotoneIcon(recommendation.done ? QStringLiteral("check_circle") : recommendation.icon, 18,
-                            recommendation.done ? AppColors::accentInk() : mutedInk()),
-            0, Qt::AlignCenter);
-        line->addWidget(box);
-        auto *label = text(recommendation.text,
-                           BrandText::body(14, recommendation.done ? AppColors::accentInk() : mutedInk()));
-        if (recommendation.done) {
+        const bool done = recommendation.done;
+        const QColor fillColour = done ? AppColors::withAlpha(argb(Palette::lime), 40) : Brand::surface2();
+        auto *label = new BrandTextLabel;
+        label->setPlainText(recommendation.text);
+        label->setWordWrap(true);
+        label->setStyleFunction(
+            [done] { return textStyle(TextRole::body, done ? Ink::accent : Ink::muted); });
+        if (done) {
             QFont font = label->font();
             font.setStrikeOut(true);
             label->setFont(font);
         }
-        label->setObjectName(recommendation.done ? QStringLiteral("recommendationDone")
-                                                 : QStringLiteral("recommendationOpen"));
-        line->addWidget(label, 1);
-        rows->addLayout(line);
+        label->setObjectName(done ? QStringLiteral("recommendationDone")
+                                  : QStringLiteral("recommendationOpen"));
+        rows << row(Gap::md, {tile(icon(done ? QStringLiteral("check_circle") : recommendation.icon,
+                                        IconSize::small, done ? Ink::accent : Ink::muted),
+                                   fillColour, 8, 32),
+                              fill(label)});
     }
-    layout->addWidget(card(body));
-    return tab;
+    return column(Gap::lg, {new NetworkStatsCard(m_provider->stats()), new GlassCard(column(Gap::md, rows))});
 }
 
 } // namespace kav::app

@@ -6,6 +6,7 @@
 // guides to encrypted DNS; the Stats tab shows the counters and three recommendations.
 #include "models/api/network_models.h"
 #include "models/network/wifi_dns_models.h"
+#include "presentation/kit/feature_screen.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -17,7 +18,6 @@
 
 namespace kav::app {
 
-class GlassTabPage;
 class NetworkProvider;
 
 // One public threat-blocking resolver the DNS tab offers to copy.
@@ -27,7 +27,7 @@ struct DnsProviderEntry {
     QString description;
 };
 
-class NetworkSecurityScreen : public QWidget {
+class NetworkSecurityScreen : public FeatureScreen {
     Q_OBJECT
 public:
     explicit NetworkSecurityScreen(NetworkProvider &provider, QWidget *parent = nullptr);
@@ -37,7 +37,6 @@ public:
     static QWidget *createPage();
     static const QList<DnsProviderEntry> &dnsProviders();
 
-    GlassTabPage *tabPage() const { return m_page; }
     QString searchQuery() const { return m_query; }
     // Stores the query and rebuilds the WiFi tab.
     void onSearchChanged(const QString &query);
@@ -54,9 +53,14 @@ public:
     QWidget *dnsTab() const { return m_dnsContent; }
     QWidget *statsTab() const { return m_statsContent; }
 
+protected:
+    void render() override;
+    void searchChanged(const QString &text) override;
+
 private:
-    void rebuild();
-    void rebuildVpn();
+    // Replaces the content of tab `index` by `content` and returns it.
+    QWidget *fillTab(int index, QWidget *content);
+    void renderVpn();
     QWidget *buildWifiTab();
     QWidget *buildVpnTab();
     QWidget *buildDnsTab();
@@ -67,8 +71,6 @@ private:
     void copyHost(const QString &host);
 
     QPointer<NetworkProvider> m_provider;
-    GlassTabPage *m_page = nullptr;
-    QList<QWidget *> m_hosts; // the four tabs' scrolled columns
     QWidget *m_wifiContent = nullptr;
     QWidget *m_vpnContent = nullptr;
     QWidget *m_dnsContent = nullptr;

@@ -2,15 +2,14 @@
 
 #include "core/async.h"
 #include "core/clock.h"
-#include "presentation/kit/page_scroll.h"
+#include "presentation/kit/color_box.h"
+#include "presentation/kit/state_view.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
-#include "presentation/theme/brand.h"
 #include "presentation/widgets/brand_button.h"
-#include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/confirm_sheet.h"
-#include "presentation/widgets/duotone_icon.h"
+#include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/glass_tab_page.h"
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/kit_builders.h"
@@ -18,15 +17,10 @@
 #include "presentation/widgets/spinner.h"
 #include "presentation/widgets/text_label.h"
 #include "providers/provider_registry.h"
-#include "widgets/home/home_card_parts.h"
 #include "widgets/registry_bound_page.h"
 #include "widgets/settings/settings_widgets.h"
 
-#include <QHBoxLayout>
 #include <QPointer>
-#include <QProgressBar>
-#include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -34,74 +28,67 @@
 namespace kav::app {
 namespace {
 
-std::function<QColor()> levelInk(APThreatLevel level)
+QColor levelColour(APThreatLevel level)
 {
-    const QColor color(colorValue(level));
-    return [color] { return color; };
+    return QColor(colorValue(level));
 }
 
-BrandTextLabel *wrappedText(const QString &value, std::function<TextStyle()> style)
+QWidget *named(QWidget *widget, const QString &name)
 {
-    return styledLabel(value, std::move(style), true);
+    widget->setObjectName(name);
+    return widget;
 }
 
-QWidget *chip(const QString &text, const std::function<QColor()> &ink, const QString &icon = {})
+// A small rounded tag: `value` (after an optional icon) in `colour` on a tint of it.
+QWidget *tag(const QString &value, const QColor &colour, const QString &iconName = {})
 {
-    auto *box = new QWidget;
-    box->setProperty("chip", true);
-    box->setAttribute(Qt::WA_StyledBackground);
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(8, 3, 8, 3);
-    row->setSpacing(4);
-    if (!icon.isEmpty())
-        row->addWidget(themedIcon(icon, 12, ink));
-    row->addWidget(oneLine(text, [ink] { return BrandText::body(11, ink(), 600); }));
-    followBrightness(box, [box, ink] {
-        box->setStyleSheet(QStringLiteral("*[chip=\"true\"]{background:%1;border-radius:8px;}")
-                               .arg(AppColors::withAlpha(ink(), 51).name(QColor::HexArgb)));
+    auto *box = new ColorBox([colour] { return AppColors::withAlpha(colour, 51); }, 8);
+    QList<Item> items;
+    if (!iconName.isEmpty())
+        items << icon(iconName, IconSize::small, Ink::fixed(colour));
+    auto *caption = new TextLabel(value);
+    followBrightness(caption, [caption, colour] {
+        TextStyle style = textStyle(TextRole::caption, Ink::fixed(colour));
+        style.weight = 600;
+        caption->setStyle(style);
     });
+    items << caption;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(padded(row(Gap::xs, items), Insets::symmetric(Gap::sm, Gap::xxs)));
+    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return box;
 }
 
-QWidget *securityBadge(WiFiSecurity security)
+QWidget *securityTag(WiFiSecurity security)
 {
     const bool secure = isSecure(security);
-    const auto ink = secure ? std::function<QColor()>(&AppColors::accentInk)
-                            : std::function<QColor()>(&AppColors::secondaryInk);
-    return chip(label(security), ink, secure ? QStringLiteral("lock") : QStringLiteral("lock_unlocked"));
+    return tag(label(security), secure ? AppColors::accentInk() : AppColors::secondaryInk(),
+               secure ? QStringLiteral("lock") : QStringLiteral("lock_unlocked"));
 }
 
-QWidget *emptyState(const QString &icon, const QString &title, const QString &message,
-                    std::function<QColor()> ink = &AppColors::accentInk)
+// The level's tinted tile with an icon in the level's colour.
+QWidget *levelTile(const QString &name, const QColor &colour, int side, qreal radius, qreal glyph)
 {
-    auto *box = transparentWidget(QStringLiteral("emptyState"));
-    auto *column = columnOf(box, Space::sm);
-    column->addStretch(1);
-    column->addWidget(themedIcon(icon, 64, [ink] { return AppColors::withAlpha(ink(), 128); }), 0,
-                      Qt::AlignHCenter);
-    auto *heading = wrappedText(title, [] { return BrandText::heading(18, surfaceInk()); });
-    heading->setObjectName(QStringLiteral("emptyTitle"));
-    heading->setAlignment(Qt::AlignHCenter);
-    column->addWidget(heading);
-    auto *body = wrappedText(message, [] { return BrandText::body(14, mutedInk()); });
-    body->setObjectName(QStringLiteral("emptyText"));
-    body->setAlignment(Qt::AlignHCenter);
-    column->addWidget(body);
-    column->addStretch(1);
-    return box;
+    return iconBadge(
+        name, side, radius, glyph, [colour] { return AppColors::withAlpha(colour, 51); },
+        [colour] { return colour; });
+}
+
+StateView *emptyView(const QString &icon, const QString &title, const QString &message)
+{
+    auto *view = new StateView;
+    view->showEmpty(icon, title, message);
+    return view;
 }
 
 // Without a Wi-Fi scan on this device an empty tab means "not checked", and says so.
-QWidget *notCheckedState(const QString &icon, const QString &title, const QString &message)
+StateView *notCheckedView(const QString &title, const QString &message)
 {
-    QWidget *state = emptyState(icon, title, message, &mutedInk);
-    state->setObjectName(QStringLiteral("wifiUnavailableState"));
-    return state;
-}
-
-QWidget *scrolling(QWidget *content)
-{
-    return makePageScroll(content, QMargins(Space::md, Space::md, Space::md, 96));
+    auto *view = new StateView;
+    view->setObjectName(QStringLiteral("wifiUnavailableState"));
+    view->showUnavailable(message, title);
+    return view;
 }
 
 QString threatIcon(APThreatType type)
@@ -126,27 +113,22 @@ QString threatIcon(APThreatType type)
     return QStringLiteral("devices");
 }
 
-QWidget *sheetPanel(const QString &title, QVBoxLayout **column)
+// A label and its value on one line of the details sheet.
+QWidget *valueLine(const QString &label, const QString &value)
 {
-    auto *sheet = transparentWidget(QStringLiteral("rogueApSheet"));
-    *column = columnOf(sheet, Space::sm);
-    (*column)->setContentsMargins(Space::xl, Space::lg, Space::xl, Space::xl);
-    if (!title.isEmpty())
-        (*column)->addWidget(oneLine(title, [] { return BrandText::heading(20, surfaceInk()); }));
-    return sheet;
+    return padded(row(Gap::sm, {text(label, TextRole::small, Ink::muted, Wrap::oneLine), stretch(),
+                                named(text(value, TextRole::strong, Ink::normal, Wrap::oneLine),
+                                      QStringLiteral("row_") + label)}),
+                  Insets::symmetric(Gap::none, Gap::xxs));
 }
 
-QWidget *valueRow(const QString &label, const QString &value)
+// A sheet's content: an optional heading over `items`.
+QWidget *sheetOf(const QString &title, QList<Item> items)
 {
-    auto *row = transparentWidget();
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 2, 0, 2);
-    layout->addWidget(oneLine(label, [] { return BrandText::body(13, mutedInk()); }));
-    layout->addStretch(1);
-    auto *shown = oneLine(value, [] { return BrandText::body(13, surfaceInk(), 600); });
-    shown->setObjectName(QStringLiteral("row_") + label);
-    layout->addWidget(shown);
-    return row;
+    if (!title.isEmpty())
+        items.prepend(text(title, TextRole::heading, Ink::normal, Wrap::oneLine));
+    return named(padded(column(Gap::sm, items), {Gap::xl, Gap::lg, Gap::xl, Gap::xl}),
+                 QStringLiteral("rogueApSheet"));
 }
 
 } // namespace
@@ -198,244 +180,192 @@ QWidget *RogueAPScreen::createPage()
 }
 
 RogueAPScreen::RogueAPScreen(RogueAPProvider &provider, QWidget *parent)
-    : QWidget(parent), m_provider(provider)
+    : FeatureScreen(QStringLiteral("rogueApScreen"), parent), m_provider(provider)
 {
-    setObjectName(QStringLiteral("rogueApScreen"));
-    m_actionHolder = transparentWidget(QStringLiteral("scanAction"));
-    auto *actionLayout = new QHBoxLayout(m_actionHolder);
-    actionLayout->setContentsMargins(0, 0, 0, 0);
-    auto *settings = new IconButton(QStringLiteral("settings"), 22, &surfaceInk, [this] { showSettings(); });
+    m_actionHolder = new QWidget;
+    m_actionHolder->setObjectName(QStringLiteral("scanAction"));
+    m_actionHolder->setAttribute(Qt::WA_TranslucentBackground);
+    (new QVBoxLayout(m_actionHolder))->setContentsMargins(0, 0, 0, 0);
+    QWidget *settings = iconButton(
+        QStringLiteral("settings"), QStringLiteral("Protection Settings"), [this] { showSettings(); },
+        IconSize::large);
     settings->setObjectName(QStringLiteral("settingsAction"));
-    settings->setToolTip(QStringLiteral("Protection Settings"));
 
-    m_headerHolder = transparentWidget(QStringLiteral("rogueApHeader"));
-    auto *headerLayout = new QVBoxLayout(m_headerHolder);
-    headerLayout->setContentsMargins(Space::md, 0, Space::md, 0);
+    m_headerHolder = new QWidget;
+    m_headerHolder->setObjectName(QStringLiteral("rogueApHeader"));
+    m_headerHolder->setAttribute(Qt::WA_TranslucentBackground);
+    (new QVBoxLayout(m_headerHolder))->setContentsMargins(0, 0, 0, 0);
 
-    const QList<std::pair<QString, QString>> tabs{
-        {QStringLiteral("Nearby"), QStringLiteral("wi_fi_router")},
-        {QStringLiteral("Threats"), QStringLiteral("danger_triangle")},
-        {QStringLiteral("Trusted"), QStringLiteral("shield")}};
-    QList<GlassTab> glassTabs;
-    for (const auto &[name, icon] : tabs) {
-        auto *holder = transparentWidget(QStringLiteral("tab_") + name);
-        auto *layout = new QVBoxLayout(holder);
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_holders << holder;
-        m_contents << nullptr;
-        glassTabs.append({name, icon, holder});
-    }
     GlassTabPage::Options options;
     options.actions = {m_actionHolder, settings};
     options.header = m_headerHolder;
     options.searchHint = QStringLiteral("Search networks...");
-    options.onSearchChanged = [this](const QString &text) {
-        m_search = text;
-        render();
-    };
-    m_tabs = new GlassTabPage(QStringLiteral("Rogue AP Detection"), glassTabs, true, options);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_tabs);
-
-    connect(&m_provider, &RogueAPProvider::changed, this, &RogueAPScreen::render);
-    render();
-    QTimer::singleShot(0, this,
-                       [this] { startDetached(m_provider.initialize(), "RogueAPScreen.initialize"); });
+    setUpTabs(QStringLiteral("Rogue AP Detection"),
+              {{QStringLiteral("Nearby"), QStringLiteral("wi_fi_router")},
+               {QStringLiteral("Threats"), QStringLiteral("danger_triangle")},
+               {QStringLiteral("Trusted"), QStringLiteral("shield")}},
+              true, std::move(options), Gap::sm);
+    watch(m_provider);
+    refresh();
+    startProvider(m_provider, &RogueAPProvider::initialize, "RogueAPProvider.initialize");
 }
 
 void RogueAPScreen::render()
 {
+    m_search = searchText();
     QWidget *action = nullptr;
     if (m_provider.isScanning()) {
-        action = new Spinner(20, 2, AppColors::accentInk());
+        action = new Spinner(iconPx(IconSize::medium), 2, AppColors::accentInk());
     } else {
-        auto *refresh = new IconButton(QStringLiteral("refresh"), 22, &surfaceInk, [this] {
-            startDetached(m_provider.scanForAPs(), "RogueAPScreen.scan");
-        });
-        refresh->setObjectName(QStringLiteral("refreshAction"));
-        refresh->setToolTip(QStringLiteral("Scan again"));
-        action = refresh;
+        action = iconButton(
+            QStringLiteral("refresh"), QStringLiteral("Scan again"),
+            [this] { startDetached(m_provider.scanForAPs(), "RogueAPScreen.scan"); }, IconSize::large);
+        action->setObjectName(QStringLiteral("refreshAction"));
     }
     setChild(m_actionHolder, m_action, action);
-    setChild(m_headerHolder, m_header, buildHeader());
+    setChild(m_headerHolder, m_header, padded(buildHeader(), Insets::symmetric(Gap::lg, Gap::none)));
 
-    for (int i = 0; i < m_holders.size(); ++i) {
-        QWidget *content = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        Column &column = tab(i);
+        column.clear();
         if (m_provider.isLoading()) {
-            content = transparentWidget();
-            auto *column = columnOf(content, 0);
-            column->addStretch(1);
-            column->addWidget(new Spinner(36, 3, AppColors::accentInk()), 0, Qt::AlignHCenter);
-            column->addStretch(1);
-        } else {
-            content = i == 0 ? buildNearby() : i == 1 ? buildThreats() : buildTrusted();
+            column.add(new StateView); // a state view starts out loading
+            continue;
         }
-        setChild(m_holders[i], m_contents[i], content);
+        if (i == 0)
+            renderNearby(column);
+        else if (i == 1)
+            renderThreats(column);
+        else
+            renderTrusted(column);
     }
 }
 
 QWidget *RogueAPScreen::buildHeader()
 {
-    auto *header = transparentWidget();
-    auto *column = columnOf(header, Space::sm);
+    QList<Item> parts;
     if (m_provider.isScanning()) {
-        auto *inner = transparentWidget();
-        auto *innerColumn = columnOf(inner, Space::sm);
-        auto *row = new QHBoxLayout;
-        row->addWidget(new Spinner(18, 2, AppColors::accentInk()));
-        auto *message = oneLine(m_provider.statusMessage(), [] { return BrandText::body(13, surfaceInk()); });
-        message->setObjectName(QStringLiteral("scanMessage"));
-        row->addWidget(message, 1);
-        auto *percent = oneLine(QString::number(int(m_provider.progress() * 100)) + u'%',
-                                [] { return BrandText::body(13, AppColors::accentInk(), 700); });
-        percent->setObjectName(QStringLiteral("scanPercent"));
-        row->addWidget(percent);
-        innerColumn->addLayout(row);
-        auto *bar = new QProgressBar;
-        bar->setRange(0, 1000);
-        bar->setValue(int(m_provider.progress() * 1000));
-        bar->setTextVisible(false);
-        bar->setFixedHeight(4);
-        followBrightness(bar, [bar] {
-            bar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:2px;}"
-                                              "QProgressBar::chunk{background:%2;border-radius:2px;}")
-                                   .arg(AppColors::withAlpha(surfaceInk(), 15).name(QColor::HexArgb),
-                                        AppColors::accentInk().name()));
-        });
-        innerColumn->addWidget(bar);
-        column->addWidget(plainCard(inner, QMargins(14, 12, 14, 12), QStringLiteral("scanProgressCard")));
+        QWidget *message =
+            named(text(m_provider.statusMessage(), TextRole::small, Ink::normal, Wrap::oneLine),
+                  QStringLiteral("scanMessage"));
+        QWidget *percent = named(text(QString::number(int(m_provider.progress() * 100)) + u'%',
+                                      TextRole::strong, Ink::accent, Wrap::oneLine),
+                                 QStringLiteral("scanPercent"));
+        parts << named(card(column(Gap::sm, {row(Gap::sm, {new Spinner(18, 2, AppColors::accentInk()),
+                                                           fill(message), percent}),
+                                             progressBar(m_provider.progress())}),
+                            Gap::md),
+                       QStringLiteral("scanProgressCard"));
     } else if (const std::optional<DetectedAP> &joined = m_provider.connectedAP()) {
-        const auto ink = levelInk(joined->threatLevel);
-        auto *inner = transparentWidget();
-        auto *row = new QHBoxLayout(inner);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(Space::md);
-        row->addWidget(iconBadge(
-            QStringLiteral("wi_fi_router_round"), 40, 10, 20,
-            [ink] { return AppColors::withAlpha(ink(), 51); }, ink));
-        auto *texts = new QVBoxLayout;
-        auto *top = new QHBoxLayout;
-        auto *name = oneLine(QStringLiteral("Connected to: ") + joined->ssid, [] {
-            return BrandText::title({surfaceInk(), 15, 700});
-        });
-        name->setObjectName(QStringLiteral("joinedName"));
-        top->addWidget(name, 1);
-        top->addWidget(chip(label(joined->threatLevel), ink));
-        texts->addLayout(top);
-        texts->addWidget(oneLine(label(joined->security) + QStringLiteral(" • Channel ") +
-                                     QString::number(joined->channel) + QStringLiteral(" • ") +
-                                     signalQuality(joined->signalStrength),
-                                 [] { return BrandText::body(12, mutedInk()); }));
-        row->addLayout(texts, 1);
-        row->addWidget(themedIcon(QStringLiteral("wi_fi_router"), 20, &AppColors::accentInk));
-        column->addWidget(plainCard(inner, QMargins(14, 12, 14, 12), QStringLiteral("joinedCard")));
+        const QColor colour = levelColour(joined->threatLevel);
+        QWidget *name = named(text(QStringLiteral("Connected to: ") + joined->ssid, TextRole::strong,
+                                   Ink::normal, Wrap::oneLine),
+                              QStringLiteral("joinedName"));
+        parts << named(
+            card(row(Gap::md,
+                     {levelTile(QStringLiteral("wi_fi_router_round"), colour, 40, 10,
+                                iconPx(IconSize::medium)),
+                      fill(column(Gap::xxs,
+                                  {row(Gap::sm, {fill(name), tag(label(joined->threatLevel), colour)}),
+                                   text(label(joined->security) + QStringLiteral(" • Channel ") +
+                                            QString::number(joined->channel) + QStringLiteral(" • ") +
+                                            signalQuality(joined->signalStrength),
+                                        TextRole::label, Ink::muted, Wrap::oneLine)})),
+                      icon(QStringLiteral("wi_fi_router"), IconSize::medium, Ink::accent)}),
+                 Gap::md),
+            QStringLiteral("joinedCard"));
     }
     if (!m_provider.isScanning() && !m_provider.isLoading()) {
-        auto *counters = new QHBoxLayout;
-        counters->setSpacing(Space::sm);
         const RogueAPStats &stats = m_provider.stats();
         // Nothing was scanned: the counters show no numbers rather than a clean zero.
         const bool unchecked = m_provider.isWifiUnavailable();
         const struct {
             QString label;
             int value;
-            std::function<QColor()> ink;
-        } cells[] = {{QStringLiteral("Total"), stats.totalAPs, &surfaceInk},
-                     {QStringLiteral("Rogue"), stats.rogueAPs, &AppColors::errorInk},
-                     {QStringLiteral("Suspicious"), stats.suspiciousAPs, &AppColors::secondaryInk},
-                     {QStringLiteral("Safe"), stats.safeAPs, &AppColors::accentInk}};
+            Ink ink;
+        } cells[] = {{QStringLiteral("Total"), stats.totalAPs, Ink::normal},
+                     {QStringLiteral("Rogue"), stats.rogueAPs, Ink::danger},
+                     {QStringLiteral("Suspicious"), stats.suspiciousAPs, Ink::secondary},
+                     {QStringLiteral("Safe"), stats.safeAPs, Ink::accent}};
+        QList<Item> counters;
         for (const auto &cell : cells) {
-            auto *inner = transparentWidget();
-            auto *cellColumn = columnOf(inner, Space::xxs);
-            const auto ink = cell.ink;
-            auto *number = oneLine(unchecked ? QStringLiteral("\u2013") : QString::number(cell.value),
-                                   [ink] { return BrandText::heading(24, ink()); });
-            number->setObjectName(QStringLiteral("count_") + cell.label);
-            number->setAlignment(Qt::AlignHCenter);
-            cellColumn->addWidget(number);
-            auto *caption = oneLine(cell.label, [] { return BrandText::body(11, mutedInk()); });
-            caption->setAlignment(Qt::AlignHCenter);
-            cellColumn->addWidget(caption);
-            counters->addWidget(
-                plainCard(inner, QMargins(6, 10, 6, 10), QStringLiteral("counter_") + cell.label), 1);
+            QWidget *number = named(text(unchecked ? QStringLiteral("\u2013") : QString::number(cell.value),
+                                         TextRole::heading, cell.ink, Wrap::oneLine),
+                                    QStringLiteral("count_") + cell.label);
+            QWidget *counter =
+                card(padded(column(Gap::xxs,
+                                   {aligned(number, Qt::AlignHCenter),
+                                    aligned(text(cell.label, TextRole::caption, Ink::muted, Wrap::oneLine),
+                                            Qt::AlignHCenter)}),
+                            Insets::symmetric(Gap::none, Gap::xxs)),
+                     Gap::sm);
+            counters << fill(named(counter, QStringLiteral("counter_") + cell.label));
         }
-        column->addLayout(counters);
+        parts << row(Gap::sm, counters);
     }
-    return header;
+    return column(Gap::sm, parts);
 }
 
-QWidget *RogueAPScreen::buildNearby()
+void RogueAPScreen::renderNearby(Column &column)
 {
     const QList<DetectedAP> &all = m_provider.accessPoints();
-    if (all.isEmpty() && m_provider.isWifiUnavailable())
-        return notCheckedState(QStringLiteral("wi_fi_router"), QStringLiteral("Nearby Networks Not Checked"),
-                               QStringLiteral("Wi-Fi scanning is not available on this device, so nearby "
-                                              "networks could not be checked."));
-    if (all.isEmpty())
-        return emptyState(QStringLiteral("radar"), QStringLiteral("No Access Points Found"),
-                          QStringLiteral("Tap scan to detect nearby WiFi networks"));
+    if (all.isEmpty() && m_provider.isWifiUnavailable()) {
+        column.add(notCheckedView(QStringLiteral("Nearby Networks Not Checked"),
+                                  QStringLiteral("Wi-Fi scanning is not available on this device, so nearby "
+                                                 "networks could not be checked.")));
+        return;
+    }
+    if (all.isEmpty()) {
+        column.add(emptyView(QStringLiteral("radar"), QStringLiteral("No Access Points Found"),
+                             QStringLiteral("Tap scan to detect nearby WiFi networks")));
+        return;
+    }
     QList<DetectedAP> shown;
     for (const DetectedAP &ap : all)
         if (matches(m_search, ap.ssid, ap.bssid))
             shown << ap;
-    if (shown.isEmpty())
-        return emptyState(QStringLiteral("radar"), QStringLiteral("No Matching Networks"),
-                          QStringLiteral("No access points match \"") + m_search + u'"');
+    if (shown.isEmpty()) {
+        column.add(emptyView(QStringLiteral("radar"), QStringLiteral("No Matching Networks"),
+                             QStringLiteral("No access points match \"") + m_search + u'"'));
+        return;
+    }
     std::stable_sort(shown.begin(), shown.end(), [](const DetectedAP &a, const DetectedAP &b) {
         return a.signalStrength > b.signalStrength;
     });
-    auto *content = transparentWidget();
-    auto *column = columnOf(content, Space::sm);
     for (const DetectedAP &ap : shown) {
-        const auto ink = levelInk(ap.threatLevel);
-        auto *inner = transparentWidget();
-        auto *row = new QHBoxLayout(inner);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(Space::md);
-        row->addWidget(iconBadge(
-                           QStringLiteral("wi_fi_router"), 48, 12, 24,
-                           [ink] { return AppColors::withAlpha(ink(), 51); }, ink),
-                       0, Qt::AlignTop);
-        auto *texts = new QVBoxLayout;
-        auto *nameRow = new QHBoxLayout;
-        nameRow->addWidget(oneLine(displayName(ap),
-                                   [] {
-                                       return BrandText::title({surfaceInk(), 15, 700});
-                                   }),
-                           1);
-        if (m_provider.isTrusted(ap)) {
-            auto *check = themedIcon(QStringLiteral("verified_check"), 16, &AppColors::accentInk);
-            check->setObjectName(QStringLiteral("trustedMark"));
-            nameRow->addWidget(check);
-        }
-        texts->addLayout(nameRow);
-        auto *facts = new QHBoxLayout;
-        facts->setSpacing(Space::sm);
-        facts->addWidget(securityBadge(ap.security));
-        facts->addWidget(oneLine(QStringLiteral("Ch ") + QString::number(ap.channel),
-                                 [] { return BrandText::body(12, mutedInk()); }));
-        facts->addWidget(oneLine(QString::number(ap.signalStrength) + QStringLiteral(" dBm"),
-                                 [] { return BrandText::body(12, mutedInk()); }));
-        facts->addStretch(1);
-        texts->addLayout(facts);
+        const QColor colour = levelColour(ap.threatLevel);
+        QList<Item> nameRow{fill(text(displayName(ap), TextRole::strong, Ink::normal, Wrap::oneLine))};
+        if (m_provider.isTrusted(ap))
+            nameRow << named(icon(QStringLiteral("verified_check"), IconSize::small, Ink::accent),
+                             QStringLiteral("trustedMark"));
+        QList<Item> lines{row(Gap::sm, nameRow),
+                          row(Gap::sm, {securityTag(ap.security),
+                                        text(QStringLiteral("Ch ") + QString::number(ap.channel),
+                                             TextRole::label, Ink::muted, Wrap::oneLine),
+                                        text(QString::number(ap.signalStrength) + QStringLiteral(" dBm"),
+                                             TextRole::label, Ink::muted, Wrap::oneLine),
+                                        stretch()})};
         if (!ap.threats.isEmpty()) {
-            auto *threats = new QHBoxLayout;
+            QList<Item> threats;
             for (const APThreatType type : ap.threats.mid(0, 2))
-                threats->addWidget(chip(label(type), ink));
-            threats->addStretch(1);
-            texts->addLayout(threats);
+                threats << tag(label(type), colour);
+            threats << stretch();
+            lines << row(Gap::sm, threats);
         }
-        row->addLayout(texts, 1);
-        row->addWidget(chip(label(ap.threatLevel), ink), 0, Qt::AlignTop);
-        column->addWidget(plainCard(inner, QMargins(14, 12, 14, 12), QStringLiteral("ap_") + ap.bssid,
-                                    [this, ap] { showDetails(ap); }));
+        GlassCard *apCard = card(row(Gap::md, {aligned(levelTile(QStringLiteral("wi_fi_router"), colour, 48,
+                                                                 12, iconPx(IconSize::large)),
+                                                       Qt::AlignTop),
+                                               fill(kav::app::column(Gap::xs, lines)),
+                                               aligned(tag(label(ap.threatLevel), colour), Qt::AlignTop)}),
+                                 Gap::md, [this, ap] { showDetails(ap); });
+        apCard->setObjectName(QStringLiteral("ap_") + ap.bssid);
+        apCard->setAccessibleName(displayName(ap));
+        column.add(apCard);
     }
-    column->addStretch(1);
-    return scrolling(content);
+    column.addStretch();
 }
 
-QWidget *RogueAPScreen::buildThreats()
+void RogueAPScreen::renderThreats(Column &column)
 {
     QList<DetectedAP> threats;
     for (const DetectedAP &ap : m_provider.accessPoints())
@@ -443,54 +373,38 @@ QWidget *RogueAPScreen::buildThreats()
             matches(m_search, ap.ssid, ap.bssid))
             threats << ap;
     // The last scan looked at nothing, so an empty list rules nothing out.
-    if (threats.isEmpty() && m_provider.isWifiUnavailable())
-        return notCheckedState(QStringLiteral("shield_warning"), QStringLiteral("Threats Not Checked"),
-                               QStringLiteral("Nearby networks could not be checked on this device, so "
-                                              "rogue access points cannot be ruled out."));
-    if (threats.isEmpty())
-        return m_search.isEmpty()
-                   ? emptyState(QStringLiteral("shield_check"), QStringLiteral("No Threats Detected"),
-                                QStringLiteral("Your WiFi environment appears safe"))
-                   : emptyState(QStringLiteral("shield_check"), QStringLiteral("No Matching Threats"),
-                                QStringLiteral("No threats match \"") + m_search + u'"');
-    auto *content = transparentWidget();
-    auto *column = columnOf(content, Space::sm);
+    if (threats.isEmpty() && m_provider.isWifiUnavailable()) {
+        column.add(notCheckedView(QStringLiteral("Threats Not Checked"),
+                                  QStringLiteral("Nearby networks could not be checked on this device, so "
+                                                 "rogue access points cannot be ruled out.")));
+        return;
+    }
+    if (threats.isEmpty()) {
+        column.add(m_search.isEmpty()
+                       ? emptyView(QStringLiteral("shield_check"), QStringLiteral("No Threats Detected"),
+                                   QStringLiteral("Your WiFi environment appears safe"))
+                       : emptyView(QStringLiteral("shield_check"), QStringLiteral("No Matching Threats"),
+                                   QStringLiteral("No threats match \"") + m_search + u'"'));
+        return;
+    }
     for (const DetectedAP &ap : threats) {
-        const auto ink = levelInk(ap.threatLevel);
-        auto *inner = transparentWidget();
-        auto *cardColumn = columnOf(inner, Space::sm);
-        auto *top = new QHBoxLayout;
-        top->setSpacing(Space::md);
-        top->addWidget(iconBadge(
-            ap.threatLevel == APThreatLevel::dangerous ? QStringLiteral("danger_circle")
-                                                       : QStringLiteral("danger_triangle"),
-            48, 12, 24, [ink] { return AppColors::withAlpha(ink(), 51); }, ink));
-        auto *texts = new QVBoxLayout;
-        texts->addWidget(oneLine(displayName(ap), [] { return BrandText::title({surfaceInk(), 16, 700}); }));
-        auto *bssid = new TextLabel(ap.bssid, BrandText::body(12, mutedInk()), 2);
-        followBrightness(bssid, [bssid] { bssid->setStyle(BrandText::body(12, mutedInk())); });
-        texts->addWidget(bssid);
-        top->addLayout(texts, 1);
-        top->addWidget(chip(label(ap.threatLevel).toUpper(), ink), 0, Qt::AlignTop);
-        cardColumn->addLayout(top);
-        cardColumn->addWidget(oneLine(QStringLiteral("Detected Threats"), [] {
-            return BrandText::title({surfaceInk(), 14, 600});
-        }));
-        for (const APThreatType type : ap.threats) {
-            auto *row = new QHBoxLayout;
-            row->setSpacing(Space::sm);
-            row->addWidget(themedIcon(threatIcon(type), 18, ink), 0, Qt::AlignTop);
-            auto *threatTexts = new QVBoxLayout;
-            threatTexts->addWidget(
-                oneLine(label(type), [] { return BrandText::body(13, surfaceInk(), 600); }));
-            auto *description =
-                new TextLabel(kav::app::description(type), BrandText::body(12, mutedInk()), 2);
-            followBrightness(description,
-                             [description] { description->setStyle(BrandText::body(12, mutedInk())); });
-            threatTexts->addWidget(description);
-            row->addLayout(threatTexts, 1);
-            cardColumn->addLayout(row);
-        }
+        const QColor colour = levelColour(ap.threatLevel);
+        QList<Item> items{
+            row(Gap::md,
+                {levelTile(ap.threatLevel == APThreatLevel::dangerous ? QStringLiteral("danger_circle")
+                                                                      : QStringLiteral("danger_triangle"),
+                           colour, 48, 12, iconPx(IconSize::large)),
+                 fill(kav::app::column(Gap::none,
+                                       {text(displayName(ap), TextRole::title, Ink::normal, Wrap::oneLine),
+                                        text(ap.bssid, TextRole::label, Ink::muted)})),
+                 aligned(tag(label(ap.threatLevel).toUpper(), colour), Qt::AlignTop)}),
+            text(QStringLiteral("Detected Threats"), TextRole::strong, Ink::normal, Wrap::oneLine)};
+        for (const APThreatType type : ap.threats)
+            items << row(Gap::sm,
+                         {aligned(icon(threatIcon(type), IconSize::small, Ink::fixed(colour)), Qt::AlignTop),
+                          fill(kav::app::column(
+                              Gap::none, {text(label(type), TextRole::small, Ink::normal, Wrap::oneLine),
+                                          text(kav::app::description(type), TextRole::label, Ink::muted)}))});
         auto *trust = new BrandButton(
             QStringLiteral("Trust"),
             [this, ap] {
@@ -502,51 +416,49 @@ QWidget *RogueAPScreen::buildThreats()
             },
             BrandButtonVariant::secondary, true);
         trust->setObjectName(QStringLiteral("trustButton"));
-        cardColumn->addWidget(trust);
-        column->addWidget(plainCard(inner, QMargins(14, 12, 14, 12), QStringLiteral("threat_") + ap.bssid));
+        items << trust;
+        column.add(
+            named(card(kav::app::column(Gap::sm, items), Gap::md), QStringLiteral("threat_") + ap.bssid));
     }
-    column->addStretch(1);
-    return scrolling(content);
+    column.addStretch();
 }
 
-QWidget *RogueAPScreen::buildTrusted()
+void RogueAPScreen::renderTrusted(Column &column)
 {
     const QList<TrustedAP> &trusted = m_provider.trustedAPs();
-    if (trusted.isEmpty())
-        return emptyState(QStringLiteral("verified_check"), QStringLiteral("No Trusted Networks"),
-                          QStringLiteral("Add networks you trust to whitelist them"));
+    if (trusted.isEmpty()) {
+        column.add(emptyView(QStringLiteral("verified_check"), QStringLiteral("No Trusted Networks"),
+                             QStringLiteral("Add networks you trust to whitelist them")));
+        return;
+    }
     QList<TrustedAP> shown;
     for (const TrustedAP &entry : trusted)
         if (matches(m_search, entry.ssid, entry.bssid))
             shown << entry;
-    if (shown.isEmpty())
-        return emptyState(QStringLiteral("verified_check"), QStringLiteral("No Matching Networks"),
-                          QStringLiteral("No trusted networks match \"") + m_search + u'"');
-    auto *content = transparentWidget();
-    auto *column = columnOf(content, Space::sm);
+    if (shown.isEmpty()) {
+        column.add(emptyView(QStringLiteral("verified_check"), QStringLiteral("No Matching Networks"),
+                             QStringLiteral("No trusted networks match \"") + m_search + u'"'));
+        return;
+    }
     const QDateTime now = Clock::instance().now();
     for (const TrustedAP &entry : shown) {
-        auto *inner = transparentWidget();
-        auto *row = new QHBoxLayout(inner);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(Space::md);
-        row->addWidget(tileBadge(QStringLiteral("verified_check"), 40, 10, 20, &AppColors::accentInk));
-        auto *texts = new QVBoxLayout;
-        texts->addWidget(oneLine(entry.ssid, [] { return BrandText::title({surfaceInk(), 15, 700}); }));
-        auto *added = oneLine(QStringLiteral("Added ") + relativeDate(entry.addedAt, now),
-                              [] { return BrandText::body(12, mutedInk()); });
-        added->setObjectName(QStringLiteral("addedText"));
-        texts->addWidget(added);
-        row->addLayout(texts, 1);
-        auto *remove = new IconButton(QStringLiteral("minus_circle"), 22, &AppColors::errorInk,
-                                      [this, entry] { confirmRemoval(entry); });
+        QWidget *remove = iconButton(
+            QStringLiteral("minus_circle"), QStringLiteral("Remove trusted network"),
+            [this, entry] { confirmRemoval(entry); }, IconSize::large, Ink::danger);
         remove->setObjectName(QStringLiteral("removeTrusted"));
-        remove->setToolTip(QStringLiteral("Remove trusted network"));
-        row->addWidget(remove);
-        column->addWidget(plainCard(inner, QMargins(14, 12, 14, 12), QStringLiteral("trusted_") + entry.id));
+        column.add(named(
+            card(row(Gap::md,
+                     {iconTile(QStringLiteral("verified_check"), AppColors::accentInk(), IconSize::medium),
+                      fill(kav::app::column(
+                          Gap::none, {text(entry.ssid, TextRole::strong, Ink::normal, Wrap::oneLine),
+                                      named(text(QStringLiteral("Added ") + relativeDate(entry.addedAt, now),
+                                                 TextRole::label, Ink::muted, Wrap::oneLine),
+                                            QStringLiteral("addedText"))})),
+                      remove}),
+                 Gap::md),
+            QStringLiteral("trusted_") + entry.id));
     }
-    column->addStretch(1);
-    return scrolling(content);
+    column.addStretch();
 }
 
 void RogueAPScreen::confirmRemoval(const TrustedAP &trusted)
@@ -577,68 +489,57 @@ void RogueAPScreen::openSheet(QWidget *content, const QString &name)
         [](QPointer<RogueAPScreen> self, QWidget *sheet, QString route) -> QCoro::Task<> {
             if (self)
                 co_await showAppSheet(self, sheet, std::nullopt, route);
+            else
+                delete sheet;
         }(QPointer<RogueAPScreen>(this), content, name),
         "RogueAPScreen.openSheet");
 }
 
 void RogueAPScreen::showDetails(const DetectedAP &ap)
 {
-    QVBoxLayout *column = nullptr;
-    QWidget *sheet = sheetPanel({}, &column);
-    const auto ink = levelInk(ap.threatLevel);
-    auto *top = new QHBoxLayout;
-    top->setSpacing(Space::md);
-    top->addWidget(iconBadge(
-        QStringLiteral("wi_fi_router"), 56, 14, 28, [ink] { return AppColors::withAlpha(ink(), 51); }, ink));
-    auto *names = new QVBoxLayout;
-    auto *title = oneLine(displayName(ap), [] { return BrandText::heading(20, surfaceInk()); });
-    title->setObjectName(QStringLiteral("detailsName"));
-    names->addWidget(title);
-    names->addWidget(oneLine(ap.bssid, [] { return BrandText::body(12, mutedInk()); }));
-    top->addLayout(names, 1);
-    column->addLayout(top);
-    column->addWidget(valueRow(QStringLiteral("Security"), label(ap.security)));
-    column->addWidget(valueRow(QStringLiteral("Channel"), QString::number(ap.channel)));
-    column->addWidget(valueRow(QStringLiteral("Signal"), QString::number(ap.signalStrength) +
-                                                             QStringLiteral(" dBm (") +
-                                                             signalQuality(ap.signalStrength) + u')'));
-    column->addWidget(valueRow(QStringLiteral("Vendor"), ap.vendor.value_or(QStringLiteral("Unknown"))));
-    column->addWidget(valueRow(QStringLiteral("Threat Level"), label(ap.threatLevel)));
+    const QColor colour = levelColour(ap.threatLevel);
+    QList<Item> items{
+        row(Gap::md, {levelTile(QStringLiteral("wi_fi_router"), colour, 56, 14, 28),
+                      fill(column(Gap::none,
+                                  {named(text(displayName(ap), TextRole::heading, Ink::normal, Wrap::oneLine),
+                                         QStringLiteral("detailsName")),
+                                   text(ap.bssid, TextRole::label, Ink::muted, Wrap::oneLine)}))}),
+        valueLine(QStringLiteral("Security"), label(ap.security)),
+        valueLine(QStringLiteral("Channel"), QString::number(ap.channel)),
+        valueLine(QStringLiteral("Signal"), QString::number(ap.signalStrength) + QStringLiteral(" dBm (") +
+                                                signalQuality(ap.signalStrength) + u')'),
+        valueLine(QStringLiteral("Vendor"), ap.vendor.value_or(QStringLiteral("Unknown"))),
+        valueLine(QStringLiteral("Threat Level"), label(ap.threatLevel))};
     if (!ap.threats.isEmpty()) {
-        column->addWidget(oneLine(QStringLiteral("Detected Threats"), [] {
-            return BrandText::title({surfaceInk(), 14, 600});
-        }));
-        auto *chips = new QHBoxLayout;
+        items << text(QStringLiteral("Detected Threats"), TextRole::strong, Ink::normal, Wrap::oneLine);
+        QList<Item> tags;
         for (const APThreatType type : ap.threats)
-            chips->addWidget(chip(label(type), ink));
-        chips->addStretch(1);
-        column->addLayout(chips);
+            tags << tag(label(type), colour);
+        tags << stretch();
+        items << row(Gap::sm, tags);
     }
     const bool trusted = m_provider.isTrusted(ap);
-    QPointer<QWidget> guard(sheet);
-    auto *button = new BrandButton(
-        trusted ? QStringLiteral("Already Trusted") : QStringLiteral("Add to Trusted"),
-        [this, ap, trusted, guard] {
-            if (!trusted)
-                startDetached(
-                    [](RogueAPProvider &p, DetectedAP a) -> QCoro::Task<> {
-                        co_await p.addTrustedAP(a);
-                    }(m_provider, ap),
-                    "RogueAPScreen.trust");
-            if (guard)
-                if (Navigator *navigator = Navigator::of(guard))
-                    navigator->pop();
-        },
-        BrandButtonVariant::primary, true);
+    auto *button =
+        new BrandButton(trusted ? QStringLiteral("Already Trusted") : QStringLiteral("Add to Trusted"), {},
+                        BrandButtonVariant::primary, true);
     button->setObjectName(QStringLiteral("trustFromDetails"));
-    column->addWidget(button);
+    items << button;
+    QWidget *sheet = sheetOf({}, items);
+    QPointer<QWidget> guard(sheet);
+    button->setOnPressed([this, ap, trusted, guard] {
+        if (!trusted)
+            startDetached([](RogueAPProvider &p,
+                             DetectedAP a) -> QCoro::Task<> { co_await p.addTrustedAP(a); }(m_provider, ap),
+                          "RogueAPScreen.trust");
+        if (guard)
+            if (Navigator *navigator = Navigator::of(guard))
+                navigator->pop();
+    });
     openSheet(sheet, QStringLiteral("rogueApDetails"));
 }
 
 void RogueAPScreen::showSettings()
 {
-    QVBoxLayout *column = nullptr;
-    QWidget *sheet = sheetPanel(QStringLiteral("Protection Settings"), &column);
     const struct {
         QString label;
         QString description;
@@ -656,20 +557,12 @@ void RogueAPScreen::showSettings()
         {QStringLiteral("Open Network Alerts"), QStringLiteral("Warn about unencrypted networks"),
          m_provider.alertOnOpen(), 2},
     };
+    QList<Item> items;
     for (const auto &row : rows) {
-        auto *inner = transparentWidget();
-        auto *layout = new QHBoxLayout(inner);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *texts = new QVBoxLayout;
-        texts->addWidget(oneLine(row.label, [] { return BrandText::title({surfaceInk(), 15, 700}); }));
-        auto *description = new TextLabel(row.description, BrandText::body(12, mutedInk()), 2);
-        followBrightness(description,
-                         [description] { description->setStyle(BrandText::body(12, mutedInk())); });
-        texts->addWidget(description);
-        layout->addLayout(texts, 1);
         auto *toggle = new SettingsSwitch;
         toggle->setObjectName(QStringLiteral("setting_") + QString::number(row.which));
         toggle->setChecked(row.value);
+        toggle->setAccessibleName(row.label);
         const int which = row.which;
         connect(toggle, &SettingsSwitch::toggled, this, [this, which](bool on) {
             const std::optional<bool> value = on;
@@ -678,10 +571,16 @@ void RogueAPScreen::showSettings()
                                                     which == 2 ? value : std::nullopt),
                           "RogueAPScreen.updateSettings");
         });
-        layout->addWidget(toggle);
-        column->addWidget(plainCard(inner, QMargins(14, 12, 14, 12), QStringLiteral("settingRow")));
+        items << named(
+            card(kav::app::row(
+                     Gap::md,
+                     {fill(column(Gap::none, {text(row.label, TextRole::strong, Ink::normal, Wrap::oneLine),
+                                              text(row.description, TextRole::label, Ink::muted)})),
+                      toggle}),
+                 Gap::md),
+            QStringLiteral("settingRow"));
     }
-    openSheet(sheet, QStringLiteral("rogueApSettings"));
+    openSheet(sheetOf(QStringLiteral("Protection Settings"), items), QStringLiteral("rogueApSettings"));
 }
 
 } // namespace kav::app

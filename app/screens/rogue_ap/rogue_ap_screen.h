@@ -3,8 +3,9 @@
 // scan's progress, the joined network and four counters above the tabs; a details sheet per access
 // point, a confirmation before removing a trusted one and a sheet with the three alert switches.
 // Reads the root's RogueAPProvider, re-renders on its changed() and initialises it on every opening.
-// Keeps only the search text. When the device offers no Wi-Fi scan, the Nearby and Threats tabs say
-// that nearby networks were not checked and the counters show no numbers.
+// Keeps only the search text (the tab page's). When the device offers no Wi-Fi scan, the Nearby and Threats
+// tabs say that nearby networks were not checked and the counters show no numbers.
+#include "presentation/kit/feature_screen.h"
 #include "providers/rogue_ap_provider.h"
 
 #include <QDateTime>
@@ -16,9 +17,7 @@
 
 namespace kav::app {
 
-class GlassTabPage;
-
-class RogueAPScreen : public QWidget {
+class RogueAPScreen : public FeatureScreen {
     Q_OBJECT
 public:
     explicit RogueAPScreen(RogueAPProvider &provider, QWidget *parent = nullptr);
@@ -34,28 +33,26 @@ public:
     // Whether the search text (any case) is part of the name or the hardware address.
     static bool matches(const QString &search, const QString &ssid, const QString &bssid);
 
-    GlassTabPage *tabPage() const { return m_tabs; }
     void showDetails(const DetectedAP &ap);
     void showSettings();
 
+protected:
+    void render() override;
+
 private:
-    void render();
     QWidget *buildHeader();
-    QWidget *buildNearby();
-    QWidget *buildThreats();
-    QWidget *buildTrusted();
+    void renderNearby(Column &column);
+    void renderThreats(Column &column);
+    void renderTrusted(Column &column);
     void confirmRemoval(const TrustedAP &trusted);
     void openSheet(QWidget *content, const QString &name);
 
     RogueAPProvider &m_provider;
     QString m_search;
-    GlassTabPage *m_tabs = nullptr;
     QWidget *m_actionHolder = nullptr;
     QWidget *m_action = nullptr;
     QWidget *m_headerHolder = nullptr;
     QWidget *m_header = nullptr;
-    QList<QWidget *> m_holders;
-    QList<QWidget *> m_contents;
 };
 
 } // namespace kav::app

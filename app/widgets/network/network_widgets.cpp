@@ -1,6 +1,8 @@
 #include "widgets/network/network_widgets.h"
 
 #include "presentation/icons/icon_set.h"
+#include "presentation/kit/color_box.h"
+#include "presentation/kit/layout.h"
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/brand_text.h"
@@ -10,7 +12,6 @@
 #include "presentation/widgets/pressable.h"
 
 #include <QFontMetricsF>
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -39,72 +40,44 @@ QColor highestSurfaceColor()
     return scheme.surfaceContainerHighest.isValid() ? scheme.surfaceContainerHighest : scheme.surface;
 }
 
-BrandTextLabel *text(const QString &value, double size, int weight, const QColor &color, bool wrap = false)
+// A rounded box filled with `fill` (and a 1-pixel `border` when given) around `content`.
+ColorBox *frameAround(QWidget *content, const QColor &fill, std::optional<QColor> border, qreal radius,
+                      Insets insets)
 {
-    auto *label = new BrandTextLabel(value, BrandText::body(size, color, weight));
-    label->setWordWrap(wrap);
-    if (!wrap)
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return label;
-}
-
-QHBoxLayout *row(int spacing)
-{
-    auto *layout = new QHBoxLayout;
+    auto *frame = new ColorBox([fill] { return fill; }, radius);
+    if (border)
+        frame->setBorder([colour = *border] { return colour; });
+    auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
+    layout->addWidget(padded(content, insets));
+    return frame;
 }
 
-QVBoxLayout *column(QWidget *owner, const QMargins &margins, int spacing)
+// A square tile `side` wide holding one icon.
+ColorBox *glyphTile(const QString &name, const QColor &fill, const QColor &ink, int side, qreal glyph,
+                    qreal radius)
 {
-    auto *layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(margins);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-// A tile of `size` holding one icon.
-NetworkFrame *iconTile(const QString &icon, const QColor &fill, const QColor &ink, int size, int iconSize,
-                       double radius)
-{
-    auto *tile = new NetworkFrame(fill, std::nullopt, radius);
-    tile->setFixedSize(size, size);
-    auto *layout = column(tile, {}, 0);
-    layout->addWidget(new DuotoneIcon(icon, iconSize, ink), 0, Qt::AlignCenter);
+    auto *tile = new ColorBox([fill] { return fill; }, radius);
+    tile->setFixedSize(side, side);
+    auto *layout = new QVBoxLayout(tile);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new DuotoneIcon(name, glyph, ink), 0, Qt::AlignCenter);
     return tile;
 }
 
-// A small rounded tag of text on a tinted ground.
-NetworkFrame *tag(const QString &value, double size, int weight, const QColor &ink, const QColor &fill,
-                  const QMargins &inset)
+// The widget's only child, filling it.
+void fillWith(QWidget *owner, QWidget *child)
 {
-    auto *frame = new NetworkFrame(fill, std::nullopt, 8);
-    auto *layout = column(frame, inset, 0);
-    auto *label = new BrandTextLabel(value, BrandText::body(size, ink, weight));
-    layout->addWidget(label);
-    frame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return frame;
+    auto *layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(child);
 }
 
 } // namespace
 
 QColor wifiSecurityColor(WifiSecurityLevel level)
 {
-    switch (level) {
-    case WifiSecurityLevel::open:
-        return argb(0xFFFF1744);
-    case WifiSecurityLevel::wep:
-        return argb(0xFFFF5722);
-    case WifiSecurityLevel::wpaPsk:
-        return argb(0xFFFF9800);
-    case WifiSecurityLevel::wpa2Psk:
-        return argb(0xFF4CAF50);
-    case WifiSecurityLevel::wpa3:
-    case WifiSecurityLevel::enterprise:
-        return argb(0xFF00D9FF);
-    }
-    Q_UNREACHABLE();
+    return QColor::fromRgba(wifiSecurityRgb(level));
 }
 
 QString wifiSecurityIcon(WifiSecurityLevel level)
@@ -144,23 +117,6 @@ QColor networkThreatColor(const QString &severity)
                                                                                       : AppColors::amberInk();
 }
 
-// ---- NetworkFrame
-
-NetworkFrame::NetworkFrame(const QColor &fill, std::optional<QColor> border, double radius, QWidget *parent)
-    : QWidget(parent), m_fill(fill), m_border(std::move(border)), m_radius(radius)
-{
-}
-
-void NetworkFrame::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(m_border ? QPen(*m_border, 1) : Qt::NoPen);
-    painter.setBrush(m_fill);
-    painter.drawRoundedRect(box, m_radius, m_radius);
-}
-
 // ---- WifiSecurityBadge
 
 WifiSecurityBadge::WifiSecurityBadge(WifiSecurityLevel level, bool compact, QWidget *parent)
@@ -172,14 +128,16 @@ WifiSecurityBadge::WifiSecurityBadge(WifiSecurityLevel level, bool compact, QWid
 
 QFont WifiSecurityBadge::labelFont() const
 {
-    return BrandText::body(m_compact ? 10 : 12, std::nullopt, 700).font();
+    return BrandText::body(m_compact ? TypeSize::caption : TypeSize::label, std::nullopt, 700).font();
 }
 
 QSize WifiSecurityBadge::sizeHint() const
 {
     const QFontMetricsF metrics(labelFont());
     const double icon = m_compact ? 12 : 14;
-    const QMarginsF inset = m_compact ? QMarginsF(8, 2, 8, 2) : QMarginsF(12, 6, 12, 6);
+    const QMarginsF inset =
+        m_compact ? QMarginsF(Space::sm, Space::xxs, Space::sm, Space::xxs)
+                  : QMarginsF(Space::md, Space::xs + Space::xxs, Space::md, Space::xs + Space::xxs);
     const double width = inset.left() + icon + 4 + metrics.horizontalAdvance(label()) + inset.right();
     const double height = inset.top() + std::max(icon, metrics.height()) + inset.bottom();
     return QSizeF(width, height).toSize() + QSize(1, 0);
@@ -215,7 +173,7 @@ SignalStrengthIndicator::SignalStrengthIndicator(int rssi, QWidget *parent)
 
 QFont SignalStrengthIndicator::labelFont() const
 {
-    return BrandText::body(11, std::nullopt, 500).font();
+    return BrandText::body(TypeSize::caption, std::nullopt, 500).font();
 }
 
 QSize SignalStrengthIndicator::sizeHint() const
@@ -256,17 +214,8 @@ WifiNetworkCard::WifiNetworkCard(const WifiNetwork &network, std::function<void(
     const QColor tileFill = connected ? alpha(Pink, 40) : insecure ? alpha(Coral, 40) : highestSurfaceColor();
     const QColor iconInk = connected ? AppColors::secondaryInk() : insecure ? AppColors::errorInk() : muted;
 
-    auto *body = new QWidget;
-    auto *line = row(14);
-    body->setLayout(line);
-    line->addWidget(iconTile(QStringLiteral("wi_fi_router"), tileFill, iconInk, 44, 24, 12));
-
-    auto *details = new QVBoxLayout;
-    details->setContentsMargins(0, 0, 0, 0);
-    details->setSpacing(6);
-    auto *nameRow = row(8);
-    TextStyle nameStyle = BrandText::body(15, network.isHidden ? muted : surfaceInk(), 600);
-    auto *name = new BrandTextLabel(network.displayName(), nameStyle);
+    auto *name = new BrandTextLabel(network.displayName(),
+                                    textStyle(TextRole::strong, network.isHidden ? Ink::muted : Ink::normal));
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     if (network.isHidden) {
         QFont font = name->font();
@@ -274,23 +223,20 @@ WifiNetworkCard::WifiNetworkCard(const WifiNetwork &network, std::function<void(
         name->setFont(font);
     }
     name->setObjectName(QStringLiteral("networkName"));
-    nameRow->addWidget(name, 1);
+    QList<Item> nameRow{fill(name)};
     if (connected)
-        nameRow->addWidget(tag(QStringLiteral("Connected"), 10, 500, AppColors::secondaryInk(),
-                               alpha(Pink, 40), QMargins(8, 2, 8, 2)));
-    details->addLayout(nameRow);
-    auto *chips = row(8);
-    chips->addWidget(new WifiSecurityBadge(network.securityLevel, true));
-    chips->addWidget(tag(wifiBandText(network.frequency), 10, 400, muted,
-                         AppColors::withOpacity(surfaceInk(), 0.06), QMargins(6, 2, 6, 2)));
-    chips->addStretch(1);
-    details->addLayout(chips);
-    line->addLayout(details, 1);
-    line->addWidget(new SignalStrengthIndicator(network.signalStrength));
+        nameRow << badge(QStringLiteral("Connected"), AppColors::secondaryInk());
+    QWidget *body = row(
+        Gap::md,
+        {glyphTile(QStringLiteral("wi_fi_router"), tileFill, iconInk, 44, iconPx(IconSize::large), 12),
+         fill(column(Gap::sm, {row(Gap::sm, nameRow),
+                               row(Gap::sm, {new WifiSecurityBadge(network.securityLevel, true),
+                                             badge(wifiBandText(network.frequency), muted), stretch()})})),
+         new SignalStrengthIndicator(network.signalStrength)});
 
     GlassContainer::Params params;
     params.borderRadius = 12;
-    params.padding = QMargins(16, 16, 16, 16);
+    params.padding = QMargins(Space::lg, Space::lg, Space::lg, Space::lg);
     if (connected)
         params.tintColor = AppColors::secondaryInk();
     else if (insecure)
@@ -298,8 +244,7 @@ WifiNetworkCard::WifiNetworkCard(const WifiNetwork &network, std::function<void(
     params.onTap = std::move(onTap);
     m_container = new GlassContainer(body, params);
     m_container->setAccessibleName(network.displayName());
-    auto *outer = column(this, {}, 0);
-    outer->addWidget(m_container);
+    fillWith(this, m_container);
 }
 
 // ---- NetworkThreatCard
@@ -309,23 +254,8 @@ NetworkThreatCard::NetworkThreatCard(const NetworkThreat &threat, std::function<
     : QWidget(parent)
 {
     const QColor color = networkThreatColor(threat.severity);
-    const QColor muted = mutedInk();
-    auto *frame = new NetworkFrame(surfaceColor(), alpha(color, 75), 12);
-    auto *layout = column(frame, QMargins(16, 16, 16, 16), 12);
-
-    auto *head = row(12);
-    auto *bar = new NetworkFrame(color, std::nullopt, 2);
+    auto *bar = new ColorBox([color] { return color; }, 2);
     bar->setFixedSize(4, 36);
-    head->addWidget(bar);
-    head->addWidget(new DuotoneIcon(networkThreatIcon(threat.type), 24, color));
-    auto *titles = new QVBoxLayout;
-    titles->setContentsMargins(0, 0, 0, 0);
-    titles->setSpacing(2);
-    titles->addWidget(text(threat.title, 14, 700, surfaceInk()));
-    auto *severity = new BrandTextLabel(threat.severity.toUpper(), BrandText::label(color, 10, 700));
-    severity->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    titles->addWidget(severity);
-    head->addLayout(titles, 1);
     auto *dismiss =
         new IconButton(QStringLiteral("close_circle"), 18, mutedInk, [onDismiss = std::move(onDismiss)] {
             if (onDismiss)
@@ -335,71 +265,51 @@ NetworkThreatCard::NetworkThreatCard(const NetworkThreat &threat, std::function<
     dismiss->setToolTip(QStringLiteral("Dismiss"));
     dismiss->setAccessibleName(QStringLiteral("Dismiss threat"));
     m_dismiss = dismiss;
-    head->addWidget(dismiss, 0, Qt::AlignTop);
-    layout->addLayout(head);
-
-    layout->addWidget(text(threat.description, 13, 400, muted, true));
-
-    auto *advice = new NetworkFrame(alpha(color, 20), std::nullopt, 8);
-    auto *adviceRow = row(8);
-    adviceRow->setContentsMargins(10, 10, 10, 10);
-    advice->setLayout(adviceRow);
-    adviceRow->addWidget(new DuotoneIcon(QStringLiteral("lightbulb"), 16, color), 0, Qt::AlignTop);
-    adviceRow->addWidget(text(threat.recommendation, 12, 400, alpha(color, 204), true), 1);
-    layout->addWidget(advice);
-
-    auto *outer = column(this, {}, 0);
-    outer->addWidget(frame);
+    QWidget *head =
+        row(Gap::md, {bar, icon(networkThreatIcon(threat.type), IconSize::large, Ink::fixed(color)),
+                      fill(column(Gap::xxs, {text(threat.title, TextRole::strong),
+                                             text(threat.severity.toUpper(), TextRole::caption,
+                                                  Ink::fixed(color), Wrap::oneLine)})),
+                      aligned(dismiss, Qt::AlignTop)});
+    QWidget *advice = frameAround(
+        row(Gap::sm,
+            {aligned(icon(QStringLiteral("lightbulb"), IconSize::small, Ink::fixed(color)), Qt::AlignTop),
+             fill(text(threat.recommendation, TextRole::label, Ink::fixed(alpha(color, 204))))}),
+        alpha(color, 20), std::nullopt, 8, Insets::all(Gap::sm));
+    fillWith(this, frameAround(
+                       column(Gap::md, {head, text(threat.description, TextRole::small, Ink::muted), advice}),
+                       surfaceColor(), alpha(color, 75), 12, Insets::all(Gap::lg)));
 }
 
 // ---- NetworkStatsCard
 
 NetworkStatsCard::NetworkStatsCard(const NetworkSecurityStats &stats, QWidget *parent) : QWidget(parent)
 {
-    const QColor muted = mutedInk();
-    auto *frame = new NetworkFrame(surfaceColor(), std::nullopt, 16);
-    auto *layout = column(frame, QMargins(20, 20, 20, 20), 0);
-    layout->addWidget(
-        new BrandTextLabel(QStringLiteral("Network Security"), BrandText::title({surfaceInk(), 18, 600})));
-    layout->addSpacing(20);
-
-    auto item = [&muted](const QString &label, int value, const QString &icon, const QColor &color) {
-        auto *tile = new NetworkFrame(alpha(color, 20), std::nullopt, 12);
-        auto *line = row(10);
-        line->setContentsMargins(12, 12, 12, 12);
-        tile->setLayout(line);
-        line->addWidget(new DuotoneIcon(icon, 20, color));
-        auto *texts = new QVBoxLayout;
-        texts->setContentsMargins(0, 0, 0, 0);
-        texts->setSpacing(0);
-        auto *number = new BrandTextLabel(QString::number(value), BrandText::heading(18, color));
+    auto item = [](const QString &label, int value, const QString &iconName, const QColor &color) {
+        QWidget *number = text(QString::number(value), TextRole::heading, Ink::fixed(color));
         number->setObjectName(QStringLiteral("statValue"));
-        texts->addWidget(number);
-        texts->addWidget(text(label, 11, 400, muted));
-        line->addLayout(texts, 1);
-        return tile;
+        return fill(frameAround(
+            row(Gap::sm, {icon(iconName, IconSize::medium, Ink::fixed(color)),
+                          fill(column(Gap::none,
+                                      {number, text(label, TextRole::caption, Ink::muted, Wrap::oneLine)}))}),
+            alpha(color, 20), std::nullopt, 12, Insets::all(Gap::md)));
     };
     const QColor error = AppColors::errorInk();
-    auto *first = row(16);
-    first->addWidget(
-        item(QStringLiteral("Scans"), stats.totalScans, QStringLiteral("radar"), AppColors::secondaryInk()),
-        1);
-    first->addWidget(item(QStringLiteral("Threats"), stats.threatsDetected, QStringLiteral("danger_triangle"),
-                          stats.threatsDetected == 0 ? AppColors::accentInk() : error),
-                     1);
-    layout->addLayout(first);
-    layout->addSpacing(16);
-    auto *second = row(16);
-    second->addWidget(item(QStringLiteral("Open Networks"), stats.openNetworksFound,
+    QWidget *first = row(
+        Gap::lg,
+        {item(QStringLiteral("Scans"), stats.totalScans, QStringLiteral("radar"), AppColors::secondaryInk()),
+         item(QStringLiteral("Threats"), stats.threatsDetected, QStringLiteral("danger_triangle"),
+              stats.threatsDetected == 0 ? AppColors::accentInk() : error)});
+    QWidget *second =
+        row(Gap::lg, {item(QStringLiteral("Open Networks"), stats.openNetworksFound,
                            QStringLiteral("lock_unlocked"), AppColors::amberInk()),
-                      1);
-    second->addWidget(item(QStringLiteral("Rogue APs"), stats.evilTwinsDetected, QStringLiteral("shield"),
-                           stats.evilTwinsDetected == 0 ? argb(Palette::lilac) : error),
-                      1);
-    layout->addLayout(second);
-
-    auto *outer = column(this, {}, 0);
-    outer->addWidget(frame);
+                      item(QStringLiteral("Rogue APs"), stats.evilTwinsDetected, QStringLiteral("shield"),
+                           stats.evilTwinsDetected == 0 ? argb(Palette::lilac) : error)});
+    fillWith(this,
+             frameAround(column(Gap::lg, {padded(text(QStringLiteral("Network Security"), TextRole::title),
+                                                 {Gap::none, Gap::none, Gap::none, Gap::xs}),
+                                          first, second}),
+                         surfaceColor(), std::nullopt, 16, Insets::all(Gap::xl)));
 }
 
 // ---- CurrentNetworkCard
@@ -409,79 +319,54 @@ CurrentNetworkCard::CurrentNetworkCard(const std::optional<WifiNetwork> &network
     : QWidget(parent)
 {
     const QColor muted = mutedInk();
-    auto *outer = column(this, {}, 0);
     if (!network) {
-        auto *frame = new NetworkFrame(surfaceColor(), std::nullopt, 16);
-        auto *layout = column(frame, QMargins(20, 20, 20, 20), 0);
-        layout->addWidget(new DuotoneIcon(QStringLiteral("wi_fi_router"), 48, alpha(muted, 128)), 0,
-                          Qt::AlignHCenter);
-        layout->addSpacing(12);
         // Without the Wi-Fi component nothing is known about the connection: saying "Not Connected"
         // would be a guess.
-        layout->addWidget(new BrandTextLabel(wifiUnavailable ? QStringLiteral("Wi-Fi status unknown")
-                                                             : QStringLiteral("Not Connected"),
-                                             BrandText::body(16, muted)),
-                          0, Qt::AlignHCenter);
-        layout->addWidget(new BrandTextLabel(wifiUnavailable
-                                                 ? QStringLiteral("This device has no native Wi-Fi component")
-                                                 : QStringLiteral("Connect to a WiFi network"),
-                                             BrandText::body(12, muted)),
-                          0, Qt::AlignHCenter);
-        outer->addWidget(frame);
+        QWidget *content =
+            column(Gap::none,
+                   {aligned(new DuotoneIcon(QStringLiteral("wi_fi_router"), 48, alpha(muted, 128)),
+                            Qt::AlignHCenter),
+                    padded(centredText(wifiUnavailable ? QStringLiteral("Wi-Fi status unknown")
+                                                       : QStringLiteral("Not Connected"),
+                                       TextRole::bodyLarge, Ink::muted),
+                           {Gap::none, Gap::md, Gap::none, Gap::none}),
+                    centredText(wifiUnavailable ? QStringLiteral("This device has no native Wi-Fi component")
+                                                : QStringLiteral("Connect to a WiFi network"),
+                                TextRole::label, Ink::muted)});
+        fillWith(this, frameAround(content, surfaceColor(), std::nullopt, 16, Insets::all(Gap::xl)));
         return;
     }
 
     const bool insecure = !network->isSecure();
     const QColor tint = insecure ? Coral : Lime;
-    auto *frame = new NetworkFrame(surfaceColor(), alpha(tint, 75), 16);
-    auto *layout = column(frame, QMargins(20, 20, 20, 20), 0);
-
-    auto *head = row(16);
-    head->addWidget(iconTile(QStringLiteral("wi_fi_router"), alpha(tint, 40),
-                             insecure ? AppColors::errorInk() : AppColors::accentInk(), 56, 28, 16));
-    auto *names = new QVBoxLayout;
-    names->setContentsMargins(0, 0, 0, 0);
-    names->setSpacing(4);
-    auto *name = text(network->ssid, 18, 700, surfaceInk());
+    QWidget *name = text(network->ssid, TextRole::heading);
     name->setObjectName(QStringLiteral("currentNetworkName"));
-    names->addWidget(name);
-    names->addWidget(new WifiSecurityBadge(network->securityLevel, false), 0, Qt::AlignLeft);
-    head->addLayout(names, 1);
-    head->addWidget(new SignalStrengthIndicator(network->signalStrength));
-    layout->addLayout(head);
-    layout->addSpacing(16);
-
-    auto *detailsBox = new NetworkFrame(highestSurfaceColor(), std::nullopt, 8);
-    auto *details = row(0);
-    details->setContentsMargins(12, 12, 12, 12);
-    detailsBox->setLayout(details);
-    auto item = [&muted](const QString &value, const QString &label) {
-        auto *box = new QWidget;
-        auto *lines = column(box, {}, 2);
-        auto *shown = new BrandTextLabel(value, BrandText::body(13, surfaceInk(), 600));
-        lines->addWidget(shown, 0, Qt::AlignHCenter);
-        lines->addWidget(new BrandTextLabel(label, BrandText::body(10, muted)), 0, Qt::AlignHCenter);
-        return box;
+    QWidget *head = row(
+        Gap::lg, {glyphTile(QStringLiteral("wi_fi_router"), alpha(tint, 40),
+                            insecure ? AppColors::errorInk() : AppColors::accentInk(), 56, 28, 16),
+                  fill(column(Gap::xs, {name, aligned(new WifiSecurityBadge(network->securityLevel, false),
+                                                      Qt::AlignLeft)})),
+                  new SignalStrengthIndicator(network->signalStrength)});
+    auto item = [](const QString &value, const QString &label) {
+        return fill(
+            column(Gap::xxs,
+                   {aligned(text(value, TextRole::strong, Ink::normal, Wrap::oneLine), Qt::AlignHCenter),
+                    aligned(text(label, TextRole::caption, Ink::muted, Wrap::oneLine), Qt::AlignHCenter)}));
     };
-    details->addWidget(item(wifiBandText(network->frequency), QStringLiteral("Frequency")), 1);
-    details->addWidget(item(QStringLiteral("%1 dBm").arg(network->signalStrength), QStringLiteral("Signal")),
-                       1);
-    details->addWidget(item(shortBssid(network->bssid), QStringLiteral("BSSID")), 1);
-    layout->addWidget(detailsBox);
-
-    if (insecure) {
-        layout->addSpacing(12);
-        auto *warning = new NetworkFrame(alpha(Coral, 20), std::nullopt, 8);
-        auto *line = row(10);
-        line->setContentsMargins(12, 12, 12, 12);
-        warning->setLayout(line);
-        line->addWidget(new DuotoneIcon(QStringLiteral("danger_triangle"), 18, AppColors::errorInk()));
-        line->addWidget(text(QStringLiteral("This network is not secure. Use a VPN for protection."), 12, 400,
-                             AppColors::errorInk(), true),
-                        1);
-        layout->addWidget(warning);
-    }
-    outer->addWidget(frame);
+    QWidget *details = frameAround(
+        row(Gap::none, {item(wifiBandText(network->frequency), QStringLiteral("Frequency")),
+                        item(QStringLiteral("%1 dBm").arg(network->signalStrength), QStringLiteral("Signal")),
+                        item(shortBssid(network->bssid), QStringLiteral("BSSID"))}),
+        highestSurfaceColor(), std::nullopt, 8, Insets::all(Gap::md));
+    QList<Item> parts{head, details};
+    if (insecure)
+        parts << frameAround(
+            row(Gap::sm, {icon(QStringLiteral("danger_triangle"), IconSize::small, Ink::danger),
+                          fill(text(QStringLiteral("This network is not secure. Use a VPN for protection."),
+                                    TextRole::label, Ink::danger))}),
+            alpha(Coral, 20), std::nullopt, 8, Insets::all(Gap::md));
+    fillWith(this,
+             frameAround(column(Gap::lg, parts), surfaceColor(), alpha(tint, 75), 16, Insets::all(Gap::xl)));
 }
 
 } // namespace kav::app

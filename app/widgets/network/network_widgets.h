@@ -25,21 +25,6 @@ QString networkThreatIcon(const QString &type);
 // The error ink for severity "critical" or "high" (exactly), else the amber ink.
 QColor networkThreatColor(const QString &severity);
 
-// A rounded box with a fill and an optional 1-pixel border, for the cards' frames and tiles.
-class NetworkFrame : public QWidget {
-    Q_OBJECT
-public:
-    NetworkFrame(const QColor &fill, std::optional<QColor> border, double radius, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QColor m_fill;
-    std::optional<QColor> m_border;
-    double m_radius;
-};
-
 class WifiSecurityBadge : public QWidget {
     Q_OBJECT
 public:

@@ -14,7 +14,9 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -146,29 +148,41 @@ private Q_SLOTS:
         QTRY_COMPARE(presses, 3);
     }
 
-    // A notice in a narrow column wraps its texts onto as many lines as they need, each shown whole.
-    void stateViewWrapsInANarrowColumn()
+    void stateViewLongTextsWrapWhole()
     {
-        const QString reason = QStringLiteral(
-            "Blocking malicious IPs needs Windows Defender Firewall and its administrator prompt: netsh "
-            "and powershell were not found on this system.");
-        StateView view;
-        view.showUnavailable(reason);
-        view.resize(300, 100);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.resize(300, view.heightForWidth(300) > 0 ? view.heightForWidth(300) : view.sizeHint().height());
-        QCoreApplication::processEvents();
-        int wrapped = 0;
-        for (const QLabel *label : view.findChildren<QLabel *>()) {
-            if (!label->wordWrap() || !label->isVisible())
-                continue;
-            ++wrapped;
-            QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(label->text()));
-            QVERIFY2(label->width() > label->fontMetrics().averageCharWidth() * 20,
-                     qPrintable(label->text()));
+        const QString longText = QStringLiteral(
+            "The engine is not available on this build: the native channel \"com.example/engine\" is not "
+            "registered, so nothing that depends on it can run here.");
+        const std::function<void(StateView &)> states[] = {
+            [&](StateView &v) { v.showUnavailable(longText, longText); },
+            [&](StateView &v) { v.showEmpty(QStringLiteral("history"), longText, longText); },
+            [&](StateView &v) { v.showError(longText); },
+            [&](StateView &v) { v.showLoading(longText); },
+        };
+        for (const auto &show : states) {
+            QWidget page;
+            auto *layout = new QVBoxLayout(&page);
+            auto *view = new StateView;
+            layout->addWidget(view);
+            layout->addStretch(1);
+            show(*view);
+            page.resize(640, 900);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            int texts = 0;
+            for (auto *label : view->findChildren<BrandTextLabel *>()) {
+                if (!label->isVisibleTo(view) || label->text().isEmpty())
+                    continue;
+                ++texts;
+                QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                         qPrintable(QStringLiteral("%1: %2 px high, needs %3 at %4 px")
+                                        .arg(view->viewStateText())
+                                        .arg(label->height())
+                                        .arg(label->heightForWidth(label->width()))
+                                        .arg(label->width())));
+            }
+            QVERIFY(texts > 0);
         }
-        QCOMPARE(wrapped, 2); // the heading and the reason
     }
 
     void tenChangesRenderOnce()

@@ -1,10 +1,12 @@
-// The network firewall screen on a host without the native engine: the disabled header and its
-// counters, the quick block of a domain from the keyboard, switching and removing a rule, the time
-// and byte texts, and renders of every tab in both themes.
+// The network firewall screen on a host without the native engine: the unavailable state with its
+// reason, the shield that says why it cannot switch, rules kept but not enforced, the quick block of a domain
+// from the keyboard, switching and removing a rule, the time and byte texts, and renders of every tab in both
+// themes.
 #include "core/clock.h"
 #include "core/platform_messenger.h"
 #include "core/preference_store.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/navigation/snack_bar.h"
 #include "presentation/theme/app_theme.h"
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/glass_card.h"
@@ -13,6 +15,7 @@
 #include "presentation/widgets/text_label.h"
 #include "providers/network_firewall_provider.h"
 #include "screens/network/network_firewall_screen.h"
+#include "services/security/network_firewall_service.h"
 #include "support/screen_shots.h"
 #include "widgets/settings/settings_widgets.h"
 
@@ -20,8 +23,10 @@
 #include <kavengine/messenger.h>
 
 #include <QLineEdit>
+
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using namespace kav::app;
 
@@ -31,6 +36,29 @@ QString shown(QWidget *root, const QString &name)
 {
     auto *label = root->findChild<TextLabel *>(name);
     return label ? label->text() : QString();
+}
+
+bool visible(QWidget *root, const char *name)
+{
+    const QList<QWidget *> found = root->findChildren<QWidget *>(QLatin1String(name));
+    return std::any_of(found.cbegin(), found.cend(), [root](QWidget *w) { return w->isVisibleTo(root); });
+}
+
+// The states and messages of the state views `root` shows now, without repeats.
+QStringList visibleStates(QWidget *root, const char *property = "viewState")
+{
+    QStringList states;
+    for (QWidget *view : root->findChildren<QWidget *>()) {
+        const QVariant state = view->property(property);
+        if (state.isValid() && view->isVisibleTo(root) && !states.contains(state.toString()))
+            states << state.toString();
+    }
+    return states;
+}
+
+QStringList visibleMessages(QWidget *root)
+{
+    return visibleStates(root, "viewMessage");
 }
 
 } // namespace
@@ -87,6 +115,8 @@ private Q_SLOTS:
             QCOMPARE(NetworkFirewallScreen::formatBytes(bytes), text);
     }
 
+    // No engine here: the screen says so instead of showing a switchable firewall, the shield says why
+    // it cannot switch, and rules are kept but marked as not enforced.
     void worksWithoutEngine()
     {
         NetworkFirewallProvider provider;
@@ -95,14 +125,18 @@ private Q_SLOTS:
         m_navigator->show();
         m_navigator->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_navigator.get()));
-        QTRY_COMPARE(shown(screen, "firewallStatusTitle"), QStringLiteral("Firewall Disabled"));
+        const QString reason = NetworkFirewallService::notRegisteredText();
+        QTRY_VERIFY(provider.engineState().isUnavailable());
+        QTRY_COMPARE(visibleStates(screen), QStringList{"unavailable"});
+        QCOMPARE(visibleMessages(screen), QStringList{reason});
+        QVERIFY(!visible(screen, "firewallSwitch"));
+        QVERIFY(!visible(screen, "count_Blocked"));
 
-        // The switch flips nothing without an engine.
-        auto *toggle = screen->findChild<SettingsSwitch *>("firewallSwitch");
-        QVERIFY(toggle);
-        QTest::mouseClick(toggle, Qt::LeftButton);
-        QTest::qWait(50);
-        QTRY_COMPARE(shown(screen, "firewallStatusTitle"), QStringLiteral("Firewall Disabled"));
+        // The shield does not pretend: it says why, and the firewall stays off.
+        auto *shield = screen->tabPage()->findChild<Pressable *>("firewallToggleAction");
+        QVERIFY(shield);
+        QTest::mouseClick(shield, Qt::LeftButton);
+        QTRY_COMPARE(m_navigator->snackBars()->currentText(), reason);
         QVERIFY(!provider.isEnabled());
 
         // Rules: block a domain from the keyboard; an empty field adds nothing.
@@ -123,15 +157,18 @@ private Q_SLOTS:
         QCOMPARE(provider.rules().size(), 1);
         QCOMPARE(provider.rules().first().name, QStringLiteral("Block corp.test"));
         QCOMPARE(provider.rules().first().type, RuleType::domain);
-        QTRY_COMPARE(shown(screen, "count_Rules"), QStringLiteral("1"));
-        QCOMPARE(shown(screen, "count_Blocked"), QStringLiteral("0"));
+        // Kept, but not active: nothing enforces it.
+        QTRY_VERIFY(visible(screen, "ruleNotEnforced"));
+        QCOMPARE(provider.stats().activeRules, 0);
+        QCOMPARE(provider.unenforcedRules(), 1);
+        QVERIFY(!kav::app::textWithin(screen).contains("Active", Qt::CaseInsensitive));
 
         // Switch the rule off, then remove it.
         auto *ruleSwitch = screen->findChild<SettingsSwitch *>("ruleSwitch");
         QVERIFY(ruleSwitch);
         QTest::mouseClick(ruleSwitch, Qt::LeftButton);
         QTRY_VERIFY(!provider.rules().first().isEnabled);
-        QTRY_COMPARE(shown(screen, "count_Rules"), QStringLiteral("0"));
+        QCOMPARE(provider.unenforcedRules(), 0);
         auto *remove = screen->findChild<Pressable *>("removeRule");
         QVERIFY(remove);
         QTest::mouseClick(remove, Qt::LeftButton);
@@ -163,6 +200,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!provider.isLoading() && !shown(screen, "firewallStatusTitle").isEmpty());
         QTest::mouseClick(screen->findChild<SettingsSwitch *>("firewallSwitch"), Qt::LeftButton);
         QTRY_COMPARE(shown(screen, "firewallStatusTitle"), QStringLiteral("Firewall Active"));
+        QCOMPARE(provider.engineState(), (FirewallEngineState{FirewallEngineStatus::available, {}}));
+        // With an engine a rule is active and carries no "not enforced" mark.
+        provider.addRule("Block x.test", "x.test", RuleType::domain);
+        QTRY_COMPARE(shown(screen, "count_Rules"), QStringLiteral("1"));
+        QVERIFY(!screen->findChild<QWidget *>("ruleNotEnforced"));
         QTRY_VERIFY(sink);
         sink->success(
             QVariantMap{{"app_id", "org.app"}, {"remote_domain", "cdn.bad.test"}, {"remote_port", 443}});
@@ -204,8 +246,12 @@ private Q_SLOTS:
                 kav::test::renderScreenShots(
                     QStringLiteral("network-firewall-tab%1").arg(tab), brightness,
                     [&provider] { return new NetworkFirewallScreen(provider); },
-                    [tab](QWidget *screen) {
-                        QTRY_VERIFY(!screen->findChildren<TextLabel *>("firewallStatusTitle").isEmpty());
+                    {tab == 2
+                         ? QStringList{"Block ads.example", "Not enforced", "Rules are kept but not enforced"}
+                         : QStringList{"Not available on this system", "is not registered"},
+                     "unavailable"},
+                    [tab, &provider](QWidget *screen) {
+                        QTRY_VERIFY(provider.engineState().isUnavailable() && !provider.isLoading());
                         static_cast<NetworkFirewallScreen *>(screen)->tabPage()->animateToTab(tab);
                     },
                     500);

@@ -8,6 +8,7 @@
 #include "presentation/widgets/glass_container.h"
 #include "presentation/widgets/glass_tab_page.h"
 #include "presentation/widgets/kit.h"
+#include "presentation/widgets/text_label.h"
 #include "providers/network_provider.h"
 #include "providers/provider_registry.h"
 #include "root/app_providers.h"
@@ -43,6 +44,8 @@ QStringList textsIn(const QWidget *widget)
         return texts;
     for (const BrandTextLabel *label : widget->findChildren<BrandTextLabel *>())
         texts << label->plainText();
+    for (const TextLabel *label : widget->findChildren<TextLabel *>())
+        texts << label->text();
     return texts;
 }
 
@@ -158,13 +161,18 @@ private Q_SLOTS:
         NetworkSecurityScreen screen(provider);
         QTRY_VERIFY(provider.isWifiUnavailable());
         QTRY_VERIFY(screen.wifiTab()->findChild<QWidget *>("wifiUnavailableNote"));
+        const QWidget *note = screen.wifiTab()->findChild<QWidget *>("wifiUnavailableNote");
+        QCOMPARE(note->property("viewState").toString(), QStringLiteral("unavailable"));
+        QVERIFY(note->property("viewMessage").toString().contains("were not checked"));
         const QStringList texts = textsIn(screen.wifiTab());
         // Nothing is known about the connection, so the card does not claim there is none.
         QVERIFY(texts.contains("Wi-Fi status unknown"));
         QVERIFY(!texts.contains("Not Connected"));
         QVERIFY(!texts.contains("Tap scan to search for nearby networks"));
-        QVERIFY(texts.contains("No networks found"));
-        QVERIFY(texts.contains("0 found"));
+        // Nothing was scanned: no empty result and no count of networks found.
+        QVERIFY(!texts.contains("No networks found"));
+        QVERIFY(!texts.join('\n').contains(" found"));
+        QVERIFY(!screen.wifiTab()->findChild<QWidget *>("networkCount"));
         QVERIFY(!textsIn(screen.vpnTab()).contains("VPN Recommended"));
         const QStringList stats = textsIn(screen.statsTab());
         QVERIFY(stats.contains("Connect to secured networks only"));
@@ -264,7 +272,7 @@ private Q_SLOTS:
         m_resolver->hold();
         click(button());
         QTRY_VERIFY(provider.isCheckingDns());
-        QCOMPARE(button()->label(), QStringLiteral("Checking DNS..."));
+        QTRY_COMPARE(button()->label(), QStringLiteral("Checking DNS..."));
         QVERIFY(button()->isLoading());
         // Enter on the busy button starts nothing more.
         button()->setFocus();
@@ -319,8 +327,12 @@ private Q_SLOTS:
         provider.setVpnServerFetch(failing);
         NetworkSecurityScreen screen(provider);
         QTRY_VERIFY(textsIn(screen.vpnTab()).contains("Failed to load server list: offline"));
-        auto *retry = screen.vpnTab()->findChild<QToolButton *>("retryServers");
-        retry->click();
+        QCOMPARE(screen.vpnTab()->findChild<QWidget *>("vpnServerState")->property("viewState").toString(),
+                 QStringLiteral("error"));
+        auto *retry = screen.vpnTab()->findChild<BrandButton *>("stateRetry");
+        QVERIFY(retry);
+        retry->setFocus();
+        QTest::keyClick(retry, Qt::Key_Space);
         QTRY_VERIFY(textsIn(screen.vpnTab()).contains("Frankfurt"));
         const QStringList texts = textsIn(screen.vpnTab());
         for (const char *shown : {"Germany", "EU West", "Unknown server", "ONLINE", "maintenance"})
@@ -387,11 +399,15 @@ private Q_SLOTS:
         native.reset();
         NetworkProvider bare;
         bare.setVpnServerFetch(sampleServers());
-        kav::test::renderScreenShots(QStringLiteral("network-unavailable"), brightness, [&bare] {
-            auto *navigator = new Navigator;
-            navigator->setHome(new NetworkSecurityScreen(bare));
-            return navigator;
-        });
+        kav::test::renderScreenShots(
+            QStringLiteral("network-unavailable"), brightness,
+            [&bare] {
+                auto *navigator = new Navigator;
+                navigator->setHome(new NetworkSecurityScreen(bare));
+                return navigator;
+            },
+            {{"Wi-Fi status unknown", "were not checked"}, "unavailable"},
+            [&bare](QWidget *) { QTRY_VERIFY(bare.isWifiUnavailable()); });
     }
 };
 

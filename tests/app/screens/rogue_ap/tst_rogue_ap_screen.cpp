@@ -230,6 +230,8 @@ private Q_SLOTS:
                 kav::test::renderScreenShots(
                     QStringLiteral("rogue-ap-unscanned-tab%1").arg(tab), brightness,
                     [&unscanned] { return new RogueAPScreen(unscanned); },
+                    {{tab == 0 ? "Nearby Networks Not Checked" : "Threats Not Checked", "\u2013"},
+                     "unavailable"},
                     [&unscanned, tab](QWidget *screen) {
                         QTRY_VERIFY(unscanned.isWifiUnavailable() && !unscanned.isLoading());
                         static_cast<RogueAPScreen *>(screen)->tabPage()->animateToTab(tab);

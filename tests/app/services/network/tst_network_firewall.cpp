@@ -107,6 +107,7 @@ QVariantMap eventMap(std::initializer_list<std::pair<const char *, QVariant>> va
 } // namespace
 
 Q_DECLARE_METATYPE(QVariantMap)
+Q_DECLARE_METATYPE(kav::app::FirewallEngineStatus)
 
 class TestNetworkFirewall : public QObject {
     Q_OBJECT
@@ -488,20 +489,77 @@ private Q_SLOTS:
         QCOMPARE(blockedProfile.blockedConnections, blockedProfile.totalConnections);
     }
 
-    void providerWithoutEngine()
+    // Whether the engine is there decides what the provider reports: without a handler it is
+    // unavailable with the service's reason, the switch fails with that reason instead of doing
+    // nothing, and kept rules are not counted as active; with an engine the switch turns it on.
+    void engineStates_data()
     {
+        QTest::addColumn<QString>("engine"); // "": no handler; "ok"; or the method that fails
+        QTest::addColumn<FirewallEngineStatus>("status");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("toggleFailure");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<qint64>("activeRules");
+        QTest::addColumn<qint64>("unenforcedRules");
+        const QString missing = NetworkFirewallService::notRegisteredText();
+        QTest::newRow("no handler") << "" << FirewallEngineStatus::unavailable << missing << missing << false
+                                    << qint64(0) << qint64(1);
+        QTest::newRow("engine") << "ok" << FirewallEngineStatus::available << ""
+                                << "" << true << qint64(1) << qint64(0);
+        QTest::newRow("engine refuses enable")
+            << "enable" << FirewallEngineStatus::available << ""
+            << "Failed to enable firewall: engine refused" << false << qint64(1) << qint64(0);
+        const QString broken = "Firewall engine failed to initialize: engine refused";
+        QTest::newRow("engine fails to start") << "initialize" << FirewallEngineStatus::unavailable << broken
+                                               << broken << false << qint64(0) << qint64(1);
+    }
+    void engineStates()
+    {
+        QFETCH(QString, engine);
+        QFETCH(FirewallEngineStatus, status);
+        QFETCH(QString, reason);
+        QFETCH(QString, toggleFailure);
+        QFETCH(bool, enabled);
+        QFETCH(qint64, activeRules);
+        QFETCH(qint64, unenforcedRules);
+        std::optional<FakeEngine> handler;
+        if (!engine.isEmpty()) {
+            handler.emplace(m_messenger);
+            if (engine != QLatin1String("ok"))
+                handler->failing = engine;
+        }
         NetworkFirewallProvider provider;
         await(provider.initialize());
+        QCOMPARE(provider.engineState(), (FirewallEngineState{status, reason}));
+        QCOMPARE(provider.enforcesRules(), status != FirewallEngineStatus::unavailable);
+
         QSignalSpy changed(&provider, &NetworkFirewallProvider::changed);
-        await(provider.toggle());
-        QVERIFY(!provider.isEnabled());
+        const auto failure = kav::test::failureOf(provider.toggle());
+        QCOMPARE(failure ? kav::test::messageOf(failure) : QString(), toggleFailure);
+        QCOMPARE(provider.isEnabled(), enabled);
         QCOMPARE(changed.size(), 1);
-        QVERIFY(await(provider.disable()));
-        QCOMPARE(changed.size(), 1);
-        provider.addRule("Block a.test", "a.test", RuleType::domain);
-        QCOMPARE(provider.stats().activeRules, 1);
-        provider.removeRule(provider.rules().first().id);
+        QCOMPARE(provider.engineState(), (FirewallEngineState{status, reason}));
+        QCOMPARE(await(provider.enable()), enabled);
+
+        // Rules are kept either way; only an engine makes them active.
+        const FirewallRule rule = provider.addRule("Block a.test", "a.test", RuleType::domain);
+        provider.addRule("Block b.test", "b.test", RuleType::domain);
+        provider.toggleRule(provider.rules().at(1).id, false);
+        QCOMPARE(provider.rules().size(), 2);
+        QCOMPARE(provider.service().getRules().size(), 2);
+        QCOMPARE(provider.stats().activeRules, activeRules);
+        QCOMPARE(provider.unenforcedRules(), unenforcedRules);
+        provider.removeRule(rule.id);
         QCOMPARE(provider.stats().activeRules, 0);
+        QCOMPARE(provider.unenforcedRules(), 0);
+        QVERIFY(await(provider.disable()));
+        QVERIFY(!provider.isEnabled());
+        if (handler && enabled)
+            QVERIFY(handler->methods().contains(QStringLiteral("disable")));
+    }
+
+    void statusColours()
+    {
         QCOMPARE(NetworkFirewallProvider::getStatusColor(ConnectionStatus::pending), 0xFFFFB800u);
     }
 };
