@@ -148,6 +148,8 @@ private Q_SLOTS:
         QTRY_COMPARE(presses, 3);
     }
 
+    // A long title or message wraps into as many lines as it needs, in every state that shows one:
+    // each text gets at least the height its width needs, so no line is cut off.
     void stateViewLongTextsWrapWhole()
     {
         const QString longText = QStringLiteral(
