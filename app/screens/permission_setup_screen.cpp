@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/clock.h"
 #include "presentation/kit/page_scroll.h"
+#include "presentation/kit/state_view.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -401,7 +402,13 @@ void PermissionSetupScreen::refresh()
 
 QWidget *PermissionSetupScreen::capabilityCard(const PermissionScanResult &result)
 {
-    const int c = result.detectionCapability;
+    if (!result.detectionCapability) {
+        auto *view = new StateView;
+        view->setObjectName(QStringLiteral("capabilityCard"));
+        view->showUnavailable(noCapabilityReason(), QStringLiteral("Detection Capability"));
+        return view;
+    }
+    const int c = *result.detectionCapability;
     const QColor color = c >= 80   ? AppColors::accentInk()
                          : c >= 50 ? AppColors::amberInk()
                                    : AppColors::errorInk();
@@ -443,8 +450,12 @@ QWidget *PermissionSetupScreen::runtimeCard(Permission permission, const QString
     if (status == PermissionStatus::granted) {
         ink = AppColors::accentInk();
         trailing = iconLabel(QStringLiteral("check_circle"), 24, AppColors::accentInk());
+        trailing->setObjectName(QStringLiteral("permissionHeld"));
     } else if (status == PermissionStatus::permanentlyDenied) {
         trailing = iconLabel(QStringLiteral("forbidden"), 24, AppColors::errorInk());
+    } else if (status == PermissionStatus::notAvailable) {
+        trailing = new BrandTextLabel(notAvailableText(), BrandText::body(12, mutedInk()));
+        trailing->setObjectName(QStringLiteral("permissionNotAvailable"));
     } else {
         QPushButton *grant = filledButton(QStringLiteral("Grant"), kPink, Brand::onPink(), 13);
         grant->setAccessibleName(QStringLiteral("Grant ") + title);
@@ -453,15 +464,22 @@ QWidget *PermissionSetupScreen::runtimeCard(Permission permission, const QString
         });
         trailing = grant;
     }
-    return cardRow(iconLabel(icon, 24, ink), title, subtitle, trailing);
+    QWidget *card = cardRow(iconLabel(icon, 24, ink), title, subtitle, trailing);
+    card->setObjectName(QStringLiteral("permissionCard_") + title);
+    return card;
 }
 
 QWidget *PermissionSetupScreen::specialCard(const QString &title, const QString &subtitle, bool held,
                                             bool usageStats)
 {
     QWidget *trailing = nullptr;
-    if (held) {
+    const bool exists = usageStats ? m_manager.usageStatsExists() : m_manager.accessibilityExists();
+    if (!exists) {
+        trailing = new BrandTextLabel(notAvailableText(), BrandText::body(12, mutedInk()));
+        trailing->setObjectName(QStringLiteral("permissionNotAvailable"));
+    } else if (held) {
         trailing = iconLabel(QStringLiteral("check_circle"), 24, AppColors::accentInk());
+        trailing->setObjectName(QStringLiteral("permissionHeld"));
     } else {
         QPushButton *enable = filledButton(QStringLiteral("Enable"), kPink, Brand::onPink(), 13);
         enable->setAccessibleName(QStringLiteral("Enable ") + title);
@@ -470,9 +488,11 @@ QWidget *PermissionSetupScreen::specialCard(const QString &title, const QString 
         });
         trailing = enable;
     }
-    return cardRow(
+    QWidget *card = cardRow(
         iconLabel(QStringLiteral("settings"), 24, held ? AppColors::accentInk() : AppColors::secondaryInk()),
         title, subtitle, trailing);
+    card->setObjectName(QStringLiteral("permissionCard_") + title);
+    return card;
 }
 
 void PermissionSetupScreen::buildBottomBar()
@@ -490,16 +510,18 @@ void PermissionSetupScreen::buildBottomBar()
     }
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    QPushButton *all = filledButton(QStringLiteral("Grant All Remaining"), kLime, kNearBlack, 16);
-    connect(all, &QPushButton::clicked, this,
-            [this] { startDetached(grantAllRemaining(), "PermissionSetupScreen.grantAllRemaining"); });
+    if (m_result->hasRemaining()) {
+        QPushButton *all = filledButton(QStringLiteral("Grant All Remaining"), kLime, kNearBlack, 16);
+        connect(all, &QPushButton::clicked, this,
+                [this] { startDetached(grantAllRemaining(), "PermissionSetupScreen.grantAllRemaining"); });
+        row->addWidget(all, 1);
+    }
     QPushButton *done = filledButton(QStringLiteral("Continue"), kLime, kNearBlack, 14);
     connect(done, &QPushButton::clicked, this, [this] {
         if (Navigator *navigator = Navigator::of(this))
             navigator->pop(QVariant(true));
     });
-    row->addWidget(all, 1);
-    row->addWidget(done);
+    row->addWidget(done, m_result->hasRemaining() ? 0 : 1);
     m_bottom->addLayout(row);
 }
 

@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/preference_store.h"
 #include "models/settings/settings_keys.h"
+#include "permissions/permission_manager.h"
 #include "permissions/special_permissions_manager.h"
 #include "platform/permissions.h"
 #include "presentation/kit/page_scroll.h"
@@ -56,8 +57,25 @@ QCoro::Task<bool> requestNotificationsProduction()
 
 QCoro::Task<bool> requestGranted(Permission permission)
 {
-    const PermissionStatus status = co_await Permissions::request(permission);
+    const PermissionStatus status = co_await hostPermissionRequest(permission);
     co_return status == PermissionStatus::granted;
+}
+
+QCoro::Task<bool> stepAvailable(QString stepId)
+{
+    std::optional<Permission> permission;
+    if (stepId == QLatin1String("sms"))
+        permission = Permission::sms;
+    else if (stepId == QLatin1String("location"))
+        permission = Permission::location;
+    if (!permission)
+        co_return true;
+    try {
+        const PermissionStatus status = co_await hostPermissionStatus(*permission);
+        co_return status != PermissionStatus::notAvailable;
+    } catch (...) {
+        co_return true; // it could not be told: the step stays to be asked
+    }
 }
 
 constexpr int kInset = 24;
@@ -101,6 +119,7 @@ PrimingRequests PrimingRequests::production()
     requests.requestLocation = [] { return requestGranted(Permission::location); };
     requests.requestUsageAccess = [special] { return special->requestUsageStatsPermission(); };
     requests.requestAccessibility = [special] { return special->requestAccessibilityPermission(); };
+    requests.available = [](QString stepId) { return stepAvailable(std::move(stepId)); };
     return requests;
 }
 
@@ -192,20 +211,24 @@ public:
             area->addWidget(new GrantedPill);
             break;
         case PrimingStepState::skipped:
-        case PrimingStepState::openedSettings: {
+        case PrimingStepState::openedSettings:
+        case PrimingStepState::notAvailable: {
             auto *note = new BrandTextLabel;
             note->setObjectName(QStringLiteral("primingNote"));
             note->setWordWrap(true);
             note->setPlainText(
                 state == PrimingStepState::skipped
                     ? QStringLiteral("Skipped \u2014 you can enable later in Settings")
+                : state == PrimingStepState::notAvailable
+                    ? notAvailableText()
                     : QStringLiteral("Opened system Settings \u2014 finish turning it on there."));
             m_note = note;
             area->addWidget(note, 1);
             break;
         }
         }
-        if (state != PrimingStepState::skipped && state != PrimingStepState::openedSettings)
+        if (state != PrimingStepState::skipped && state != PrimingStepState::openedSettings &&
+            state != PrimingStepState::notAvailable)
             area->addStretch(1); // buttons and the pill keep to the left; a note takes the whole row
         m_actions->addWidget(m_actionArea);
         restyle();
@@ -303,7 +326,8 @@ PrimingStepState PermissionPrimingScreen::stateOf(const QString &stepId) const
 
 static bool isDecided(PrimingStepState state)
 {
-    return state == PrimingStepState::granted || state == PrimingStepState::skipped;
+    return state == PrimingStepState::granted || state == PrimingStepState::skipped ||
+           state == PrimingStepState::notAvailable;
 }
 
 bool PermissionPrimingScreen::allCoreDecided() const
@@ -440,6 +464,10 @@ void PermissionPrimingScreen::build()
     };
     followBrightness(this, restyle);
     refreshFooter();
+    if (requests().available) {
+        for (const PrimingStep &step : m_steps)
+            startDetached(checkAvailable(step), "PermissionPrimingScreen.checkAvailable");
+    }
 }
 
 void PermissionPrimingScreen::refreshFooter()
@@ -458,9 +486,18 @@ void PermissionPrimingScreen::setState(const PrimingStep &step, PrimingStepState
     refreshFooter();
 }
 
+QCoro::Task<> PermissionPrimingScreen::checkAvailable(PrimingStep step)
+{
+    QPointer<PermissionPrimingScreen> self = this;
+    const bool available = co_await requests().available(step.id);
+    if (self && !available && self->stateOf(step.id) == PrimingStepState::idle)
+        self->setState(step, PrimingStepState::notAvailable);
+}
+
 void PermissionPrimingScreen::allow(const PrimingStep &step)
 {
-    if (stateOf(step.id) == PrimingStepState::requesting)
+    const PrimingStepState state = stateOf(step.id);
+    if (state == PrimingStepState::requesting || state == PrimingStepState::notAvailable)
         return;
     setState(step, PrimingStepState::requesting);
     startDetached(runAllow(step), "PermissionPrimingScreen.allow");
@@ -514,7 +551,8 @@ QCoro::Task<bool> PermissionPrimingScreen::dispatch(const PrimingStep &step)
 
 void PermissionPrimingScreen::skip(const PrimingStep &step)
 {
-    if (stateOf(step.id) == PrimingStepState::requesting)
+    const PrimingStepState state = stateOf(step.id);
+    if (state == PrimingStepState::requesting || state == PrimingStepState::notAvailable)
         return;
     setState(step, PrimingStepState::skipped);
 }
