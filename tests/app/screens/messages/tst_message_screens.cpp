@@ -304,6 +304,21 @@ private Q_SLOTS:
         QVERIFY(!screen->findChild<SmsVerdictCard *>());
     }
 
+    // The inbox banner names the system the program runs on.
+    void smsBannerNamesThisSystem()
+    {
+        SmsProvider provider(bridge.get());
+        auto *screen = new SmsProtectionScreen(provider);
+        showHome(screen);
+        QTRY_COMPARE(provider.platformStatus(), SmsPlatformStatus::unsupported);
+#if defined(Q_OS_LINUX)
+        QTRY_COMPARE(
+            labelText(screen, QStringLiteral("inboxBanner")),
+            QStringLiteral("Linux does not expose an SMS inbox. Use the Check tab to analyze message "
+                           "text manually."));
+#endif
+    }
+
     void smsEmptyStatesFollowFilterAndSearch()
     {
         SmsProvider provider(bridge.get());
