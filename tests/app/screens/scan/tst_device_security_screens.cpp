@@ -4,6 +4,7 @@
 #include "presentation/navigation/snack_bar.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/haptics.h"
+#include "presentation/widgets/text_label.h"
 #include "providers/app_security_provider.h"
 #include "providers/forensics_provider.h"
 #include "providers/supply_chain_provider.h"
@@ -47,6 +48,8 @@ QStringList shownTexts(const QWidget *root)
     QStringList texts;
     for (const BrandTextLabel *label : root->findChildren<BrandTextLabel *>())
         texts << label->plainText();
+    for (const TextLabel *label : root->findChildren<TextLabel *>())
+        texts << label->text();
     return texts;
 }
 
@@ -85,7 +88,7 @@ PermissionService grantingService()
 QStringList buttonNames(const QWidget *root)
 {
     QStringList names;
-    for (const QPushButton *button : root->findChildren<QPushButton *>())
+    for (const QAbstractButton *button : root->findChildren<QAbstractButton *>())
         names << button->accessibleName();
     return names;
 }
