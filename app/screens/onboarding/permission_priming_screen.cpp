@@ -78,7 +78,7 @@ QCoro::Task<bool> stepAvailable(QString stepId)
     }
 }
 
-constexpr int kInset = 24;
+constexpr int kInset = Space::xxl;
 constexpr int kContentWidth = 640;
 
 // The "On" pill of a granted step.
@@ -88,11 +88,11 @@ public:
     {
         setObjectName(QStringLiteral("primingGranted"));
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 6, 14, 6);
-        row->setSpacing(6);
+        row->setContentsMargins(Space::md, Space::xs, Space::md, Space::xs);
+        row->setSpacing(Space::xs);
         row->addWidget(new DuotoneIcon(QStringLiteral("check_circle"), 14, AppColors::accentInk()));
-        row->addWidget(
-            new BrandTextLabel(QStringLiteral("On"), BrandText::label(AppColors::accentInk(), 13, 600)));
+        row->addWidget(new BrandTextLabel(QStringLiteral("On"),
+                                          BrandText::label(AppColors::accentInk(), TypeSize::small, 600)));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
 
@@ -150,15 +150,15 @@ public:
         m_title = new BrandTextLabel;
         m_title->setPlainText(step.title);
         texts->addWidget(m_title);
-        texts->addSpacing(3);
+        texts->addSpacing(Space::xxs);
         m_body = new BrandTextLabel;
         m_body->setWordWrap(true);
         m_body->setPlainText(step.body);
         texts->addWidget(m_body);
         if (step.opensSettings) {
-            texts->addSpacing(6);
+            texts->addSpacing(Space::xs);
             auto *hint = new QHBoxLayout;
-            hint->setSpacing(6);
+            hint->setSpacing(Space::xs);
             m_settingsIcon = new DuotoneIcon(QStringLiteral("settings"), 13, mutedInk());
             hint->addWidget(m_settingsIcon);
             m_settingsHint = new BrandTextLabel;
@@ -240,11 +240,11 @@ private:
         const QColor muted = mutedInk();
         m_iconBox->setColor(m_state == PrimingStepState::granted ? AppColors::accentInk() : muted);
         m_title->setStyle(BrandText::title().withColor(surfaceInk()));
-        m_body->setStyle(BrandText::body(14, muted));
+        m_body->setStyle(BrandText::body(TypeSize::body, muted));
         if (m_settingsIcon)
             m_settingsIcon->setColor(muted);
         if (m_settingsHint)
-            m_settingsHint->setStyle(BrandText::label(muted, 12));
+            m_settingsHint->setStyle(BrandText::label(muted, TypeSize::label));
         if (m_note)
             m_note->setStyle(BrandText::label(muted));
     }
@@ -357,11 +357,11 @@ void PermissionPrimingScreen::build()
     setAttribute(Qt::WA_TranslucentBackground);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 8, 0, 24);
+    layout->setContentsMargins(0, Space::sm, 0, Space::xxl);
     layout->setSpacing(0);
 
     auto *top = new QHBoxLayout;
-    top->setContentsMargins(8, 0, 8, 0);
+    top->setContentsMargins(Space::sm, 0, Space::sm, 0);
     top->addStretch(1);
     auto *skipAll =
         new TextLinkButton(QStringLiteral("Skip for now"), [] { return BrandText::label(mutedInk()); });
@@ -375,7 +375,7 @@ void PermissionPrimingScreen::build()
     list->setObjectName(QStringLiteral("primingList"));
     list->setAttribute(Qt::WA_TranslucentBackground);
     auto *listRow = new QHBoxLayout(list);
-    listRow->setContentsMargins(kInset, 0, kInset, 16);
+    listRow->setContentsMargins(kInset, 0, kInset, Space::lg);
     auto *column = new QWidget;
     column->setMaximumWidth(kContentWidth);
     auto *content = new QVBoxLayout(column);
@@ -387,7 +387,7 @@ void PermissionPrimingScreen::build()
     headline->setWordWrap(true);
     headline->setPlainText(QStringLiteral("Turn on your protection."));
     content->addWidget(headline);
-    content->addSpacing(10);
+    content->addSpacing(Space::sm);
     auto *intro = new BrandTextLabel;
     intro->setWordWrap(true);
     intro->setPlainText(
@@ -421,25 +421,14 @@ void PermissionPrimingScreen::build()
     }
     content->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the controls in it
-    scroll->setObjectName(QStringLiteral("primingScroll"));
-    scroll->setWidget(list);
-    // setWidget() turns the list's background on; left on, the list would count as opaque and the
-    // page background behind it would never be repainted (old pictures would stay on screen).
-    list->setAutoFillBackground(false);
     hostCardShadows(column, list);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setAttribute(Qt::WA_TranslucentBackground);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    QScrollArea *scroll = makePageScroll(list);
+    scroll->setObjectName(QStringLiteral("primingScroll"));
     layout->addWidget(scroll, 1);
 
     // The footer.
     auto *footerRow = new QHBoxLayout;
-    footerRow->setContentsMargins(kInset, 8, kInset, 0);
+    footerRow->setContentsMargins(kInset, Space::sm, kInset, 0);
     auto *footer = new QWidget;
     footer->setMaximumWidth(kContentWidth);
     auto *footerLayout = new QVBoxLayout(footer);
@@ -456,11 +445,11 @@ void PermissionPrimingScreen::build()
     layout->addLayout(footerRow);
 
     auto restyle = [headline, intro, advancedNote, this] {
-        headline->setStyle(BrandText::display(surfaceInk(), 30));
-        intro->setStyle(BrandText::body(15, mutedInk()));
+        headline->setStyle(BrandText::display(surfaceInk(), TypeSize::display));
+        intro->setStyle(BrandText::body(TypeSize::bodyLarge, mutedInk()));
         if (advancedNote)
-            advancedNote->setStyle(BrandText::body(13, mutedInk()));
-        m_progress->setStyle(BrandText::mono(12, mutedInk()));
+            advancedNote->setStyle(BrandText::body(TypeSize::small, mutedInk()));
+        m_progress->setStyle(BrandText::mono(TypeSize::label, mutedInk()));
     };
     followBrightness(this, restyle);
     refreshFooter();
