@@ -262,6 +262,16 @@ private Q_SLOTS:
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(runs, 2);
         delete button;
+
+        // With a leading icon it grows by the icon, and it is still named by its label.
+        FilledButton *plain = tintedButton(QStringLiteral("Delete"), {}, [] { return QColor(Qt::red); }, {});
+        FilledButton *withIcon =
+            tintedButton(QStringLiteral("Delete"), QStringLiteral("trash_bin_minimalistic"),
+                         [] { return QColor(Qt::red); }, {});
+        QCOMPARE(withIcon->accessibleName(), QStringLiteral("Delete"));
+        QVERIFY(withIcon->sizeHint().width() > plain->sizeHint().width());
+        delete plain;
+        delete withIcon;
     }
 
     // The footer stays under the page's scrolling column, outside it.
