@@ -1,10 +1,89 @@
 #include "permissions/permission_manager.h"
 
+#include "permissions/special_permissions_manager.h"
+#include "platform/geolocation.h"
+
+#include <kavengine/codec.h>
+
 #include <QDebug>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace kav::app {
+
+namespace {
+
+// Runs `read`; none when nothing serves it here (no handler) or the platform answers "UNSUPPORTED".
+// Any other failure is the caller's.
+template<class T> QCoro::Task<std::optional<T>> unlessAbsent(QCoro::Task<T> read)
+{
+    try {
+        co_return co_await std::move(read);
+    } catch (const engine::MissingPluginException &) {
+    } catch (const engine::PlatformException &error) {
+        if (error.code() != QLatin1String("UNSUPPORTED"))
+            throw;
+    } catch (const SystemChannelError &error) {
+        if (error.failure() == SystemFailure::failed)
+            throw;
+    }
+    co_return std::nullopt;
+}
+
+bool isLocation(Permission permission)
+{
+    return permission == Permission::location || permission == Permission::locationWhenInUse ||
+           permission == Permission::locationAlways;
+}
+
+// Whether `permission` can exist on this system before the plug-in is asked: a desktop has no phone
+// state and no SMS inbox, and location only with a position source.
+QCoro::Task<bool> mayExistHere(Permission permission)
+{
+    if (permission == Permission::phone || permission == Permission::sms)
+        co_return false;
+    if (!isLocation(permission))
+        co_return true;
+    bool source = false;
+    try {
+        source = co_await Geolocation::isLocationServiceEnabled();
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("PermissionManager: no position source: ") +
+                                  QString::fromUtf8(error.what());
+    }
+    co_return source;
+}
+
+// A part of the detection capability: the points it gives without and with its permission.
+struct Share {
+    bool exists;
+    int without;
+    int with;
+    bool held;
+};
+
+// The capability of a system where every part exists.
+constexpr int kFullScale = 95;
+
+} // namespace
+
+QCoro::Task<PermissionStatus> hostPermissionStatus(Permission permission)
+{
+    if (!co_await mayExistHere(permission))
+        co_return PermissionStatus::notAvailable;
+    const std::optional<PermissionStatus> status = co_await unlessAbsent(Permissions::status(permission));
+    co_return status.value_or(PermissionStatus::notAvailable);
+}
+
+QCoro::Task<PermissionStatus> hostPermissionRequest(Permission permission)
+{
+    if (!co_await mayExistHere(permission))
+        co_return PermissionStatus::notAvailable;
+    const std::optional<PermissionStatus> status = co_await unlessAbsent(Permissions::request(permission));
+    co_return status.value_or(PermissionStatus::notAvailable);
+}
 
 const QList<PermissionGroup> &permissionGroups()
 {
@@ -43,6 +122,18 @@ QString PermissionScanResult::grantedCountText() const
     return QStringLiteral("%1 of %2 permissions granted").arg(granted.size()).arg(total);
 }
 
+QString notAvailableText()
+{
+    return QStringLiteral("Not available on this system");
+}
+
+QString noCapabilityReason()
+{
+    return QStringLiteral(
+        "None of the permissions and accesses the detection capability rests on exist on this system, "
+        "so there is no score to show.");
+}
+
 QString detectionCapabilityLabel(int capability)
 {
     if (capability >= 80)
@@ -55,15 +146,23 @@ QString detectionCapabilityLabel(int capability)
 PermissionService PermissionService::platform()
 {
     PermissionService service;
-    service.status = [](Permission p) { return Permissions::status(p); };
-    service.request = [](Permission p) { return Permissions::request(p); };
-    service.requestMany = [](QList<Permission> ps) { return Permissions::request(std::move(ps)); };
+    service.status = [](Permission p) { return hostPermissionStatus(p); };
+    service.request = [](Permission p) { return hostPermissionRequest(p); };
+    service.requestMany = [](QList<Permission> ps) -> QCoro::Task<QMap<Permission, PermissionStatus>> {
+        QMap<Permission, PermissionStatus> statuses;
+        for (Permission p : ps)
+            statuses.insert(p, co_await hostPermissionRequest(p));
+        co_return statuses;
+    };
     service.openAppSettings = [] { return Permissions::openAppSettings(); };
     service.checkRootAccess = [] { return SystemChannel::checkRootAccess(); };
     service.openUsageStatsSettings = [] { return SystemChannel::openUsageStatsSettings(); };
     service.openAccessibilitySettings = [] { return SystemChannel::openAccessibilitySettings(); };
     service.usageStatsHeld = []() -> QCoro::Task<bool> { co_return false; };
     service.accessibilityHeld = []() -> QCoro::Task<bool> { co_return false; };
+    const auto special = std::make_shared<SpecialPermissionsManager>();
+    service.usageStatsExists = [special] { return special->usageStatsExists(); };
+    service.accessibilityExists = [special] { return special->accessibilityExists(); };
     return service;
 }
 
@@ -74,7 +173,7 @@ QCoro::Task<PermissionScanResult> PermissionManager::checkAllPermissions()
     PermissionScanResult result;
     for (const PermissionGroup &group : permissionGroups()) {
         for (const PermissionInfo &info : group.permissions) {
-            const PermissionStatus status = co_await m_service.status(info.permission);
+            const PermissionStatus status = co_await readStatus(info.permission);
             m_statuses.insert(info.permission, status);
             if (status == PermissionStatus::granted)
                 result.granted.append(info.name);
@@ -82,18 +181,26 @@ QCoro::Task<PermissionScanResult> PermissionManager::checkAllPermissions()
                 result.denied.append(info.name);
             else if (status == PermissionStatus::permanentlyDenied)
                 result.permanentlyDenied.append(info.name);
+            else if (status == PermissionStatus::notAvailable)
+                result.notAvailable.append(info.name);
         }
     }
+    m_usageStatsExists = !m_service.usageStatsExists || m_service.usageStatsExists();
+    m_accessibilityExists = !m_service.accessibilityExists || m_service.accessibilityExists();
     m_hasUsageStats = false;
-    if (m_service.usageStatsHeld)
+    if (m_usageStatsExists && m_service.usageStatsHeld)
         m_hasUsageStats = co_await m_service.usageStatsHeld();
     m_hasAccessibility = false;
-    if (m_service.accessibilityHeld)
+    if (m_accessibilityExists && m_service.accessibilityHeld)
         m_hasAccessibility = co_await m_service.accessibilityHeld();
     if (m_hasUsageStats)
         result.granted.append(QStringLiteral("Usage Stats"));
+    else if (!m_usageStatsExists)
+        result.notAvailable.append(QStringLiteral("Usage Stats"));
     if (m_hasAccessibility)
         result.granted.append(QStringLiteral("Accessibility"));
+    else if (!m_accessibilityExists)
+        result.notAvailable.append(QStringLiteral("Accessibility"));
 
     co_await checkSystemAccess();
     if (m_hasRootAccess)
@@ -107,14 +214,33 @@ QCoro::Task<PermissionScanResult> PermissionManager::checkAllPermissions()
 
 QCoro::Task<> PermissionManager::checkSystemAccess()
 {
+    m_hasRootAccess = false;
+    m_accessMethod = SystemAccess::Standard;
+    m_systemAccessExists = false;
+    if (!m_service.checkRootAccess)
+        co_return;
     try {
-        const SystemAccess access = co_await m_service.checkRootAccess();
-        m_hasRootAccess = access.hasRoot;
-        m_accessMethod = access.method;
+        const std::optional<SystemAccess> access = co_await unlessAbsent(m_service.checkRootAccess());
+        m_systemAccessExists = access.has_value();
+        if (access) {
+            m_hasRootAccess = access->hasRoot;
+            m_accessMethod = access->method;
+        }
     } catch (const std::exception &) {
-        m_hasRootAccess = false;
-        m_accessMethod = SystemAccess::Standard;
+        m_systemAccessExists = true; // it is there but failed: standard access
     }
+}
+
+QCoro::Task<PermissionStatus> PermissionManager::readStatus(Permission permission)
+{
+    const std::optional<PermissionStatus> status = co_await unlessAbsent(m_service.status(permission));
+    co_return status.value_or(PermissionStatus::notAvailable);
+}
+
+QCoro::Task<PermissionStatus> PermissionManager::requestOne(Permission permission)
+{
+    const std::optional<PermissionStatus> status = co_await unlessAbsent(m_service.request(permission));
+    co_return status.value_or(PermissionStatus::notAvailable);
 }
 
 bool PermissionManager::isGranted(Permission permission) const
@@ -122,26 +248,43 @@ bool PermissionManager::isGranted(Permission permission) const
     return m_statuses.value(permission, PermissionStatus::denied) == PermissionStatus::granted;
 }
 
-int PermissionManager::calculateDetectionCapability() const
+bool PermissionManager::exists(Permission permission) const
 {
-    int score = isGranted(Permission::phone) ? 30 : 25;
-    if (isGranted(Permission::sms))
-        score += 10;
-    if (isGranted(Permission::location))
-        score += 5;
-    score += m_hasUsageStats ? 25 : 10;
-    if (m_hasAccessibility)
-        score += 10;
-    if (m_hasRootAccess)
-        score += 15;
-    else if (m_accessMethod == QLatin1String("Shell") || m_accessMethod == QLatin1String("AppProcess"))
-        score += 10;
+    return m_statuses.value(permission, PermissionStatus::denied) != PermissionStatus::notAvailable;
+}
+
+std::optional<int> PermissionManager::calculateDetectionCapability() const
+{
+    const bool shell =
+        m_accessMethod == QLatin1String("Shell") || m_accessMethod == QLatin1String("AppProcess");
+    const Share shares[] = {
+        {exists(Permission::phone), 25, 30, isGranted(Permission::phone)},
+        {exists(Permission::sms), 0, 10, isGranted(Permission::sms)},
+        {exists(Permission::location), 0, 5, isGranted(Permission::location)},
+        {m_usageStatsExists, 10, 25, m_hasUsageStats},
+        {m_accessibilityExists, 0, 10, m_hasAccessibility},
+        {m_systemAccessExists, shell ? 10 : 0, 15, m_hasRootAccess},
+    };
+    int earned = 0;
+    int possible = 0;
+    for (const Share &share : shares) {
+        if (!share.exists)
+            continue;
+        earned += share.held ? share.with : share.without;
+        possible += share.with;
+    }
+    if (possible == 0)
+        return std::nullopt;
+    // On the scale of a system where every part exists, so the same holdings give the same figure.
+    const int score = int(std::lround(double(earned) * kFullScale / possible));
     return std::clamp(score, 0, 100);
 }
 
 QCoro::Task<QMap<Permission, PermissionStatus>> PermissionManager::requestEssentialPermissions()
 {
-    const PermissionStatus phone = co_await m_service.request(Permission::phone);
+    PermissionStatus phone = PermissionStatus::notAvailable;
+    if (exists(Permission::phone))
+        phone = co_await requestOne(Permission::phone);
     QMap<Permission, PermissionStatus> statuses;
     statuses.insert(Permission::phone, phone);
     co_return statuses;
@@ -149,8 +292,23 @@ QCoro::Task<QMap<Permission, PermissionStatus>> PermissionManager::requestEssent
 
 QCoro::Task<QMap<Permission, PermissionStatus>> PermissionManager::requestAdvancedPermissions()
 {
-    QList<Permission> permissions{Permission::sms, Permission::location, Permission::phone};
-    QMap<Permission, PermissionStatus> statuses = co_await m_service.requestMany(std::move(permissions));
+    const QList<Permission> all{Permission::sms, Permission::location, Permission::phone};
+    QList<Permission> permissions;
+    QMap<Permission, PermissionStatus> statuses;
+    for (Permission p : all) {
+        if (exists(p))
+            permissions << p;
+        else
+            statuses.insert(p, PermissionStatus::notAvailable);
+    }
+    if (permissions.isEmpty())
+        co_return statuses;
+    const QList<Permission> asked = permissions;
+    const std::optional<QMap<Permission, PermissionStatus>> answer =
+        co_await unlessAbsent(m_service.requestMany(std::move(permissions)));
+    for (Permission p : asked)
+        statuses.insert(p,
+                        answer ? answer->value(p, PermissionStatus::denied) : PermissionStatus::notAvailable);
     co_return statuses;
 }
 
@@ -158,8 +316,8 @@ QCoro::Task<PermissionStatus>
 PermissionManager::requestPermissionWithRationale(PermissionSheets sheets, Permission permission,
                                                   QString title, QString rationale, QString benefit)
 {
-    const PermissionStatus current = co_await m_service.status(permission);
-    if (current == PermissionStatus::granted)
+    const PermissionStatus current = co_await readStatus(permission);
+    if (current == PermissionStatus::granted || current == PermissionStatus::notAvailable)
         co_return current;
     const auto shown = [&sheets] { return !sheets.isShown || sheets.isShown(); };
     if (current == PermissionStatus::permanentlyDenied) {
@@ -172,7 +330,7 @@ PermissionManager::requestPermissionWithRationale(PermissionSheets sheets, Permi
     const bool confirmed = co_await sheets.rationale(title, rationale, benefit);
     if (!confirmed)
         co_return current;
-    co_return co_await m_service.request(permission);
+    co_return co_await requestOne(permission);
 }
 
 QCoro::Task<bool> PermissionManager::requestUsageStatsPermission(PermissionSheets sheets)
@@ -224,13 +382,16 @@ QString PermissionManager::grantSummary(const QMap<Permission, PermissionStatus>
                                         const QString &kind)
 {
     const auto granted = std::count(statuses.begin(), statuses.end(), PermissionStatus::granted);
-    return QStringLiteral("Granted %1 of %2 %3 permissions").arg(granted).arg(statuses.size()).arg(kind);
+    const auto here =
+        statuses.size() - std::count(statuses.begin(), statuses.end(), PermissionStatus::notAvailable);
+    return QStringLiteral("Granted %1 of %2 %3 permissions").arg(granted).arg(here).arg(kind);
 }
 
 bool PermissionManager::allGranted(const QMap<Permission, PermissionStatus> &statuses)
 {
-    return std::all_of(statuses.begin(), statuses.end(),
-                       [](PermissionStatus s) { return s == PermissionStatus::granted; });
+    return std::all_of(statuses.begin(), statuses.end(), [](PermissionStatus s) {
+        return s == PermissionStatus::granted || s == PermissionStatus::notAvailable;
+    });
 }
 
 } // namespace kav::app

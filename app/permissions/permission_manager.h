@@ -1,7 +1,12 @@
 #pragma once
 // Which runtime permissions and special accesses the application holds, how much of the device-threat
-// detection they enable (the detection capability, 35 .. 95), and the requests the permission set-up
-// page offers, each behind an explanatory sheet.
+// detection they enable (the detection capability), and the requests the permission set-up page
+// offers, each behind an explanatory sheet.
+//
+// A permission that does not exist on this system (phone state and SMS on a desktop, location without
+// a position source, a platform that answers with no handler or "UNSUPPORTED") is `notAvailable`:
+// neither granted nor denied, never requested, and left out of the detection capability, which is
+// taken over what exists here only (none at all: no capability).
 //
 // The manager reaches the permissions plug-in and the system channel through a PermissionService
 // (the platform's by default; tests pass their own) and shows its sheets through PermissionSheets,
@@ -15,6 +20,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace kav::app {
 
@@ -40,15 +46,35 @@ struct PermissionScanResult {
     QStringList granted;
     QStringList denied;
     QStringList permanentlyDenied;
-    int detectionCapability = 0;
+    QStringList notAvailable; // names of the permissions and accesses that do not exist here
+    // 0 .. 100 over what exists here (95 when all of it is held); none when nothing it rests on exists.
+    std::optional<int> detectionCapability;
 
-    bool hasAllEssential() const { return granted.contains(QStringLiteral("Phone State")); }
+    // Every essential permission that exists here is granted.
+    bool hasAllEssential() const
+    {
+        return granted.contains(QStringLiteral("Phone State")) ||
+               notAvailable.contains(QStringLiteral("Phone State"));
+    }
+    // Something that exists here can still be asked for.
+    bool hasRemaining() const { return !denied.isEmpty(); }
     // "3 of 3 permissions granted": granted against everything that has a definite answer.
     QString grantedCountText() const;
 };
 
 // "Excellent" from 80, "Good" from 50, else "Limited".
 QString detectionCapabilityLabel(int capability);
+// What a permission or access that does not exist here shows instead of a state or an action.
+QString notAvailableText();
+// Why there is no detection capability when nothing it rests on exists here.
+QString noCapabilityReason();
+
+// The status of `permission` on this system: `notAvailable` for one that does not exist here (phone
+// state and SMS on a desktop, location without a position source, no handler or "UNSUPPORTED" from the
+// plug-in), otherwise the permissions plug-in's answer. Other failures are thrown.
+QCoro::Task<PermissionStatus> hostPermissionStatus(Permission permission);
+// Asks for `permission` where it exists; `notAvailable` without asking where it does not.
+QCoro::Task<PermissionStatus> hostPermissionRequest(Permission permission);
 
 struct PermissionService {
     std::function<QCoro::Task<PermissionStatus>(Permission)> status;
@@ -61,6 +87,9 @@ struct PermissionService {
     // Whether usage access and the accessibility service are held (never on this platform).
     std::function<QCoro::Task<bool>()> usageStatsHeld;
     std::function<QCoro::Task<bool>()> accessibilityHeld;
+    // Whether they exist on this system at all (empty: they do; on this desktop neither does).
+    std::function<bool()> usageStatsExists;
+    std::function<bool()> accessibilityExists;
 
     // The permissions plug-in and the system channel.
     static PermissionService platform();
@@ -93,27 +122,40 @@ public:
     QCoro::Task<bool> requestAccessibilityPermission(PermissionSheets sheets);
     QCoro::Task<bool> openAppSettings();
 
-    int calculateDetectionCapability() const;
+    // Over what exists here; none when nothing does.
+    std::optional<int> calculateDetectionCapability() const;
 
     const QMap<Permission, PermissionStatus> &statuses() const { return m_statuses; }
     bool hasUsageStats() const { return m_hasUsageStats; }
     bool hasAccessibility() const { return m_hasAccessibility; }
+    bool usageStatsExists() const { return m_usageStatsExists; }
+    bool accessibilityExists() const { return m_accessibilityExists; }
     bool hasRootAccess() const { return m_hasRootAccess; }
+    // Whether the root check has a handler here (on the desktop it has none).
+    bool systemAccessExists() const { return m_systemAccessExists; }
     QString accessMethod() const { return m_accessMethod; }
 
-    // The snack bar after a bulk request: "Granted 2 of 3 advanced permissions" (`kind` "advanced").
+    // The snack bar after a bulk request: "Granted 2 of 3 advanced permissions" (`kind` "advanced"),
+    // counting only the permissions that exist here.
     static QString grantSummary(const QMap<Permission, PermissionStatus> &statuses, const QString &kind);
+    // Every permission asked that exists here is granted.
     static bool allGranted(const QMap<Permission, PermissionStatus> &statuses);
 
 private:
     QCoro::Task<> checkSystemAccess();
+    QCoro::Task<PermissionStatus> readStatus(Permission permission);
+    QCoro::Task<PermissionStatus> requestOne(Permission permission);
     bool isGranted(Permission permission) const;
+    bool exists(Permission permission) const;
 
     PermissionService m_service;
     QMap<Permission, PermissionStatus> m_statuses;
     bool m_hasUsageStats = false;
     bool m_hasAccessibility = false;
+    bool m_usageStatsExists = true;
+    bool m_accessibilityExists = true;
     bool m_hasRootAccess = false;
+    bool m_systemAccessExists = true;
     QString m_accessMethod = SystemAccess::Standard;
 };
 

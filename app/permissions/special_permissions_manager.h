@@ -3,8 +3,8 @@
 // usage access and accessibility. The start-up sequence makes the application's one shared instance;
 // the home shell refreshes it with its permission figures and reads the two flags.
 //
-// This desktop build has neither access: refreshStatus() changes nothing and both requests answer
-// false at once.
+// This desktop build has neither access: both are absent from this system (not merely not held),
+// refreshStatus() changes nothing and both requests answer false at once.
 #include <QCoro/QCoroTask>
 
 namespace kav::app {
@@ -18,6 +18,9 @@ public:
 
     bool hasUsageStatsPermission() const { return m_hasUsageStatsPermission; }
     bool hasAccessibilityPermission() const { return m_hasAccessibilityPermission; }
+    // Whether the access exists on this system at all (a platform with the system settings page for it).
+    bool usageStatsExists() const { return m_usageStatsExists; }
+    bool accessibilityExists() const { return m_accessibilityExists; }
 
     // Re-reads both flags from the platform.
     virtual QCoro::Task<> refreshStatus();
@@ -34,6 +37,8 @@ public:
 protected:
     bool m_hasUsageStatsPermission = false;
     bool m_hasAccessibilityPermission = false;
+    bool m_usageStatsExists = false;
+    bool m_accessibilityExists = false;
 };
 
 } // namespace kav::app

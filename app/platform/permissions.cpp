@@ -62,6 +62,8 @@ QString permissionStatusName(PermissionStatus status)
         return QStringLiteral("permanentlyDenied");
     case PermissionStatus::provisional:
         return QStringLiteral("provisional");
+    case PermissionStatus::notAvailable:
+        return QStringLiteral("notAvailable");
     }
     return {};
 }

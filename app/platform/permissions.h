@@ -1,6 +1,8 @@
 #pragma once
-// Runtime permissions through the permissions plug-in. This desktop gates none of them, so every
-// status is `granted`; an unknown permission fails with engine::PlatformException.
+// Runtime permissions through the permissions plug-in. This desktop gates none of them, so the plug-in
+// answers `granted` for every one it knows; an unknown permission fails with engine::PlatformException.
+// `notAvailable` is never a plug-in's answer: the permission logic gives it to a permission that does
+// not exist on this system (see permissions/permission_manager.h).
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QMap>
@@ -20,7 +22,15 @@ enum class Permission {
     storage,
     contacts
 };
-enum class PermissionStatus { denied, granted, restricted, limited, permanentlyDenied, provisional };
+enum class PermissionStatus {
+    denied,
+    granted,
+    restricted,
+    limited,
+    permanentlyDenied,
+    provisional,
+    notAvailable // the permission does not exist on this system: neither granted nor denied
+};
 
 QString permissionName(Permission permission);
 QString permissionStatusName(PermissionStatus status);

@@ -2,29 +2,21 @@
 
 #include "core/async.h"
 #include "core/clock.h"
-#include "presentation/kit/layout.h"
-#include "presentation/kit/page_scroll.h"
+#include "core/error_text.h"
+#include "presentation/kit/filled_button.h"
+#include "presentation/kit/state_view.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/app_sheet.h"
-#include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/confirm_sheet.h"
-#include "presentation/widgets/glass_card.h"
-#include "presentation/widgets/glass_page.h"
+#include "presentation/widgets/glass_container.h"
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/sheet_panel.h"
-#include "widgets/security/security_parts.h"
 
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QPointer>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kav::app {
@@ -67,110 +59,83 @@ Rationale rationaleFor(Permission permission)
             QStringLiteral("Enhances overall security monitoring")};
 }
 
-QPushButton *filledButton(const QString &label, const QColor &fill, const QColor &ink, int fontSize)
+// The page's lime action buttons and its pink ones.
+QWidget *limeButton(const QString &label, std::function<void()> onClick, TextRole role, bool expand)
 {
-    auto *button = new QPushButton(label);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::StrongFocus);
-    button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:12px;"
-                                         "padding:10px 16px;font-weight:600;font-size:%3px}"
-                                         "QPushButton:focus{border:2px solid %2}")
-                              .arg(fill.name(), ink.name())
-                              .arg(fontSize));
+    return filledButton(label, std::move(onClick), Ink::fixed(kLime), Ink::fixed(kNearBlack), role, expand);
+}
+
+QWidget *pinkButton(const QString &label, const QString &accessibleName, std::function<void()> onClick)
+{
+    QWidget *button = filledButton(label, std::move(onClick), Ink::fixed(kPink),
+                                   Ink::custom([] { return Brand::onPink(); }), TextRole::strong);
+    button->setAccessibleName(accessibleName);
     return button;
 }
 
 // A box tinted with the brand pink holding an icon and a line.
-QWidget *tintedNote(const QString &icon, const QString &text, double size)
+QWidget *tintedNote(const QString &iconName, const QString &line, TextRole role)
 {
-    auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
-    line->addWidget(kav::app::icon(icon, IconSize::medium, Ink::fixed(AppColors::secondaryInk())), 0,
-                    Qt::AlignTop);
-    auto *label = new BrandTextLabel(text, BrandText::body(size, surfaceInk()));
-    label->setWordWrap(true);
-    line->addWidget(label, 1);
-    auto *box = new GlassContainer(row);
+    auto *box = new GlassContainer(
+        row(Gap::sm, {aligned(icon(iconName, IconSize::medium, Ink::secondary), Qt::AlignTop),
+                      fill(text(line, role))}));
     box->setTintColor(AppColors::withOpacity(kPink, 0.10));
     box->setBorderRadius(8);
-    box->setPadding(QMargins(10, 8, 10, 8));
+    box->setPadding(QMargins(Space::md, Space::sm, Space::md, Space::sm));
     return box;
 }
 
 QWidget *textColumn(const QStringList &lines, QWidget *note)
 {
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto *text = new BrandTextLabel(lines.join(QLatin1Char('\n')), BrandText::body(14, mutedInk()));
-    text->setWordWrap(true);
-    column->addWidget(text);
-    column->addSpacing(16);
-    column->addWidget(note);
-    return box;
+    return column(Gap::lg, {text(lines.join(QLatin1Char('\n')), TextRole::body, Ink::muted), note});
 }
 
 QWidget *groupHeader(const PermissionGroup &group)
 {
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 12, 0, 0);
-    column->setSpacing(2);
-    auto *row = new QHBoxLayout;
-    row->addWidget(kav::app::icon(group.icon, IconSize::large, Ink::fixed(AppColors::secondaryInk())));
-    row->addWidget(new BrandTextLabel(group.title, BrandText::heading(18)), 1);
-    column->addLayout(row);
-    column->addWidget(new BrandTextLabel(group.subtitle, BrandText::body(13, mutedInk())));
-    return box;
+    return padded(column(Gap::xxs, {row(Gap::sm, {icon(group.icon, IconSize::large, Ink::secondary),
+                                                  fill(text(group.title, TextRole::heading))}),
+                                    text(group.subtitle, TextRole::small, Ink::muted)}),
+                  {Gap::none, Gap::md, Gap::none, Gap::none});
 }
 
 QWidget *cardRow(QWidget *leading, const QString &title, const QString &subtitle, QWidget *trailing)
 {
-    auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
-    line->setSpacing(12);
-    line->addWidget(leading);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(new BrandTextLabel(title, BrandText::body(15, surfaceInk(), 600)));
-    auto *sub = new BrandTextLabel(subtitle, BrandText::body(12, mutedInk()));
-    sub->setWordWrap(true);
-    texts->addWidget(sub);
-    line->addLayout(texts, 1);
-    line->addWidget(trailing);
-    return new GlassCard(row);
+    GlassCard *box = card(row(Gap::md, {leading,
+                                        fill(column(Gap::xxs, {text(title, TextRole::title),
+                                                               text(subtitle, TextRole::label, Ink::muted)})),
+                                        trailing}));
+    box->setObjectName(QStringLiteral("permissionCard_") + title);
+    return box;
+}
+
+QWidget *heldMark()
+{
+    QWidget *mark = icon(QStringLiteral("check_circle"), IconSize::large, Ink::accent);
+    mark->setObjectName(QStringLiteral("permissionHeld"));
+    return mark;
+}
+
+QWidget *notAvailableMark()
+{
+    QWidget *mark = text(notAvailableText(), TextRole::label, Ink::muted, Wrap::oneLine);
+    mark->setObjectName(QStringLiteral("permissionNotAvailable"));
+    return mark;
 }
 
 } // namespace
 
 PermissionSetupScreen::PermissionSetupScreen(PermissionService service, QWidget *parent)
-    : QWidget(parent), m_manager(std::move(service))
+    : FeatureScreen(QStringLiteral("PermissionSetupScreen"), parent), m_manager(std::move(service))
 {
-    setObjectName(QStringLiteral("PermissionSetupScreen"));
-    auto *body = new QWidget;
-    auto *outer = new QVBoxLayout(body);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *content = new QWidget;
-    m_body = new QVBoxLayout(content);
-    m_body->setContentsMargins(0, 0, 0, 0);
-    m_body->setSpacing(10);
-    outer->addWidget(makePageScroll(content, QMargins(16, 8, 16, 16)), 1);
-    auto *bottom = new QWidget;
-    bottom->setObjectName(QStringLiteral("permissionBottomBar"));
-    m_bottom = new QVBoxLayout(bottom);
-    m_bottom->setContentsMargins(16, 12, 16, 16);
-    m_bottom->setSpacing(10);
-    outer->addWidget(bottom);
-
+    m_bottom = new QWidget;
+    m_bottom->setObjectName(QStringLiteral("permissionBottomBar"));
+    auto *bottom = new QVBoxLayout(m_bottom);
+    bottom->setContentsMargins(0, 0, 0, 0);
     GlassPage::Params params;
-    QToolButton *refreshAction = iconAction(QStringLiteral("refresh"), 22, QStringLiteral("Check again"));
-    connect(refreshAction, &QToolButton::clicked, this,
-            [this] { startDetached(checkPermissions(), "PermissionSetupScreen.check"); });
-    params.actions = {refreshAction};
-    m_page = new GlassPage(QStringLiteral("Permission Setup"), body, params, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_page);
+    params.actions = {iconButton(QStringLiteral("refresh"), QStringLiteral("Check again"), [this] {
+        startDetached(checkPermissions(), "PermissionSetupScreen.check");
+    })};
+    setUpPage(QStringLiteral("Permission Setup"), m_bottom, params);
 
     // Back from the system settings: the user may have changed a permission there.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -186,14 +151,24 @@ QCoro::Task<> PermissionSetupScreen::checkPermissions()
 {
     QPointer<PermissionSetupScreen> self(this);
     m_loading = true;
-    refresh();
-    PermissionScanResult result = co_await m_manager.checkAllPermissions();
+    requestRender();
+    std::optional<PermissionScanResult> result;
+    std::exception_ptr failure;
+    try {
+        result = co_await m_manager.checkAllPermissions();
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (!self)
         co_return;
-    m_result = std::move(result);
+    m_error.reset();
+    if (result)
+        m_result = std::move(result);
+    else
+        m_error = QStringLiteral("Failed to check permissions: ") + errorText(failure);
     m_loading = false;
     ++m_checks;
-    refresh();
+    requestRender();
 }
 
 PermissionSheets PermissionSetupScreen::sheets()
@@ -202,42 +177,26 @@ PermissionSheets PermissionSetupScreen::sheets()
     PermissionSheets sheets;
     sheets.isShown = [self] { return !self.isNull(); };
     sheets.rationale = [self](QString title, QString rationale, QString benefit) -> QCoro::Task<bool> {
-        auto *content = new QWidget;
-        auto *column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(new BrandTextLabel(QStringLiteral("Why we need this permission:"),
-                                             BrandText::body(14, surfaceInk(), 700)));
-        auto *text = new BrandTextLabel(rationale, BrandText::body(14, mutedInk()));
-        text->setWordWrap(true);
-        column->addWidget(text);
-        column->addWidget(tintedNote(QStringLiteral("check_circle"), benefit, 13));
         ConfirmSheetArgs args;
         args.title = title;
-        args.bodyWidget = content;
-        args.leading = kav::app::icon(QStringLiteral("shield_check"), IconSize::large,
-                                      Ink::fixed(AppColors::secondaryInk()));
+        args.bodyWidget =
+            column(Gap::sm, {text(QStringLiteral("Why we need this permission:"), TextRole::strong),
+                             text(rationale, TextRole::body, Ink::muted),
+                             tintedNote(QStringLiteral("check_circle"), benefit, TextRole::small)});
+        args.leading = icon(QStringLiteral("shield_check"), IconSize::large, Ink::secondary);
         args.confirmLabel = QStringLiteral("Grant Permission");
         args.cancelLabel = QStringLiteral("Not Now");
         args.destructive = false;
         co_return co_await showConfirmSheet(self, std::move(args));
     };
     sheets.settings = [self, this](QString title, QString rationale) -> QCoro::Task<> {
-        auto *content = new QWidget;
-        auto *column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        auto *text = new BrandTextLabel(rationale, BrandText::body(14, mutedInk()));
-        text->setWordWrap(true);
-        column->addWidget(text);
-        column->addSpacing(16);
-        TextStyle italic = BrandText::body(13, mutedInk());
-        auto *note = new BrandTextLabel(
+        QWidget *note = text(
             QStringLiteral("This permission was permanently denied. Please enable it manually in Settings."),
-            italic);
+            TextRole::small, Ink::muted);
         QFont font = note->font();
         font.setItalic(true);
         note->setFont(font);
-        note->setWordWrap(true);
-        column->addWidget(note);
+        QWidget *content = column(Gap::lg, {text(rationale, TextRole::body, Ink::muted), note});
         SheetPanelArgs args;
         args.title = title;
         args.body = content;
@@ -264,7 +223,7 @@ PermissionSheets PermissionSetupScreen::sheets()
              QStringLiteral("This is CRITICAL for detecting advanced threats like Pegasus.")},
             tintedNote(QStringLiteral("info_circle"),
                        QStringLiteral("You will be taken to Settings. Find \"Kavandor\" and enable access."),
-                       12));
+                       TextRole::label));
         args.confirmLabel = QStringLiteral("Open Settings");
         args.cancelLabel = QStringLiteral("Cancel");
         args.destructive = false;
@@ -283,7 +242,7 @@ PermissionSheets PermissionSetupScreen::sheets()
                 QStringLiteral("danger_triangle"),
                 QStringLiteral("Kavandor will NOT read your screen content. This permission is only used to "
                                "detect malicious services."),
-                12));
+                TextRole::label));
         args.confirmLabel = QStringLiteral("Open Settings");
         args.cancelLabel = QStringLiteral("Cancel");
         args.destructive = false;
@@ -349,165 +308,147 @@ QCoro::Task<> PermissionSetupScreen::requestSpecial(bool usageStats)
         co_await self->checkPermissions();
 }
 
-void PermissionSetupScreen::refresh()
+void PermissionSetupScreen::render()
 {
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    // After the current event: the control that started the change may be among those replaced.
-    QTimer::singleShot(0, this, [this] {
-        m_refreshPending = false;
-        kav::app::clear(m_body);
-        if (m_loading) {
-            auto *spinner = new QProgressBar;
-            spinner->setRange(0, 0);
-            spinner->setTextVisible(false);
-            spinner->setFixedSize(120, 4);
-            m_body->addSpacing(80);
-            m_body->addWidget(spinner, 0, Qt::AlignCenter);
-        } else if (!m_result) {
-            auto *loading = new BrandTextLabel(QStringLiteral("Loading..."), BrandText::body(14, mutedInk()));
-            loading->setAlignment(Qt::AlignCenter);
-            m_body->addWidget(loading);
-        } else {
-            const QList<PermissionGroup> &groups = permissionGroups();
-            m_body->addWidget(capabilityCard(*m_result));
-            m_body->addWidget(groupHeader(groups.at(0)));
-            m_body->addWidget(cardRow(
-                kav::app::icon(QStringLiteral("folder"), IconSize::large, Ink::fixed(AppColors::accentInk())),
-                QStringLiteral("File scanning"),
-                QStringLiteral("Check any file or APK you pick \u2014 no storage permission needed"),
-                kav::app::icon(QStringLiteral("check_circle"), IconSize::large,
-                               Ink::fixed(AppColors::accentInk()))));
-            m_body->addWidget(runtimeCard(Permission::phone, QStringLiteral("Phone State"),
-                                          QStringLiteral("Monitor device for suspicious modifications"),
-                                          QStringLiteral("smartphone")));
-            m_body->addWidget(groupHeader(groups.at(1)));
-            m_body->addWidget(runtimeCard(Permission::sms, QStringLiteral("SMS Access"),
-                                          QStringLiteral("Detect SMS-based exploits (Pegasus)"),
-                                          QStringLiteral("chat_dots")));
-            m_body->addWidget(runtimeCard(Permission::location, QStringLiteral("Location"),
-                                          QStringLiteral("Detect location stalking behavior"),
-                                          QStringLiteral("map_point")));
-            m_body->addWidget(groupHeader(groups.at(2)));
-            m_body->addWidget(specialCard(QStringLiteral("Usage Stats"),
-                                          QStringLiteral("Monitor app behavior patterns"),
-                                          m_result->granted.contains(QStringLiteral("Usage Stats")), true));
-            m_body->addWidget(specialCard(
-                QStringLiteral("Accessibility"), QStringLiteral("Detect malicious accessibility services"),
-                m_result->granted.contains(QStringLiteral("Accessibility")), false));
-            m_body->addSpacing(80);
-        }
-        m_body->addStretch();
-        buildBottomBar();
-    });
+    Column &list = body();
+    list.clear();
+    auto *view = new StateView;
+    view->setObjectName(QStringLiteral("permissionState"));
+    list.add(view);
+    if (m_loading) {
+        view->showLoading();
+    } else if (m_error) {
+        view->showError(*m_error,
+                        [this] { startDetached(checkPermissions(), "PermissionSetupScreen.check"); });
+    } else if (!m_result) {
+        view->showLoading(QStringLiteral("Loading..."));
+    } else {
+        const QList<PermissionGroup> &groups = permissionGroups();
+        view->showContent(column(
+            Gap::md,
+            {capabilityCard(*m_result), groupHeader(groups.at(0)),
+             cardRow(icon(QStringLiteral("folder"), IconSize::large, Ink::accent),
+                     QStringLiteral("File scanning"),
+                     QStringLiteral("Check any file or APK you pick \u2014 no storage permission needed"),
+                     icon(QStringLiteral("check_circle"), IconSize::large, Ink::accent)),
+             runtimeCard(Permission::phone, QStringLiteral("Phone State"),
+                         QStringLiteral("Monitor device for suspicious modifications"),
+                         QStringLiteral("smartphone")),
+             groupHeader(groups.at(1)),
+             runtimeCard(Permission::sms, QStringLiteral("SMS Access"),
+                         QStringLiteral("Detect SMS-based exploits (Pegasus)"), QStringLiteral("chat_dots")),
+             runtimeCard(Permission::location, QStringLiteral("Location"),
+                         QStringLiteral("Detect location stalking behavior"), QStringLiteral("map_point")),
+             groupHeader(groups.at(2)),
+             specialCard(QStringLiteral("Usage Stats"), QStringLiteral("Monitor app behavior patterns"),
+                         m_result->granted.contains(QStringLiteral("Usage Stats")), true),
+             specialCard(QStringLiteral("Accessibility"),
+                         QStringLiteral("Detect malicious accessibility services"),
+                         m_result->granted.contains(QStringLiteral("Accessibility")), false)}));
+    }
+    list.addStretch();
+    renderBottomBar();
 }
 
 QWidget *PermissionSetupScreen::capabilityCard(const PermissionScanResult &result)
 {
-    const int c = result.detectionCapability;
-    const QColor color = c >= 80   ? AppColors::accentInk()
-                         : c >= 50 ? AppColors::amberInk()
-                                   : AppColors::errorInk();
-    const QString icon = c >= 80   ? QStringLiteral("check_circle")
-                         : c >= 50 ? QStringLiteral("danger_triangle")
-                                   : QStringLiteral("danger_circle");
-    auto *box = new QWidget;
+    if (!result.detectionCapability) {
+        auto *view = new StateView;
+        view->setObjectName(QStringLiteral("capabilityCard"));
+        view->showUnavailable(noCapabilityReason(), QStringLiteral("Detection Capability"));
+        return view;
+    }
+    const int c = *result.detectionCapability;
+    const Ink ink = c >= 80 ? Ink::accent : c >= 50 ? Ink::warning : Ink::danger;
+    const QString iconName = c >= 80   ? QStringLiteral("check_circle")
+                             : c >= 50 ? QStringLiteral("danger_triangle")
+                                       : QStringLiteral("danger_circle");
+    GlassCard *box = card(
+        column(Gap::md,
+               {row(Gap::sm,
+                    {icon(iconName, IconSize::xlarge, ink),
+                     fill(column(Gap::none, {text(QStringLiteral("Detection Capability"), TextRole::heading),
+                                             text(detectionCapabilityLabel(c), TextRole::body, ink)})),
+                     text(QString::number(c) + QLatin1Char('%'), TextRole::display, ink, Wrap::oneLine)}),
+                progressBar(c / 100.0, ink), text(result.grantedCountText(), TextRole::label, Ink::muted)}));
     box->setObjectName(QStringLiteral("capabilityCard"));
-    auto *column = new QVBoxLayout(box);
-    column->setSpacing(10);
-    auto *top = new QHBoxLayout;
-    top->addWidget(kav::app::icon(icon, IconSize::xlarge, Ink::fixed(color)));
-    auto *texts = new QVBoxLayout;
-    texts->addWidget(new BrandTextLabel(QStringLiteral("Detection Capability"), BrandText::heading(18)));
-    texts->addWidget(new BrandTextLabel(detectionCapabilityLabel(c), BrandText::body(14, color)));
-    top->addLayout(texts, 1);
-    top->addWidget(new BrandTextLabel(QString::number(c) + QLatin1Char('%'), BrandText::heading(36, color)));
-    column->addLayout(top);
-    auto *bar = new QProgressBar;
-    bar->setRange(0, 100);
-    bar->setValue(c);
-    bar->setTextVisible(false);
-    bar->setFixedHeight(8);
-    bar->setStyleSheet(
-        QStringLiteral("QProgressBar{background:%1;border:none;border-radius:4px}"
-                       "QProgressBar::chunk{background:%2;border-radius:4px}")
-            .arg(AppColors::withOpacity(surfaceInk(), 0.12).name(QColor::HexArgb), color.name()));
-    column->addWidget(bar);
-    column->addWidget(new BrandTextLabel(result.grantedCountText(), BrandText::body(12, mutedInk())));
-    return new GlassCard(box);
+    return box;
 }
 
 QWidget *PermissionSetupScreen::runtimeCard(Permission permission, const QString &title,
-                                            const QString &subtitle, const QString &icon)
+                                            const QString &subtitle, const QString &iconName)
 {
     const PermissionStatus status = m_manager.statuses().value(permission, PermissionStatus::denied);
     QWidget *trailing = nullptr;
-    QColor ink = mutedInk();
+    Ink ink = Ink::muted;
     if (status == PermissionStatus::granted) {
-        ink = AppColors::accentInk();
-        trailing = kav::app::icon(QStringLiteral("check_circle"), IconSize::large,
-                                  Ink::fixed(AppColors::accentInk()));
+        ink = Ink::accent;
+        trailing = heldMark();
     } else if (status == PermissionStatus::permanentlyDenied) {
-        trailing =
-            kav::app::icon(QStringLiteral("forbidden"), IconSize::large, Ink::fixed(AppColors::errorInk()));
+        trailing = icon(QStringLiteral("forbidden"), IconSize::large, Ink::danger);
+    } else if (status == PermissionStatus::notAvailable) {
+        trailing = notAvailableMark();
     } else {
-        QPushButton *grant = filledButton(QStringLiteral("Grant"), kPink, Brand::onPink(), 13);
-        grant->setAccessibleName(QStringLiteral("Grant ") + title);
-        connect(grant, &QPushButton::clicked, this, [this, permission, title] {
-            startDetached(requestPermission(permission, title), "PermissionSetupScreen.requestPermission");
-        });
-        trailing = grant;
+        trailing =
+            pinkButton(QStringLiteral("Grant"), QStringLiteral("Grant ") + title, [this, permission, title] {
+                startDetached(requestPermission(permission, title),
+                              "PermissionSetupScreen.requestPermission");
+            });
     }
-    return cardRow(kav::app::icon(icon, IconSize::large, Ink::fixed(ink)), title, subtitle, trailing);
+    return cardRow(icon(iconName, IconSize::large, ink), title, subtitle, trailing);
 }
 
 QWidget *PermissionSetupScreen::specialCard(const QString &title, const QString &subtitle, bool held,
                                             bool usageStats)
 {
     QWidget *trailing = nullptr;
-    if (held) {
-        trailing = kav::app::icon(QStringLiteral("check_circle"), IconSize::large,
-                                  Ink::fixed(AppColors::accentInk()));
+    const bool exists = usageStats ? m_manager.usageStatsExists() : m_manager.accessibilityExists();
+    if (!exists) {
+        trailing = notAvailableMark();
+    } else if (held) {
+        trailing = heldMark();
     } else {
-        QPushButton *enable = filledButton(QStringLiteral("Enable"), kPink, Brand::onPink(), 13);
-        enable->setAccessibleName(QStringLiteral("Enable ") + title);
-        connect(enable, &QPushButton::clicked, this, [this, usageStats] {
-            startDetached(requestSpecial(usageStats), "PermissionSetupScreen.requestSpecial");
-        });
-        trailing = enable;
+        trailing =
+            pinkButton(QStringLiteral("Enable"), QStringLiteral("Enable ") + title, [this, usageStats] {
+                startDetached(requestSpecial(usageStats), "PermissionSetupScreen.requestSpecial");
+            });
     }
-    return cardRow(kav::app::icon(QStringLiteral("settings"), IconSize::large,
-                                  Ink::fixed(held ? AppColors::accentInk() : AppColors::secondaryInk())),
+    return cardRow(icon(QStringLiteral("settings"), IconSize::large, held ? Ink::accent : Ink::secondary),
                    title, subtitle, trailing);
 }
 
-void PermissionSetupScreen::buildBottomBar()
+void PermissionSetupScreen::renderBottomBar()
 {
-    kav::app::clear(m_bottom);
+    clear(m_bottom->layout());
     const bool essential = m_result && m_result->hasAllEssential();
+    QWidget *content = nullptr;
     if (!essential) {
-        m_bottom->addWidget(tintedNote(QStringLiteral("info_circle"),
-                                       QStringLiteral("Grant essential permissions to enable scanning"), 13));
-        QPushButton *grant = filledButton(QStringLiteral("Grant Essential"), kLime, kNearBlack, 16);
-        connect(grant, &QPushButton::clicked, this,
-                [this] { startDetached(grantEssential(), "PermissionSetupScreen.grantEssential"); });
-        m_bottom->addWidget(grant);
-        return;
+        content = column(
+            Gap::sm,
+            {tintedNote(QStringLiteral("info_circle"),
+                        QStringLiteral("Grant essential permissions to enable scanning"), TextRole::small),
+             limeButton(
+                 QStringLiteral("Grant Essential"),
+                 [this] { startDetached(grantEssential(), "PermissionSetupScreen.grantEssential"); },
+                 TextRole::title, true)});
+    } else {
+        QWidget *done = limeButton(
+            QStringLiteral("Continue"),
+            [this] {
+                if (Navigator *navigator = Navigator::of(this))
+                    navigator->pop(QVariant(true));
+            },
+            TextRole::strong, !m_result->hasRemaining());
+        QList<Item> items;
+        if (m_result->hasRemaining())
+            items << fill(limeButton(
+                QStringLiteral("Grant All Remaining"),
+                [this] { startDetached(grantAllRemaining(), "PermissionSetupScreen.grantAllRemaining"); },
+                TextRole::title, true));
+        items << (m_result->hasRemaining() ? Item(done) : fill(done));
+        content = row(Gap::md, items);
     }
-    auto *row = new QHBoxLayout;
-    row->setSpacing(12);
-    QPushButton *all = filledButton(QStringLiteral("Grant All Remaining"), kLime, kNearBlack, 16);
-    connect(all, &QPushButton::clicked, this,
-            [this] { startDetached(grantAllRemaining(), "PermissionSetupScreen.grantAllRemaining"); });
-    QPushButton *done = filledButton(QStringLiteral("Continue"), kLime, kNearBlack, 14);
-    connect(done, &QPushButton::clicked, this, [this] {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->pop(QVariant(true));
-    });
-    row->addWidget(all, 1);
-    row->addWidget(done);
-    m_bottom->addLayout(row);
+    m_bottom->layout()->addWidget(padded(content, {Gap::lg, Gap::md, Gap::lg, Gap::lg}));
 }
 
 } // namespace kav::app

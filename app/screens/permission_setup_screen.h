@@ -5,19 +5,14 @@
 // changed in the system settings meanwhile). "Continue" closes it with true; the back control with
 // nothing.
 #include "permissions/permission_manager.h"
-
-#include <QWidget>
+#include "presentation/kit/feature_screen.h"
 
 #include <chrono>
 #include <optional>
 
-class QVBoxLayout;
-
 namespace kav::app {
 
-class GlassPage;
-
-class PermissionSetupScreen : public QWidget {
+class PermissionSetupScreen : public FeatureScreen {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kSettingsReturnDelay{2000};
@@ -35,25 +30,25 @@ public:
     bool isLoading() const { return m_loading; }
     int checksRun() const { return m_checks; }
 
+protected:
+    void render() override;
+
 private:
     QCoro::Task<> grantInBulk(bool essential);
     QCoro::Task<> requestSpecial(bool usageStats);
     PermissionSheets sheets();
-    void refresh();
     QWidget *capabilityCard(const PermissionScanResult &result);
     QWidget *runtimeCard(Permission permission, const QString &title, const QString &subtitle,
                          const QString &icon);
     QWidget *specialCard(const QString &title, const QString &subtitle, bool held, bool usageStats);
-    void buildBottomBar();
+    void renderBottomBar();
 
     PermissionManager m_manager;
     std::optional<PermissionScanResult> m_result;
+    std::optional<QString> m_error;
     bool m_loading = false;
     int m_checks = 0;
-    GlassPage *m_page = nullptr;
-    QVBoxLayout *m_body = nullptr;
-    QVBoxLayout *m_bottom = nullptr;
-    bool m_refreshPending = false;
+    QWidget *m_bottom = nullptr;
 };
 
 } // namespace kav::app

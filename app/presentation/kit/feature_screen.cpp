@@ -63,6 +63,22 @@ Column &FeatureScreen::setUpPage(const QString &title, const GlassPage::Params &
     return *m_columns.back();
 }
 
+Column &FeatureScreen::setUpPage(const QString &title, QWidget *footer, const GlassPage::Params &params,
+                                 Gap gap)
+{
+    m_columns.push_back(std::make_unique<Column>(gap, Column::pageInsets(), false));
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_columns.back()->widget(), 1);
+    layout->addWidget(footer);
+    auto *page = new GlassPage(title, body, params, this);
+    setFrame(page);
+    m_page = page;
+    return *m_columns.back();
+}
+
 void FeatureScreen::setUpTabs(const QString &title, const QList<Tab> &tabs, bool search,
                               GlassTabPage::Options options, Gap gap)
 {

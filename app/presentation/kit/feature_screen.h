@@ -73,6 +73,9 @@ protected:
 
     // A single page with a scrolling column as its body.
     Column &setUpPage(const QString &title, const GlassPage::Params &params = {}, Gap gap = Gap::md);
+    // The same with `footer` (taken over) fixed under the scrolling column: a bar of the page's actions.
+    Column &setUpPage(const QString &title, QWidget *footer, const GlassPage::Params &params = {},
+                      Gap gap = Gap::md);
     // A tab page whose tabs are scrolling columns; `options` as GlassTabPage takes them (search hint,
     // header actions, embedded, back).
     void setUpTabs(const QString &title, const QList<Tab> &tabs, bool search,

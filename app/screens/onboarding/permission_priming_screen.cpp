@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/preference_store.h"
 #include "models/settings/settings_keys.h"
+#include "permissions/permission_manager.h"
 #include "permissions/special_permissions_manager.h"
 #include "platform/permissions.h"
 #include "presentation/kit/page_scroll.h"
@@ -56,11 +57,28 @@ QCoro::Task<bool> requestNotificationsProduction()
 
 QCoro::Task<bool> requestGranted(Permission permission)
 {
-    const PermissionStatus status = co_await Permissions::request(permission);
+    const PermissionStatus status = co_await hostPermissionRequest(permission);
     co_return status == PermissionStatus::granted;
 }
 
-constexpr int kInset = 24;
+QCoro::Task<bool> stepAvailable(QString stepId)
+{
+    std::optional<Permission> permission;
+    if (stepId == QLatin1String("sms"))
+        permission = Permission::sms;
+    else if (stepId == QLatin1String("location"))
+        permission = Permission::location;
+    if (!permission)
+        co_return true;
+    try {
+        const PermissionStatus status = co_await hostPermissionStatus(*permission);
+        co_return status != PermissionStatus::notAvailable;
+    } catch (...) {
+        co_return true; // it could not be told: the step stays to be asked
+    }
+}
+
+constexpr int kInset = Space::xxl;
 constexpr int kContentWidth = 640;
 
 // The "On" pill of a granted step.
@@ -70,11 +88,11 @@ public:
     {
         setObjectName(QStringLiteral("primingGranted"));
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 6, 14, 6);
-        row->setSpacing(6);
+        row->setContentsMargins(Space::md, Space::xs, Space::md, Space::xs);
+        row->setSpacing(Space::xs);
         row->addWidget(new DuotoneIcon(QStringLiteral("check_circle"), 14, AppColors::accentInk()));
-        row->addWidget(
-            new BrandTextLabel(QStringLiteral("On"), BrandText::label(AppColors::accentInk(), 13, 600)));
+        row->addWidget(new BrandTextLabel(QStringLiteral("On"),
+                                          BrandText::label(AppColors::accentInk(), TypeSize::small, 600)));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
 
@@ -101,6 +119,7 @@ PrimingRequests PrimingRequests::production()
     requests.requestLocation = [] { return requestGranted(Permission::location); };
     requests.requestUsageAccess = [special] { return special->requestUsageStatsPermission(); };
     requests.requestAccessibility = [special] { return special->requestAccessibilityPermission(); };
+    requests.available = [](QString stepId) { return stepAvailable(std::move(stepId)); };
     return requests;
 }
 
@@ -131,15 +150,15 @@ public:
         m_title = new BrandTextLabel;
         m_title->setPlainText(step.title);
         texts->addWidget(m_title);
-        texts->addSpacing(3);
+        texts->addSpacing(Space::xxs);
         m_body = new BrandTextLabel;
         m_body->setWordWrap(true);
         m_body->setPlainText(step.body);
         texts->addWidget(m_body);
         if (step.opensSettings) {
-            texts->addSpacing(6);
+            texts->addSpacing(Space::xs);
             auto *hint = new QHBoxLayout;
-            hint->setSpacing(6);
+            hint->setSpacing(Space::xs);
             m_settingsIcon = new DuotoneIcon(QStringLiteral("settings"), 13, mutedInk());
             hint->addWidget(m_settingsIcon);
             m_settingsHint = new BrandTextLabel;
@@ -192,20 +211,24 @@ public:
             area->addWidget(new GrantedPill);
             break;
         case PrimingStepState::skipped:
-        case PrimingStepState::openedSettings: {
+        case PrimingStepState::openedSettings:
+        case PrimingStepState::notAvailable: {
             auto *note = new BrandTextLabel;
             note->setObjectName(QStringLiteral("primingNote"));
             note->setWordWrap(true);
             note->setPlainText(
                 state == PrimingStepState::skipped
                     ? QStringLiteral("Skipped \u2014 you can enable later in Settings")
+                : state == PrimingStepState::notAvailable
+                    ? notAvailableText()
                     : QStringLiteral("Opened system Settings \u2014 finish turning it on there."));
             m_note = note;
             area->addWidget(note, 1);
             break;
         }
         }
-        if (state != PrimingStepState::skipped && state != PrimingStepState::openedSettings)
+        if (state != PrimingStepState::skipped && state != PrimingStepState::openedSettings &&
+            state != PrimingStepState::notAvailable)
             area->addStretch(1); // buttons and the pill keep to the left; a note takes the whole row
         m_actions->addWidget(m_actionArea);
         restyle();
@@ -217,11 +240,11 @@ private:
         const QColor muted = mutedInk();
         m_iconBox->setColor(m_state == PrimingStepState::granted ? AppColors::accentInk() : muted);
         m_title->setStyle(BrandText::title().withColor(surfaceInk()));
-        m_body->setStyle(BrandText::body(14, muted));
+        m_body->setStyle(BrandText::body(TypeSize::body, muted));
         if (m_settingsIcon)
             m_settingsIcon->setColor(muted);
         if (m_settingsHint)
-            m_settingsHint->setStyle(BrandText::label(muted, 12));
+            m_settingsHint->setStyle(BrandText::label(muted, TypeSize::label));
         if (m_note)
             m_note->setStyle(BrandText::label(muted));
     }
@@ -303,7 +326,8 @@ PrimingStepState PermissionPrimingScreen::stateOf(const QString &stepId) const
 
 static bool isDecided(PrimingStepState state)
 {
-    return state == PrimingStepState::granted || state == PrimingStepState::skipped;
+    return state == PrimingStepState::granted || state == PrimingStepState::skipped ||
+           state == PrimingStepState::notAvailable;
 }
 
 bool PermissionPrimingScreen::allCoreDecided() const
@@ -333,11 +357,11 @@ void PermissionPrimingScreen::build()
     setAttribute(Qt::WA_TranslucentBackground);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 8, 0, 24);
+    layout->setContentsMargins(0, Space::sm, 0, Space::xxl);
     layout->setSpacing(0);
 
     auto *top = new QHBoxLayout;
-    top->setContentsMargins(8, 0, 8, 0);
+    top->setContentsMargins(Space::sm, 0, Space::sm, 0);
     top->addStretch(1);
     auto *skipAll =
         new TextLinkButton(QStringLiteral("Skip for now"), [] { return BrandText::label(mutedInk()); });
@@ -351,7 +375,7 @@ void PermissionPrimingScreen::build()
     list->setObjectName(QStringLiteral("primingList"));
     list->setAttribute(Qt::WA_TranslucentBackground);
     auto *listRow = new QHBoxLayout(list);
-    listRow->setContentsMargins(kInset, 0, kInset, 16);
+    listRow->setContentsMargins(kInset, 0, kInset, Space::lg);
     auto *column = new QWidget;
     column->setMaximumWidth(kContentWidth);
     auto *content = new QVBoxLayout(column);
@@ -363,7 +387,7 @@ void PermissionPrimingScreen::build()
     headline->setWordWrap(true);
     headline->setPlainText(QStringLiteral("Turn on your protection."));
     content->addWidget(headline);
-    content->addSpacing(10);
+    content->addSpacing(Space::sm);
     auto *intro = new BrandTextLabel;
     intro->setWordWrap(true);
     intro->setPlainText(
@@ -397,25 +421,14 @@ void PermissionPrimingScreen::build()
     }
     content->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the controls in it
-    scroll->setObjectName(QStringLiteral("primingScroll"));
-    scroll->setWidget(list);
-    // setWidget() turns the list's background on; left on, the list would count as opaque and the
-    // page background behind it would never be repainted (old pictures would stay on screen).
-    list->setAutoFillBackground(false);
     hostCardShadows(column, list);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setAttribute(Qt::WA_TranslucentBackground);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    QScrollArea *scroll = makePageScroll(list);
+    scroll->setObjectName(QStringLiteral("primingScroll"));
     layout->addWidget(scroll, 1);
 
     // The footer.
     auto *footerRow = new QHBoxLayout;
-    footerRow->setContentsMargins(kInset, 8, kInset, 0);
+    footerRow->setContentsMargins(kInset, Space::sm, kInset, 0);
     auto *footer = new QWidget;
     footer->setMaximumWidth(kContentWidth);
     auto *footerLayout = new QVBoxLayout(footer);
@@ -432,14 +445,18 @@ void PermissionPrimingScreen::build()
     layout->addLayout(footerRow);
 
     auto restyle = [headline, intro, advancedNote, this] {
-        headline->setStyle(BrandText::display(surfaceInk(), 30));
-        intro->setStyle(BrandText::body(15, mutedInk()));
+        headline->setStyle(BrandText::display(surfaceInk(), TypeSize::display));
+        intro->setStyle(BrandText::body(TypeSize::bodyLarge, mutedInk()));
         if (advancedNote)
-            advancedNote->setStyle(BrandText::body(13, mutedInk()));
-        m_progress->setStyle(BrandText::mono(12, mutedInk()));
+            advancedNote->setStyle(BrandText::body(TypeSize::small, mutedInk()));
+        m_progress->setStyle(BrandText::mono(TypeSize::label, mutedInk()));
     };
     followBrightness(this, restyle);
     refreshFooter();
+    if (requests().available) {
+        for (const PrimingStep &step : m_steps)
+            startDetached(checkAvailable(step), "PermissionPrimingScreen.checkAvailable");
+    }
 }
 
 void PermissionPrimingScreen::refreshFooter()
@@ -458,9 +475,18 @@ void PermissionPrimingScreen::setState(const PrimingStep &step, PrimingStepState
     refreshFooter();
 }
 
+QCoro::Task<> PermissionPrimingScreen::checkAvailable(PrimingStep step)
+{
+    QPointer<PermissionPrimingScreen> self = this;
+    const bool available = co_await requests().available(step.id);
+    if (self && !available && self->stateOf(step.id) == PrimingStepState::idle)
+        self->setState(step, PrimingStepState::notAvailable);
+}
+
 void PermissionPrimingScreen::allow(const PrimingStep &step)
 {
-    if (stateOf(step.id) == PrimingStepState::requesting)
+    const PrimingStepState state = stateOf(step.id);
+    if (state == PrimingStepState::requesting || state == PrimingStepState::notAvailable)
         return;
     setState(step, PrimingStepState::requesting);
     startDetached(runAllow(step), "PermissionPrimingScreen.allow");
@@ -514,7 +540,8 @@ QCoro::Task<bool> PermissionPrimingScreen::dispatch(const PrimingStep &step)
 
 void PermissionPrimingScreen::skip(const PrimingStep &step)
 {
-    if (stateOf(step.id) == PrimingStepState::requesting)
+    const PrimingStepState state = stateOf(step.id);
+    if (state == PrimingStepState::requesting || state == PrimingStepState::notAvailable)
         return;
     setState(step, PrimingStepState::skipped);
 }

@@ -29,7 +29,8 @@ struct PrimingStep {
     bool opensSettings = false; // finished in the system settings (an advanced step)
 };
 
-enum class PrimingStepState { idle, requesting, granted, skipped, openedSettings };
+// notAvailable: the step's permission does not exist on this system (decided, nothing to ask).
+enum class PrimingStepState { idle, requesting, granted, skipped, openedSettings, notAvailable };
 
 // The request behind each step; each answers whether the permission is granted now.
 struct PrimingRequests {
@@ -38,6 +39,9 @@ struct PrimingRequests {
     std::function<QCoro::Task<bool>()> requestLocation;
     std::function<QCoro::Task<bool>()> requestUsageAccess;
     std::function<QCoro::Task<bool>()> requestAccessibility;
+    // Whether the step's permission exists on this system (asked once, as the screen opens); empty:
+    // every step's does.
+    std::function<QCoro::Task<bool>(QString stepId)> available;
 
     // The real requests: the notification service and the permission plug-in, and a special-permissions
     // manager of their own for the two special accesses.
@@ -69,6 +73,7 @@ private:
     void build();
     void allow(const PrimingStep &step);
     QCoro::Task<> runAllow(PrimingStep step);
+    QCoro::Task<> checkAvailable(PrimingStep step);
     void skip(const PrimingStep &step);
     void finish();
     QCoro::Task<bool> dispatch(const PrimingStep &step);

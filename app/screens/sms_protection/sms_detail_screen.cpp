@@ -2,33 +2,49 @@
 
 #include "core/async.h"
 #include "core/clock.h"
-#include "presentation/kit/page_scroll.h"
+#include "presentation/kit/color_box.h"
+#include "presentation/kit/filled_button.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
+#include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/confirm_sheet.h"
-#include "presentation/widgets/glass_container.h"
-#include "presentation/widgets/glass_page.h"
+#include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/kit.h"
+#include "presentation/widgets/spinner.h"
 #include "providers/sms_provider.h"
-#include "widgets/links/link_parts.h"
-#include "widgets/screen_boxes.h"
 #include "widgets/sms/sms_widgets.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace kav::app {
+
+namespace {
+
+// The sender's initial on a round tile of their colour.
+QWidget *avatar(const QString &initial, const QColor &colour)
+{
+    auto *tile = new ColorBox([colour] { return AppColors::withOpacity(colour, 0.2); });
+    tile->setFixedSize(48, 48);
+    auto *layout = new QVBoxLayout(tile);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(centredText(initial, TextRole::pageTitle, Ink::fixed(colour)), 0, Qt::AlignCenter);
+    return tile;
+}
+
+FilledButton *named(FilledButton *button, const QString &name)
+{
+    button->setObjectName(name);
+    return button;
+}
+
+} // namespace
 
 QString SmsDetailScreen::timeText(const QDateTime &received, const QDateTime &now)
 {
@@ -46,22 +62,18 @@ QString SmsDetailScreen::timeText(const QDateTime &received, const QDateTime &no
 }
 
 SmsDetailScreen::SmsDetailScreen(SmsMessage message, SmsProvider &provider, QWidget *parent)
-    : QWidget(parent), m_message(std::move(message)), m_provider(provider)
+    : FeatureScreen(QStringLiteral("smsDetailScreen"), parent), m_message(std::move(message)),
+      m_provider(provider)
 {
-    setObjectName(QStringLiteral("smsDetailScreen"));
-    popOnEscape(this);
-    m_body = plainBox();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(
-        new GlassPage(QStringLiteral("Message Details"), makePageScroll(m_body, QMargins(16, 12, 16, 32))));
-    connect(&m_provider, &SmsProvider::changed, this, &SmsDetailScreen::onProviderChanged);
+    setUpPage(QStringLiteral("Message Details"));
+    watch(m_provider);
     m_provider.markAsRead(m_message.id);
+    refresh();
     // The page is built in the inks of the theme in force, so a theme switch builds it anew.
-    followBrightness(this, [this] { rebuild(); });
+    followBrightness(this, [this] { refresh(); });
 }
 
-void SmsDetailScreen::onProviderChanged()
+void SmsDetailScreen::render()
 {
     for (const SmsMessage &listed : m_provider.messages()) {
         if (listed.id == m_message.id) {
@@ -69,183 +81,153 @@ void SmsDetailScreen::onProviderChanged()
             break;
         }
     }
-    rebuild();
-}
-
-void SmsDetailScreen::rebuild()
-{
     // Every control is made anew. The keyboard focus goes back to the control of the same name; while
     // that one is missing (the analyse buttons during an analysis, the banner's Block once the sender
     // is blocked) the page itself holds it. Left alone, it would move on to the Back button, where the
     // next Space or Enter would leave the page.
-    if (QWidget *focused = QApplication::focusWidget(); focused && m_body->isAncestorOf(focused)) {
+    Column &list = body();
+    if (QWidget *focused = QApplication::focusWidget(); focused && list.content()->isAncestorOf(focused)) {
         m_focusName = focused->objectName();
         setFocus(Qt::OtherFocusReason);
     }
-    auto *content = plainBox();
-    auto *column = columnIn(content, 0);
+    list.clear();
     const bool blocked = m_provider.isSenderBlocked(m_message.sender);
-    const auto &verdict = m_message.analysisResult;
-
-    auto *senderBox = plainBox();
-    auto *senderRow = rowIn(senderBox, 10);
-    const QColor senderColor = smsSenderColor(m_message);
-    auto *avatar = new QLabel(smsSenderInitial(m_message.sender));
-    avatar->setAlignment(Qt::AlignCenter);
-    avatar->setFixedSize(48, 48);
-    avatar->setStyleSheet(
-        QStringLiteral("background:%1;color:%2;border-radius:24px;font-weight:700;font-size:18px;")
-            .arg(cssColor(withAlpha(senderColor, 51)), cssColor(senderColor)));
-    senderRow->addWidget(avatar);
-    auto *who = plainBox();
-    auto *whoColumn = columnIn(who, 2);
-    auto *nameRow = plainBox();
-    auto *nameLine = rowIn(nameRow, 6);
-    auto *name = textLine(m_message.sender, 16, surfaceInk(), 700);
-    // As wide as the sender, so that the tag sits beside it; narrower only when the row is full.
-    name->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-    name->setMinimumWidth(1);
-    nameLine->addWidget(name);
-    if (blocked)
-        nameLine->addWidget(
-            tintedPill({}, QStringLiteral("BLOCKED"), AppColors::errorInk(), AppColors::errorInk(), 9));
-    nameLine->addStretch(1);
-    whoColumn->addWidget(nameRow);
-    whoColumn->addWidget(
-        textLine(timeText(m_message.timestamp, Clock::instance().now()), 12, AppColors::text2()));
-    senderRow->addWidget(who, 1);
-    if (verdict)
-        senderRow->addWidget(new ThreatLevelBadge(verdict->threatLevel, false));
-    column->addWidget(new GlassCard(senderBox));
-
-    auto *messageBox = plainBox();
-    auto *messageColumn = columnIn(messageBox, 8);
-    auto *messageHead = plainBox();
-    auto *messageHeadRow = rowIn(messageHead, 8);
-    messageHeadRow->addWidget(textLine(QStringLiteral("Message"), 15, surfaceInk(), 700), 1);
-    auto *copy = iconButton(QStringLiteral("copy"), &AppColors::text2, QStringLiteral("Copy"));
-    copy->setObjectName(QStringLiteral("copyButton"));
-    connect(copy, &QAbstractButton::clicked, this, [this] {
-        QGuiApplication::clipboard()->setText(m_message.content);
-        showSnackBar(this, QStringLiteral("Message copied to clipboard"));
-    });
-    messageHeadRow->addWidget(copy);
-    messageColumn->addWidget(messageHead);
-    auto *text = textLine(m_message.content, 14, surfaceInk(), 400, true);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    messageColumn->addWidget(text);
-    column->addWidget(new GlassCard(messageBox));
-
-    if (m_isAnalyzing || m_message.isAnalyzing) {
-        auto *busy = plainBox();
-        auto *busyColumn = columnIn(busy, 8);
-        auto *bar = new QProgressBar;
-        bar->setRange(0, 0);
-        bar->setTextVisible(false);
-        bar->setFixedHeight(4);
-        busyColumn->addWidget(bar);
-        busyColumn->addWidget(textLine(QStringLiteral("Analyzing message..."), 15, surfaceInk(), 600));
-        busyColumn->addWidget(
-            textLine(QStringLiteral("Checking for phishing, malware links, and suspicious patterns"), 13,
-                     AppColors::text2(), 400, true));
-        column->addWidget(new GlassCard(busy));
-    } else if (verdict) {
-        if (verdict->isThreat && (verdict->threatLevel == SmsThreatLevel::dangerous ||
-                                  verdict->threatLevel == SmsThreatLevel::critical)) {
-            auto *bannerBox = plainBox();
-            auto *bannerRow = rowIn(bannerBox, 8);
-            bannerRow->addWidget(iconLabel(QStringLiteral("danger_triangle"), 18, AppColors::errorInk()));
-            bannerRow->addWidget(
-                textLine(QStringLiteral("This message should be blocked"), 14, AppColors::errorInk(), 600),
-                1);
-            if (!blocked) {
-                auto *block = actionButton(QStringLiteral("Block"), {}, AppColors::errorInk());
-                block->setObjectName(QStringLiteral("blockButton"));
-                connect(block, &QPushButton::clicked, this, &SmsDetailScreen::toggleBlock);
-                bannerRow->addWidget(block);
-            }
-            GlassCard::Params params;
-            params.tintColor = withAlpha(AppColors::errorInk(), 38);
-            column->addWidget(new GlassCard(bannerBox, params));
-        }
-        column->addWidget(new SmsVerdictCard(*verdict));
-        auto *reanalyze =
-            actionButton(QStringLiteral("Re-analyze"), QStringLiteral("refresh"), AppColors::accentInk());
-        reanalyze->setObjectName(QStringLiteral("analyzeMessageButton"));
-        connect(reanalyze, &QPushButton::clicked, this,
-                [this] { startDetached(analyze(), "SmsDetailScreen.analyze"); });
-        column->addWidget(reanalyze);
-    } else {
-        auto *offer = plainBox();
-        auto *offerColumn = columnIn(offer, 8);
-        offerColumn->addWidget(iconLabel(QStringLiteral("shield_check"), 40, AppColors::accentInk()), 0,
-                               Qt::AlignHCenter);
-        offerColumn->addWidget(textLine(QStringLiteral("Message not analyzed"), 16, surfaceInk(), 700), 0,
-                               Qt::AlignHCenter);
-        offerColumn->addWidget(
-            textLine(QStringLiteral("Analyze this message to detect phishing and other threats"), 13,
-                     AppColors::text2(), 400, true));
-        auto *analyzeButton = actionButton(QStringLiteral("Analyze Message"), QStringLiteral("magnifer"),
-                                           AppColors::accentInk(), true);
-        analyzeButton->setObjectName(QStringLiteral("analyzeMessageButton"));
-        connect(analyzeButton, &QPushButton::clicked, this,
-                [this] { startDetached(analyze(), "SmsDetailScreen.analyze"); });
-        offerColumn->addWidget(analyzeButton);
-        column->addWidget(new GlassCard(offer));
-    }
-
-    QList<QPushButton *> actions;
-    auto *blockToggle =
-        actionButton(blocked ? QStringLiteral("Unblock sender") : QStringLiteral("Block sender"),
-                     blocked ? QStringLiteral("check_circle") : QStringLiteral("forbidden"),
-                     blocked ? AppColors::accentInk() : AppColors::errorInk());
-    blockToggle->setObjectName(QStringLiteral("blockToggle"));
-    connect(blockToggle, &QPushButton::clicked, this, &SmsDetailScreen::toggleBlock);
-    actions << blockToggle;
-    if (verdict && !verdict->threats.isEmpty()) {
-        auto *report =
-            actionButton(QStringLiteral("Report false positive"), QStringLiteral("flag"), AppColors::text2());
-        report->setObjectName(QStringLiteral("reportButton"));
-        connect(report, &QPushButton::clicked, this,
-                [this] { startDetached(reportFalsePositive(), "SmsDetailScreen.report"); });
-        actions << report;
-    }
-    auto *remove = actionButton(QStringLiteral("Delete"), QStringLiteral("trash_bin_minimalistic"),
-                                AppColors::errorInk());
-    remove->setObjectName(QStringLiteral("deleteButton"));
-    connect(remove, &QPushButton::clicked, this,
-            [this] { startDetached(deleteMessage(), "SmsDetailScreen.delete"); });
-    actions << remove;
-    // Two actions a row: three side by side are wider than a narrow window.
-    for (qsizetype first = 0; first < actions.size(); first += 2) {
-        auto *line = plainBox();
-        auto *row = rowIn(line, 8);
-        for (qsizetype i = first; i < std::min(first + 2, actions.size()); ++i)
-            row->addWidget(actions.at(i));
-        row->addStretch(1);
-        column->addSpacing(8);
-        column->addWidget(line);
-    }
-    column->addStretch(1);
-    refillBox(m_body, content);
+    list.add(senderCard(blocked));
+    list.add(messageCard());
+    list.add(verdictPart(blocked));
+    list.add(actionRows(blocked));
+    list.addStretch();
     if (hasFocus() && !m_focusName.isEmpty()) {
-        if (auto *again = content->findChild<QWidget *>(m_focusName)) {
+        if (auto *again = list.content()->findChild<QWidget *>(m_focusName)) {
             again->setFocus(Qt::OtherFocusReason);
             m_focusName.clear();
         }
     }
 }
 
+QWidget *SmsDetailScreen::senderCard(bool blocked)
+{
+    QWidget *name = text(m_message.sender, TextRole::title);
+    // As wide as the sender, so that the tag sits beside it; narrower only when the row is full.
+    name->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    name->setMinimumWidth(1);
+    static_cast<BrandTextLabel *>(name)->setWordWrap(false);
+    QList<Item> nameLine{name};
+    if (blocked)
+        nameLine << badge(QStringLiteral("BLOCKED"), AppColors::errorInk());
+    nameLine << stretch();
+    QList<Item> items{avatar(smsSenderInitial(m_message.sender), smsSenderColor(m_message)),
+                      fill(column(Gap::xxs, {row(Gap::xs, nameLine),
+                                             text(timeText(m_message.timestamp, Clock::instance().now()),
+                                                  TextRole::label, Ink::muted)}))};
+    if (m_message.analysisResult)
+        items << new ThreatLevelBadge(m_message.analysisResult->threatLevel, false);
+    return card(row(Gap::sm, items));
+}
+
+QWidget *SmsDetailScreen::messageCard()
+{
+    QWidget *copy = iconButton(QStringLiteral("copy"), QStringLiteral("Copy"), [this] {
+        QGuiApplication::clipboard()->setText(m_message.content);
+        showSnackBar(this, QStringLiteral("Message copied to clipboard"));
+    });
+    copy->setObjectName(QStringLiteral("copyButton"));
+    QWidget *content = text(m_message.content, TextRole::body);
+    static_cast<BrandTextLabel *>(content)->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                                                    Qt::TextSelectableByKeyboard);
+    return card(column(
+        Gap::sm, {row(Gap::sm, {fill(text(QStringLiteral("Message"), TextRole::title)), copy}), content}));
+}
+
+QWidget *SmsDetailScreen::verdictPart(bool blocked)
+{
+    const auto &verdict = m_message.analysisResult;
+    const auto analyzeNow = [this] { startDetached(analyze(), "SmsDetailScreen.analyze"); };
+    if (m_isAnalyzing || m_message.isAnalyzing) {
+        auto *spinner = new Spinner(iconPx(IconSize::medium), 2);
+        return card(column(
+            Gap::sm,
+            {row(Gap::sm, {spinner, fill(text(QStringLiteral("Analyzing message..."), TextRole::title))}),
+             text(QStringLiteral("Checking for phishing, malware links, and suspicious patterns"),
+                  TextRole::small, Ink::muted)}));
+    }
+    if (!verdict) {
+        QWidget *analyzeButton =
+            named(tintedButton(QStringLiteral("Analyze Message"), QStringLiteral("magnifer"),
+                               &AppColors::accentInk, analyzeNow, true),
+                  QStringLiteral("analyzeMessageButton"));
+        analyzeButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        return card(column(
+            Gap::sm,
+            {aligned(icon(QStringLiteral("shield_check"), IconSize::hero, Ink::accent), Qt::AlignHCenter),
+             aligned(text(QStringLiteral("Message not analyzed"), TextRole::title), Qt::AlignHCenter),
+             text(QStringLiteral("Analyze this message to detect phishing and other threats"),
+                  TextRole::small, Ink::muted),
+             analyzeButton}));
+    }
+    QList<Item> items;
+    if (verdict->isThreat && (verdict->threatLevel == SmsThreatLevel::dangerous ||
+                              verdict->threatLevel == SmsThreatLevel::critical)) {
+        QList<Item> banner{
+            icon(QStringLiteral("danger_triangle"), IconSize::medium, Ink::danger),
+            fill(text(QStringLiteral("This message should be blocked"), TextRole::strong, Ink::danger))};
+        if (!blocked)
+            banner << named(
+                tintedButton(QStringLiteral("Block"), {}, &AppColors::errorInk, [this] { toggleBlock(); }),
+                QStringLiteral("blockButton"));
+        GlassCard::Params params;
+        params.tintColor = AppColors::withOpacity(AppColors::errorInk(), 0.15);
+        params.margin = QMargins();
+        items << new GlassCard(row(Gap::sm, banner), params);
+    }
+    items << new SmsVerdictCard(*verdict);
+    QWidget *reanalyze = named(tintedButton(QStringLiteral("Re-analyze"), QStringLiteral("refresh"),
+                                            &AppColors::accentInk, analyzeNow),
+                               QStringLiteral("analyzeMessageButton"));
+    reanalyze->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    items << reanalyze;
+    return column(Gap::md, items);
+}
+
+QWidget *SmsDetailScreen::actionRows(bool blocked)
+{
+    QList<QWidget *> actions;
+    actions << named(tintedButton(blocked ? QStringLiteral("Unblock sender") : QStringLiteral("Block sender"),
+                                  blocked ? QStringLiteral("check_circle") : QStringLiteral("forbidden"),
+                                  blocked ? &AppColors::accentInk : &AppColors::errorInk,
+                                  [this] { toggleBlock(); }),
+                     QStringLiteral("blockToggle"));
+    if (m_message.analysisResult && !m_message.analysisResult->threats.isEmpty())
+        actions << named(
+            tintedButton(QStringLiteral("Report false positive"), QStringLiteral("flag"), &AppColors::text2,
+                         [this] { startDetached(reportFalsePositive(), "SmsDetailScreen.report"); }),
+            QStringLiteral("reportButton"));
+    actions << named(tintedButton(QStringLiteral("Delete"), QStringLiteral("trash_bin_minimalistic"),
+                                  &AppColors::errorInk,
+                                  [this] { startDetached(deleteMessage(), "SmsDetailScreen.delete"); }),
+                     QStringLiteral("deleteButton"));
+    // Two actions a row: three side by side are wider than a narrow window.
+    QList<Item> rows;
+    for (qsizetype first = 0; first < actions.size(); first += 2) {
+        QList<Item> line;
+        for (qsizetype i = first; i < std::min(first + 2, actions.size()); ++i)
+            line << actions.at(i);
+        line << stretch();
+        rows << row(Gap::sm, line);
+    }
+    return column(Gap::sm, rows);
+}
+
 QCoro::Task<> SmsDetailScreen::analyze()
 {
     QPointer<SmsDetailScreen> self(this);
     m_isAnalyzing = true;
-    rebuild();
+    refresh();
     co_await m_provider.analyzeMessage(m_message.id);
     if (!self)
         co_return;
     m_isAnalyzing = false;
-    rebuild();
+    refresh();
 }
 
 void SmsDetailScreen::toggleBlock()

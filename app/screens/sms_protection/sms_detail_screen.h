@@ -2,15 +2,15 @@
 // One message of the SMS inbox: sender, text, and the verdict with its parts, or the offer to analyse
 // it; block or unblock the sender, report a wrong verdict, delete the message.
 #include "models/sms_inbox.h"
+#include "presentation/kit/feature_screen.h"
 
 #include <QCoro/QCoroTask>
-#include <QWidget>
 
 namespace kav::app {
 
 class SmsProvider;
 
-class SmsDetailScreen : public QWidget {
+class SmsDetailScreen : public FeatureScreen {
     Q_OBJECT
 public:
     SmsDetailScreen(SmsMessage message, SmsProvider &provider, QWidget *parent = nullptr);
@@ -26,13 +26,17 @@ public:
     QCoro::Task<> deleteMessage();
     void toggleBlock();
 
+protected:
+    void render() override;
+
 private:
-    void onProviderChanged();
-    void rebuild();
+    QWidget *senderCard(bool blocked);
+    QWidget *messageCard();
+    QWidget *verdictPart(bool blocked);
+    QWidget *actionRows(bool blocked);
 
     SmsMessage m_message;
     SmsProvider &m_provider;
-    QWidget *m_body = nullptr;
     bool m_isAnalyzing = false;
     QString m_focusName; // the control to give the focus back to once a rebuild brings it again
 };

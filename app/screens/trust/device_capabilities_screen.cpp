@@ -1,5 +1,7 @@
 #include "screens/trust/device_capabilities_screen.h"
 
+#include "core/host_system_name.h"
+
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/brand_text.h"
@@ -48,26 +50,30 @@ private:
     qreal m_radius;
 };
 
-QString nameOf(const char *platform)
-{
-    return QString::fromUtf8(platform);
-}
-
 } // namespace
+
+QString DeviceCapabilitiesScreen::platformName()
+{
+    const QString system = hostSystemName();
+    return system == QLatin1String("macOS") ? QStringLiteral("Mac") : system + QStringLiteral(" PC");
+}
 
 const QList<CapabilityRow> &DeviceCapabilitiesScreen::rows()
 {
+    const QString machine = platformName();
     using S = CapabilityStatus;
     static const QList<CapabilityRow> list{
         {QStringLiteral("spyware"), QStringLiteral("magnifer_bug"), QStringLiteral("Spyware & Pegasus scan"),
          S::limited,
          QStringLiteral(
              "Pegasus-class spyware targets phones, not desktops, so there's no phone-artifact scan "
-             "here. Kavandor still runs a general scan for known malware indicators on this Windows PC.")},
+             "here. Kavandor still runs a general scan for known malware indicators on this %1.")
+             .arg(machine)},
         {QStringLiteral("stalkerware"), QStringLiteral("eye_closed"),
          QStringLiteral("Stalkerware & trackers"), S::limited,
          QStringLiteral("Classic phone stalkerware isn't a desktop pattern. Instead Kavandor watches startup "
-                        "items and running processes for hidden monitoring tools on this Windows PC.")},
+                        "items and running processes for hidden monitoring tools on this %1.")
+             .arg(machine)},
         {QStringLiteral("scam"), QStringLiteral("danger_triangle"), QStringLiteral("Scam text, link & QR"),
          S::available,
          QStringLiteral(
@@ -77,12 +83,14 @@ const QList<CapabilityRow> &DeviceCapabilitiesScreen::rows()
          S::available,
          QStringLiteral(
              "Kavandor checks for an active VPN tunnel or system proxy quietly rerouting your traffic "
-             "on this Windows PC.")},
+             "on this %1.")
+             .arg(machine)},
         {QStringLiteral("secure_call"), QStringLiteral("phone_calling"),
          QStringLiteral("Secure-call device posture"), S::unavailable,
          QStringLiteral(
              "Not available on desktop: Kavandor runs this device-posture check on a phone (iPhone or "
-             "Android) \u2014 a Windows PC doesn't carry the call posture this check looks for.")},
+             "Android) \u2014 a %1 doesn't carry the call posture this check looks for.")
+             .arg(machine)},
         {QStringLiteral("dark_web"), QStringLiteral("global"), QStringLiteral("Dark-web & breach lookup"),
          S::available,
          QStringLiteral(
@@ -136,7 +144,7 @@ int DeviceCapabilitiesScreen::count(CapabilityStatus status)
 DeviceCapabilitiesScreen::DeviceCapabilitiesScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("deviceCapabilitiesScreen"));
-    const QString platform = nameOf(platformName);
+    const QString platform = platformName();
 
     auto *content = new QWidget;
     content->setAttribute(Qt::WA_TranslucentBackground);

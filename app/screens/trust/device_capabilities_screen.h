@@ -24,7 +24,8 @@ struct CapabilityRow {
 class DeviceCapabilitiesScreen : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *platformName = "Windows PC";
+    // This machine as the texts name it: "Linux PC", "Windows PC", "Mac".
+    static QString platformName();
 
     explicit DeviceCapabilitiesScreen(QWidget *parent = nullptr);
 

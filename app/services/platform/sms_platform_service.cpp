@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/error_text.h"
+#include "core/host_system_name.h"
 #include "core/platform_messenger.h"
 #include "services/api/kavandor_api_client.h"
 
@@ -74,7 +75,8 @@ SmsPlatformService::~SmsPlatformService()
 QString SmsPlatformService::unsupportedReason() const
 {
     return QStringLiteral(
-        "windows does not expose an SMS inbox. Use the Check tab to analyze message text manually.");
+               "%1 does not expose an SMS inbox. Use the Check tab to analyze message text manually.")
+        .arg(hostSystemName());
 }
 
 QCoro::Task<> SmsPlatformService::init(SmsMessageSink *sink)

@@ -1,20 +1,35 @@
 // The permission manager over a scripted permission service: the check's lists and detection
-// capability, the system-access fallbacks, the rationale and settings flows and the bulk summaries.
+// capability, permissions that do not exist here, the system-access fallbacks, the rationale and
+// settings flows and the bulk summaries; and the platform's service over plug-ins that answer as this
+// desktop's do.
 #include "permissions/permission_manager.h"
 
-#include "support/await.h"
+#include "core/platform_messenger.h"
 
+#include "support/await.h"
+#include "support/fake_channel_handler.h"
+
+#include <kavengine/codec.h>
+
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace kav::app;
 using kav::test::await;
+namespace engine = kav::engine;
 
 namespace {
 
 using Statuses = QMap<Permission, PermissionStatus>;
 
+// How the platform answers a status read.
+enum class Answer { granted, denied, missingHandler, unsupported };
+
 struct Script {
     Statuses statuses;
+    QMap<Permission, Answer> failures; // status reads that fail instead
+    bool specialExists = true;
+    bool systemAccessExists = true;
     Statuses afterRequest; // what a request answers
     bool usageStats = false;
     bool accessibility = false;
@@ -27,6 +42,11 @@ PermissionService serviceFor(Script &script)
 {
     PermissionService service;
     service.status = [&script](Permission p) -> QCoro::Task<PermissionStatus> {
+        const Answer answer = script.failures.value(p, Answer::granted);
+        if (answer == Answer::missingHandler)
+            throw engine::MissingPluginException(QStringLiteral("No implementation found"));
+        if (answer == Answer::unsupported)
+            throw engine::PlatformException(QStringLiteral("UNSUPPORTED"), QStringLiteral("not here"));
         co_return script.statuses.value(p, PermissionStatus::denied);
     };
     service.request = [&script](Permission p) -> QCoro::Task<PermissionStatus> {
@@ -45,7 +65,12 @@ PermissionService serviceFor(Script &script)
         ++script.settingsOpened;
         co_return true;
     };
-    service.checkRootAccess = [&script]() -> QCoro::Task<SystemAccess> { co_return script.access(); };
+    service.checkRootAccess = [&script]() -> QCoro::Task<SystemAccess> {
+        if (!script.systemAccessExists)
+            throw SystemChannelError(SystemFailure::missingHandler, QStringLiteral("checkRootAccess"), {},
+                                     {});
+        co_return script.access();
+    };
     service.openUsageStatsSettings = []() -> QCoro::Task<> {
         throw SystemChannelError(SystemFailure::missingHandler, QStringLiteral("openUsageStatsSettings"), {},
                                  {});
@@ -54,6 +79,8 @@ PermissionService serviceFor(Script &script)
     service.openAccessibilitySettings = []() -> QCoro::Task<> { co_return; };
     service.usageStatsHeld = [&script]() -> QCoro::Task<bool> { co_return script.usageStats; };
     service.accessibilityHeld = [&script]() -> QCoro::Task<bool> { co_return script.accessibility; };
+    service.usageStatsExists = [&script] { return script.specialExists; };
+    service.accessibilityExists = [&script] { return script.specialExists; };
     return service;
 }
 
@@ -61,10 +88,17 @@ constexpr auto G = PermissionStatus::granted;
 constexpr auto D = PermissionStatus::denied;
 constexpr auto P = PermissionStatus::permanentlyDenied;
 constexpr auto R = PermissionStatus::restricted;
+constexpr auto NA = PermissionStatus::notAvailable;
+
+const QString kPermissionChannel = QStringLiteral("kavandor/permissions");
+const QString kGeolocationChannel = QStringLiteral("kavandor/geolocation");
 
 } // namespace
 
 Q_DECLARE_METATYPE(Statuses)
+Q_DECLARE_METATYPE(kav::app::Permission)
+Q_DECLARE_METATYPE(kav::app::PermissionStatus)
+Q_DECLARE_METATYPE(Answer)
 Q_DECLARE_METATYPE(kav::app::SystemAccess)
 
 class TestPermissionManager : public QObject {
@@ -114,9 +148,178 @@ private Q_SLOTS:
         script.access = [access] { return access; };
         PermissionManager manager(serviceFor(script));
         const PermissionScanResult result = await(manager.checkAllPermissions());
-        QTEST(result.detectionCapability, "score");
+        QTEST(result.detectionCapability.value_or(-1), "score");
         QTEST(result.granted, "granted");
         QTEST(result.hasAllEssential(), "essential");
+    }
+
+    // One permission answered each way while the others are granted (usage access exists, not held):
+    // a permission without a handler or "UNSUPPORTED" is not available, neither granted nor denied, and
+    // leaves the capability, which is taken over what exists here.
+    void permissionThatDoesNotExistHere_data()
+    {
+        QTest::addColumn<Permission>("kind");
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<PermissionStatus>("status");
+        QTest::addColumn<int>("score");
+        QTest::addColumn<QString>("count");
+
+        const struct {
+            Permission kind;
+            const char *name;
+            int denied;
+            int absent;
+        } kinds[] = {
+            // denied: 55 less what it adds when held; absent: (55 - with) * 95 / (95 - with)
+            {Permission::phone, "phone", 50, 37},
+            {Permission::sms, "sms", 45, 50},
+            {Permission::location, "location", 50, 53},
+        };
+        for (const auto &k : kinds) {
+            const QByteArray name(k.name);
+            QTest::newRow((name + " granted").constData())
+                << k.kind << Answer::granted << G << 55 << "3 of 3 permissions granted";
+            QTest::newRow((name + " denied").constData())
+                << k.kind << Answer::denied << D << k.denied << "2 of 3 permissions granted";
+            QTest::newRow((name + " no handler").constData())
+                << k.kind << Answer::missingHandler << NA << k.absent << "2 of 2 permissions granted";
+            QTest::newRow((name + " unsupported").constData())
+                << k.kind << Answer::unsupported << NA << k.absent << "2 of 2 permissions granted";
+        }
+    }
+
+    void permissionThatDoesNotExistHere()
+    {
+        QFETCH(Permission, kind);
+        QFETCH(Answer, answer);
+        QFETCH(PermissionStatus, status);
+        Script script;
+        script.statuses = {{Permission::phone, G}, {Permission::sms, G}, {Permission::location, G}};
+        if (answer == Answer::denied)
+            script.statuses.insert(kind, D);
+        else if (answer != Answer::granted)
+            script.failures.insert(kind, answer);
+        PermissionManager manager(serviceFor(script));
+        const PermissionScanResult result = await(manager.checkAllPermissions());
+        QCOMPARE(manager.statuses().value(kind), status);
+        QTEST(result.detectionCapability.value_or(-1), "score");
+        QTEST(result.grantedCountText(), "count");
+
+        const bool absent = status == NA;
+        const QString name = permissionGroups()
+                                 .at(kind == Permission::phone ? 0 : 1)
+                                 .permissions.at(kind == Permission::location ? 1 : 0)
+                                 .name;
+        QCOMPARE(result.notAvailable.contains(name), absent);
+        QCOMPARE(result.granted.contains(name), status == G);
+        QCOMPARE(result.denied.contains(name), status == D);
+        // An essential permission that does not exist here is not one to grant.
+        QCOMPARE(result.hasAllEssential(), !(kind == Permission::phone && status == D));
+
+        // Never asked for where it does not exist; the summaries count only what exists.
+        script.afterRequest = {{Permission::phone, G}, {Permission::sms, G}, {Permission::location, G}};
+        const Statuses asked = await(manager.requestAdvancedPermissions());
+        QCOMPARE(script.requested.contains(kind), !absent);
+        QCOMPARE(asked.value(kind), absent ? NA : G);
+        QCOMPARE(PermissionManager::grantSummary(asked, QStringLiteral("advanced")),
+                 absent ? QStringLiteral("Granted 2 of 2 advanced permissions")
+                        : QStringLiteral("Granted 3 of 3 advanced permissions"));
+        QVERIFY(PermissionManager::allGranted(asked));
+        script.requested.clear();
+        // Without a sheet to explain it nothing is asked: the answer is the status read.
+        QCOMPARE(await(manager.requestPermissionWithRationale({}, kind, "t", "r", "b")), status);
+        QVERIFY(script.requested.isEmpty());
+    }
+
+    // Nothing the capability rests on exists (this desktop): no score at all, nothing left to grant.
+    void nothingExistsHereGivesNoScore()
+    {
+        Script script;
+        for (Permission p : {Permission::phone, Permission::sms, Permission::location})
+            script.failures.insert(p, Answer::missingHandler);
+        script.specialExists = false;
+        script.systemAccessExists = false;
+        PermissionManager manager(serviceFor(script));
+        const PermissionScanResult result = await(manager.checkAllPermissions());
+        QCOMPARE(result.detectionCapability, std::nullopt);
+        QCOMPARE(result.notAvailable,
+                 (QStringList{"Phone State", "SMS Access", "Location", "Usage Stats", "Accessibility"}));
+        QVERIFY(result.granted.isEmpty() && result.denied.isEmpty());
+        QVERIFY(result.hasAllEssential());
+        QVERIFY(!result.hasRemaining());
+        QVERIFY(!manager.systemAccessExists());
+        const Statuses essential = await(manager.requestEssentialPermissions());
+        QCOMPARE(essential, (Statuses{{Permission::phone, NA}}));
+        QVERIFY(script.requested.isEmpty());
+
+        // A failure other than a missing handler or "UNSUPPORTED" is not absence: the check fails.
+        script.failures.insert(Permission::sms, Answer::granted);
+        PermissionService failing = serviceFor(script);
+        failing.status = [](Permission) -> QCoro::Task<PermissionStatus> {
+            throw engine::PlatformException(QStringLiteral("ERROR"), QStringLiteral("broken"));
+            co_return G;
+        };
+        PermissionManager broken(failing);
+        QCOMPARE(kav::test::messageOf(kav::test::failureOf(broken.checkAllPermissions())),
+                 QStringLiteral("PlatformException(ERROR: broken)"));
+    }
+
+    // The platform's service over a permissions plug-in that answers "granted" for everything, as
+    // this desktop's does: phone state and SMS do not exist on a desktop, location only with a
+    // position source, and neither special access nor the root check exists here.
+    void platformServiceOnThisDesktop_data()
+    {
+        QTest::addColumn<int>("positionSource"); // -1: no geolocation plug-in, else its answer
+        QTest::addColumn<PermissionStatus>("location");
+        QTest::addColumn<int>("score");
+        QTest::newRow("no geolocation plug-in") << -1 << NA << -1;
+        QTest::newRow("no position source") << 0 << NA << -1;
+        QTest::newRow("position source") << 1 << G << 95;
+    }
+
+    void platformServiceOnThisDesktop()
+    {
+        QFETCH(int, positionSource);
+        QFETCH(PermissionStatus, location);
+        engine::BinaryMessenger messenger;
+        setPlatformMessenger(&messenger);
+        const auto restore = qScopeGuard([] { setPlatformMessenger(nullptr); });
+        kav::test::FakeHandler permissions(&messenger, kPermissionChannel);
+        permissions.answer(QStringLiteral("checkPermissionStatus"), QStringLiteral("granted"));
+        permissions.answers.insert(QStringLiteral("requestPermissions"), [](const engine::MethodCall &call,
+                                                                            engine::MethodResult result) {
+            QVariantMap answer;
+            for (const QVariant &name : call.arguments.toMap().value(QStringLiteral("permissions")).toList())
+                answer.insert(name.toString(), QStringLiteral("granted"));
+            result.success(answer);
+        });
+        std::optional<kav::test::FakeHandler> geolocation;
+        if (positionSource >= 0) {
+            geolocation.emplace(&messenger, kGeolocationChannel);
+            geolocation->answer(QStringLiteral("isLocationServiceEnabled"), positionSource == 1);
+        }
+
+        PermissionService service = PermissionService::platform();
+        QCOMPARE(await(service.status(Permission::phone)), NA);
+        QCOMPARE(await(service.status(Permission::sms)), NA);
+        QCOMPARE(await(service.status(Permission::location)), location);
+        QCOMPARE(await(service.status(Permission::notification)), G);
+        QCOMPARE(await(service.request(Permission::sms)), NA);
+        // Only what exists reached the plug-in.
+        QStringList asked;
+        for (const engine::MethodCall &call : permissions.calls)
+            asked << call.arguments.toMap().value(QStringLiteral("permission")).toString() +
+                         call.arguments.toMap().value(QStringLiteral("permissions")).toStringList().join(',');
+        QCOMPARE(asked,
+                 location == G ? (QStringList{"location", "notification"}) : QStringList{"notification"});
+
+        PermissionManager manager(service);
+        const PermissionScanResult result = await(manager.checkAllPermissions());
+        QTEST(result.detectionCapability.value_or(-1), "score");
+        QVERIFY(!result.granted.contains(QStringLiteral("SMS Access")));
+        QVERIFY(result.notAvailable.contains(QStringLiteral("SMS Access")));
+        QVERIFY(!manager.usageStatsExists() && !manager.accessibilityExists() &&
+                !manager.systemAccessExists());
     }
 
     void failingRootCheckFallsBackToStandard()
@@ -131,7 +334,7 @@ private Q_SLOTS:
         const PermissionScanResult result = await(manager.checkAllPermissions());
         QCOMPARE(manager.accessMethod(), QStringLiteral("Standard"));
         QVERIFY(!manager.hasRootAccess());
-        QCOMPARE(result.detectionCapability, 35);
+        QCOMPARE(result.detectionCapability, std::optional<int>(35));
         QCOMPARE(result.denied, (QStringList{"Phone State", "SMS Access", "Location"}));
         QCOMPARE(result.grantedCountText(), QStringLiteral("0 of 3 permissions granted"));
     }

@@ -82,8 +82,10 @@ private Q_SLOTS:
         auto provider = startedProvider();
         QCOMPARE(provider->platformStatus(), SmsPlatformStatus::unsupported);
         QCOMPARE(*provider->platformMessage(), bridge->unsupportedReason());
+#if defined(Q_OS_LINUX)
         QVERIFY(
-            provider->platformMessage()->startsWith(QStringLiteral("windows does not expose an SMS inbox.")));
+            provider->platformMessage()->startsWith(QStringLiteral("Linux does not expose an SMS inbox.")));
+#endif
         QVERIFY(provider->messages().isEmpty());
         await(provider->requestSmsPermission());
         QCOMPARE(provider->platformStatus(), SmsPlatformStatus::unsupported);

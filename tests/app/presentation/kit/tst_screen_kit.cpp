@@ -1,4 +1,5 @@
 #include "presentation/kit/feature_screen.h"
+#include "presentation/kit/filled_button.h"
 #include "presentation/kit/form.h"
 #include "presentation/kit/list_detail.h"
 #include "presentation/kit/state_view.h"
@@ -51,6 +52,19 @@ public:
 
 protected:
     void render() override { tab(0).clear(); }
+};
+
+// A page with a footer bar under its scrolling column.
+class FooterScreen : public FeatureScreen {
+public:
+    explicit FooterScreen(QWidget *footer) : FeatureScreen(QStringLiteral("FooterScreen"))
+    {
+        setUpPage(QStringLiteral("Footer"), footer);
+    }
+    using FeatureScreen::body;
+
+protected:
+    void render() override {}
 };
 
 QWidget *plainPage(const QString &name)
@@ -319,6 +333,55 @@ private Q_SLOTS:
             QTest::keyClick(navigator.topRouteWidget(), Qt::Key_Escape);
             QTRY_COMPARE(navigator.topRouteName(), QStringLiteral("list"));
         }
+    }
+
+    // A filled button is a Tab stop named by its label that Enter and Space run; a disabled one
+    // runs nothing.
+    void filledButtonKeyboard()
+    {
+        int runs = 0;
+        FilledButton *button = filledButton(
+            QStringLiteral("Grant"), [&runs] { ++runs; }, Ink::accent, Ink::normal);
+        button->show();
+        QCOMPARE(button->accessibleName(), QStringLiteral("Grant"));
+        QVERIFY(button->focusPolicy() & Qt::TabFocus);
+        QVERIFY(button->sizeHint().width() >
+                button->fontMetrics().horizontalAdvance(QStringLiteral("Grant")));
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        QTest::keyClick(button, Qt::Key_Return);
+        QCOMPARE(runs, 2);
+        button->setEnabled(false);
+        QTest::keyClick(button, Qt::Key_Space);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(runs, 2);
+        delete button;
+
+        // With a leading icon it grows by the icon, and it is still named by its label.
+        FilledButton *plain = tintedButton(QStringLiteral("Delete"), {}, [] { return QColor(Qt::red); }, {});
+        FilledButton *withIcon =
+            tintedButton(QStringLiteral("Delete"), QStringLiteral("trash_bin_minimalistic"),
+                         [] { return QColor(Qt::red); }, {});
+        QCOMPARE(withIcon->accessibleName(), QStringLiteral("Delete"));
+        QVERIFY(withIcon->sizeHint().width() > plain->sizeHint().width());
+        delete plain;
+        delete withIcon;
+    }
+
+    // The footer stays under the page's scrolling column, outside it.
+    void pageWithFooter()
+    {
+        auto *footer = plainPage(QStringLiteral("footer"));
+        footer->setMinimumHeight(40);
+        FooterScreen screen(footer);
+        screen.resize(400, 600);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QWidget *scroll = screen.body().widget();
+        QVERIFY(!scroll->isAncestorOf(footer));
+        QVERIFY(screen.page()->isAncestorOf(footer));
+        const QPoint scrollBottom = scroll->mapTo(&screen, QPoint(0, scroll->height()));
+        QVERIFY(footer->mapTo(&screen, QPoint(0, 0)).y() >= scrollBottom.y());
     }
 
     void formValidatesThenSubmits()

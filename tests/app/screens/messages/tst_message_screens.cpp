@@ -7,10 +7,13 @@
 #include "presentation/navigation/snack_bar.h"
 #include "presentation/theme/app_theme.h"
 #include "presentation/widgets/brand_button.h"
+#include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/confirm_sheet.h"
+#include "presentation/widgets/glass_badge.h"
 #include "presentation/widgets/glass_page.h"
 #include "presentation/widgets/glass_tab_page.h"
 #include "presentation/widgets/kit.h"
+#include "presentation/widgets/text_label.h"
 #include "providers/executive_protection_provider.h"
 #include "providers/scam_detection_provider.h"
 #include "providers/sms_provider.h"
@@ -95,9 +98,15 @@ QStringList shownTexts(QWidget *root)
 {
     QStringList texts;
     for (auto *label : root->findChildren<QLabel *>()) {
-        if (!label->text().isEmpty())
-            texts << label->text();
+        const auto *brand = qobject_cast<const BrandTextLabel *>(label);
+        const QString shown = brand ? brand->plainText() : label->text();
+        if (!shown.isEmpty())
+            texts << shown;
     }
+    for (auto *badge : root->findChildren<GlassBadge *>())
+        texts << badge->text();
+    for (auto *label : root->findChildren<TextLabel *>())
+        texts << label->text();
     return texts;
 }
 
@@ -302,6 +311,21 @@ private Q_SLOTS:
         QVERIFY(labelText(screen, QStringLiteral("lastAnalysisError"))
                     .startsWith("Last analysis error: ApiError(429)"));
         QVERIFY(!screen->findChild<SmsVerdictCard *>());
+    }
+
+    // The inbox banner names the system the program runs on.
+    void smsBannerNamesThisSystem()
+    {
+        SmsProvider provider(bridge.get());
+        auto *screen = new SmsProtectionScreen(provider);
+        showHome(screen);
+        QTRY_COMPARE(provider.platformStatus(), SmsPlatformStatus::unsupported);
+#if defined(Q_OS_LINUX)
+        QTRY_COMPARE(
+            labelText(screen, QStringLiteral("inboxBanner")),
+            QStringLiteral("Linux does not expose an SMS inbox. Use the Check tab to analyze message "
+                           "text manually."));
+#endif
     }
 
     void smsEmptyStatesFollowFilterAndSearch()
@@ -561,7 +585,8 @@ private Q_SLOTS:
         block->click();
         QTRY_VERIFY(provider.isSenderBlocked(QStringLiteral("Bank")));
         QCOMPARE(snackBars()->currentText(), QStringLiteral("Blocked Bank"));
-        QVERIFY(shownTexts(screen).contains(QStringLiteral("BLOCKED")));
+        // The page shows it after the provider's change, a turn later.
+        QTRY_VERIFY(shownTexts(screen).contains(QStringLiteral("BLOCKED")));
         // The block banner stays, without its button; the row offers the way back.
         QVERIFY(shownTexts(screen).contains(QStringLiteral("This message should be blocked")));
         QVERIFY(!buttonNamed(screen, QStringLiteral("Block")));
@@ -573,7 +598,7 @@ private Q_SLOTS:
         unblock->click();
         QTRY_VERIFY(!provider.isSenderBlocked(QStringLiteral("Bank")));
         QTRY_COMPARE(snackBars()->currentText(), QStringLiteral("Unblocked Bank"));
-        QVERIFY(!shownTexts(screen).contains(QStringLiteral("BLOCKED")));
+        QTRY_VERIFY(!shownTexts(screen).contains(QStringLiteral("BLOCKED")));
         QVERIFY(buttonNamed(screen, QStringLiteral("Block")));
         QVERIFY(buttonNamed(screen, QStringLiteral("Block sender")));
         QCOMPARE(provider.blockedSenders(), QStringList());
@@ -586,7 +611,7 @@ private Q_SLOTS:
         SmsDetailScreen *screen = openDetail(provider, inboxMessage(smsVerdict()));
         QTRY_COMPARE(navigator->topRouteWidget(), screen);
         // Laid out as it is first shown.
-        auto *block = screen->findChild<QPushButton *>(QStringLiteral("blockButton"));
+        auto *block = screen->findChild<QAbstractButton *>(QStringLiteral("blockButton"));
         QVERIFY(block);
         QTRY_VERIFY(block->height() > 0);
 
@@ -637,10 +662,10 @@ private Q_SLOTS:
         toggle->setFocus(Qt::TabFocusReason);
         QTest::keyClick(toggle, Qt::Key_Space);
         QTRY_VERIFY(provider.isSenderBlocked(QStringLiteral("Bank")));
-        QCOMPARE(buttonName(QApplication::focusWidget()), QStringLiteral("Unblock sender"));
+        QTRY_COMPARE(buttonName(QApplication::focusWidget()), QStringLiteral("Unblock sender"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QTRY_VERIFY(!provider.isSenderBlocked(QStringLiteral("Bank")));
-        QCOMPARE(buttonName(QApplication::focusWidget()), QStringLiteral("Block sender"));
+        QTRY_COMPARE(buttonName(QApplication::focusWidget()), QStringLiteral("Block sender"));
         QCOMPARE(navigator->topRouteWidget(), screen);
 
         // Enter on the report opens the question; Escape closes only the question, then leaves the page.

@@ -295,6 +295,40 @@ private Q_SLOTS:
         QCOMPARE(screen->progressText(), QStringLiteral("1 of 2 decided \u00B7 change anytime in Settings"));
     }
 
+    // A step whose permission does not exist here says so, offers nothing and counts as decided; the
+    // real requests read the permission logic's status (no position source here: no location).
+    void stepThatDoesNotExistHere_data()
+    {
+        QTest::addColumn<bool>("production");
+        QTest::newRow("scripted") << false;
+        QTest::newRow("real requests, no position source") << true;
+    }
+
+    void stepThatDoesNotExistHere()
+    {
+        QFETCH(bool, production);
+        PrimingRequests requests = production ? PrimingRequests::production() : PrimingRequests{};
+        if (!production)
+            requests.available = [](QString id) -> QCoro::Task<bool> {
+                co_return id != QLatin1String("location");
+            };
+        int asked = 0;
+        requests.requestLocation = [&asked]() -> QCoro::Task<bool> {
+            ++asked;
+            co_return true;
+        };
+        auto screen = shown(std::make_unique<PermissionPrimingScreen>(
+            [] {}, requests, PermissionPrimingScreen::platformSteps()));
+        QTRY_COMPARE(screen->stateOf(QStringLiteral("location")), PrimingStepState::notAvailable);
+        QWidget *location = card(screen.get(), QStringLiteral("location"));
+        QTRY_COMPARE(noteOf(location), QStringLiteral("Not available on this system"));
+        QTRY_VERIFY(!location->findChild<BrandButton *>(QStringLiteral("primingAllow")));
+        QVERIFY(!location->findChild<QWidget *>(QStringLiteral("primingGranted")));
+        QCOMPARE(screen->stateOf(QStringLiteral("notifications")), PrimingStepState::idle);
+        QCOMPARE(screen->progressText(), QStringLiteral("1 of 2 decided \u00B7 change anytime in Settings"));
+        QCOMPARE(asked, 0);
+    }
+
     void answerAfterTheScreenWentIsDropped()
     {
         PendingAnswer notifications;

@@ -5,6 +5,7 @@
 #include "presentation/navigation/snack_bar.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/haptics.h"
+#include "presentation/widgets/text_label.h"
 #include "providers/app_security_provider.h"
 #include "providers/forensics_provider.h"
 #include "providers/supply_chain_provider.h"
@@ -19,6 +20,8 @@
 #include "support/endpoint_fixture.h"
 #include "support/screen_shots.h"
 
+#include <kavengine/codec.h>
+
 #include <QCoro/QCoroSignal>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -32,6 +35,7 @@
 
 using namespace kav::app;
 using kav::test::await;
+namespace engine = kav::engine;
 using kav::test::EndpointFixture;
 using kav::test::FakeResponse;
 
@@ -45,6 +49,8 @@ QStringList shownTexts(const QWidget *root)
     QStringList texts;
     for (const BrandTextLabel *label : root->findChildren<BrandTextLabel *>())
         texts << label->plainText();
+    for (const TextLabel *label : root->findChildren<TextLabel *>())
+        texts << label->text();
     return texts;
 }
 
@@ -83,7 +89,7 @@ PermissionService grantingService()
 QStringList buttonNames(const QWidget *root)
 {
     QStringList names;
-    for (const QPushButton *button : root->findChildren<QPushButton *>())
+    for (const QAbstractButton *button : root->findChildren<QAbstractButton *>())
         names << button->accessibleName();
     return names;
 }
@@ -169,9 +175,59 @@ private Q_SLOTS:
     {
         PermissionSetupScreen screen(grantingService());
         QTRY_VERIFY(screen.result());
-        QCOMPARE(screen.result()->detectionCapability, 40);
+        QCOMPARE(screen.result()->detectionCapability, std::optional<int>(40));
         QVERIFY(screen.result()->hasAllEssential());
         QTRY_VERIFY(shownTexts(&screen).contains(QStringLiteral("1 of 3 permissions granted")));
+    }
+
+    // Permissions that do not exist here (no handler for phone state and SMS, "UNSUPPORTED" for
+    // location, neither special access nor the root check): none shows as held or offers a grant, each
+    // says it is not available, and the capability is unavailable with its reason instead of a score.
+    void permissionSetupShowsWhatDoesNotExistHere()
+    {
+        PermissionService service = grantingService();
+        service.status = [](Permission p) -> QCoro::Task<PermissionStatus> {
+            if (p == Permission::location)
+                throw engine::PlatformException(QStringLiteral("UNSUPPORTED"));
+            throw engine::MissingPluginException(QStringLiteral("no handler"));
+            co_return PermissionStatus::granted;
+        };
+        service.checkRootAccess = []() -> QCoro::Task<SystemAccess> {
+            throw SystemChannelError(SystemFailure::missingHandler, QStringLiteral("checkRootAccess"), {},
+                                     {});
+            co_return SystemAccess{};
+        };
+        service.usageStatsExists = [] { return false; };
+        service.accessibilityExists = [] { return false; };
+        PermissionSetupScreen screen(service);
+        screen.resize(420, 860);
+        screen.show();
+        QTRY_VERIFY(screen.result());
+        QTRY_VERIFY(screen.findChild<QWidget *>(QStringLiteral("permissionCard_SMS Access")));
+        QCoreApplication::processEvents();
+        QVERIFY(!screen.result()->granted.contains(QStringLiteral("SMS Access")));
+        QCOMPARE(screen.result()->detectionCapability, std::nullopt);
+        for (const QString &name :
+             {QStringLiteral("Phone State"), QStringLiteral("SMS Access"), QStringLiteral("Location"),
+              QStringLiteral("Usage Stats"), QStringLiteral("Accessibility")}) {
+            QWidget *card = screen.findChild<QWidget *>(QStringLiteral("permissionCard_") + name);
+            QVERIFY2(card, qPrintable(name));
+            QVERIFY2(shownTexts(card).contains(QStringLiteral("Not available on this system")),
+                     qPrintable(name));
+            QVERIFY2(!card->findChild<QWidget *>(QStringLiteral("permissionHeld")), qPrintable(name));
+            QVERIFY2(card->findChildren<QAbstractButton *>().isEmpty(), qPrintable(name));
+        }
+        QWidget *capability = screen.findChild<QWidget *>(QStringLiteral("capabilityCard"));
+        QVERIFY(capability);
+        QCOMPARE(capability->property("viewState").toString(), QStringLiteral("unavailable"));
+        for (const QString &text : shownTexts(&screen))
+            QVERIFY2(!text.endsWith(QLatin1Char('%')), qPrintable(text));
+        // Nothing is left to grant: only "Continue".
+        QStringList buttons;
+        for (const QAbstractButton *button : screen.findChildren<QAbstractButton *>())
+            if (!button->text().isEmpty())
+                buttons << button->text();
+        QCOMPARE(buttons, QStringList{QStringLiteral("Continue")});
     }
 
     void permissionSetupChecksAgainOnReturn_data()

@@ -54,13 +54,18 @@ private Q_SLOTS:
         QCOMPARE(counts, (QStringList{"4", "2", "1"}));
         QCOMPARE(counts[0].toInt() + counts[1].toInt() + counts[2].toInt(), rows.size());
 
-        // Eyebrow in capitals, the footer with the name as written.
+#if defined(Q_OS_LINUX)
+        // Eyebrow in capitals, the footer with the name as written: the system it runs on, everywhere.
         QCOMPARE(screen.findChild<QLabel *>(QStringLiteral("capabilitiesEyebrow"))->text(),
-                 QStringLiteral("ON YOUR WINDOWS PC"));
+                 QStringLiteral("ON YOUR LINUX PC"));
         QVERIFY(screen.findChild<QLabel *>(QStringLiteral("honestyText"))
                     ->text()
                     .contains(QStringLiteral(
-                        "not available on your Windows PC, that's the operating system telling the truth")));
+                        "not available on your Linux PC, that's the operating system telling the truth")));
+        for (const auto &row : rows)
+            QVERIFY2(!row.detail.contains(QStringLiteral("Windows PC")), qPrintable(row.id));
+        QVERIFY(rows.at(0).detail.endsWith(QStringLiteral("on this Linux PC.")));
+#endif
     }
 
     void unavailableIsMutedNotAWarning_data()
