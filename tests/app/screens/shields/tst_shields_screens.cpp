@@ -248,7 +248,8 @@ private Q_SLOTS:
     void renders()
     {
         for (const Brightness brightness : {Brightness::Light, Brightness::Dark}) {
-            kav::test::renderScreenShots("shields", brightness, [] { return new ShieldsScreen; });
+            kav::test::renderScreenShots("shields", brightness, [] { return new ShieldsScreen; },
+                                         {{"Your protection", "Spyware & Pegasus", "Secure call"}});
             kav::test::renderScreenShots(
                 "hidden-vpn-proxy", brightness,
                 [] {
