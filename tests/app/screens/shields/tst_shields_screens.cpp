@@ -209,7 +209,14 @@ private Q_SLOTS:
         m_navigator->setHome(screen);
         m_navigator->show();
         QTRY_VERIFY(!screen->isRunning());
-        QCOMPARE(labelText(screen, "postureHeadline"), QStringLiteral("These checks need iPhone or Android"));
+        // Nothing could run here: the unavailable state with its reason, never a clean verdict.
+        auto *state = screen->findChild<QWidget *>("postureState");
+        QVERIFY(state);
+        QCOMPARE(state->property("viewState").toString(), QStringLiteral("unavailable"));
+        QCOMPARE(state->property("viewMessage").toString(),
+                 QStringLiteral("Kavandor runs the device posture check on a phone, not on this platform."));
+        QVERIFY(texts(state).contains(QStringLiteral("These checks need iPhone or Android")));
+        QVERIFY(!screen->findChild<QWidget *>("postureHeadline"));
         QStringList titles;
         for (TextLabel *title : screen->findChildren<TextLabel *>("checkTitle"))
             titles << title->text();
@@ -258,7 +265,9 @@ private Q_SLOTS:
                 {}, 500);
             kav::test::renderScreenShots(
                 "secure-call", brightness,
-                [] { return new SecureCallScreen(SecureCallCheck(DetectorPlatform::windows)); }, {}, 500);
+                [] { return new SecureCallScreen(SecureCallCheck(DetectorPlatform::windows)); },
+                {{"These checks need iPhone or Android", "WHAT WE CHECKED ON THIS DEVICE"}, "unavailable"},
+                {}, 500);
         }
         AppTheme::apply(qApp, Brightness::Dark);
     }
