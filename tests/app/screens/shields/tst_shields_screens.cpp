@@ -7,6 +7,7 @@
 #include "presentation/theme/app_theme.h"
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/brand_text.h"
+#include "presentation/widgets/glass_badge.h"
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/text_label.h"
 #include "screens/shields/hidden_vpn_proxy_screen.h"
@@ -38,11 +39,15 @@ QString labelText(QWidget *root, const QString &name)
 QStringList texts(QWidget *root)
 {
     QStringList all;
-    for (QWidget *widget : root->findChildren<QWidget *>()) {
+    QList<QWidget *> widgets{root};
+    widgets << root->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
         if (auto *label = qobject_cast<BrandTextLabel *>(widget))
             all << label->plainText();
         else if (auto *text = qobject_cast<TextLabel *>(widget))
             all << text->text();
+        else if (auto *badge = qobject_cast<GlassBadge *>(widget))
+            all << badge->text();
     }
     return all;
 }
@@ -262,7 +267,7 @@ private Q_SLOTS:
                 [] {
                     return vpnScreen({{"ALL_PROXY", "socks5://10.0.0.2:1080"}});
                 },
-                {}, 500);
+                {{"A VPN or proxy is active", "System proxy", "Manage or turn this off"}}, {}, 500);
             kav::test::renderScreenShots(
                 "secure-call", brightness,
                 [] { return new SecureCallScreen(SecureCallCheck(DetectorPlatform::windows)); },
