@@ -2,7 +2,9 @@
 #include "presentation/kit/form.h"
 #include "presentation/kit/list_detail.h"
 #include "presentation/kit/state_view.h"
+#include "presentation/kit/tint_button.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/theme/app_colors.h"
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/pressable.h"
 #include "support/await.h"
@@ -12,6 +14,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -225,6 +228,64 @@ private Q_SLOTS:
             QTest::keyClick(navigator.topRouteWidget(), Qt::Key_Escape);
             QTRY_COMPARE(navigator.topRouteName(), QStringLiteral("list"));
         }
+    }
+
+    // Enter, Return and Space run the action of an enabled button once each; a disabled one runs
+    // nothing and the label turns muted; a checked checkable button and a filled one take the filled
+    // look with the contrast label.
+    void tintButtonKeysAndLooks_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("return") << int(Qt::Key_Return);
+        QTest::newRow("enter") << int(Qt::Key_Enter);
+        QTest::newRow("space") << int(Qt::Key_Space);
+    }
+    void tintButtonKeysAndLooks()
+    {
+        QFETCH(int, key);
+        int runs = 0;
+        QWidget window;
+        auto *button = tintButton(QStringLiteral("Check URL"), QStringLiteral("magnifer"), Ink::danger, false,
+                                  [&runs] { ++runs; });
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(button);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(button->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key(key));
+        QTRY_COMPARE(runs, 1);
+        QVERIFY(!button->showsFilled());
+        QCOMPARE(button->labelColour(), AppColors::errorInk());
+
+        button->setCheckable(true);
+        button->setChecked(true);
+        QVERIFY(button->showsFilled());
+        QCOMPARE(button->labelColour(), AppColors::resultSnackBarTextColor(AppColors::errorInk()));
+
+        button->setEnabled(false);
+        QTest::keyClick(button, Qt::Key(key));
+        QTest::qWait(50);
+        QCOMPARE(runs, 1);
+        QVERIFY(button->labelColour() != AppColors::resultSnackBarTextColor(AppColors::errorInk()));
+    }
+
+    // Beside a long wrapped text a button keeps its whole label: the row narrows the text instead.
+    void tintButtonIsNeverCut()
+    {
+        QWidget window;
+        auto *button = tintButton(QStringLiteral("Clear All"), {}, Ink::danger);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(
+            row(Gap::sm,
+                {fill(text(QString(40, u'x') + QStringLiteral(" URLs checked"), TextRole::strong)), button}));
+        window.resize(220, 120);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QFontMetrics metrics(textStyle(TextRole::strong).font());
+        QVERIFY(button->width() >= button->sizeHint().width());
+        QVERIFY(button->sizeHint().width() > metrics.horizontalAdvance(button->text()));
     }
 
     void formValidatesThenSubmits()
