@@ -17,6 +17,7 @@
 #include "widgets/screen_boxes.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>

@@ -7,10 +7,12 @@
 #include "presentation/navigation/snack_bar.h"
 #include "presentation/theme/app_theme.h"
 #include "presentation/widgets/brand_button.h"
+#include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/confirm_sheet.h"
 #include "presentation/widgets/glass_page.h"
 #include "presentation/widgets/glass_tab_page.h"
 #include "presentation/widgets/kit.h"
+#include "presentation/widgets/text_label.h"
 #include "providers/executive_protection_provider.h"
 #include "providers/scam_detection_provider.h"
 #include "providers/sms_provider.h"
@@ -95,8 +97,15 @@ QStringList shownTexts(QWidget *root)
 {
     QStringList texts;
     for (auto *label : root->findChildren<QLabel *>()) {
-        if (!label->text().isEmpty())
-            texts << label->text();
+        // A kit label keeps its text apart from the markup that styles it.
+        const auto *brand = qobject_cast<BrandTextLabel *>(label);
+        const QString text = brand ? brand->plainText() : label->text();
+        if (!text.isEmpty())
+            texts << text;
+    }
+    for (auto *line : root->findChildren<TextLabel *>()) {
+        if (!line->text().isEmpty())
+            texts << line->text();
     }
     return texts;
 }
