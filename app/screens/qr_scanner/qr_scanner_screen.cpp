@@ -3,24 +3,25 @@
 #include "core/async.h"
 #include "core/clock.h"
 #include "platform/camera_feed.h"
-#include "presentation/kit/page_scroll.h"
+#include "presentation/kit/color_box.h"
+#include "presentation/kit/layout.h"
+#include "presentation/kit/state_view.h"
+#include "presentation/kit/tint_button.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
-#include "presentation/theme/brand.h"
 #include "presentation/widgets/confirm_sheet.h"
 #include "presentation/widgets/frame_ticker.h"
-#include "presentation/widgets/glass_container.h"
-#include "presentation/widgets/glass_tab_page.h"
+#include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/haptics.h"
 #include "presentation/widgets/kit.h"
-#include "presentation/widgets/kit_builders.h"
 #include "presentation/widgets/pressable.h"
+#include "presentation/widgets/spinner.h"
 #include "providers/provider_registry.h"
 #include "providers/qr_provider.h"
 #include "providers/url_provider.h"
 #include "services/qr/qr_image_decoder.h"
-#include "widgets/links/link_parts.h"
+#include "widgets/links/link_cards.h"
 #include "widgets/links/qr_widgets.h"
 #include "widgets/registry_bound_page.h"
 
@@ -33,10 +34,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -44,26 +41,13 @@ namespace kav::app {
 
 namespace {
 
-void clearBox(QWidget *box)
-{
-    for (QWidget *child : box->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        child->hide();
-        child->deleteLater();
-    }
-}
+// The camera area's height: the scan frame with room for its caption around it.
+constexpr int kCameraAreaHeight = QrScanOverlay::scanAreaSize + Space::xxxl + Space::lg;
 
-// Whether `widget` is (inside) the navigator's top route.
-bool isTopRoute(Navigator *navigator, QWidget *widget)
+// The padding of the result sheet.
+Insets sheetInsets()
 {
-    QWidget *top = navigator->topRouteWidget();
-    return top && (top == widget || top->isAncestorOf(widget));
-}
-
-QVBoxLayout *boxLayout(QWidget *box)
-{
-    if (auto *layout = qobject_cast<QVBoxLayout *>(box->layout()))
-        return layout;
-    return columnIn(box, 12);
+    return {Gap::lg, Gap::sm, Gap::lg, Gap::lg};
 }
 
 QString pickImageWithDialog(QWidget *parent)
@@ -76,7 +60,7 @@ QString pickImageWithDialog(QWidget *parent)
 // corners; black until the first picture arrives.
 class CameraView : public QWidget {
 public:
-    static constexpr double kCornerRadius = 12;
+    static constexpr double kCornerRadius = Space::md;
 
     CameraView() { setObjectName(QStringLiteral("cameraView")); }
 
@@ -125,41 +109,27 @@ QCoro::Task<> blockInLinkLists(QPointer<UrlProvider> provider, QString domain)
 } // namespace
 
 QrScannerScreen::QrScannerScreen(QrProvider &provider, Options options, QWidget *parent)
-    : QWidget(parent), m_provider(provider), m_options(std::move(options))
+    : FeatureScreen(QStringLiteral("qrScannerScreen"), parent), m_provider(provider),
+      m_options(std::move(options))
 {
-    setObjectName(QStringLiteral("qrScannerScreen"));
     if (!m_options.pickImage)
         m_options.pickImage = pickImageWithDialog;
     if (!m_options.cameraFeed)
         m_options.cameraFeed = [](QObject *parent) { return loadCameraFeed(parent); };
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (auto *navigator = Navigator::of(this); navigator && isTopRoute(navigator, this))
-            navigator->pop();
-    });
-
-    m_historyBox = plainBox();
-    m_statsBox = plainBox();
-    GlassTabPageOptions pageOptions;
+    GlassTabPage::Options pageOptions;
     pageOptions.searchHint = QStringLiteral("Search history...");
-    pageOptions.onSearchChanged = [this](const QString &text) {
-        m_search = text.toLower();
-        rebuild();
-    };
     pageOptions.actions = {buildCameraActions()};
-    const QMargins padding(16, 12, 16, 96);
-    QList<GlassTab> tabs{
-        {QStringLiteral("Scan"), QStringLiteral("camera"), makePageScroll(buildScanTab(), padding)},
-        {QStringLiteral("History"), QStringLiteral("history"), makePageScroll(m_historyBox, padding)},
-        {QStringLiteral("Stats"), QStringLiteral("chart"), makePageScroll(m_statsBox, padding)},
-    };
-    m_page = new GlassTabPage(QStringLiteral("QR Scanner"), tabs, true, pageOptions, this);
-    layout->addWidget(m_page);
-    connect(&m_provider, &QrProvider::changed, this, &QrScannerScreen::rebuild);
-    rebuild();
+    setUpTabs(QStringLiteral("QR Scanner"),
+              {{QStringLiteral("Scan"), QStringLiteral("camera")},
+               {QStringLiteral("History"), QStringLiteral("history")},
+               {QStringLiteral("Stats"), QStringLiteral("chart")}},
+              true, std::move(pageOptions));
+    // The scan tab stays for the screen's life: the camera and the typed content live in it.
+    tab(0).add(buildScanTab());
+    watch(m_provider);
+    // The busy state follows at once: the form and the scrim are not rebuilt by a render.
+    connect(&m_provider, &QrProvider::changed, this, &QrScannerScreen::showBusy);
+    refresh();
     updateCamera();
 }
 
@@ -192,13 +162,9 @@ QWidget *QrScannerScreen::createPage()
 
 QWidget *QrScannerScreen::buildScanTab()
 {
-    auto *tab = plainBox();
-    auto *column = columnIn(tab, 12);
-
-    auto *area = new QFrame;
+    auto *area = new ColorBox([] { return AppColors::withOpacity(Qt::black, 0.94); }, Space::md);
     area->setObjectName(QStringLiteral("cameraArea"));
-    area->setFixedHeight(300);
-    area->setStyleSheet(QStringLiteral("QFrame#cameraArea{background:#101114;border-radius:12px;}"));
+    area->setFixedHeight(kCameraAreaHeight);
     // The camera library is opened when the area is first shown (see eventFilter).
     area->installEventFilter(this);
     m_cameraArea = area;
@@ -208,82 +174,77 @@ QWidget *QrScannerScreen::buildScanTab()
     m_cameraView->hide();
     grid->addWidget(m_cameraView, 0, 0);
     grid->addWidget(new QrScanOverlay, 0, 0);
-    auto *panel = plainBox();
+
+    auto *panel = new QWidget;
+    panel->setAttribute(Qt::WA_TranslucentBackground);
     panel->setObjectName(QStringLiteral("noCameraPanel"));
     m_noCameraPanel = panel;
-    auto *panelColumn = columnIn(panel, 10);
-    panelColumn->setContentsMargins(16, 16, 16, 16);
+    auto *panelColumn = new QVBoxLayout(panel);
+    panelColumn->setContentsMargins(px(Gap::lg), px(Gap::lg), px(Gap::lg), px(Gap::lg));
+    panelColumn->setSpacing(px(Gap::md));
     panelColumn->addStretch(1);
-    panelColumn->addWidget(iconLabel(QStringLiteral("camera"), 64, QColor(255, 255, 255, 90)), 0,
-                           Qt::AlignHCenter);
+    panelColumn->addWidget(
+        icon(QStringLiteral("camera"), IconSize::hero, Ink::fixed(AppColors::withAlpha(Qt::white, 90))), 0,
+        Qt::AlignHCenter);
     // Under the icon, inside the scan frame drawn over the middle of the area, not across its edge.
-    panelColumn->addSpacing(12);
-    auto *choose =
-        actionButton(QStringLiteral("Choose Image"), QStringLiteral("gallery"), AppColors::accentInk(), true);
+    panelColumn->addSpacing(px(Gap::md));
+    auto *choose = tintButton(QStringLiteral("Choose Image"), QStringLiteral("gallery"), Ink::accent, true,
+                              [this] { startDetached(pickImage(), "QrScannerScreen.pickImage"); });
     choose->setObjectName(QStringLiteral("chooseImageButton"));
-    connect(choose, &QPushButton::clicked, this,
-            [this] { startDetached(pickImage(), "QrScannerScreen.pickImage"); });
     m_chooseButton = choose;
     panelColumn->addWidget(choose, 0, Qt::AlignHCenter);
     panelColumn->addStretch(1);
     grid->addWidget(panel, 0, 0);
-    m_scrim = new QFrame;
-    m_scrim->setObjectName(QStringLiteral("analyzingScrim"));
-    m_scrim->setStyleSheet(QStringLiteral("QFrame#analyzingScrim{background:%1;border-radius:12px;}")
-                               .arg(cssColor(AppColors::overlay())));
-    auto *scrimColumn = columnIn(m_scrim, 10);
-    auto *busy = new QProgressBar;
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setFixedSize(80, 4);
-    scrimColumn->addStretch(1);
-    scrimColumn->addWidget(busy, 0, Qt::AlignHCenter);
-    auto *analyzing = textLine(QStringLiteral("Analyzing QR code..."), 14, Qt::white, 500);
-    analyzing->setAlignment(Qt::AlignCenter);
-    scrimColumn->addWidget(analyzing);
-    scrimColumn->addStretch(1);
+
+    auto *scrim = new ColorBox(&AppColors::overlay, Space::md);
+    scrim->setObjectName(QStringLiteral("analyzingScrim"));
+    m_scrim = scrim;
+    auto *scrimLayout = new QVBoxLayout(scrim);
+    scrimLayout->setContentsMargins(0, 0, 0, 0);
+    scrimLayout->addWidget(column(
+        Gap::md, {stretch(), Item(new Spinner(iconPx(IconSize::xlarge), 3), 0, Qt::AlignHCenter),
+                  centredText(QStringLiteral("Analyzing QR code..."), TextRole::body, Ink::fixed(Qt::white)),
+                  stretch()}));
     grid->addWidget(m_scrim, 0, 0);
     m_scrim->hide();
-    column->addWidget(area);
+
     // With the live picture in the area, "Choose Image" moves under it.
-    m_chooseRow = plainBox();
+    m_chooseRow = new QWidget;
+    m_chooseRow->setAttribute(Qt::WA_TranslucentBackground);
     m_chooseRow->setObjectName(QStringLiteral("chooseImageRow"));
-    rowIn(m_chooseRow, 0)->setAlignment(Qt::AlignHCenter);
+    auto *chooseLayout = new QHBoxLayout(m_chooseRow);
+    chooseLayout->setContentsMargins(0, 0, 0, 0);
+    chooseLayout->setAlignment(Qt::AlignHCenter);
     m_chooseRow->hide();
-    column->addWidget(m_chooseRow);
     m_cameraTicker = new FrameTicker(area, kCameraTickerFrames);
     connect(m_cameraTicker, &FrameTicker::tickingChanged, this, &QrScannerScreen::runCamera);
 
-    column->addWidget(textLine(QStringLiteral("Or enter content manually:"), 14, AppColors::text2(), 500));
     m_manual = new QrManualInput(
         [this](const QString &text) { startDetached(onManualInput(text), "QrScannerScreen.onManualInput"); });
-    column->addWidget(m_manual);
-    column->addStretch(1);
     QWidget::setTabOrder(choose, m_manual->field());
     QWidget::setTabOrder(m_manual->field(), m_manual->analyzeButton());
-    return tab;
+    return column(Gap::md, {area, m_chooseRow,
+                            text(QStringLiteral("Or enter content manually:"), TextRole::body, Ink::muted),
+                            m_manual, stretch()});
 }
 
 QWidget *QrScannerScreen::buildCameraActions()
 {
-    m_cameraActions = transparentWidget(QStringLiteral("cameraActions"));
-    auto *row = new QHBoxLayout(m_cameraActions);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(Space::md);
+    const double side = iconPx(IconSize::large);
     m_torchAction = new IconButton(
-        QStringLiteral("bolt"), 22, [this] { return m_torchOn ? AppColors::accentInk() : surfaceInk(); },
+        QStringLiteral("bolt"), side, [this] { return m_torchOn ? AppColors::accentInk() : surfaceInk(); },
         [this] { toggleTorch(); });
     m_torchAction->setObjectName(QStringLiteral("torchAction"));
     m_torchAction->setToolTip(QStringLiteral("Torch"));
     m_torchAction->setCheckable(true);
-    m_switchAction = new IconButton(QStringLiteral("camera"), 22, &surfaceInk, [this] {
+    m_switchAction = new IconButton(QStringLiteral("camera"), side, &surfaceInk, [this] {
         if (m_feed)
             m_feed->switchCamera();
     });
     m_switchAction->setObjectName(QStringLiteral("switchCameraAction"));
     m_switchAction->setToolTip(QStringLiteral("Switch Camera"));
-    row->addWidget(m_torchAction);
-    row->addWidget(m_switchAction);
+    m_cameraActions = row(Gap::md, {m_torchAction, m_switchAction});
+    m_cameraActions->setObjectName(QStringLiteral("cameraActions"));
     m_torchAction->hide();
     m_switchAction->hide();
     m_cameraActions->hide();
@@ -296,7 +257,7 @@ bool QrScannerScreen::eventFilter(QObject *watched, QEvent *event)
     // does not hold up the page's first frame.
     if (watched == m_cameraArea && event->type() == QEvent::Show && !m_feedRequested)
         QTimer::singleShot(0, this, [this] { setUpCamera(); });
-    return QWidget::eventFilter(watched, event);
+    return FeatureScreen::eventFilter(watched, event);
 }
 
 void QrScannerScreen::setUpCamera()
@@ -396,20 +357,28 @@ void QrScannerScreen::toggleTorch()
         m_feed->setTorch(m_torchOn);
 }
 
-void QrScannerScreen::rebuild()
+void QrScannerScreen::searchChanged(const QString &text)
 {
-    m_manual->setLoading(m_provider.isScanning());
-    m_scrim->setVisible(m_provider.isScanning());
-    clearBox(m_historyBox);
-    boxLayout(m_historyBox)->addWidget(buildHistory());
-    clearBox(m_statsBox);
-    boxLayout(m_statsBox)->addWidget(buildStats());
+    m_search = text.toLower();
+    requestRender();
 }
 
-QWidget *QrScannerScreen::buildHistory()
+void QrScannerScreen::showBusy()
 {
-    auto *box = plainBox();
-    auto *column = columnIn(box, 0);
+    m_manual->setLoading(m_provider.isScanning());
+    setShown(m_scrim, m_provider.isScanning());
+}
+
+void QrScannerScreen::render()
+{
+    showBusy();
+    renderHistory(tab(1));
+    renderStats(tab(2));
+}
+
+void QrScannerScreen::renderHistory(Column &column)
+{
+    column.clear();
     QList<QrScanEntry> entries;
     for (const QrScanEntry &entry : m_provider.history()) {
         if (m_search.isEmpty() || entry.content.toLower().contains(m_search) ||
@@ -417,31 +386,17 @@ QWidget *QrScannerScreen::buildHistory()
             entries.append(entry);
     }
     if (entries.isEmpty()) {
-        column->addSpacing(80);
-        column->addWidget(iconLabel(QStringLiteral("qr_code"), 64, withAlpha(AppColors::text2(), 100)), 0,
-                          Qt::AlignHCenter);
-        column->addSpacing(12);
-        auto *title = textLine(QStringLiteral("No QR codes scanned yet"), 18, surfaceInk(), 700);
-        title->setObjectName(QStringLiteral("emptyTitle"));
-        title->setAlignment(Qt::AlignCenter);
-        auto *line = textLine(QStringLiteral("Scan a QR code to see it here"), 13, AppColors::text2());
-        line->setAlignment(Qt::AlignCenter);
-        column->addWidget(title);
-        column->addWidget(line);
-        return box;
+        auto *empty = new StateView;
+        empty->setObjectName(QStringLiteral("historyState"));
+        empty->showEmpty(QStringLiteral("qr_code"), QStringLiteral("No QR codes scanned yet"),
+                         QStringLiteral("Scan a QR code to see it here"));
+        column.add(empty);
+        return;
     }
-    auto *header = plainBox();
-    auto *headerRow = rowIn(header, 8);
-    auto *count = textLine(QStringLiteral("%1 scans").arg(entries.size()), 14, AppColors::text2(), 600);
-    count->setObjectName(QStringLiteral("historyCount"));
-    headerRow->addWidget(count, 1);
-    auto *clear = actionButton(QStringLiteral("Clear"), QStringLiteral("trash_bin_minimalistic"),
-                               AppColors::errorInk());
-    clear->setObjectName(QStringLiteral("clearButton"));
-    connect(clear, &QPushButton::clicked, this, &QrScannerScreen::confirmClearHistory);
-    headerRow->addWidget(clear);
-    column->addWidget(header);
-    column->addSpacing(8);
+    auto *clearAll = tintButton(QStringLiteral("Clear"), QStringLiteral("trash_bin_minimalistic"),
+                                Ink::danger, false, [this] { confirmClearHistory(); });
+    clearAll->setObjectName(QStringLiteral("clearButton"));
+    QList<Item> items{historyHeader(QStringLiteral("%1 scans").arg(entries.size()), clearAll)};
     for (const QrScanEntry &entry : entries) {
         std::function<void()> onTap;
         if (entry.result) {
@@ -449,38 +404,32 @@ QWidget *QrScannerScreen::buildHistory()
             onTap = [this, result] { showResultSheet(result); };
         }
         const QString id = entry.id;
-        column->addWidget(new QrHistoryItem(entry, onTap, [this, id] { m_provider.removeFromHistory(id); }));
+        items << new QrHistoryItem(entry, onTap, [this, id] { m_provider.removeFromHistory(id); });
     }
-    return box;
+    column.add(kav::app::column(Gap::sm, items));
 }
 
-QWidget *QrScannerScreen::buildStats()
+void QrScannerScreen::renderStats(Column &column)
 {
-    auto *box = plainBox();
-    auto *column = columnIn(box, 0);
-    column->addWidget(new QrStatsCard(m_provider.stats()));
+    column.clear();
+    column.add(new QrStatsCard(m_provider.stats()));
     const QList<QrScanEntry> threats = m_provider.recentThreats();
     if (!threats.isEmpty()) {
-        column->addWidget(textLine(QStringLiteral("Recent Threats"), 16, surfaceInk(), 700));
-        column->addSpacing(8);
+        QList<Item> items{text(QStringLiteral("Recent Threats"), TextRole::title)};
         for (const QrScanEntry &entry : threats) {
             const QrScanResult result = *entry.result;
-            column->addWidget(new QrHistoryItem(entry, [this, result] { showResultSheet(result); }, {}));
+            items << new QrHistoryItem(entry, [this, result] { showResultSheet(result); }, {});
         }
+        column.add(kav::app::column(Gap::sm, items));
     } else {
-        auto *content = plainBox();
-        auto *inner = columnIn(content, 8);
-        inner->addWidget(iconLabel(QStringLiteral("shield_check"), 48, AppColors::accentInk()), 0,
-                         Qt::AlignHCenter);
-        auto *title = textLine(QStringLiteral("No threats detected"), 16, surfaceInk(), 700);
-        title->setAlignment(Qt::AlignCenter);
-        auto *line = textLine(QStringLiteral("All your scanned QR codes are safe"), 13, AppColors::text2());
-        line->setAlignment(Qt::AlignCenter);
-        inner->addWidget(title);
-        inner->addWidget(line);
-        column->addWidget(new GlassCard(content, GlassCard::Params{}));
+        column.add(card(kav::app::column(
+            Gap::sm,
+            {Item(icon(QStringLiteral("shield_check"), IconSize::hero, Ink::accent), 0, Qt::AlignHCenter),
+             centredText(QStringLiteral("No threats detected"), TextRole::title),
+             centredText(QStringLiteral("All your scanned QR codes are safe"), TextRole::small,
+                         Ink::muted)})));
     }
-    return box;
+    column.addStretch();
 }
 
 QCoro::Task<> QrScannerScreen::onManualInput(QString text)
@@ -529,10 +478,9 @@ QCoro::Task<> QrScannerScreen::checkCode(QString text, bool fromCamera)
 void QrScannerScreen::showResultSheet(const QrScanResult &result)
 {
     QPointer<QrScannerScreen> self(this);
-    auto *content = plainBox();
+    auto *content = new QWidget;
+    content->setAttribute(Qt::WA_TranslucentBackground);
     content->setObjectName(QStringLiteral("qrResultSheet"));
-    auto *column = columnIn(content, 12);
-    column->setContentsMargins(16, 8, 16, 16);
     const QString raw = result.rawContent;
     auto copy = [self, raw] {
         QGuiApplication::clipboard()->setText(raw);
@@ -549,36 +497,34 @@ void QrScannerScreen::showResultSheet(const QrScanResult &result)
                 showSnackBar(self, domain + QStringLiteral(" added to blacklist"));
         };
     }
-    column->addWidget(new QrResultCard(result, actions));
-    auto *buttons = plainBox();
-    auto *buttonRow = rowIn(buttons, 10);
-    auto *copyButton = actionButton(QStringLiteral("Copy"), QStringLiteral("copy"), surfaceInk());
+    auto *copyButton = tintButton(QStringLiteral("Copy"), QStringLiteral("copy"), Ink::normal, false, copy);
     copyButton->setObjectName(QStringLiteral("sheetCopyButton"));
-    auto *again =
-        actionButton(QStringLiteral("Scan Again"), QStringLiteral("qr_code"), AppColors::accentInk());
+    QPointer<QWidget> sheetContent(content);
+    auto *again = tintButton(QStringLiteral("Scan Again"), QStringLiteral("qr_code"), Ink::accent, false,
+                             [sheetContent] {
+                                 if (!sheetContent)
+                                     return;
+                                 if (auto *navigator = Navigator::of(sheetContent))
+                                     navigator->pop();
+                             });
     again->setObjectName(QStringLiteral("scanAgainButton"));
-    buttonRow->addWidget(copyButton, 1);
-    buttonRow->addWidget(again, 1);
-    column->addWidget(buttons);
-    connect(copyButton, &QPushButton::clicked, content, copy);
-    connect(again, &QPushButton::clicked, content, [content] {
-        if (auto *navigator = Navigator::of(content))
-            navigator->pop();
-    });
+    QList<Item> items{new QrResultCard(result, actions), row(Gap::md, {fill(copyButton), fill(again)})};
     const SmsThreatLevel level = qrDisplayLevel(result.threatLevel);
     if (level == SmsThreatLevel::dangerous || level == SmsThreatLevel::critical) {
-        auto *report = actionButton(QStringLiteral("Report False Positive"), QStringLiteral("flag"),
-                                    AppColors::amberInk());
+        auto *report = tintButton(QStringLiteral("Report False Positive"), QStringLiteral("flag"),
+                                  Ink::warning, false, [self, sheetContent, raw] {
+                                      if (sheetContent)
+                                          if (auto *navigator = Navigator::of(sheetContent))
+                                              navigator->pop();
+                                      if (self)
+                                          startDetached(self->reportFalsePositive(raw),
+                                                        "QrScannerScreen.reportFalsePositive");
+                                  });
         report->setObjectName(QStringLiteral("reportButton"));
-        connect(report, &QPushButton::clicked, content, [self, content, raw] {
-            if (auto *navigator = Navigator::of(content))
-                navigator->pop();
-            if (self)
-                startDetached(self->reportFalsePositive(raw), "QrScannerScreen.reportFalsePositive");
-        });
-        column->addWidget(report);
+        items << report;
     }
-    column->addStretch(1);
+    items << stretch();
+    fillWith(content, padded(column(Gap::md, items), sheetInsets()));
     // The camera rests while the sheet is open and starts again when it closes, however it closes.
     ++m_openResultSheets;
     updateCamera();

@@ -11,7 +11,7 @@
 // "Choose Image" alone.
 #include "models/api/link_models.h"
 #include "platform/camera_feed.h"
-#include "presentation/widgets/glass_tab_page.h"
+#include "presentation/kit/feature_screen.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -28,7 +28,7 @@ class IconButton;
 class QrManualInput;
 class QrProvider;
 
-class QrScannerScreen : public QWidget {
+class QrScannerScreen : public FeatureScreen {
     Q_OBJECT
 public:
     // Returns the picked image's path, or an empty text when the user cancelled.
@@ -51,7 +51,6 @@ public:
     static QWidget *createPage();
 
     QrProvider &provider() const { return m_provider; }
-    GlassTabPage *page() const { return m_page; }
     QrManualInput *manualInput() const { return m_manual; }
     QWidget *scrim() const { return m_scrim; }
     // The camera parts: whether the live picture fills the camera area (else the no-camera panel
@@ -67,10 +66,12 @@ public:
     QCoro::Task<> reportFalsePositive(QString content);
 
 protected:
+    void render() override;
+    void searchChanged(const QString &text) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void rebuild();
+    void showBusy();
     QWidget *buildScanTab();
     QWidget *buildCameraActions();
     void setUpCamera();
@@ -80,17 +81,14 @@ private:
     void onCameraFrame(const QImage &image);
     void toggleTorch();
     QCoro::Task<> checkCode(QString text, bool fromCamera);
-    QWidget *buildHistory();
-    QWidget *buildStats();
+    void renderHistory(Column &column);
+    void renderStats(Column &column);
     void confirmClearHistory();
 
     QrProvider &m_provider;
     Options m_options;
-    QPointer<GlassTabPage> m_page;
     QrManualInput *m_manual = nullptr;
     QWidget *m_scrim = nullptr;
-    QWidget *m_historyBox = nullptr;
-    QWidget *m_statsBox = nullptr;
     QString m_search;
 
     // The camera.

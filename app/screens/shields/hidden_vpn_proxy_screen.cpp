@@ -2,24 +2,17 @@
 
 #include "core/async.h"
 #include "core/error_text.h"
-#include "presentation/kit/page_scroll.h"
+#include "presentation/kit/color_box.h"
+#include "presentation/kit/layout.h"
+#include "presentation/kit/state_view.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
-#include "presentation/theme/brand.h"
 #include "presentation/widgets/brand_button.h"
-#include "presentation/widgets/brand_text.h"
-#include "presentation/widgets/duotone_icon.h"
-#include "presentation/widgets/glass_page.h"
+#include "presentation/widgets/glass_badge.h"
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/kit_builders.h"
-#include "presentation/widgets/spinner.h"
-#include "presentation/widgets/text_label.h"
-#include "widgets/home/home_card_parts.h"
 
-#include <QDebug>
-#include <QHBoxLayout>
 #include <QPointer>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -69,51 +62,31 @@ std::function<QColor()> pillInk(TriState state)
     return &mutedInk;
 }
 
-// A pill: `text` in `ink` over the ink at `alpha`.
-QWidget *pill(const QString &text, const std::function<QColor()> &ink, int alpha)
+// A badge reading `text` in `ink`, following the brightness.
+QWidget *stateBadge(const QString &text, const std::function<QColor()> &ink)
 {
-    auto *box = new QWidget;
-    box->setProperty("pill", true);
-    box->setAttribute(Qt::WA_StyledBackground);
-    auto *layout = new QHBoxLayout(box);
-    layout->setContentsMargins(10, 4, 10, 4);
-    auto *label = oneLine(text, [ink] { return BrandText::body(12, ink(), 600); });
-    layout->addWidget(label);
-    followBrightness(box, [box, ink, alpha] {
-        box->setStyleSheet(QStringLiteral("*[pill=\"true\"]{background:%1;border-radius:10px;}")
-                               .arg(AppColors::withAlpha(ink(), alpha).name(QColor::HexArgb)));
-    });
+    auto *label = new GlassBadge(text, ink(), TypeSize::label);
+    followBrightness(label, [label, ink] { label->setColor(ink()); });
+    return label;
+}
+
+GlassCard *namedCard(const QList<Item> &items, const QString &name)
+{
+    GlassCard *box = card(column(Gap::sm, items));
+    box->setObjectName(name);
     return box;
-}
-
-QWidget *cardColumn(QVBoxLayout **column)
-{
-    auto *inner = transparentWidget();
-    *column = columnOf(inner, Space::sm);
-    return inner;
-}
-
-BrandTextLabel *wrapped(const QString &text, std::function<TextStyle()> style)
-{
-    return styledLabel(text, std::move(style), true);
 }
 
 } // namespace
 
 HiddenVpnProxyScreen::HiddenVpnProxyScreen(std::optional<VpnProxyDetector> detector, QWidget *parent)
-    : QWidget(parent), m_detector(detector ? *detector
-                                           : VpnProxyDetector(VpnProxyDetector::currentPlatform(),
-                                                              VpnProxyDetector::processEnvironment()))
+    : FeatureScreen(QStringLiteral("hiddenVpnProxyScreen"), parent),
+      m_detector(detector ? *detector
+                          : VpnProxyDetector(VpnProxyDetector::currentPlatform(),
+                                             VpnProxyDetector::processEnvironment()))
 {
-    setObjectName(QStringLiteral("hiddenVpnProxyScreen"));
-    m_holder = transparentWidget(QStringLiteral("hiddenVpnBody"));
-    auto *holderLayout = new QVBoxLayout(m_holder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
-    m_page = new GlassPage(QStringLiteral("Hidden VPN & proxy"), m_holder);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_page);
-    render();
+    setUpPage(QStringLiteral("Hidden VPN & proxy"));
+    refresh();
     QTimer::singleShot(0, this, [this] { startDetached(check(), "HiddenVpnProxyScreen.check"); });
 }
 
@@ -204,7 +177,7 @@ QCoro::Task<> HiddenVpnProxyScreen::check()
 {
     QPointer<HiddenVpnProxyScreen> self(this);
     m_checking = true;
-    render();
+    requestRender();
     std::optional<VpnProxyStatus> status;
     try {
         status = co_await m_detector.detect();
@@ -221,7 +194,8 @@ QCoro::Task<> HiddenVpnProxyScreen::check()
         co_return;
     m_status = status;
     m_checking = false;
-    render();
+    m_resultPending = true;
+    requestRender();
 }
 
 QCoro::Task<> HiddenVpnProxyScreen::openVpnSettings()
@@ -231,167 +205,140 @@ QCoro::Task<> HiddenVpnProxyScreen::openVpnSettings()
     if (!self || opened)
         co_return;
     m_hint = true;
-    render();
+    requestRender();
     if (Navigator *navigator = Navigator::of(this))
         navigator->showSnackBar(settingsHint());
 }
 
 void HiddenVpnProxyScreen::render()
 {
+    m_resultPending = false;
+    Column &page = body();
+    page.clear();
     if (m_checking || !m_status) {
-        auto *loading = transparentWidget(QStringLiteral("hiddenVpnLoading"));
-        auto *column = columnOf(loading, Space::lg);
-        column->addStretch(1);
-        column->addWidget(new Spinner(36, 3, AppColors::accentInk()), 0, Qt::AlignHCenter);
-        auto *text = wrapped(QStringLiteral("Checking whether your traffic is being rerouted…"),
-                             [] { return BrandText::body(14, mutedInk()); });
-        text->setAlignment(Qt::AlignHCenter);
-        column->addWidget(text);
-        column->addStretch(1);
-        setChild(m_holder, m_current, loading);
+        auto *loading = new StateView;
+        loading->setObjectName(QStringLiteral("hiddenVpnLoading"));
+        loading->showLoading(QStringLiteral("Checking whether your traffic is being rerouted…"));
+        page.add(loading);
+        page.addStretch();
         return;
     }
-    setChild(m_holder, m_current, buildResult(*m_status));
+    buildResult(page, *m_status);
 }
 
-QWidget *HiddenVpnProxyScreen::buildResult(const VpnProxyStatus &status)
+void HiddenVpnProxyScreen::buildResult(Column &page, const VpnProxyStatus &status)
 {
-    auto *content = transparentWidget(QStringLiteral("hiddenVpnResult"));
-    auto *column = columnOf(content, Space::md);
     const RerouteVerdict verdict = status.verdict;
-    const auto ink = verdictInk(verdict);
-    const auto fill = verdictFill(verdict);
-    auto *badge = iconBadge(
-        icon(verdict), 88, -1, 40, [fill] { return AppColors::withAlpha(fill(), 28); }, ink);
-    badge->setObjectName(QStringLiteral("verdictBadge"));
-    column->addWidget(badge, 0, Qt::AlignHCenter);
-    auto *title = wrapped(headline(verdict), [verdict, ink] {
-        return BrandText::heading(22, verdict == RerouteVerdict::clear ? ink() : surfaceInk());
-    });
-    title->setObjectName(QStringLiteral("verdictHeadline"));
-    title->setAlignment(Qt::AlignHCenter);
-    column->addWidget(title);
-    auto *sub = wrapped(subline(status), [] { return BrandText::body(14, mutedInk()); });
-    sub->setObjectName(QStringLiteral("verdictSubline"));
-    sub->setAlignment(Qt::AlignHCenter);
-    column->addWidget(sub);
+    if (verdict == RerouteVerdict::unavailable) {
+        // Nothing ran here: say so, with the reason, instead of a verdict.
+        auto *state = new StateView;
+        state->setObjectName(QStringLiteral("verdictState"));
+        state->showUnavailable(subline(status), headline(verdict));
+        page.add(state);
+    } else {
+        const auto ink = verdictInk(verdict);
+        const auto halo = verdictFill(verdict);
+        QWidget *verdictBadge = iconBadge(
+            icon(verdict), int(iconPx(IconSize::hero)) + Space::xxxl, -1,
+            iconPx(IconSize::xlarge) + Space::sm, [halo] { return AppColors::withAlpha(halo(), 28); }, ink);
+        verdictBadge->setObjectName(QStringLiteral("verdictBadge"));
+        page.add(verdictBadge, 0, Qt::AlignHCenter);
+        QWidget *title = centredText(headline(verdict), TextRole::heading,
+                                     verdict == RerouteVerdict::clear ? Ink::custom(ink) : Ink(Ink::normal));
+        title->setObjectName(QStringLiteral("verdictHeadline"));
+        page.add(title);
+        QWidget *sub = centredText(subline(status), TextRole::body, Ink::muted);
+        sub->setObjectName(QStringLiteral("verdictSubline"));
+        page.add(sub);
 
-    // Signals.
-    {
-        QVBoxLayout *card = nullptr;
-        QWidget *inner = cardColumn(&card);
-        const auto signalRow = [&](const QString &iconName, const QString &label, TriState state,
-                                   const QString &yesText, const QString &name) {
-            auto *row = new QHBoxLayout;
-            row->setSpacing(Space::md);
-            row->addWidget(themedIcon(iconName, 20, &mutedInk));
-            row->addWidget(oneLine(label, [] { return BrandText::title({surfaceInk(), 15, 600}); }), 1);
-            QWidget *statePill = pill(pillText(state, yesText), pillInk(state), 28);
+        const auto signalRow = [](const QString &iconName, const QString &label, TriState state,
+                                  const QString &yesText, const QString &name) {
+            QWidget *statePill = stateBadge(pillText(state, yesText), pillInk(state));
             statePill->setObjectName(name);
-            row->addWidget(statePill);
-            card->addLayout(row);
+            return row(Gap::md, {kav::app::icon(iconName, IconSize::medium, Ink::muted),
+                                 fill(text(label, TextRole::strong, Ink::normal, Wrap::oneLine)), statePill});
         };
-        signalRow(QStringLiteral("route"), QStringLiteral("VPN tunnel"), status.tunnel,
-                  status.tunnelNames.isEmpty() ? QStringLiteral("Active")
-                                               : QStringLiteral("Active · ") + status.tunnelNames.join(u", "),
-                  QStringLiteral("tunnelPill"));
-        signalRow(QStringLiteral("global"), QStringLiteral("System proxy"), status.proxy,
-                  status.proxyHost ? QStringLiteral("Active · ") + *status.proxyHost
-                                   : QStringLiteral("Active"),
-                  QStringLiteral("proxyPill"));
-        column->addWidget(plainCard(inner, QMargins(16, 16, 16, 16), QStringLiteral("signalsCard")));
+        page.add(namedCard({signalRow(QStringLiteral("route"), QStringLiteral("VPN tunnel"), status.tunnel,
+                                      status.tunnelNames.isEmpty()
+                                          ? QStringLiteral("Active")
+                                          : QStringLiteral("Active · ") + status.tunnelNames.join(u", "),
+                                      QStringLiteral("tunnelPill")),
+                            signalRow(QStringLiteral("global"), QStringLiteral("System proxy"), status.proxy,
+                                      status.proxyHost ? QStringLiteral("Active · ") + *status.proxyHost
+                                                       : QStringLiteral("Active"),
+                                      QStringLiteral("proxyPill"))},
+                           QStringLiteral("signalsCard")));
     }
 
     if (!status.installedVpnApps.isEmpty()) {
-        QVBoxLayout *card = nullptr;
-        QWidget *inner = cardColumn(&card);
-        card->addWidget(wrapped(QStringLiteral("VPN apps on this phone"), [] {
-            return BrandText::title({surfaceInk(), 16, 600});
-        }));
-        card->addWidget(
-            wrapped(QStringLiteral("These apps can route your traffic. Android can’t tell us which one "
-                                   "(if any) is active right now."),
-                    [] { return BrandText::body(13, mutedInk()); }));
+        QList<Item> items{
+            text(QStringLiteral("VPN apps on this phone"), TextRole::title),
+            text(QStringLiteral("These apps can route your traffic. Android can’t tell us which one "
+                                "(if any) is active right now."),
+                 TextRole::small, Ink::muted)};
         for (const InstalledVpnApp &app : status.installedVpnApps) {
             const auto appInk = app.isNexwal ? std::function<QColor()>(&AppColors::accentInk)
                                              : std::function<QColor()>(&mutedInk);
-            auto *row = new QHBoxLayout;
-            row->setSpacing(Space::md);
-            row->addWidget(themedIcon(
-                app.isNexwal ? QStringLiteral("shield_check") : QStringLiteral("wi_fi_router"), 22, appInk));
-            auto *names = new QVBoxLayout;
-            names->addWidget(oneLine(app.appName, [] { return BrandText::title({surfaceInk(), 15, 600}); }));
-            names->addWidget(oneLine(app.packageName, [] { return BrandText::body(12, mutedInk()); }));
-            row->addLayout(names, 1);
-            row->addWidget(
-                pill(app.isNexwal ? QStringLiteral("Your Nexwal · trusted") : QStringLiteral("VPN app"),
-                     appInk, app.isNexwal ? 28 : 18));
-            card->addLayout(row);
+            items << row(
+                Gap::md,
+                {kav::app::icon(app.isNexwal ? QStringLiteral("shield_check")
+                                             : QStringLiteral("wi_fi_router"),
+                                IconSize::large, Ink::custom(appInk)),
+                 fill(column(Gap::none, {text(app.appName, TextRole::strong, Ink::normal, Wrap::oneLine),
+                                         text(app.packageName, TextRole::label, Ink::muted, Wrap::oneLine)})),
+                 stateBadge(app.isNexwal ? QStringLiteral("Your Nexwal · trusted")
+                                         : QStringLiteral("VPN app"),
+                            appInk)});
         }
-        column->addWidget(plainCard(inner, QMargins(16, 16, 16, 16), QStringLiteral("vpnAppsCard")));
+        page.add(namedCard(items, QStringLiteral("vpnAppsCard")));
     }
 
     if (!status.limitations.isEmpty()) {
-        QVBoxLayout *card = nullptr;
-        QWidget *inner = cardColumn(&card);
-        auto *heading = new QHBoxLayout;
-        heading->setSpacing(Space::sm);
-        heading->addWidget(themedIcon(QStringLiteral("info_circle"), 20, &AppColors::secondaryInk));
-        auto *headingText =
-            wrapped(QStringLiteral("What we can’t check on ") + status.deviceLabel.toLower(), [] {
-                return BrandText::title({surfaceInk(), 15, 600});
-            });
+        QWidget *headingText =
+            text(QStringLiteral("What we can’t check on ") + status.deviceLabel.toLower(), TextRole::strong);
         headingText->setObjectName(QStringLiteral("limitationsHeading"));
-        heading->addWidget(headingText, 1);
-        card->addLayout(heading);
+        QList<Item> items{
+            row(Gap::sm, {kav::app::icon(QStringLiteral("info_circle"), IconSize::medium, Ink::secondary),
+                          fill(headingText)})};
         for (const QString &limitation : status.limitations)
-            card->addWidget(
-                wrapped(QStringLiteral("• ") + limitation, [] { return BrandText::body(13, mutedInk()); }));
+            items << text(QStringLiteral("• ") + limitation, TextRole::small, Ink::muted);
         if (status.error)
-            card->addWidget(wrapped(*status.error, [] { return BrandText::body(12, mutedInk()); }));
-        column->addWidget(plainCard(inner, QMargins(16, 16, 16, 16), QStringLiteral("limitationsCard")));
+            items << text(*status.error, TextRole::label, Ink::muted);
+        page.add(namedCard(items, QStringLiteral("limitationsCard")));
     }
 
-    {
-        QVBoxLayout *card = nullptr;
-        QWidget *inner = cardColumn(&card);
-        card->addWidget(wrapped(QStringLiteral("Manage or turn this off"), [] {
-            return BrandText::title({surfaceInk(), 16, 600});
-        }));
-        card->addWidget(
-            wrapped(QStringLiteral("Kavandor never switches off another app’s VPN for you — you stay in "
-                                   "control. Open your system settings to review or disconnect it."),
-                    [] { return BrandText::body(13, mutedInk()); }));
-        auto *open = new BrandButton(
-            QStringLiteral("Open VPN settings"),
-            [this] { startDetached(openVpnSettings(), "HiddenVpnProxyScreen.openVpnSettings"); },
-            BrandButtonVariant::secondary, true);
-        open->setObjectName(QStringLiteral("openVpnSettings"));
-        card->addWidget(open);
-        if (m_hint) {
-            auto *hint = transparentWidget(QStringLiteral("settingsHintBox"));
-            auto *row = new QHBoxLayout(hint);
-            row->setContentsMargins(12, 10, 12, 10);
-            row->addWidget(themedIcon(QStringLiteral("route"), 20, &AppColors::accentInk), 0, Qt::AlignTop);
-            row->addWidget(wrapped(settingsHint(), [] { return BrandText::body(13, surfaceInk()); }), 1);
-            followBrightness(hint, [hint] {
-                hint->setStyleSheet(
-                    QStringLiteral("#settingsHintBox{background:%1;border-radius:12px;}")
-                        .arg(AppColors::withAlpha(AppColors::accentInk(), 28).name(QColor::HexArgb)));
-            });
-            hint->setAttribute(Qt::WA_StyledBackground);
-            card->addWidget(hint);
-        }
-        column->addWidget(plainCard(inner, QMargins(16, 16, 16, 16), QStringLiteral("manageCard")));
+    auto *open = new BrandButton(
+        QStringLiteral("Open VPN settings"),
+        [this] { startDetached(openVpnSettings(), "HiddenVpnProxyScreen.openVpnSettings"); },
+        BrandButtonVariant::secondary, true);
+    open->setObjectName(QStringLiteral("openVpnSettings"));
+    QList<Item> manage{
+        text(QStringLiteral("Manage or turn this off"), TextRole::title),
+        text(QStringLiteral("Kavandor never switches off another app’s VPN for you — you stay in "
+                            "control. Open your system settings to review or disconnect it."),
+             TextRole::small, Ink::muted),
+        open};
+    if (m_hint) {
+        auto *hint = new ColorBox([] { return AppColors::withAlpha(AppColors::accentInk(), 28); }, Space::md);
+        hint->setObjectName(QStringLiteral("settingsHintBox"));
+        auto *inner = padded(
+            row(Gap::md, {aligned(kav::app::icon(QStringLiteral("route"), IconSize::medium, Ink::accent),
+                                  Qt::AlignTop),
+                          fill(text(settingsHint(), TextRole::small))}),
+            Insets::symmetric(Gap::md, Gap::sm));
+        auto *hintLayout = new QVBoxLayout(hint);
+        hintLayout->setContentsMargins(0, 0, 0, 0);
+        hintLayout->addWidget(inner);
+        manage << hint;
     }
+    page.add(namedCard(manage, QStringLiteral("manageCard")));
 
     auto *again = new BrandButton(
         QStringLiteral("Check again"), [this] { startDetached(check(), "HiddenVpnProxyScreen.check"); },
         BrandButtonVariant::primary, true);
     again->setObjectName(QStringLiteral("checkAgain"));
-    column->addWidget(again);
-    column->addStretch(1);
-    return makePageScroll(content, QMargins(Space::md, Space::md, Space::md, Space::xxl));
+    page.add(again);
+    page.addStretch();
 }
 
 } // namespace kav::app

@@ -2,19 +2,17 @@
 // "Hidden VPN & proxy": runs the VPN and proxy check when it opens and shows the verdict, the state of
 // each signal, the VPN apps that could be responsible, what this platform cannot check, and a way to
 // the system's VPN settings. "Check again" runs the check anew.
+#include "presentation/kit/feature_screen.h"
 #include "services/security/vpn_proxy_detector.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
-#include <QWidget>
 
 #include <optional>
 
 namespace kav::app {
 
-class GlassPage;
-
-class HiddenVpnProxyScreen : public QWidget {
+class HiddenVpnProxyScreen : public FeatureScreen {
     Q_OBJECT
 public:
     // Over the platform this runs on and the process environment, or over `detector`.
@@ -29,23 +27,24 @@ public:
     // What the pill of a signal row reads.
     static QString pillText(TriState state, const QString &yesText);
 
-    bool isChecking() const { return m_checking; }
+    // True while a check runs and until the screen shows its result.
+    bool isChecking() const { return m_checking || m_resultPending; }
     const std::optional<VpnProxyStatus> &status() const { return m_status; }
     bool showsHint() const { return m_hint; }
 
     QCoro::Task<> check();
     QCoro::Task<> openVpnSettings();
 
+protected:
+    void render() override;
+
 private:
-    void render();
-    QWidget *buildResult(const VpnProxyStatus &status);
+    void buildResult(Column &page, const VpnProxyStatus &status);
 
     VpnProxyDetector m_detector;
-    GlassPage *m_page;
-    QWidget *m_holder;
-    QWidget *m_current = nullptr;
     std::optional<VpnProxyStatus> m_status;
     bool m_checking = true;
+    bool m_resultPending = false; // a result came that render() has not shown yet
     bool m_hint = false;
 };
 

@@ -1,24 +1,16 @@
 #include "screens/shields/secure_call_screen.h"
 
 #include "core/async.h"
-#include "presentation/kit/page_scroll.h"
+#include "presentation/kit/color_box.h"
+#include "presentation/kit/layout.h"
+#include "presentation/kit/state_view.h"
 #include "presentation/theme/app_colors.h"
-#include "presentation/theme/brand.h"
 #include "presentation/widgets/brand_button.h"
-#include "presentation/widgets/brand_text.h"
-#include "presentation/widgets/duotone_icon.h"
-#include "presentation/widgets/glass_page.h"
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/kit_builders.h"
-#include "presentation/widgets/spinner.h"
-#include "presentation/widgets/text_label.h"
-#include "widgets/home/home_card_parts.h"
 
-#include <QHBoxLayout>
 #include <QPointer>
-#include <QScrollArea>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -81,23 +73,40 @@ QString checkIcon(CallCheckId id)
     return QString::fromLatin1(icons[static_cast<std::size_t>(id)]);
 }
 
-BrandTextLabel *wrapped(const QString &text, std::function<TextStyle()> style)
+// The large round badge under the introduction.
+QWidget *verdictBadge(const QString &name, const std::function<QColor()> &ink)
 {
-    return styledLabel(text, std::move(style), true);
+    return iconBadge(
+        name, int(iconPx(IconSize::hero)) + Space::xxxl, -1, iconPx(IconSize::xlarge) + Space::sm,
+        [ink] { return AppColors::withAlpha(ink(), 28); }, ink);
+}
+
+QWidget *checkRow(const SecureCallCheckItem &item)
+{
+    const auto itemTint = tint(item);
+    const bool muted = item.status == CallCheckStatus::unavailable;
+    const int alpha = muted ? 20 : 30;
+    QWidget *tile = iconBadge(
+        checkIcon(item.id), int(iconPx(IconSize::medium)) * 2, Space::sm, iconPx(IconSize::medium),
+        [itemTint, alpha] { return AppColors::withAlpha(itemTint(), alpha); }, itemTint);
+    QWidget *title = text(item.title, TextRole::strong, muted ? Ink::muted : Ink::normal, Wrap::oneLine);
+    title->setObjectName(QStringLiteral("checkTitle"));
+    QList<Item> texts{title, text(item.detail, TextRole::label, Ink::muted)};
+    if (!item.findings.isEmpty())
+        texts << text(SecureCallScreen::findingsText(item.findings), TextRole::mono, Ink::custom(itemTint),
+                      Wrap::oneLine);
+    return row(Gap::md, {aligned(tile, Qt::AlignTop), fill(column(Gap::none, texts)),
+                         aligned(icon(statusIcon(item.status), IconSize::medium, Ink::custom(itemTint)),
+                                 Qt::AlignTop)});
 }
 
 } // namespace
 
-SecureCallScreen::SecureCallScreen(SecureCallCheck check, QWidget *parent) : QWidget(parent), m_check(check)
+SecureCallScreen::SecureCallScreen(SecureCallCheck check, QWidget *parent)
+    : FeatureScreen(QStringLiteral("secureCallScreen"), parent), m_check(check)
 {
-    setObjectName(QStringLiteral("secureCallScreen"));
-    m_holder = transparentWidget(QStringLiteral("secureCallBody"));
-    auto *holderLayout = new QVBoxLayout(m_holder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new GlassPage(QStringLiteral("Secure call"), m_holder));
-    render();
+    setUpPage(QStringLiteral("Secure call"));
+    refresh();
     QTimer::singleShot(0, this, [this] { startDetached(runCheck(), "SecureCallScreen.run"); });
 }
 
@@ -171,54 +180,55 @@ QCoro::Task<> SecureCallScreen::runCheck()
 {
     QPointer<SecureCallScreen> self(this);
     m_running = true;
-    render();
+    requestRender();
     const SecureCallPosture posture = co_await SecureCallCheck(m_check).run();
     if (!self)
         co_return;
     m_posture = posture;
     m_running = false;
-    render();
+    m_resultPending = true;
+    requestRender();
 }
 
 void SecureCallScreen::render()
 {
+    m_resultPending = false;
+    Column &page = body();
+    page.clear();
     if (!m_posture) {
-        auto *loading = transparentWidget(QStringLiteral("secureCallLoading"));
-        auto *column = columnOf(loading, 0);
-        column->addStretch(1);
-        column->addWidget(new Spinner(36, 3, AppColors::accentInk()), 0, Qt::AlignHCenter);
-        column->addStretch(1);
-        setChild(m_holder, m_current, loading);
+        auto *loading = new StateView;
+        loading->setObjectName(QStringLiteral("secureCallLoading"));
+        page.add(loading);
+        page.addStretch();
         return;
     }
     const SecureCallPosture posture = *m_posture;
-    auto *content = transparentWidget(QStringLiteral("secureCallResult"));
-    auto *column = columnOf(content, Space::md);
-    auto *intro =
-        wrapped(QStringLiteral("This checks your device — not the call itself — for the conditions someone "
-                               "would need to listen in."),
-                [] { return BrandText::body(14, mutedInk()); });
-    intro->setAlignment(Qt::AlignHCenter);
-    column->addWidget(intro);
+    page.add(centredText(QStringLiteral("This checks your device — not the call itself — for the conditions "
+                                        "someone would need to listen in."),
+                         TextRole::body, Ink::muted));
 
     const auto ink = verdictInk(posture);
     const CallPostureVerdict verdict = posture.verdict();
-    const QString icon = verdict == CallPostureVerdict::clean      ? QStringLiteral("shield_check")
-                         : verdict == CallPostureVerdict::warnings ? QStringLiteral("shield_warning")
-                                                                   : QStringLiteral("shield");
-    column->addWidget(iconBadge(
-                          icon, 88, -1, 40, [ink] { return AppColors::withAlpha(ink(), 28); }, ink),
-                      0, Qt::AlignHCenter);
-    auto *title = wrapped(headline(posture), [ink, verdict] {
-        return BrandText::heading(22, verdict == CallPostureVerdict::warnings ? ink() : surfaceInk());
-    });
-    title->setObjectName(QStringLiteral("postureHeadline"));
-    title->setAlignment(Qt::AlignHCenter);
-    column->addWidget(title);
-    auto *sub = wrapped(subline(posture), [] { return BrandText::body(14, mutedInk()); });
-    sub->setObjectName(QStringLiteral("postureSubline"));
-    sub->setAlignment(Qt::AlignHCenter);
-    column->addWidget(sub);
+    if (verdict == CallPostureVerdict::cannotCheck) {
+        // Nothing ran here: the checks below are listed as unavailable, never as a clean result.
+        auto *state = new StateView;
+        state->setObjectName(QStringLiteral("postureState"));
+        state->showUnavailable(subline(posture), headline(posture));
+        page.add(state);
+    } else {
+        page.add(verdictBadge(verdict == CallPostureVerdict::clean ? QStringLiteral("shield_check")
+                                                                   : QStringLiteral("shield_warning"),
+                              ink),
+                 0, Qt::AlignHCenter);
+        QWidget *title =
+            centredText(headline(posture), TextRole::heading,
+                        verdict == CallPostureVerdict::warnings ? Ink::custom(ink) : Ink(Ink::normal));
+        title->setObjectName(QStringLiteral("postureHeadline"));
+        page.add(title);
+        QWidget *sub = centredText(subline(posture), TextRole::body, Ink::muted);
+        sub->setObjectName(QStringLiteral("postureSubline"));
+        page.add(sub);
+    }
 
     auto *again = new BrandButton(
         QStringLiteral("Check my device again"),
@@ -226,60 +236,31 @@ void SecureCallScreen::render()
         BrandButtonVariant::primary, true);
     again->setObjectName(QStringLiteral("checkAgain"));
     again->setEnabled(!m_running);
-    column->addWidget(again);
+    page.add(again);
 
-    auto *checks = transparentWidget();
-    auto *checksColumn = columnOf(checks, Space::md);
-    checksColumn->addWidget(oneLine(QStringLiteral("WHAT WE CHECKED ON THIS DEVICE"),
-                                    [] { return BrandText::body(11, mutedInk(), 600); }));
-    for (const SecureCallCheckItem &item : sorted(posture)) {
-        const auto itemTint = tint(item);
-        const int alpha = item.status == CallCheckStatus::unavailable ? 20 : 30;
-        auto *row = new QHBoxLayout;
-        row->setSpacing(Space::md);
-        row->addWidget(iconBadge(
-                           checkIcon(item.id), 40, 10, 20,
-                           [itemTint, alpha] { return AppColors::withAlpha(itemTint(), alpha); }, itemTint),
-                       0, Qt::AlignTop);
-        auto *texts = new QVBoxLayout;
-        const bool muted = item.status == CallCheckStatus::unavailable;
-        auto *itemTitle = oneLine(item.title, [muted] {
-            return BrandText::title({muted ? mutedInk() : surfaceInk(), 15, 600});
-        });
-        itemTitle->setObjectName(QStringLiteral("checkTitle"));
-        texts->addWidget(itemTitle);
-        texts->addWidget(wrapped(item.detail, [] { return BrandText::body(12.5, mutedInk()); }));
-        if (!item.findings.isEmpty())
-            texts->addWidget(
-                oneLine(findingsText(item.findings), [itemTint] { return BrandText::mono(12, itemTint()); }));
-        row->addLayout(texts, 1);
-        row->addWidget(themedIcon(statusIcon(item.status), 20, itemTint), 0, Qt::AlignTop);
-        checksColumn->addLayout(row);
-    }
-    column->addWidget(plainCard(checks, QMargins(16, 16, 16, 16), QStringLiteral("checksCard")));
+    QList<Item> checks{
+        text(QStringLiteral("WHAT WE CHECKED ON THIS DEVICE"), TextRole::caption, Ink::muted, Wrap::oneLine)};
+    for (const SecureCallCheckItem &item : sorted(posture))
+        checks << checkRow(item);
+    GlassCard *checksCard = card(column(Gap::md, checks));
+    checksCard->setObjectName(QStringLiteral("checksCard"));
+    page.add(checksCard);
 
-    auto *honest = transparentWidget();
-    auto *honestColumn = columnOf(honest, Space::sm);
-    auto *heading = new QHBoxLayout;
-    heading->addWidget(themedIcon(QStringLiteral("info_circle"), 18, &AppColors::secondaryInk));
-    heading->addWidget(oneLine(QStringLiteral("THE HONEST PART"),
-                               [] { return BrandText::body(11, AppColors::secondaryInk(), 600); }),
-                       1);
-    honestColumn->addLayout(heading);
-    honestColumn->addWidget(
-        wrapped(QStringLiteral("No app — including Kavandor — can listen inside WhatsApp, Signal, "
-                               "Telegram or a normal phone call, or tell you a specific call is being "
-                               "tapped. End-to-end encryption and the phone's app sandbox make that "
-                               "impossible."),
-                [] { return BrandText::body(13, surfaceInk()); }));
-    honestColumn->addWidget(
-        wrapped(QStringLiteral("What Kavandor can do is check THIS device for the conditions an "
-                               "eavesdropper would need first. That is everything listed above."),
-                [] { return BrandText::body(13, surfaceInk()); }));
-    column->addWidget(plainCard(honest, QMargins(16, 16, 16, 16), QStringLiteral("honestCard")));
-    column->addStretch(1);
-    setChild(m_holder, m_current,
-             makePageScroll(content, QMargins(Space::md, Space::md, Space::md, Space::xxl)));
+    GlassCard *honest = card(column(
+        Gap::sm, {row(Gap::sm, {icon(QStringLiteral("info_circle"), IconSize::small, Ink::secondary),
+                                fill(text(QStringLiteral("THE HONEST PART"), TextRole::caption,
+                                          Ink::secondary, Wrap::oneLine))}),
+                  text(QStringLiteral("No app — including Kavandor — can listen inside WhatsApp, Signal, "
+                                      "Telegram or a normal phone call, or tell you a specific call is being "
+                                      "tapped. End-to-end encryption and the phone's app sandbox make that "
+                                      "impossible."),
+                       TextRole::small),
+                  text(QStringLiteral("What Kavandor can do is check THIS device for the conditions an "
+                                      "eavesdropper would need first. That is everything listed above."),
+                       TextRole::small)}));
+    honest->setObjectName(QStringLiteral("honestCard"));
+    page.add(honest);
+    page.addStretch();
 }
 
 } // namespace kav::app

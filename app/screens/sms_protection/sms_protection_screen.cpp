@@ -17,6 +17,7 @@
 #include "widgets/sms/sms_widgets.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>

@@ -3,7 +3,7 @@
 // and block lists, look up a domain. It owns its own UrlProvider, created with the page and
 // initialised when the page opens; the tabs show their content once the stored data is restored.
 #include "models/api/link_models.h"
-#include "presentation/widgets/glass_tab_page.h"
+#include "presentation/kit/feature_screen.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -13,10 +13,10 @@
 #include <optional>
 
 class QLineEdit;
-class QPushButton;
 
 namespace kav::app {
 
+class TintButton;
 class UrlProvider;
 
 // "Check URL Safety": a link field and "Check URL". Enter in the field or the button hands the trimmed
@@ -27,24 +27,24 @@ public:
     explicit UrlInputWidget(std::function<void(const QString &)> onCheck, QWidget *parent = nullptr);
     void setChecking(bool checking);
     QLineEdit *field() const { return m_field; }
-    QPushButton *checkButton() const { return m_button; }
+    TintButton *checkButton() const { return m_button; }
 
 private:
     void handleCheck();
     std::function<void(const QString &)> m_onCheck;
     QLineEdit *m_field = nullptr;
-    QPushButton *m_button = nullptr;
+    TintButton *m_button = nullptr;
 };
 
-class UrlProtectionScreen : public QWidget {
+class UrlProtectionScreen : public FeatureScreen {
     Q_OBJECT
 public:
     explicit UrlProtectionScreen(QWidget *parent = nullptr);
     ~UrlProtectionScreen() override;
 
     UrlProvider &provider() const { return *m_provider; }
+    // The stored data is restored and the tabs show it.
     bool isInitialized() const { return m_initialized; }
-    GlassTabPage *page() const { return m_page; }
     UrlInputWidget *input() const { return m_input; }
     const std::optional<UrlReputationResult> &lastResult() const { return m_lastResult; }
 
@@ -54,21 +54,23 @@ public:
     void showListManagementSheet();
     QCoro::Task<> showDomainDetails(QString domain);
 
+protected:
+    void render() override;
+    void searchChanged(const QString &text) override;
+
 private:
     QCoro::Task<> initProvider();
-    void buildPage();
-    void rebuild();
-    QWidget *buildHistoryTab();
-    QWidget *buildStatsTab();
+    void renderCheck(Column &column);
+    void renderHistory(Column &column);
+    void renderStats(Column &column);
     QWidget *buildCheckExtras();
+    void openDomain(const QString &domain);
     void confirmClearHistory();
 
     UrlProvider *m_provider;
-    QPointer<GlassTabPage> m_page;
     UrlInputWidget *m_input = nullptr;
     QWidget *m_checkExtras = nullptr;
-    QWidget *m_historyBox = nullptr;
-    QWidget *m_statsBox = nullptr;
+    bool m_providerReady = false;
     bool m_initialized = false;
     std::optional<UrlReputationResult> m_lastResult;
     QString m_searchQuery;
@@ -85,14 +87,17 @@ public:
     void addDomain();
 
 private:
+    // Rebuilds after the current event (a row's own button may have caused the change).
+    void requestRebuild();
     void rebuild();
     UrlProvider &m_provider;
     QLineEdit *m_field = nullptr;
-    QPushButton *m_allowTab = nullptr;
-    QPushButton *m_blockTab = nullptr;
-    QPushButton *m_add = nullptr;
+    TintButton *m_allowTab = nullptr;
+    TintButton *m_blockTab = nullptr;
+    TintButton *m_add = nullptr;
     QWidget *m_rows = nullptr;
     bool m_allowList = true;
+    bool m_rebuildPending = false;
 };
 
 } // namespace kav::app

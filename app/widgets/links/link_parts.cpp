@@ -2,22 +2,16 @@
 
 #include "presentation/icons/icon_set.h"
 #include "presentation/theme/app_colors.h"
-#include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/kit.h"
-#include "presentation/widgets/sheet_panel.h"
 
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPainter>
-#include <QPainterPath>
-#include <QProgressBar>
+#include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
-#include <cmath>
 
 namespace kav::app {
 
@@ -127,44 +121,6 @@ void styleActionButton(QPushButton *button, const QColor &color, bool filled)
                  cssColor(withAlpha(mutedInk(), 160)), cssColor(withAlpha(mutedInk(), 30))));
 }
 
-namespace {
-
-class SheetSurface : public QWidget {
-public:
-    explicit SheetSurface(QWidget *content)
-    {
-        setObjectName(QStringLiteral("linkSheetSurface"));
-        setAttribute(Qt::WA_TranslucentBackground);
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 8, 0, 0);
-        column->setSpacing(0);
-        column->addWidget(content);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(topRoundedPath(QRectF(rect()), SheetFrame::kTopRadius),
-                         AppTheme::themeOf(this).scheme.surface);
-    }
-};
-
-} // namespace
-
-QWidget *sheetSurface(QWidget *content)
-{
-    return new SheetSurface(content);
-}
-
-void setEnabledKeepingFocus(QPushButton *button, bool enabled, QWidget *keeper)
-{
-    if (!enabled && button->hasFocus() && keeper && keeper->isEnabled() && keeper->isVisible())
-        keeper->setFocus(Qt::OtherFocusReason);
-    button->setEnabled(enabled);
-}
-
 QPushButton *actionButton(const QString &text, const QString &icon, const QColor &color, bool filled,
                           QWidget *parent)
 {
@@ -247,54 +203,6 @@ QHBoxLayout *rowIn(QWidget *box, int spacing)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(spacing);
     return row;
-}
-
-QString historyAgeText(const QDateTime &then, const QDateTime &now)
-{
-    const qint64 seconds = then.secsTo(now);
-    if (seconds < 60)
-        return QStringLiteral("Just now");
-    if (seconds < 3600)
-        return QStringLiteral("%1m ago").arg(seconds / 60);
-    if (seconds < 86400)
-        return QStringLiteral("%1h ago").arg(seconds / 3600);
-    if (seconds < 7 * 86400)
-        return QStringLiteral("%1d ago").arg(seconds / 86400);
-    const QDate date = then.toLocalTime().date();
-    return QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year());
-}
-
-QColor riskColor(double share)
-{
-    if (share >= 0.7)
-        return AppColors::errorInk();
-    if (share >= 0.2)
-        return AppColors::amberInk();
-    return AppColors::accentInk();
-}
-
-QWidget *riskRow(double share, QWidget *parent)
-{
-    share = std::clamp(share, 0.0, 1.0);
-    const QColor color = riskColor(share);
-    auto *box = plainBox(parent);
-    auto *row = rowIn(box, 8);
-    auto *caption = textLine(QStringLiteral("Risk Score:"), 12, mutedInk());
-    caption->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    row->addWidget(caption, 0);
-    auto *bar = new QProgressBar;
-    bar->setRange(0, 1000);
-    bar->setValue(int(std::lround(share * 1000)));
-    bar->setTextVisible(false);
-    bar->setFixedHeight(6);
-    bar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:3px;}"
-                                      "QProgressBar::chunk{background:%2;border-radius:3px;}")
-                           .arg(cssColor(withAlpha(surfaceInk(), 15)), cssColor(color)));
-    row->addWidget(bar, 1);
-    auto *percent = textLine(QStringLiteral("%1%").arg(int(std::floor(share * 100 + 1e-9))), 12, color, 700);
-    percent->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    row->addWidget(percent, 0);
-    return box;
 }
 
 } // namespace kav::app

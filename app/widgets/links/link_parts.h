@@ -1,19 +1,20 @@
 #pragma once
-// Small building blocks shared by the link and QR widgets and screens: text lines in the brand
-// styles, tinted pills, named icons, push buttons that take keyboard focus (Tab), show it, and
-// answer Space as well as Enter, and the kit's icon buttons.
+// The older building blocks the message, scam and executive screens still use: text lines in the
+// brand styles, tinted pills, named icons, push buttons that take keyboard focus (Tab), show it, and
+// answer Space as well as Enter, and the kit's icon buttons. The link and QR screens are built from
+// the kit and link_cards.h; these go as the remaining screens move onto the kit.
 #include "presentation/widgets/pressable.h"
+#include "widgets/links/link_cards.h"
 
 #include <QColor>
-#include <QDateTime>
-#include <QLabel>
-#include <QPushButton>
 #include <QString>
 
 #include <functional>
 
 class QBoxLayout;
 class QHBoxLayout;
+class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace kav::app {
@@ -45,15 +46,6 @@ IconButton *iconButton(const QString &icon, std::function<QColor()> color, const
                        QWidget *parent = nullptr);
 // Restyles an action button for a new colour.
 void styleActionButton(QPushButton *button, const QColor &color, bool filled);
-// Enables or disables `button`. A button disabled while it holds the keyboard focus hands the focus to
-// `keeper` (the field it acts on): left to itself the focus would move on to the next widget in the
-// chain, often the page's Back button, where the next Space or Enter would leave the page.
-void setEnabledKeepingFocus(QPushButton *button, bool enabled, QWidget *keeper);
-
-// `content` on the theme's surface with rounded top corners, for a bottom sheet whose content is a
-// plain (transparent) box: without it the page behind shows through the sheet.
-QWidget *sheetSurface(QWidget *content);
-
 // A transparent widget with a column or row layout of `spacing`, no margins.
 QWidget *plainBox(QWidget *parent = nullptr);
 // A figure over its caption, centred, for the statistics cards.
@@ -62,13 +54,5 @@ QWidget *statItem(const QString &label, const QString &value, const QColor &colo
 QWidget *statsCardHead(const QString &icon, const QString &title, const QString &subtitle);
 QVBoxLayout *columnIn(QWidget *box, int spacing);
 QHBoxLayout *rowIn(QWidget *box, int spacing);
-
-// The age of a history time: "Just now", "5m ago", "3h ago", "2d ago", then the date as
-// day/month/year without leading zeros.
-QString historyAgeText(const QDateTime &then, const QDateTime &now);
-// A risk share 0..1: error ink from 0.7, amber ink from 0.2, else the accent ink.
-QColor riskColor(double share);
-// "Risk Score:", a bar filled to `share` and the whole percentage, in the risk colour.
-QWidget *riskRow(double share, QWidget *parent = nullptr);
 
 } // namespace kav::app

@@ -1,18 +1,13 @@
 #include "widgets/links/qr_widgets.h"
 
-#include "core/clock.h"
+#include "presentation/kit/layout.h"
+#include "presentation/kit/tint_button.h"
 #include "presentation/theme/app_colors.h"
-#include "presentation/widgets/glass_container.h"
-#include "presentation/widgets/kit.h"
-#include "widgets/links/link_parts.h"
+#include "presentation/widgets/glass_card.h"
+#include "widgets/links/link_cards.h"
 
-#include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -104,9 +99,8 @@ QString qrContentPreview(const QString &content)
 QrThreatBadge::QrThreatBadge(SmsThreatLevel level, bool compact, QWidget *parent) : QWidget(parent)
 {
     const QColor c = levelColor(level);
-    const QColor ink = AppColors::glyphInk(c);
-    rowIn(this, 0)->addWidget(
-        tintedPill(qrLevelIcon(level), qrLevelLabel(level), c, ink, compact ? 11 : 13, 50, 100));
+    fillWith(this, verdictPill(qrLevelIcon(level), qrLevelLabel(level), c, AppColors::glyphInk(c),
+                               compact ? TextRole::caption : TextRole::small));
     setAccessibleName(qrLevelLabel(level));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
@@ -121,96 +115,46 @@ QrResultCard::QrResultCard(const QrScanResult &result, Actions actions, QWidget 
     setObjectName(QStringLiteral("qrResultCard"));
     const SmsThreatLevel level = qrDisplayLevel(result.threatLevel);
     const QColor display = level == SmsThreatLevel::safe ? AppColors::accentInk() : levelColor(level);
-    auto *content = plainBox();
-    auto *column = columnIn(content, 12);
-
-    auto *head = plainBox();
-    auto *headRow = rowIn(head, 10);
-    auto *tile = new QFrame;
+    QWidget *tile = iconTile(qrContentTypeIcon(result.contentType), Lime, IconSize::medium);
     tile->setObjectName(QStringLiteral("typeTile"));
-    tile->setFixedSize(44, 44);
-    tile->setStyleSheet(QStringLiteral("QFrame#typeTile{background:%1;border-radius:12px;}")
-                            .arg(cssColor(withAlpha(Lime, 40))));
-    auto *tileLayout = new QHBoxLayout(tile);
-    tileLayout->setContentsMargins(0, 0, 0, 0);
-    tileLayout->addWidget(iconLabel(qrContentTypeIcon(result.contentType), 22, AppColors::accentInk()), 0,
-                          Qt::AlignCenter);
-    headRow->addWidget(tile);
-    auto *names = plainBox();
-    auto *namesColumn = columnIn(names, 2);
-    namesColumn->addWidget(
-        textLine(QrProvider::getContentTypeDisplayName(result.contentType), 15, surfaceInk(), 700));
-    namesColumn->addWidget(textLine(qrContentPreview(result.rawContent), 12, AppColors::text2()));
-    headRow->addWidget(names, 1);
-    headRow->addWidget(new QrThreatBadge(level, false));
-    column->addWidget(head);
+    QList<Item> items{verdictHead(tile, QrProvider::getContentTypeDisplayName(result.contentType),
+                                  qrContentPreview(result.rawContent), new QrThreatBadge(level, false))};
 
     if (result.hasThreats()) {
-        auto *box = new QFrame;
-        box->setObjectName(QStringLiteral("threatsList"));
-        box->setStyleSheet(QStringLiteral("QFrame#threatsList{background:%1;border-radius:10px;}")
-                               .arg(cssColor(withAlpha(AppColors::errorInk(), 25))));
-        auto *boxColumn = new QVBoxLayout(box);
-        boxColumn->setContentsMargins(10, 8, 10, 8);
-        auto *countRow = new QHBoxLayout;
-        countRow->addWidget(iconLabel(QStringLiteral("danger_triangle"), 16, AppColors::errorInk()));
         const qsizetype count = result.threats.size();
-        countRow->addWidget(textLine(QStringLiteral("%1 threat%2 detected")
-                                         .arg(count)
-                                         .arg(count >= 2 ? QStringLiteral("s") : QString()),
-                                     12, AppColors::errorInk(), 600),
-                            1);
-        boxColumn->addLayout(countRow);
-        for (qsizetype i = 0; i < std::min<qsizetype>(3, count); ++i) {
-            const QrThreat &threat = result.threats.at(i);
-            auto *line = new QHBoxLayout;
-            auto *dot = new QFrame;
-            dot->setObjectName(QStringLiteral("dot"));
-            dot->setFixedSize(4, 4);
-            dot->setStyleSheet(QStringLiteral("QFrame#dot{background:%1;border-radius:2px;}")
-                                   .arg(cssColor(color(threat.severity))));
-            line->addWidget(dot, 0, Qt::AlignVCenter);
-            line->addWidget(textLine(threat.description, 11, AppColors::text2(), 400, true), 1);
-            boxColumn->addLayout(line);
-        }
-        column->addWidget(box);
+        QList<ThreatLine> lines;
+        for (qsizetype i = 0; i < std::min<qsizetype>(3, count); ++i)
+            lines << ThreatLine{result.threats.at(i).description, color(result.threats.at(i).severity)};
+        items << threatsBox(QStringLiteral("%1 threat%2 detected")
+                                .arg(count)
+                                .arg(count >= 2 ? QStringLiteral("s") : QString()),
+                            lines, AppColors::withAlpha(AppColors::errorInk(), 25),
+                            QStringLiteral("threatsList"));
     }
-
-    if (const auto recommendation = result.recommendation()) {
-        auto *tip = plainBox();
-        auto *tipRow = rowIn(tip, 8);
-        tipRow->addWidget(iconLabel(QStringLiteral("lightbulb"), 16, AppColors::amberInk()), 0, Qt::AlignTop);
-        tipRow->addWidget(textLine(*recommendation, 12, AppColors::text2(), 400, true), 1);
-        column->addWidget(tip);
-    }
-
-    column->addWidget(riskRow(result.riskScore()));
+    if (const auto recommendation = result.recommendation())
+        items << tipLine(*recommendation);
+    items << riskRow(result.riskScore());
 
     if (showsActions(result)) {
-        auto *buttons = plainBox();
-        auto *buttonRow = rowIn(buttons, 10);
-        auto *block =
-            actionButton(QStringLiteral("Block"), QStringLiteral("forbidden"), AppColors::errorInk());
+        auto *block = tintButton(QStringLiteral("Block"), QStringLiteral("forbidden"), Ink::danger, false,
+                                 [onBlock = actions.onBlock] {
+                                     if (onBlock)
+                                         onBlock();
+                                 });
         block->setObjectName(QStringLiteral("blockButton"));
         block->setEnabled(bool(actions.onBlock));
-        connect(block, &QPushButton::clicked, this, [onBlock = actions.onBlock] {
-            if (onBlock)
-                onBlock();
-        });
-        auto *copy = actionButton(QStringLiteral("Copy"), QStringLiteral("copy"), surfaceInk());
+        auto *copy = tintButton(QStringLiteral("Copy"), QStringLiteral("copy"), Ink::normal, false,
+                                [onCopy = actions.onCopy] {
+                                    if (onCopy)
+                                        onCopy();
+                                });
         copy->setObjectName(QStringLiteral("copyButton"));
-        connect(copy, &QPushButton::clicked, this, [onCopy = actions.onCopy] {
-            if (onCopy)
-                onCopy();
-        });
-        buttonRow->addWidget(block, 1);
-        buttonRow->addWidget(copy, 1);
-        column->addWidget(buttons);
+        items << row(Gap::md, {fill(block), fill(copy)});
     }
 
-    GlassCard::Params params;
-    params.tintColor = withAlpha(display, 18);
-    columnIn(this, 0)->addWidget(new GlassCard(content, params));
+    GlassCard *box = card(column(Gap::md, items));
+    box->setTintColor(AppColors::withAlpha(display, 18));
+    fillWith(this, box);
 }
 
 QString QrHistoryItem::titleFor(const QrScanEntry &entry)
@@ -228,70 +172,32 @@ QrHistoryItem::QrHistoryItem(const QrScanEntry &entry, std::function<void()> onT
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("qrHistoryItem"));
-    const QColor status = entry.isScanning ? Grey
-                          : entry.isSafe() ? AppColors::accentInk()
-                                           : AppColors::errorInk();
-    auto *content = plainBox();
-    auto *row = rowIn(content, 10);
-    auto *circle = new QFrame;
-    circle->setObjectName(QStringLiteral("statusCircle"));
-    circle->setFixedSize(36, 36);
-    circle->setStyleSheet(QStringLiteral("QFrame#statusCircle{background:%1;border-radius:18px;}")
-                              .arg(cssColor(withAlpha(status, 40))));
-    auto *circleLayout = new QHBoxLayout(circle);
-    circleLayout->setContentsMargins(0, 0, 0, 0);
-    if (entry.isScanning) {
-        auto *busy = new QProgressBar;
-        busy->setObjectName(QStringLiteral("pendingIndicator"));
-        busy->setRange(0, 0);
-        busy->setTextVisible(false);
-        busy->setFixedSize(18, 4);
-        circleLayout->addWidget(busy, 0, Qt::AlignCenter);
-    } else {
-        const QString type = entry.contentType.value_or(entry.result ? entry.result->contentType : QString());
-        circleLayout->addWidget(iconLabel(shortContentIcon(type), 18, status), 0, Qt::AlignCenter);
-    }
-    row->addWidget(circle);
-    auto *texts = plainBox();
-    auto *column = columnIn(texts, 2);
-    column->addWidget(textLine(titleFor(entry), 14, surfaceInk(), 600));
-    column->addWidget(
-        textLine(historyAgeText(entry.scannedAt, Clock::instance().now()), 11, AppColors::text2()));
-    row->addWidget(texts, 1);
+    HistoryRow parts;
+    parts.name = QStringLiteral("qrHistoryCard");
+    parts.status = entry.isScanning ? Grey : entry.isSafe() ? AppColors::accentInk() : AppColors::errorInk();
+    parts.pending = entry.isScanning;
+    parts.icon =
+        shortContentIcon(entry.contentType.value_or(entry.result ? entry.result->contentType : QString()));
+    parts.title = titleFor(entry);
+    parts.when = entry.scannedAt;
     if (entry.result && !entry.isScanning) {
-        row->addWidget(new QrThreatBadge(qrDisplayLevel(entry.result->threatLevel), true));
-        if (onDelete) {
-            auto *remove =
-                iconButton(QStringLiteral("close_circle"), &AppColors::text2, QStringLiteral("Remove"));
-            connect(remove, &QAbstractButton::clicked, this, [onDelete] { onDelete(); });
-            row->addWidget(remove);
-        }
+        parts.pill = new QrThreatBadge(qrDisplayLevel(entry.result->threatLevel), true);
+        parts.onDelete = std::move(onDelete);
     }
-    GlassCard::Params params;
-    params.padding = QMargins(12, 10, 12, 10);
-    params.margin = QMargins(0, 0, 0, 8);
-    params.onTap = std::move(onTap);
-    columnIn(this, 0)->addWidget(new GlassCard(content, params));
+    parts.onTap = std::move(onTap);
+    fillWith(this, historyRow(parts));
 }
 
 QrStatsCard::QrStatsCard(const QrStats &stats, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("qrStatsCard"));
-    auto *content = plainBox();
-    auto *column = columnIn(content, 14);
-    column->addWidget(statsCardHead(QStringLiteral("scanner"), QStringLiteral("QR Security"),
-                                    QStringLiteral("Quishing & malicious QR protection")));
-    auto *numbers = plainBox();
-    auto *numberRow = rowIn(numbers, 8);
-    numberRow->addWidget(
-        statItem(QStringLiteral("Scanned"), QString::number(stats.totalScanned), surfaceInk()), 1);
-    numberRow->addWidget(
-        statItem(QStringLiteral("Safe"), QString::number(stats.safeScans), AppColors::accentInk()), 1);
-    numberRow->addWidget(statItem(QStringLiteral("Flagged"), QString::number(stats.threatsDetected),
-                                  stats.threatsDetected > 0 ? AppColors::errorInk() : AppColors::text2()),
-                         1);
-    column->addWidget(numbers);
-    columnIn(this, 0)->addWidget(new GlassCard(content, GlassCard::Params{}));
+    fillWith(this, statisticsCard(
+                       QStringLiteral("qrStatsPanel"), QStringLiteral("scanner"),
+                       QStringLiteral("QR Security"), QStringLiteral("Quishing & malicious QR protection"),
+                       {{QStringLiteral("Scanned"), QString::number(stats.totalScanned), Ink::normal},
+                        {QStringLiteral("Safe"), QString::number(stats.safeScans), Ink::accent},
+                        {QStringLiteral("Flagged"), QString::number(stats.threatsDetected),
+                         stats.threatsDetected > 0 ? Ink::danger : Ink::muted}}));
 }
 
 QrScanOverlay::QrScanOverlay(QWidget *parent) : QWidget(parent)
@@ -303,18 +209,20 @@ void QrScanOverlay::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), QColor(0, 0, 0, 128));
-    const int side = std::min({scanAreaSize, width() - 24, height() - 40});
-    const QRectF frame((width() - side) / 2.0, (height() - side) / 2.0 + 12, side, side);
-    painter.setPen(QPen(Lime, 3));
+    // The camera picture under the frame is dimmed the same in both themes.
+    painter.fillRect(rect(), AppColors::withAlpha(Qt::black, 128));
+    const int side = std::min({scanAreaSize, width() - Space::xxl, height() - Space::xxxl - Space::sm});
+    const QRectF frame((width() - side) / 2.0, (height() - side) / 2.0 + Space::md, side, side);
+    painter.setPen(QPen(Lime, Space::xxs + 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(frame, 16, 16);
-    QFont font = painter.font();
-    font.setPixelSize(16);
+    painter.drawRoundedRect(frame, Space::lg, Space::lg);
+    const TextStyle caption =
+        textStyle(TextRole::bodyLarge, Ink::fixed(AppColors::withAlpha(Qt::white, 200)));
+    QFont font = caption.font();
     font.setWeight(QFont::Medium);
     painter.setFont(font);
-    painter.setPen(QColor(255, 255, 255, 200));
-    painter.drawText(QRectF(0, frame.top() - 28, width(), 24), Qt::AlignCenter,
+    painter.setPen(caption.color);
+    painter.drawText(QRectF(0, frame.top() - Space::xxl - Space::xs, width(), Space::xxl), Qt::AlignCenter,
                      QStringLiteral("Scan QR Code"));
 }
 
@@ -322,34 +230,22 @@ QrManualInput::QrManualInput(std::function<void(const QString &)> onSubmit, QWid
     : QWidget(parent), m_onSubmit(std::move(onSubmit))
 {
     setObjectName(QStringLiteral("qrManualInput"));
-    auto *content = plainBox();
-    auto *column = columnIn(content, 10);
-    column->addWidget(textLine(QStringLiteral("Check QR Content"), 16, surfaceInk(), 700));
-    column->addWidget(textLine(QStringLiteral("Paste QR code content to analyze for threats"), 13,
-                               AppColors::text2(), 400, true));
     m_field = new QPlainTextEdit;
     m_field->setObjectName(QStringLiteral("qrContentField"));
     m_field->setPlaceholderText(QStringLiteral("Paste URL, text, or any QR content..."));
     m_field->setTabChangesFocus(true);
     m_field->setAccessibleName(QStringLiteral("QR content"));
     const QFontMetrics metrics(m_field->font());
-    m_field->setFixedHeight(metrics.lineSpacing() * 3 + 20);
-    m_field->setStyleSheet(
-        QStringLiteral("QPlainTextEdit{color:%1;background:%2;border:1px solid %3;border-radius:12px;"
-                       "padding:4px;}QPlainTextEdit:focus{border:2px solid %4;}")
-            .arg(cssColor(surfaceInk()), cssColor(withAlpha(surfaceInk(), 12)),
-                 cssColor(withAlpha(surfaceInk(), 40)), cssColor(AppColors::accentInk())));
-    column->addWidget(m_field);
-    m_button =
-        actionButton(QStringLiteral("Analyze"), QStringLiteral("magnifer"), AppColors::accentInk(), true);
-    m_button->setObjectName(QStringLiteral("analyzeButton"));
-    column->addWidget(m_button);
-    connect(m_field, &QPlainTextEdit::textChanged, this, &QrManualInput::refresh);
-    connect(m_button, &QPushButton::clicked, this, [this] {
+    m_field->setFixedHeight(metrics.lineSpacing() * 3 + Space::xl);
+    m_button = tintButton(QStringLiteral("Analyze"), QStringLiteral("magnifer"), Ink::accent, true, [this] {
         if (!m_loading && m_onSubmit)
             m_onSubmit(m_field->toPlainText());
     });
-    columnIn(this, 0)->addWidget(new GlassCard(content, GlassCard::Params{}));
+    m_button->setObjectName(QStringLiteral("analyzeButton"));
+    connect(m_field, &QPlainTextEdit::textChanged, this, &QrManualInput::refresh);
+    fillWith(this, checkFormCard(QStringLiteral("qrCheckForm"), QStringLiteral("Check QR Content"),
+                                 QStringLiteral("Paste QR code content to analyze for threats"), m_field,
+                                 m_button));
     refresh();
 }
 

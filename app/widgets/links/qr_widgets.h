@@ -11,9 +11,10 @@
 #include <functional>
 
 class QPlainTextEdit;
-class QPushButton;
 
 namespace kav::app {
+
+class TintButton;
 
 // "Safe", "Suspicious", "Dangerous", "Critical" and the icon of each level.
 QString qrLevelLabel(SmsThreatLevel level);
@@ -75,13 +76,13 @@ public:
     void setLoading(bool loading);
     bool isLoading() const { return m_loading; }
     QPlainTextEdit *field() const { return m_field; }
-    QPushButton *analyzeButton() const { return m_button; }
+    TintButton *analyzeButton() const { return m_button; }
 
 private:
     void refresh();
     std::function<void(const QString &)> m_onSubmit;
     QPlainTextEdit *m_field = nullptr;
-    QPushButton *m_button = nullptr;
+    TintButton *m_button = nullptr;
     bool m_loading = false;
 };
 

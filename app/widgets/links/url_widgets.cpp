@@ -1,16 +1,13 @@
 #include "widgets/links/url_widgets.h"
 
-#include "core/clock.h"
+#include "presentation/kit/color_box.h"
+#include "presentation/kit/layout.h"
 #include "presentation/theme/app_colors.h"
-#include "presentation/widgets/glass_container.h"
-#include "presentation/widgets/kit.h"
-#include "widgets/links/link_parts.h"
+#include "presentation/widgets/brand_text.h"
+#include "presentation/widgets/glass_card.h"
+#include "widgets/links/link_cards.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QProgressBar>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -22,16 +19,24 @@ namespace {
 const QColor Violet = QColor::fromRgba(Palette::lilac);
 const QColor Grey = QColor::fromRgba(Palette::grey);
 
-QWidget *wrapInCard(QWidget *self, QWidget *content, std::function<void()> onTap, const QColor &outline)
+// A verdict card around `content`, tinted with `outline` when it is valid, tappable with `onTap`.
+void holdCard(QWidget *owner, QWidget *content, std::function<void()> onTap, const QColor &outline)
 {
-    GlassCard::Params params;
-    params.onTap = std::move(onTap);
-    auto *card = new GlassCard(content, params);
+    GlassCard *box = card(content, Gap::lg, std::move(onTap));
     if (outline.isValid())
-        card->setTintColor(withAlpha(outline, 18));
-    auto *layout = columnIn(self, 0);
-    layout->addWidget(card);
-    return card;
+        box->setTintColor(AppColors::withAlpha(outline, 18));
+    fillWith(owner, box);
+}
+
+// A tinted box around `content`, filled and outlined in `tint` at the given alphas.
+QWidget *tintedBox(QWidget *content, const QColor &tint, int fillAlpha, int borderAlpha, const QString &name)
+{
+    auto *box = new ColorBox([tint, fillAlpha] { return AppColors::withAlpha(tint, fillAlpha); }, Space::sm);
+    if (borderAlpha > 0)
+        box->setBorder([tint, borderAlpha] { return AppColors::withAlpha(tint, borderAlpha); });
+    box->setObjectName(name);
+    fillWith(box, padded(content, Insets::symmetric(Gap::md, Gap::sm)));
+    return box;
 }
 
 } // namespace
@@ -113,9 +118,8 @@ QString threatCountText(qsizetype count)
 UrlSafetyBadge::UrlSafetyBadge(bool isSafe, SeverityLevel level, QWidget *parent) : QWidget(parent)
 {
     const QColor c = urlVerdictColor(isSafe, level);
-    auto *row = rowIn(this, 0);
-    row->addWidget(tintedPill(isSafe ? QStringLiteral("shield_check") : QStringLiteral("danger_triangle"),
-                              urlSafetyLabel(isSafe, level), c, c, 12, 40, 80));
+    fillWith(this, verdictPill(isSafe ? QStringLiteral("shield_check") : QStringLiteral("danger_triangle"),
+                               urlSafetyLabel(isSafe, level), c, c));
     setAccessibleName(urlSafetyLabel(isSafe, level));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
@@ -123,8 +127,7 @@ UrlSafetyBadge::UrlSafetyBadge(bool isSafe, SeverityLevel level, QWidget *parent
 UrlCategoryChip::UrlCategoryChip(UrlCategory category, QWidget *parent) : QWidget(parent)
 {
     const QColor c = urlCategoryColor(category);
-    auto *row = rowIn(this, 0);
-    row->addWidget(tintedPill({}, urlCategoryLabel(category), c, c, 11, 30, 60));
+    fillWith(this, verdictPill({}, urlCategoryLabel(category), c, c, TextRole::caption));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
@@ -133,59 +136,31 @@ UrlResultCard::UrlResultCard(const UrlReputationResult &result, std::function<vo
 {
     setObjectName(QStringLiteral("urlResultCard"));
     const QColor verdict = urlVerdictColor(result.isSafe, result.threatLevel);
-    auto *content = plainBox();
-    auto *column = columnIn(content, 12);
-
-    auto *head = plainBox();
-    auto *headRow = rowIn(head, 10);
-    headRow->addWidget(iconLabel(
-        result.isSafe ? QStringLiteral("check_circle") : QStringLiteral("danger_circle"), 28, verdict));
-    auto *names = plainBox();
-    auto *namesColumn = columnIn(names, 2);
-    namesColumn->addWidget(textLine(result.domain, 15, surfaceInk(), 700));
-    namesColumn->addWidget(textLine(result.url, 12, AppColors::text2()));
-    headRow->addWidget(names, 1);
-    headRow->addWidget(new UrlSafetyBadge(result.isSafe, result.threatLevel));
-    column->addWidget(head);
+    QList<Item> items{
+        verdictHead(icon(result.isSafe ? QStringLiteral("check_circle") : QStringLiteral("danger_circle"),
+                         IconSize::xlarge, Ink::fixed(verdict)),
+                    result.domain, result.url, new UrlSafetyBadge(result.isSafe, result.threatLevel))};
 
     const QList<UrlCategory> categories = result.categories();
     if (!categories.isEmpty()) {
-        auto *chips = plainBox();
-        auto *chipRow = rowIn(chips, 6);
+        QList<Item> chips;
         for (qsizetype i = 0; i < std::min<qsizetype>(4, categories.size()); ++i)
-            chipRow->addWidget(new UrlCategoryChip(categories.at(i)));
-        chipRow->addStretch(1);
-        column->addWidget(chips);
+            chips << new UrlCategoryChip(categories.at(i));
+        chips << stretch();
+        items << row(Gap::xs, chips);
     }
-
     if (!result.threats.isEmpty()) {
-        auto *box = new QFrame;
-        box->setObjectName(QStringLiteral("threatBox"));
-        box->setStyleSheet(QStringLiteral("QFrame#threatBox{background:%1;border-radius:10px;}")
-                               .arg(cssColor(withAlpha(QColor::fromRgba(Palette::coralRed), 30))));
-        auto *boxColumn = new QVBoxLayout(box);
-        boxColumn->setContentsMargins(10, 8, 10, 8);
-        auto *countRow = new QHBoxLayout;
-        countRow->addWidget(iconLabel(QStringLiteral("danger_triangle"), 16, AppColors::errorInk()));
-        countRow->addWidget(textLine(threatCountText(result.threats.size()), 12, AppColors::errorInk(), 600),
-                            1);
-        boxColumn->addLayout(countRow);
+        QList<ThreatLine> lines;
         for (qsizetype i = 0; i < std::min<qsizetype>(2, result.threats.size()); ++i)
-            boxColumn->addWidget(textLine(QStringLiteral("• ") + result.threats.at(i).description, 12,
-                                          AppColors::text2(), 400, true));
-        column->addWidget(box);
+            lines << ThreatLine{result.threats.at(i).description, std::nullopt};
+        items << threatsBox(threatCountText(result.threats.size()), lines,
+                            AppColors::withAlpha(QColor::fromRgba(Palette::coralRed), 30),
+                            QStringLiteral("threatBox"));
     }
-
-    if (result.recommendation) {
-        auto *tip = plainBox();
-        auto *tipRow = rowIn(tip, 8);
-        tipRow->addWidget(iconLabel(QStringLiteral("lightbulb"), 16, AppColors::amberInk()), 0, Qt::AlignTop);
-        tipRow->addWidget(textLine(*result.recommendation, 12, AppColors::text2(), 400, true), 1);
-        column->addWidget(tip);
-    }
-
-    column->addWidget(riskRow(result.riskScore()));
-    wrapInCard(this, content, std::move(onTap), verdict);
+    if (result.recommendation)
+        items << tipLine(*result.recommendation);
+    items << riskRow(result.riskScore());
+    holdCard(this, column(Gap::md, items), std::move(onTap), verdict);
 }
 
 QString UrlHistoryItem::titleFor(const UrlCheckEntry &entry)
@@ -202,74 +177,26 @@ UrlHistoryItem::UrlHistoryItem(const UrlCheckEntry &entry, std::function<void()>
 {
     setObjectName(QStringLiteral("urlHistoryItem"));
     const bool safe = entry.result && entry.result->isSafe;
-    const QColor status = entry.isPending ? Grey : safe ? AppColors::accentInk() : AppColors::errorInk();
-    auto *content = plainBox();
-    auto *row = rowIn(content, 10);
-    auto *circle = new QFrame;
-    circle->setObjectName(QStringLiteral("statusCircle"));
-    circle->setFixedSize(36, 36);
-    circle->setStyleSheet(QStringLiteral("QFrame#statusCircle{background:%1;border-radius:18px;}")
-                              .arg(cssColor(withAlpha(status, 40))));
-    auto *circleLayout = new QHBoxLayout(circle);
-    circleLayout->setContentsMargins(0, 0, 0, 0);
-    if (entry.isPending) {
-        auto *busy = new QProgressBar;
-        busy->setObjectName(QStringLiteral("pendingIndicator"));
-        busy->setRange(0, 0);
-        busy->setTextVisible(false);
-        busy->setFixedSize(18, 4);
-        circleLayout->addWidget(busy, 0, Qt::AlignCenter);
-    } else {
-        circleLayout->addWidget(
-            iconLabel(safe ? QStringLiteral("check_circle") : QStringLiteral("danger_triangle"), 18, status),
-            0, Qt::AlignCenter);
-    }
-    row->addWidget(circle);
-    auto *texts = plainBox();
-    auto *column = columnIn(texts, 2);
-    column->addWidget(textLine(titleFor(entry), 14, surfaceInk(), 600));
-    column->addWidget(
-        textLine(historyAgeText(entry.checkedAt, Clock::instance().now()), 11, AppColors::text2()));
-    row->addWidget(texts, 1);
+    HistoryRow parts;
+    parts.name = QStringLiteral("urlHistoryCard");
+    parts.status = entry.isPending ? Grey : safe ? AppColors::accentInk() : AppColors::errorInk();
+    parts.pending = entry.isPending;
+    parts.icon = safe ? QStringLiteral("check_circle") : QStringLiteral("danger_triangle");
+    parts.title = titleFor(entry);
+    parts.when = entry.checkedAt;
     if (entry.result && !entry.isPending) {
-        row->addWidget(new UrlSafetyBadge(entry.result->isSafe, entry.result->threatLevel));
-        if (onDelete) {
-            auto *remove =
-                iconButton(QStringLiteral("close_circle"), &AppColors::text2, QStringLiteral("Remove"));
-            connect(remove, &QAbstractButton::clicked, this, [onDelete] { onDelete(); });
-            row->addWidget(remove);
-        }
+        parts.pill = new UrlSafetyBadge(entry.result->isSafe, entry.result->threatLevel);
+        parts.onDelete = std::move(onDelete);
     }
-    GlassCard::Params params;
-    params.padding = QMargins(12, 10, 12, 10);
-    params.margin = QMargins(0, 0, 0, 8);
-    params.onTap = std::move(onTap);
-    columnIn(this, 0)->addWidget(new GlassCard(content, params));
+    parts.onTap = std::move(onTap);
+    fillWith(this, historyRow(parts));
 }
 
 UrlStatsCard::UrlStatsCard(const UrlStats &stats, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("urlStatsCard"));
-    auto *content = plainBox();
-    auto *column = columnIn(content, 14);
-    column->addWidget(statsCardHead(QStringLiteral("globus"), QStringLiteral("Web Protection"),
-                                    QStringLiteral("URL scanning & phishing protection")));
-
-    auto *numbers = plainBox();
-    auto *numberRow = rowIn(numbers, 8);
-    numberRow->addWidget(
-        statItem(QStringLiteral("Checked"), QString::number(stats.totalChecked), surfaceInk()), 1);
-    numberRow->addWidget(
-        statItem(QStringLiteral("Safe"), QString::number(stats.safeCount), AppColors::accentInk()), 1);
-    numberRow->addWidget(
-        statItem(QStringLiteral("Blocked"), QString::number(stats.blockedCount), AppColors::errorInk()), 1);
-    column->addWidget(numbers);
-
+    QWidget *extra = nullptr;
     if (stats.blockedCount > 0) {
-        column->addWidget(textLine(QStringLiteral("Threats Blocked"), 12, AppColors::text2()));
-        auto *chips = plainBox();
-        chips->setObjectName(QStringLiteral("threatChips"));
-        auto *chipRow = rowIn(chips, 6);
         const struct {
             QString label;
             int count;
@@ -277,15 +204,25 @@ UrlStatsCard::UrlStatsCard(const UrlStats &stats, QWidget *parent) : QWidget(par
         } kinds[] = {{QStringLiteral("Phishing"), stats.phishingCount, AppColors::secondaryInk()},
                      {QStringLiteral("Malware"), stats.malwareCount, AppColors::errorInk()},
                      {QStringLiteral("Scams"), stats.scamCount, Violet}};
+        QList<Item> chips;
         for (const auto &kind : kinds) {
             if (kind.count > 0)
-                chipRow->addWidget(tintedPill({}, QStringLiteral("%1 %2").arg(kind.label).arg(kind.count),
-                                              kind.color, kind.color, 12, 30, 60, 10));
+                chips << verdictPill({}, QStringLiteral("%1 %2").arg(kind.label).arg(kind.count), kind.color,
+                                     kind.color);
         }
-        chipRow->addStretch(1);
-        column->addWidget(chips);
+        chips << stretch();
+        QWidget *chipRow = row(Gap::xs, chips);
+        chipRow->setObjectName(QStringLiteral("threatChips"));
+        extra =
+            column(Gap::sm, {text(QStringLiteral("Threats Blocked"), TextRole::label, Ink::muted), chipRow});
     }
-    columnIn(this, 0)->addWidget(new GlassCard(content, GlassCard::Params{}));
+    fillWith(this, statisticsCard(
+                       QStringLiteral("urlStatsPanel"), QStringLiteral("globus"),
+                       QStringLiteral("Web Protection"), QStringLiteral("URL scanning & phishing protection"),
+                       {{QStringLiteral("Checked"), QString::number(stats.totalChecked), Ink::normal},
+                        {QStringLiteral("Safe"), QString::number(stats.safeCount), Ink::accent},
+                        {QStringLiteral("Blocked"), QString::number(stats.blockedCount), Ink::danger}},
+                       extra));
 }
 
 QColor DomainDetailsCard::scoreColor(int score)
@@ -300,130 +237,101 @@ QColor DomainDetailsCard::scoreColor(int score)
 DomainDetailsCard::DomainDetailsCard(const DomainReputation &reputation, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("domainDetailsCard"));
-    auto *content = plainBox();
-    auto *column = columnIn(content, 10);
     const int score = int(std::floor(reputation.reputationScore() + 1e-9));
     const QColor scoreInk = scoreColor(score);
-    auto *head = plainBox();
-    auto *headRow = rowIn(head, 8);
-    headRow->addWidget(iconLabel(QStringLiteral("info_circle"), 20, AppColors::text2()));
-    headRow->addWidget(textLine(QStringLiteral("Domain Information"), 16, surfaceInk(), 700), 1);
-    headRow->addWidget(tintedPill({}, QStringLiteral("%1/100").arg(score), scoreInk, scoreInk, 13, 40, 80));
-    column->addWidget(head);
+    QList<Item> items{
+        row(Gap::sm, {icon(QStringLiteral("info_circle"), IconSize::medium, Ink::muted),
+                      fill(text(QStringLiteral("Domain Information"), TextRole::title)),
+                      verdictPill({}, QStringLiteral("%1/100").arg(score), scoreInk, scoreInk)})};
 
-    auto infoRow = [&](const QString &label, const QString &value) {
-        auto *line = plainBox();
-        auto *row = rowIn(line, 8);
-        auto *caption = textLine(label + u':', 13, AppColors::text2());
-        caption->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        row->addWidget(caption);
-        auto *text = textLine(value, 13, surfaceInk(), 600);
-        text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        row->addWidget(text, 1);
-        column->addWidget(line);
+    const auto infoLine = [&items](const QString &label, const QString &value) {
+        auto *valueText = static_cast<BrandTextLabel *>(text(value, TextRole::small, Ink::normal));
+        valueText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        items << row(Gap::sm,
+                     {text(label + u':', TextRole::small, Ink::muted, Wrap::oneLine), fill(valueText)});
     };
-    infoRow(QStringLiteral("Domain"), reputation.domain);
+    infoLine(QStringLiteral("Domain"), reputation.domain);
     if (reputation.registrar)
-        infoRow(QStringLiteral("Registrar"), *reputation.registrar);
-    infoRow(QStringLiteral("Age"), QStringLiteral("%1 days").arg(reputation.ageInDays()));
+        infoLine(QStringLiteral("Registrar"), *reputation.registrar);
+    infoLine(QStringLiteral("Age"), QStringLiteral("%1 days").arg(reputation.ageInDays()));
     if (const auto country = reputation.registrantCountry())
-        infoRow(QStringLiteral("Country"), *country);
+        infoLine(QStringLiteral("Country"), *country);
     if (const auto org = reputation.asnOrg())
-        infoRow(QStringLiteral("ASN Org"), *org);
+        infoLine(QStringLiteral("ASN Org"), *org);
 
-    auto warningRow = [&](const QString &text, const QColor &ink) {
-        auto *line = plainBox();
-        auto *row = rowIn(line, 8);
-        row->addWidget(iconLabel(QStringLiteral("danger_triangle"), 16, ink));
-        row->addWidget(textLine(text, 13, ink, 500), 1);
-        column->addWidget(line);
+    const auto warningLine = [&items](const QString &warning, Ink ink) {
+        items << row(Gap::sm, {icon(QStringLiteral("danger_triangle"), IconSize::small, ink),
+                               fill(text(warning, TextRole::small, ink))});
     };
     if (reputation.isNewDomain)
-        warningRow(QStringLiteral("Newly registered domain (< 30 days)"), AppColors::secondaryInk());
+        warningLine(QStringLiteral("Newly registered domain (< 30 days)"), Ink::secondary);
     if (reputation.isBlocked)
-        warningRow(QStringLiteral("Domain is on blocklists"), AppColors::errorInk());
+        warningLine(QStringLiteral("Domain is on blocklists"), Ink::danger);
 
     if (const auto ssl = reputation.ssl()) {
         const QColor ink = ssl->isValid() ? AppColors::accentInk() : AppColors::errorInk();
-        auto *box = new QFrame;
-        box->setObjectName(QStringLiteral("sslSection"));
-        box->setStyleSheet(QStringLiteral("QFrame#sslSection{background:%1;border-radius:10px;}")
-                               .arg(cssColor(withAlpha(ink, 30))));
-        auto *row = new QHBoxLayout(box);
-        row->setContentsMargins(10, 8, 10, 8);
-        row->addWidget(
-            iconLabel(ssl->isValid() ? QStringLiteral("lock") : QStringLiteral("lock_unlocked"), 18, ink));
-        auto *lines = plainBox();
-        auto *linesColumn = columnIn(lines, 2);
-        linesColumn->addWidget(textLine(ssl->isValid() ? QStringLiteral("Valid SSL Certificate")
-                                                       : QStringLiteral("No SSL Certificate"),
-                                        13, ink, 600));
+        QList<Item> lines{text(ssl->isValid() ? QStringLiteral("Valid SSL Certificate")
+                                              : QStringLiteral("No SSL Certificate"),
+                               TextRole::small, Ink::fixed(ink), Wrap::oneLine)};
         if (ssl->issuer)
-            linesColumn->addWidget(
-                textLine(QStringLiteral("Issued by: ") + *ssl->issuer, 12, AppColors::text2()));
-        row->addWidget(lines, 1);
-        column->addWidget(box);
+            lines << text(QStringLiteral("Issued by: ") + *ssl->issuer, TextRole::label, Ink::muted,
+                          Wrap::oneLine);
+        items << tintedBox(
+            row(Gap::sm, {icon(ssl->isValid() ? QStringLiteral("lock") : QStringLiteral("lock_unlocked"),
+                               IconSize::small, Ink::fixed(ink)),
+                          fill(column(Gap::xxs, lines))}),
+            ink, 30, 0, QStringLiteral("sslSection"));
     }
-    columnIn(this, 0)->addWidget(new GlassCard(content, GlassCard::Params{}));
+    fillWith(this, card(column(Gap::md, items)));
 }
 
 UrlListTile::UrlListTile(const UrlListEntry &entry, std::function<void()> onRemove, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("urlListTile"));
-    auto *row = rowIn(this, 10);
-    row->setContentsMargins(4, 6, 4, 6);
-    row->addWidget(iconLabel(QStringLiteral("globus"), 20, AppColors::text2()));
-    auto *texts = plainBox();
-    auto *column = columnIn(texts, 2);
-    column->addWidget(textLine(entry.domain, 14, surfaceInk(), 600));
     const QDate added = entry.addedAt.toLocalTime().date();
-    column->addWidget(
-        textLine(QStringLiteral("Added %1/%2/%3").arg(added.day()).arg(added.month()).arg(added.year()), 12,
-                 AppColors::text2()));
-    row->addWidget(texts, 1);
-    auto *remove = iconButton(QStringLiteral("minus_circle"), &AppColors::errorInk,
-                              QStringLiteral("Remove ") + entry.domain);
-    connect(remove, &QAbstractButton::clicked, this, [onRemove] {
-        if (onRemove)
-            onRemove();
-    });
-    row->addWidget(remove);
+    QWidget *remove = iconButton(
+        QStringLiteral("minus_circle"), QStringLiteral("Remove ") + entry.domain,
+        [onRemove] {
+            if (onRemove)
+                onRemove();
+        },
+        IconSize::medium, Ink::danger);
+    fillWith(
+        this,
+        padded(row(Gap::md,
+                   {icon(QStringLiteral("globus"), IconSize::medium, Ink::muted),
+                    fill(column(Gap::xxs, {text(entry.domain, TextRole::strong, Ink::normal, Wrap::oneLine),
+                                           text(QStringLiteral("Added %1/%2/%3")
+                                                    .arg(added.day())
+                                                    .arg(added.month())
+                                                    .arg(added.year()),
+                                                TextRole::label, Ink::muted, Wrap::oneLine)})),
+                    remove}),
+               Insets::symmetric(Gap::xs, Gap::xs)));
 }
 
 UrlAnalysisCard::UrlAnalysisCard(const ExtractedUrl &url, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("urlAnalysisCard"));
     const QColor tint = QColor::fromRgba(url.isMalicious ? Palette::coralRed : Palette::lime);
-    const QColor ink = url.isMalicious ? AppColors::errorInk() : AppColors::accentInk();
-    auto *box = new QFrame;
-    box->setObjectName(QStringLiteral("urlAnalysisBox"));
-    box->setStyleSheet(
-        QStringLiteral("QFrame#urlAnalysisBox{background:%1;border:1px solid %2;border-radius:8px;}")
-            .arg(cssColor(withAlpha(tint, 26)), cssColor(withAlpha(tint, 77))));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(10, 8, 10, 8);
-    column->setSpacing(4);
-    auto *head = plainBox();
-    auto *headRow = rowIn(head, 6);
-    headRow->addWidget(iconLabel(QStringLiteral("link"), 16, ink));
-    headRow->addWidget(textLine(url.domain.value_or(url.url), 14, ink, 600), 1);
+    const Ink ink = url.isMalicious ? Ink::danger : Ink::accent;
+    QList<Item> head{icon(QStringLiteral("link"), IconSize::small, ink),
+                     fill(text(url.domain.value_or(url.url), TextRole::strong, ink, Wrap::oneLine))};
     if (url.isShortened)
-        headRow->addWidget(tintedPill({}, QStringLiteral("SHORTENER"), QColor::fromRgba(Palette::pink),
-                                      AppColors::secondaryInk(), 9, 51, 0, 6));
-    column->addWidget(head);
-    auto *full = textLine(url.url, 12, AppColors::text2(), 400, true);
-    full->setMaximumHeight(full->fontMetrics().lineSpacing() * 2 + 2);
-    column->addWidget(full);
+        head << verdictPill({}, QStringLiteral("SHORTENER"), QColor::fromRgba(Palette::pink),
+                            AppColors::secondaryInk(), TextRole::micro);
+    auto *full = static_cast<BrandTextLabel *>(text(url.url, TextRole::label, Ink::muted));
+    full->setMaximumHeight(full->fontMetrics().lineSpacing() * 2 + Space::xxs);
+    QList<Item> items{row(Gap::xs, head), full};
     if (const auto categories = url.categories(); categories && !categories->isEmpty()) {
-        auto *chips = plainBox();
-        auto *chipRow = rowIn(chips, 6);
+        QList<Item> chips;
         for (const QString &category : categories->mid(0, 3))
-            chipRow->addWidget(tintedPill({}, category, Grey, AppColors::text2(), 10, 40, 0, 6));
-        chipRow->addStretch(1);
-        column->addWidget(chips);
+            chips << verdictPill({}, category, Grey, AppColors::text2(), TextRole::micro);
+        chips << stretch();
+        items << row(Gap::xs, chips);
     }
-    columnIn(this, 0)->addWidget(box);
+    fillWith(this, tintedBox(column(Gap::xs, items), tint, 26, 77, QStringLiteral("urlAnalysisBox")));
 }
 
 } // namespace kav::app

@@ -3,7 +3,9 @@
 #include "presentation/kit/form.h"
 #include "presentation/kit/list_detail.h"
 #include "presentation/kit/state_view.h"
+#include "presentation/kit/tint_button.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/theme/app_colors.h"
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/pressable.h"
@@ -382,46 +384,102 @@ private Q_SLOTS:
         QVERIFY(screen.page()->isAncestorOf(footer));
         const QPoint scrollBottom = scroll->mapTo(&screen, QPoint(0, scroll->height()));
         QVERIFY(footer->mapTo(&screen, QPoint(0, 0)).y() >= scrollBottom.y());
-    }
+        // Enter, Return and Space run the action of an enabled button once each; a disabled one runs
+        // nothing and the label turns muted; a checked checkable button and a filled one take the filled
+        // look with the contrast label.
+        void tintButtonKeysAndLooks_data()
+        {
+            QTest::addColumn<int>("key");
+            QTest::newRow("return") << int(Qt::Key_Return);
+            QTest::newRow("enter") << int(Qt::Key_Enter);
+            QTest::newRow("space") << int(Qt::Key_Space);
+        }
+        void tintButtonKeysAndLooks()
+        {
+            QFETCH(int, key);
+            int runs = 0;
+            QWidget window;
+            auto *button = tintButton(QStringLiteral("Check URL"), QStringLiteral("magnifer"), Ink::danger,
+                                      false, [&runs] { ++runs; });
+            auto *layout = new QVBoxLayout(&window);
+            layout->addWidget(button);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QCOMPARE(button->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+            button->setFocus();
+            QTest::keyClick(button, Qt::Key(key));
+            QTRY_COMPARE(runs, 1);
+            QVERIFY(!button->showsFilled());
+            QCOMPARE(button->labelColour(), AppColors::errorInk());
 
-    void formValidatesThenSubmits()
-    {
-        int runs = 0;
-        bool fail = true;
-        bool succeeded = false;
-        Form form(
-            QStringLiteral("Save"),
-            [&]() -> QCoro::Task<> {
-                ++runs;
-                if (fail)
-                    throw std::runtime_error("refused");
-                co_return;
-            },
-            [&] { succeeded = true; }, QStringLiteral("Failed to save: "));
-        auto *name = form.addField(new FormField(QStringLiteral("Name"), {}, [](const QString &value) {
-            return value.trimmed().isEmpty() ? QStringLiteral("Enter a name") : QString();
-        }));
-        form.show();
-        name->edit()->setFocus();
-        QTest::keyClick(name->edit(), Qt::Key_Return);
-        QCOMPARE(runs, 0);
-        QCOMPARE(name->error(), QStringLiteral("Enter a name"));
+            button->setCheckable(true);
+            button->setChecked(true);
+            QVERIFY(button->showsFilled());
+            QCOMPARE(button->labelColour(), AppColors::resultSnackBarTextColor(AppColors::errorInk()));
 
-        QTest::keyClicks(name->edit(), QStringLiteral("Ada"));
-        QVERIFY(name->error().isEmpty()); // cleared on editing
-        QTest::keyClick(name->edit(), Qt::Key_Return);
-        QTRY_VERIFY(!form.isRunning());
-        QCOMPARE(runs, 1);
-        QCOMPARE(form.message(), QStringLiteral("Failed to save: refused"));
-        QVERIFY(!succeeded);
+            button->setEnabled(false);
+            QTest::keyClick(button, Qt::Key(key));
+            QTest::qWait(50);
+            QCOMPARE(runs, 1);
+            QVERIFY(button->labelColour() != AppColors::resultSnackBarTextColor(AppColors::errorInk()));
+        }
 
-        fail = false;
-        form.submit();
-        QTRY_VERIFY(succeeded);
-        QVERIFY(form.message().isEmpty());
-        QVERIFY(!form.submitButton()->isLoading());
-    }
-};
+        // Beside a long wrapped text a button keeps its whole label: the row narrows the text instead.
+        void tintButtonIsNeverCut()
+        {
+            QWidget window;
+            auto *button = tintButton(QStringLiteral("Clear All"), {}, Ink::danger);
+            auto *layout = new QVBoxLayout(&window);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(row(
+                Gap::sm,
+                {fill(text(QString(40, u'x') + QStringLiteral(" URLs checked"), TextRole::strong)), button}));
+            window.resize(220, 120);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            const QFontMetrics metrics(textStyle(TextRole::strong).font());
+            QVERIFY(button->width() >= button->sizeHint().width());
+            QVERIFY(button->sizeHint().width() > metrics.horizontalAdvance(button->text()));
+        }
 
-QTEST_MAIN(TestScreenKit)
+        void formValidatesThenSubmits()
+        {
+            int runs = 0;
+            bool fail = true;
+            bool succeeded = false;
+            Form form(
+                QStringLiteral("Save"),
+                [&]() -> QCoro::Task<> {
+                    ++runs;
+                    if (fail)
+                        throw std::runtime_error("refused");
+                    co_return;
+                },
+                [&] { succeeded = true; }, QStringLiteral("Failed to save: "));
+            auto *name = form.addField(new FormField(QStringLiteral("Name"), {}, [](const QString &value) {
+                return value.trimmed().isEmpty() ? QStringLiteral("Enter a name") : QString();
+            }));
+            form.show();
+            name->edit()->setFocus();
+            QTest::keyClick(name->edit(), Qt::Key_Return);
+            QCOMPARE(runs, 0);
+            QCOMPARE(name->error(), QStringLiteral("Enter a name"));
+
+            QTest::keyClicks(name->edit(), QStringLiteral("Ada"));
+            QVERIFY(name->error().isEmpty()); // cleared on editing
+            QTest::keyClick(name->edit(), Qt::Key_Return);
+            QTRY_VERIFY(!form.isRunning());
+            QCOMPARE(runs, 1);
+            QCOMPARE(form.message(), QStringLiteral("Failed to save: refused"));
+            QVERIFY(!succeeded);
+
+            fail = false;
+            form.submit();
+            QTRY_VERIFY(succeeded);
+            QVERIFY(form.message().isEmpty());
+            QVERIFY(!form.submitButton()->isLoading());
+        }
+    };
+
+    QTEST_MAIN(TestScreenKit)
 #include "tst_screen_kit.moc"

@@ -1,8 +1,10 @@
 // The link protection and QR scanner screens over the fake backend: keyboard use, the list and
 // result sheets, the result card's actions, and render checks in the light and dark themes.
+#include "presentation/kit/tint_button.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/snack_bar.h"
 #include "presentation/theme/app_theme.h"
+#include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/glass_tab_page.h"
 #include "providers/qr_provider.h"
 #include "providers/url_provider.h"
@@ -15,6 +17,7 @@
 #include "support/endpoint_fixture.h"
 #include "support/screen_shots.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonArray>
@@ -22,7 +25,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -80,6 +82,13 @@ QString writeQrPng(const QString &dir, const QString &content)
 template<typename T> T *child(QWidget *root, const QString &name)
 {
     return root ? root->findChild<T *>(name) : nullptr;
+}
+
+// The text of the label `name` in `root`, "" while there is none.
+QString shownText(QWidget *root, const QString &name)
+{
+    auto *label = child<BrandTextLabel>(root, name);
+    return label ? label->plainText() : QString();
 }
 
 } // namespace
@@ -140,8 +149,9 @@ private Q_SLOTS:
         navigator->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(navigator.get()));
         QTRY_VERIFY(screen->isInitialized());
-        QVERIFY(screen->page()->showsSearch());
+        QVERIFY(screen->tabPage()->showsSearch());
         QLineEdit *field = screen->input()->field();
+        QTRY_VERIFY(field->isVisible()); // the form shows once its render has run
         field->setFocus();
         QTest::keyClicks(field, QStringLiteral("   "));
         QTest::keyClick(field, Qt::Key_Return);
@@ -155,8 +165,7 @@ private Q_SLOTS:
         QCOMPARE(env.backend().count("POST", QStringLiteral("/api/v1/url/check")), 1);
         QCOMPARE(field->text(), QStringLiteral("   login-bank.example/verify"));
         QTRY_VERIFY(screen->findChild<UrlResultCard *>());
-        QTRY_COMPARE(child<QLabel>(screen, QStringLiteral("historyCount"))->text(),
-                     QStringLiteral("1 URLs checked"));
+        QTRY_COMPARE(shownText(screen, QStringLiteral("historyCount")), QStringLiteral("1 URLs checked"));
     }
 
     void listSheetShowsAnAdditionAtOnce()
@@ -201,8 +210,8 @@ private Q_SLOTS:
         QTRY_COMPARE(navigator->topRouteName(), QStringLiteral("domainDetails"));
         QWidget *sheet = navigator->topRouteWidget();
         QVERIFY(sheet->findChild<DomainDetailsCard *>());
-        QPushButton *block = nullptr;
-        for (auto *button : sheet->findChildren<QPushButton *>())
+        QAbstractButton *block = nullptr;
+        for (auto *button : sheet->findChildren<QAbstractButton *>())
             block = button->text() == QStringLiteral("Blacklist") ? button : block;
         QTest::mouseClick(block, Qt::LeftButton);
         kav::test::await(details);
@@ -228,7 +237,7 @@ private Q_SLOTS:
             EndpointFixture::sample(QStringLiteral("links/qr_verdict.json")).toObject());
         screen->showResultSheet(verdict);
         QTRY_COMPARE(navigator->topRouteName(), QStringLiteral("qrResultSheet"));
-        QTest::mouseClick(child<QPushButton>(navigator->topRouteWidget(), QStringLiteral("reportButton")),
+        QTest::mouseClick(child<QAbstractButton>(navigator->topRouteWidget(), QStringLiteral("reportButton")),
                           Qt::LeftButton);
         QTRY_COMPARE(navigator->snackBars()->currentText(), QStringLiteral("False positive reported"));
         QCOMPARE(navigator->routeCount(), 1);
@@ -256,12 +265,12 @@ private Q_SLOTS:
         navigator->setHome(screen);
         navigator->show();
 
-        auto *choose = child<QPushButton>(screen, QStringLiteral("chooseImageButton"));
+        auto *choose = child<QAbstractButton>(screen, QStringLiteral("chooseImageButton"));
         choose->setFocus();
         QTest::keyClick(choose, Qt::Key_Space);
         QTRY_COMPARE(navigator->topRouteName(), QStringLiteral("qrResultSheet"));
         QWidget *sheet = navigator->topRouteWidget();
-        QVERIFY(child<QPushButton>(sheet, QStringLiteral("reportButton")));
+        QVERIFY(child<QAbstractButton>(sheet, QStringLiteral("reportButton")));
         // The sheet lies on the theme's surface: the page behind does not show through.
         QWidget *surface = sheet->objectName() == QLatin1String("linkSheetSurface")
                                ? sheet
@@ -271,12 +280,12 @@ private Q_SLOTS:
         const QImage image = surface->grab().toImage();
         QCOMPARE(image.pixelColor(image.width() / 2, image.height() - 4).rgb(),
                  AppTheme::themeOf(surface).scheme.surface.rgb());
-        QTest::mouseClick(child<QPushButton>(sheet, QStringLiteral("blockButton")), Qt::LeftButton);
+        QTest::mouseClick(child<QAbstractButton>(sheet, QStringLiteral("blockButton")), Qt::LeftButton);
         QCOMPARE(blocked, QStringList{"pay.example"});
-        QTest::mouseClick(child<QPushButton>(sheet, QStringLiteral("copyButton")), Qt::LeftButton);
+        QTest::mouseClick(child<QAbstractButton>(sheet, QStringLiteral("copyButton")), Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(), content);
         QCOMPARE(provider.history().size(), 1);
-        QCOMPARE(child<QLabel>(screen, QStringLiteral("historyCount"))->text(), QStringLiteral("1 scans"));
+        QCOMPARE(shownText(screen, QStringLiteral("historyCount")), QStringLiteral("1 scans"));
     }
 
     void analyzeFollowsTheField()
@@ -316,7 +325,7 @@ private Q_SLOTS:
             return [tab]() -> QWidget * {
                 auto *screen = new UrlProtectionScreen;
                 [&] { QTRY_VERIFY(screen->isInitialized()); }();
-                screen->page()->animateToTab(tab);
+                screen->tabPage()->animateToTab(tab);
                 return screen;
             };
         };
@@ -327,7 +336,7 @@ private Q_SLOTS:
         auto qrScreen = [&provider](int tab) {
             return [&provider, tab]() -> QWidget * {
                 auto *screen = new QrScannerScreen(provider);
-                screen->page()->animateToTab(tab);
+                screen->tabPage()->animateToTab(tab);
                 return screen;
             };
         };

@@ -5,6 +5,7 @@
 #include "platform/camera_feed.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/glass_tab_page.h"
 #include "presentation/widgets/haptics.h"
 #include "presentation/widgets/pressable.h"
@@ -15,10 +16,10 @@
 #include "support/endpoint_fixture.h"
 #include "support/screen_shots.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QTest>
 
 #include <ZXing/BitMatrix.h>
@@ -100,6 +101,13 @@ template<typename T> T *child(QWidget *root, const QString &name)
     return root ? root->findChild<T *>(name) : nullptr;
 }
 
+// The text of the label `name` in `root`, "" while there is none.
+QString shownText(QWidget *root, const QString &name)
+{
+    auto *label = child<BrandTextLabel>(root, name);
+    return label ? label->plainText() : QString();
+}
+
 } // namespace
 
 class TestQrScannerCamera : public QObject {
@@ -158,7 +166,7 @@ private Q_SLOTS:
         QTRY_VERIFY(feed && feed->running);
         QVERIFY(screen->showsCamera());
         // "Choose Image" stays at hand under the live picture.
-        auto *choose = child<QPushButton>(screen, QStringLiteral("chooseImageButton"));
+        auto *choose = child<QAbstractButton>(screen, QStringLiteral("chooseImageButton"));
         QVERIFY(choose->isVisible());
         QVERIFY(!child<QWidget>(screen, QStringLiteral("noCameraPanel"))->isVisible());
 
@@ -183,12 +191,12 @@ private Q_SLOTS:
         QTRY_COMPARE(navigator->topRouteName(), QStringLiteral("qrResultSheet"));
         QWidget *sheet = navigator->topRouteWidget();
         QVERIFY(sheet->findChild<QrResultCard *>());
-        QVERIFY(child<QPushButton>(sheet, QStringLiteral("reportButton")));
+        QVERIFY(child<QAbstractButton>(sheet, QStringLiteral("reportButton")));
         QCOMPARE(env.backend().count("POST", ScanPath), 1);
-        QCOMPARE(child<QLabel>(screen, QStringLiteral("historyCount"))->text(), QStringLiteral("1 scans"));
+        QCOMPARE(shownText(screen, QStringLiteral("historyCount")), QStringLiteral("1 scans"));
         QVERIFY(!feed->running); // not under the sheet
 
-        QTest::mouseClick(child<QPushButton>(sheet, QStringLiteral("scanAgainButton")), Qt::LeftButton);
+        QTest::mouseClick(child<QAbstractButton>(sheet, QStringLiteral("scanAgainButton")), Qt::LeftButton);
         QTRY_COMPARE(navigator->routeCount(), 1);
         QTRY_VERIFY(feed->running);
     }
@@ -213,9 +221,9 @@ private Q_SLOTS:
         QrScannerScreen *screen = showScreen(provider);
         QTRY_VERIFY(feed && feed->running);
 
-        screen->page()->animateToTab(1);
+        screen->tabPage()->animateToTab(1);
         QTRY_VERIFY(!feed->running);
-        screen->page()->animateToTab(0);
+        screen->tabPage()->animateToTab(0);
         QTRY_VERIFY(feed->running);
 
         auto sheet = showAppSheet(screen, new QLabel(QStringLiteral("cover")), 0.5, QStringLiteral("cover"));
@@ -229,7 +237,7 @@ private Q_SLOTS:
         QTRY_VERIFY(feed->running);
 
         // Pictures that come while the camera is stopped are neither shown nor read.
-        screen->page()->animateToTab(1);
+        screen->tabPage()->animateToTab(1);
         QTRY_VERIFY(!feed->running);
         feed->show(cameraPicture(CodeText));
         QVERIFY(provider.history().isEmpty());
@@ -260,7 +268,7 @@ private Q_SLOTS:
         QVERIFY(!screen->isCameraRunning());
         if (feed)
             QVERIFY(!feed->running);
-        auto *choose = child<QPushButton>(screen, QStringLiteral("chooseImageButton"));
+        auto *choose = child<QAbstractButton>(screen, QStringLiteral("chooseImageButton"));
         QVERIFY(choose->isVisible());
         QCOMPARE(choose->parentWidget()->objectName(), QStringLiteral("noCameraPanel"));
         QVERIFY(!screen->torchAction()->isVisible());
@@ -303,7 +311,7 @@ private Q_SLOTS:
 
         // Tab reaches the shown actions; Space uses them.
         QSet<QWidget *> reached;
-        child<QPushButton>(screen, QStringLiteral("chooseImageButton"))->setFocus();
+        child<QAbstractButton>(screen, QStringLiteral("chooseImageButton"))->setFocus();
         for (int i = 0; i < 40 && QApplication::focusWidget(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             reached.insert(QApplication::focusWidget());

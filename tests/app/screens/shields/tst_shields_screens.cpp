@@ -7,6 +7,7 @@
 #include "presentation/theme/app_theme.h"
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/brand_text.h"
+#include "presentation/widgets/glass_badge.h"
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/text_label.h"
 #include "screens/shields/hidden_vpn_proxy_screen.h"
@@ -38,11 +39,15 @@ QString labelText(QWidget *root, const QString &name)
 QStringList texts(QWidget *root)
 {
     QStringList all;
-    for (QWidget *widget : root->findChildren<QWidget *>()) {
+    QList<QWidget *> widgets{root};
+    widgets << root->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
         if (auto *label = qobject_cast<BrandTextLabel *>(widget))
             all << label->plainText();
         else if (auto *text = qobject_cast<TextLabel *>(widget))
             all << text->text();
+        else if (auto *badge = qobject_cast<GlassBadge *>(widget))
+            all << badge->text();
     }
     return all;
 }
@@ -209,7 +214,14 @@ private Q_SLOTS:
         m_navigator->setHome(screen);
         m_navigator->show();
         QTRY_VERIFY(!screen->isRunning());
-        QCOMPARE(labelText(screen, "postureHeadline"), QStringLiteral("These checks need iPhone or Android"));
+        // Nothing could run here: the unavailable state with its reason, never a clean verdict.
+        auto *state = screen->findChild<QWidget *>("postureState");
+        QVERIFY(state);
+        QCOMPARE(state->property("viewState").toString(), QStringLiteral("unavailable"));
+        QCOMPARE(state->property("viewMessage").toString(),
+                 QStringLiteral("Kavandor runs the device posture check on a phone, not on this platform."));
+        QVERIFY(texts(state).contains(QStringLiteral("These checks need iPhone or Android")));
+        QVERIFY(!screen->findChild<QWidget *>("postureHeadline"));
         QStringList titles;
         for (TextLabel *title : screen->findChildren<TextLabel *>("checkTitle"))
             titles << title->text();
@@ -248,16 +260,19 @@ private Q_SLOTS:
     void renders()
     {
         for (const Brightness brightness : {Brightness::Light, Brightness::Dark}) {
-            kav::test::renderScreenShots("shields", brightness, [] { return new ShieldsScreen; });
+            kav::test::renderScreenShots("shields", brightness, [] { return new ShieldsScreen; },
+                                         {{"Your protection", "Spyware & Pegasus", "Secure call"}});
             kav::test::renderScreenShots(
                 "hidden-vpn-proxy", brightness,
                 [] {
                     return vpnScreen({{"ALL_PROXY", "socks5://10.0.0.2:1080"}});
                 },
-                {}, 500);
+                {{"A VPN or proxy is active", "System proxy", "Manage or turn this off"}}, {}, 500);
             kav::test::renderScreenShots(
                 "secure-call", brightness,
-                [] { return new SecureCallScreen(SecureCallCheck(DetectorPlatform::windows)); }, {}, 500);
+                [] { return new SecureCallScreen(SecureCallCheck(DetectorPlatform::windows)); },
+                {{"These checks need iPhone or Android", "WHAT WE CHECKED ON THIS DEVICE"}, "unavailable"},
+                {}, 500);
         }
         AppTheme::apply(qApp, Brightness::Dark);
     }
