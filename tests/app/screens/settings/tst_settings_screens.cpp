@@ -4,6 +4,7 @@
 #include "app/screens/settings/settings_fixture.h"
 #include "support/fake_backend.h"
 
+#include "presentation/kit/text_link_button.h"
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/confirm_sheet.h"
 #include "presentation/widgets/glass_page.h"
