@@ -11,6 +11,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QUrl>
 
 #include <algorithm>
 #include <exception>
@@ -110,6 +111,26 @@ std::optional<QString> SettingsProvider::customServerUrl() const
     if (!m_api.useCustomServer())
         return std::nullopt;
     return acceptedBackendUrl(m_api.serverUrl(), BackendUrlKind::Http);
+}
+
+QString SettingsProvider::serverUrlProblem(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("Enter the server address, for example https://api.example.com");
+    const QUrl url(trimmed, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+        return QStringLiteral("Not a complete address: start it with https:// followed by the server's name");
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"http" && !isLoopbackHost(url.host()))
+        return QStringLiteral("Plain http is not encrypted and is accepted only for this computer "
+                              "(localhost or 127.0.0.1); use https://");
+    if (scheme != u"https" && scheme != u"http")
+        return QStringLiteral("Only https:// addresses are accepted");
+    // The same check the application applies to a stored address at start.
+    if (!acceptedBackendUrl(trimmed))
+        return QStringLiteral("This address cannot be used as the server address");
+    return {};
 }
 
 // ---- loading ----

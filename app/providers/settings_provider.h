@@ -63,6 +63,9 @@ public:
     // The custom backend address that the next start will use: the trimmed serverUrl when the custom
     // server is on and the address is https (or http on a loopback host); otherwise none.
     std::optional<QString> customServerUrl() const;
+    // Why `text` cannot be the custom server address (a sentence for the user), or an empty text when
+    // it can: https, or plain http only on a loopback host, and what the start accepts.
+    static QString serverUrlProblem(const QString &text);
 
     // Loads everything once and pushes the notification switches into the notification service.
     // Never fails: a load failure keeps the defaults (or what was read before it) and is logged.

@@ -34,7 +34,8 @@ QWidget *sidewaysStrip(QWidget *content)
     strip->setWidgetResizable(true);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    strip->setStyleSheet(QStringLiteral("QScrollArea#sidewaysStrip{background:transparent;}"));
+    // Nothing filled behind the chips: the page shows through the strip and its viewport.
+    strip->setAutoFillBackground(false);
     strip->viewport()->setAutoFillBackground(false);
     strip->setWidget(content);
     // setWidget() turns the content's background on; the page shows through instead.

@@ -1,5 +1,6 @@
 #include "presentation/widgets/brand_button.h"
 
+#include "presentation/icons/icon_set.h"
 #include "presentation/navigation/motion.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/app_theme.h"
@@ -86,6 +87,15 @@ void BrandButton::setLabel(const QString &label)
         return;
     m_label = label;
     setAccessibleName(label);
+    updateGeometry();
+    update();
+}
+
+void BrandButton::setIcon(const QString &name)
+{
+    if (m_icon == name)
+        return;
+    m_icon = name;
     updateGeometry();
     update();
 }
@@ -197,7 +207,9 @@ QFont BrandButton::labelFont() const
 QSize BrandButton::sizeHint() const
 {
     const QFontMetricsF metrics(labelFont());
-    const double contentWidth = m_loading ? kSpinnerSize : std::ceil(metrics.horizontalAdvance(m_label));
+    const double contentWidth = m_loading ? kSpinnerSize
+                                          : std::ceil(metrics.horizontalAdvance(m_label)) +
+                                                (m_icon.isEmpty() ? 0 : kIconSize + kIconGap);
     const double contentHeight = m_loading ? kSpinnerSize : std::ceil(metrics.height());
     const int w = static_cast<int>(std::ceil(m_padding.left() + contentWidth + m_padding.right()));
     const int h = static_cast<int>(std::ceil(m_padding.top() + contentHeight + m_padding.bottom()));
@@ -290,8 +302,18 @@ void BrandButton::paintEvent(QPaintEvent *)
     p.setFont(labelFont());
     p.setPen(ink);
     const QFontMetricsF metrics(p.font());
-    const QString shown = metrics.elidedText(m_label, Qt::ElideRight, std::max(0.0, content.width()));
-    p.drawText(content, Qt::AlignCenter | Qt::TextSingleLine, shown);
+    QRectF textBox = content;
+    if (!m_icon.isEmpty()) {
+        // Icon and label centred together; the label gives way first when the button is narrow.
+        const double room = std::max(0.0, content.width() - kIconSize - kIconGap);
+        const double textWidth = std::min(room, std::ceil(metrics.horizontalAdvance(m_label)));
+        const double left = content.center().x() - (kIconSize + kIconGap + textWidth) / 2;
+        const QPixmap glyph = IconSet::pixmap(m_icon, kIconSize, ink, devicePixelRatioF());
+        p.drawPixmap(QPointF(left, content.center().y() - kIconSize / 2), glyph);
+        textBox = QRectF(left + kIconSize + kIconGap, content.top(), textWidth, content.height());
+    }
+    const QString shown = metrics.elidedText(m_label, Qt::ElideRight, std::max(0.0, textBox.width()));
+    p.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine, shown);
     if (hasFocus())
         paintFocusRing(p, QRectF(rect()), kRadius);
 }

@@ -29,6 +29,8 @@ public:
     static constexpr int kMinHeight = 44;
     static constexpr int kAnimationMs = 120;
     static QMarginsF defaultPadding() { return {24, 15, 24, 15}; }
+    static constexpr double kIconSize = 20;
+    static constexpr double kIconGap = 8;
 
     // `expand`: take the full width of the parent (true) or be as wide as the content (false).
     ~BrandButton() override;
@@ -38,6 +40,9 @@ public:
 
     QString label() const { return m_label; }
     void setLabel(const QString &label);
+    // An icon (by name) before the label, drawn in the label's colour; none when empty.
+    QString icon() const { return m_icon; }
+    void setIcon(const QString &name);
     // An empty action disables the button.
     void setOnPressed(std::function<void()> onPressed);
     bool hasAction() const { return static_cast<bool>(m_onPressed); }
@@ -90,6 +95,7 @@ private:
     QFont labelFont() const;
 
     QString m_label;
+    QString m_icon;
     std::function<void()> m_onPressed;
     BrandButtonVariant m_variant;
     bool m_expand;

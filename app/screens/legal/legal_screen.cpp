@@ -46,7 +46,7 @@ LegalScreen::LegalScreen(LegalDoc doc, QWidget *parent) : QWidget(parent), m_doc
     column->addSpacing(Space::sm);
 
     m_link = new TextLinkButton(linkLabel(), [] {
-        return BrandText::title({AppColors::accentInk(), 14, 600});
+        return BrandText::title({AppColors::accentInk(), TypeSize::body, 600});
     });
     m_link->setObjectName(QStringLiteral("legalMasterLink"));
     m_link->setInsets(QMargins());
@@ -54,7 +54,8 @@ LegalScreen::LegalScreen(LegalDoc doc, QWidget *parent) : QWidget(parent), m_doc
             [this] { startDetached(openMaster(), "LegalScreen.openMaster"); });
     column->addWidget(m_link, 0, Qt::AlignLeft);
 
-    auto *page = new GlassPage(title(), makePageScroll(content, QMargins(20, 8, 20, 28)));
+    auto *page = new GlassPage(
+        title(), makePageScroll(content, QMargins(Space::xl, Space::sm, Space::xl, Space::xxl + Space::xs)));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
@@ -64,10 +65,10 @@ LegalScreen::LegalScreen(LegalDoc doc, QWidget *parent) : QWidget(parent), m_doc
 
 void LegalScreen::restyle()
 {
-    TextStyle text = BrandText::body(13, surfaceInk());
+    TextStyle text = BrandText::body(TypeSize::small, surfaceInk());
     text.lineHeight = 1.5;
     m_text->setStyle(text);
-    m_note->setStyle(BrandText::body(12, mutedInk()));
+    m_note->setStyle(BrandText::body(TypeSize::label, mutedInk()));
     m_link->update();
 }
 

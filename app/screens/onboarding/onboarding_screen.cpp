@@ -61,7 +61,7 @@ public:
     {
         setObjectName(QStringLiteral("onboardingPage_") + page.icon);
         auto *outer = new QHBoxLayout(this);
-        outer->setContentsMargins(24, 0, 24, 0);
+        outer->setContentsMargins(Space::xxl, 0, Space::xxl, 0);
         auto *column = new QWidget;
         column->setMaximumWidth(kContentWidth);
         auto *layout = new QVBoxLayout(column);
@@ -91,8 +91,8 @@ public:
 private:
     void restyle()
     {
-        m_title->setStyle(BrandText::display(surfaceInk(), 32));
-        m_body->setStyle(BrandText::body(16, mutedInk()));
+        m_title->setStyle(BrandText::display(surfaceInk(), TypeSize::display));
+        m_body->setStyle(BrandText::body(TypeSize::bodyLarge, mutedInk()));
     }
 
     BrandTextLabel *m_title;
@@ -298,11 +298,11 @@ OnboardingScreen::OnboardingScreen(std::function<void()> onFinished, QWidget *pa
     setAttribute(Qt::WA_TranslucentBackground);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 8, 0, 24);
+    layout->setContentsMargins(0, Space::sm, 0, Space::xxl);
     layout->setSpacing(0);
 
     auto *top = new QHBoxLayout;
-    top->setContentsMargins(8, 0, 8, 0);
+    top->setContentsMargins(Space::sm, 0, Space::sm, 0);
     top->addStretch(1);
     m_skip = new TextLinkButton(QStringLiteral("Skip"), [] { return BrandText::label(mutedInk()); });
     m_skip->setObjectName(QStringLiteral("onboardingSkip"));
@@ -325,7 +325,7 @@ OnboardingScreen::OnboardingScreen(std::function<void()> onFinished, QWidget *pa
     layout->addSpacing(Space::xxl);
 
     auto *buttonRow = new QHBoxLayout;
-    buttonRow->setContentsMargins(24, 0, 24, 0);
+    buttonRow->setContentsMargins(Space::xxl, 0, Space::xxl, 0);
     auto *buttonColumn = new QWidget;
     buttonColumn->setMaximumWidth(kContentWidth);
     auto *buttonLayout = new QVBoxLayout(buttonColumn);

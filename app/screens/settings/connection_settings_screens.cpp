@@ -2,21 +2,18 @@
 #include "screens/settings/settings_screen.h"
 
 #include "core/async.h"
-#include "presentation/icons/icon_set.h"
 #include "presentation/theme/app_colors.h"
-#include "presentation/theme/app_theme.h"
 #include "presentation/widgets/app_sheet.h"
+#include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/kit.h"
 #include "providers/settings_provider.h"
-#include "services/api/api_config.h"
 #include "widgets/settings/settings_widgets.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -24,43 +21,27 @@ namespace kav::app {
 
 namespace {
 
-void styleField(QLineEdit *field)
+// A text field without a frame of its own on a rounded box of the raised surface.
+SurfaceBox *fieldBox(QLineEdit *field)
 {
+    field->setFrame(false);
     auto restyle = [field] {
-        field->setStyleSheet(
-            QStringLiteral("QLineEdit { background: %1; color: %2; border: none; border-radius: 8px;"
-                           " padding: 12px 14px; font-size: 15px; }")
-                .arg(settingsRaisedSurface().name(QColor::HexArgb), surfaceInk().name()));
         QPalette palette = field->palette();
+        palette.setColor(QPalette::Base, argb(Palette::transparent));
+        palette.setColor(QPalette::Text, surfaceInk());
         palette.setColor(QPalette::PlaceholderText, mutedInk());
         field->setPalette(palette);
+        field->setFont(plainTextStyle(TypeSize::body, surfaceInk()).font());
     };
     followBrightness(field, restyle);
+    auto *box = new SurfaceBox(field, 8, QMargins(Space::md, Space::md, Space::md, Space::md));
+    box->setFill([] { return settingsRaisedSurface(); });
+    return box;
 }
 
 } // namespace
 
 // ---- ApiSettingsScreen -----------------------------------------------------------------------------
-
-QString ApiSettingsScreen::serverUrlProblem(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return QStringLiteral("Enter the server address, for example https://api.example.com");
-    const QUrl url(trimmed, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
-        return QStringLiteral("Not a complete address: start it with https:// followed by the server's name");
-    const QString scheme = url.scheme().toLower();
-    if (scheme == u"http" && !isLoopbackHost(url.host()))
-        return QStringLiteral("Plain http is not encrypted and is accepted only for this computer "
-                              "(localhost or 127.0.0.1); use https://");
-    if (scheme != u"https" && scheme != u"http")
-        return QStringLiteral("Only https:// addresses are accepted");
-    // The same check the application applies to a stored address at start.
-    if (!acceptedBackendUrl(trimmed))
-        return QStringLiteral("This address cannot be used as the server address");
-    return {};
-}
 
 ApiSettingsScreen::ApiSettingsScreen(SettingsProvider &settings, QWidget *parent)
     : QWidget(parent), m_settings(settings)
@@ -77,11 +58,12 @@ ApiSettingsScreen::ApiSettingsScreen(SettingsProvider &settings, QWidget *parent
     auto *warningIcon = new DuotoneIcon(QStringLiteral("danger_triangle"), 24, AppColors::secondaryInk());
     followBrightness(warningIcon, [warningIcon] { warningIcon->setColor(AppColors::secondaryInk()); });
     warningRow->addWidget(warningIcon, 0, Qt::AlignTop);
-    warningRow->addWidget(new StyledLabel(QStringLiteral("These settings are for advanced users. Incorrect "
-                                                         "configuration may cause the app to stop working."),
-                                          [] { return plainTextStyle(12, AppColors::secondaryInk()); }),
-                          1);
-    auto *warningCard = new SurfaceBox(warning, 12, QMargins(16, 16, 16, 16));
+    warningRow->addWidget(
+        new StyledLabel(QStringLiteral("These settings are for advanced users. Incorrect "
+                                       "configuration may cause the app to stop working."),
+                        [] { return plainTextStyle(TypeSize::label, AppColors::secondaryInk()); }),
+        1);
+    auto *warningCard = new SurfaceBox(warning, 12, QMargins(Space::lg, Space::lg, Space::lg, Space::lg));
     warningCard->setFill([] { return AppColors::withAlpha(argb(Palette::pink), 20); });
     column->addWidget(warningCard);
     column->addSpacing(Space::xxl);
@@ -104,12 +86,12 @@ ApiSettingsScreen::ApiSettingsScreen(SettingsProvider &settings, QWidget *parent
     m_url = new QLineEdit;
     m_url->setObjectName(QStringLiteral("serverUrlField"));
     m_url->setPlaceholderText(QStringLiteral("https://api.example.com"));
-    styleField(m_url);
     auto [urlBox, urlColumn] = makeSettingsColumn();
-    urlColumn->addWidget(m_url);
-    m_urlProblem = new StyledLabel(QString(), [] { return plainTextStyle(12, AppColors::errorInk()); });
+    urlColumn->addWidget(fieldBox(m_url));
+    m_urlProblem =
+        new StyledLabel(QString(), [] { return plainTextStyle(TypeSize::label, AppColors::errorInk()); });
     m_urlProblem->setObjectName(QStringLiteral("serverUrlProblem"));
-    m_urlProblem->setContentsMargins(2, 8, 2, 0);
+    m_urlProblem->setContentsMargins(Space::xxs, Space::sm, Space::xxs, 0);
     m_urlProblem->hide();
     urlColumn->addWidget(m_urlProblem);
     cardsColumn->addWidget(makeCaptionedCard(QStringLiteral("Server URL"), urlBox));
@@ -118,8 +100,7 @@ ApiSettingsScreen::ApiSettingsScreen(SettingsProvider &settings, QWidget *parent
     m_apiKey->setObjectName(QStringLiteral("apiKeyField"));
     m_apiKey->setEchoMode(QLineEdit::Password);
     m_apiKey->setPlaceholderText(QStringLiteral("Enter API key"));
-    styleField(m_apiKey);
-    cardsColumn->addWidget(makeCaptionedCard(QStringLiteral("API Key"), m_apiKey));
+    cardsColumn->addWidget(makeCaptionedCard(QStringLiteral("API Key"), fieldBox(m_apiKey)));
     m_serverCards = cards;
     column->addWidget(m_serverCards);
     connect(m_url, &QLineEdit::textEdited, this, &ApiSettingsScreen::urlEdited);
@@ -152,19 +133,12 @@ ApiSettingsScreen::ApiSettingsScreen(SettingsProvider &settings, QWidget *parent
     column->addWidget(makeCaptionedCard(QStringLiteral("Connection Timeout"), m_timeout));
     column->addSpacing(Space::xxl);
 
-    m_test = new QPushButton(QStringLiteral("Test Connection"));
+    m_test = new BrandButton(
+        QStringLiteral("Test Connection"),
+        [this] { startDetached(testConnection(), "testing the connection"); }, BrandButtonVariant::primary,
+        true);
     m_test->setObjectName(QStringLiteral("testConnectionButton"));
-    m_test->setCursor(Qt::PointingHandCursor);
-    m_test->setIcon(QIcon(
-        IconSet::pixmap(QStringLiteral("wi_fi_router"), 20, argb(Palette::nearBlack), devicePixelRatioF())));
-    m_test->setIconSize(QSize(20, 20));
-    m_test->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
-                       " padding: 14px 16px; font-size: 15px; font-weight: 600; }"
-                       "QPushButton:pressed { background: %3; }")
-            .arg(argb(Palette::lime).name(), argb(Palette::nearBlack).name(), Brand::limePressed().name()));
-    connect(m_test, &QPushButton::clicked, this,
-            [this] { startDetached(testConnection(), "testing the connection"); });
+    m_test->setIcon(QStringLiteral("wi_fi_router"));
     column->addWidget(m_test);
 
     placeSettingsPage(this, QStringLiteral("API Configuration"), content);
@@ -196,7 +170,8 @@ void ApiSettingsScreen::fillFields()
     const ApiSettings &s = m_settings.apiSettings();
     if (m_url->text().isEmpty()) {
         m_url->setText(s.serverUrl());
-        const QString problem = s.serverUrl().isEmpty() ? QString() : serverUrlProblem(s.serverUrl());
+        const QString problem =
+            s.serverUrl().isEmpty() ? QString() : SettingsProvider::serverUrlProblem(s.serverUrl());
         m_urlProblem->setText(problem);
         m_urlProblem->setVisible(!problem.isEmpty());
     }
@@ -208,7 +183,7 @@ void ApiSettingsScreen::fillFields()
 // emptied field is stored empty, which leaves the application on the build's server.
 void ApiSettingsScreen::urlEdited(const QString &text)
 {
-    const QString problem = text.trimmed().isEmpty() ? QString() : serverUrlProblem(text);
+    const QString problem = text.trimmed().isEmpty() ? QString() : SettingsProvider::serverUrlProblem(text);
     m_urlProblem->setText(problem);
     m_urlProblem->setVisible(!problem.isEmpty());
     if (problem.isEmpty())
@@ -244,38 +219,33 @@ VpnSettingsScreen::VpnSettingsScreen(NexwalHandoffController::LaunchFunction lau
     setObjectName(QStringLiteral("vpnSettingsScreen"));
     auto [inner, column] = makeSettingsColumn();
     auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(10);
+    titleRow->setSpacing(Space::sm + Space::xxs);
     auto *lockIcon = new DuotoneIcon(QStringLiteral("shield_network"), 22, surfaceInk());
     followBrightness(lockIcon, [lockIcon] { lockIcon->setColor(surfaceInk()); });
     titleRow->addWidget(lockIcon, 0, Qt::AlignVCenter);
-    titleRow->addWidget(new StyledLabel(QStringLiteral("VPN by Nexwal"),
-                                        [] { return plainTextStyle(16, surfaceInk(), 600); }),
-                        1);
+    titleRow->addWidget(
+        new StyledLabel(QStringLiteral("VPN by Nexwal"),
+                        [] { return plainTextStyle(TypeSize::bodyLarge, surfaceInk(), 600); }),
+        1);
     column->addLayout(titleRow);
     column->addSpacing(Space::sm);
     column->addWidget(
         new StyledLabel(QStringLiteral("Kavandor uses the Nexwal app for the VPN tunnel. Open Nexwal to "
                                        "connect \u2014 or download it if you don't have it yet."),
                         [] {
-                            TextStyle style = plainTextStyle(13, mutedInk());
+                            TextStyle style = plainTextStyle(TypeSize::small, mutedInk());
                             style.lineHeight = 1.4;
                             return style;
                         }));
-    column->addSpacing(14);
-    m_open = new QPushButton(QStringLiteral("Open Nexwal"));
+    column->addSpacing(Space::md + Space::xxs);
+    m_open = new BrandButton(
+        QStringLiteral("Open Nexwal"), [this] { startDetached(openNexwal(), "opening Nexwal"); },
+        BrandButtonVariant::primary, true);
     m_open->setObjectName(QStringLiteral("openNexwalButton"));
-    m_open->setCursor(Qt::PointingHandCursor);
-    m_open->setIconSize(QSize(18, 18));
-    auto refreshIcon = [button = m_open] {
-        const QColor ink = AppTheme::of(AppColors::uiBrightness()).elevatedButton.foreground({});
-        button->setIcon(QIcon(
-            IconSet::pixmap(QStringLiteral("square_arrow_right_up"), 18, ink, button->devicePixelRatioF())));
-    };
-    followBrightness(m_open, refreshIcon);
-    connect(m_open, &QPushButton::clicked, this, [this] { startDetached(openNexwal(), "opening Nexwal"); });
+    m_open->setIcon(QStringLiteral("square_arrow_right_up"));
     column->addWidget(m_open);
 
-    auto *card = new SurfaceBox(inner, 16, QMargins(16, 16, 16, 16));
+    auto *card = new SurfaceBox(inner, 16, QMargins(Space::lg, Space::lg, Space::lg, Space::lg));
     card->setObjectName(QStringLiteral("nexwalHandoffCard"));
     auto [content, contentColumn] = makeSettingsColumn();
     contentColumn->addWidget(card);

@@ -80,7 +80,7 @@ QString WeekdayCell::abbreviation() const
 
 QSize WeekdayCell::sizeHint() const
 {
-    const QFont font = BrandText::label(QColor(), 12.5, 700).font();
+    const QFont font = BrandText::label(QColor(), TypeSize::label, 700).font();
     const QFontMetrics metrics(font);
     return {metrics.horizontalAdvance(abbreviation()) + 8, metrics.height() + 20};
 }
@@ -118,7 +118,7 @@ void WeekdayCell::paintFace(QPainter &painter)
                                         float(muted.greenF() + (accent.greenF() - muted.greenF()) * t),
                                         float(muted.blueF() + (accent.blueF() - muted.blueF()) * t),
                                         float(muted.alphaF() + (accent.alphaF() - muted.alphaF()) * t));
-    const TextStyle style = BrandText::label(ink, 12.5, chosen ? 700 : 500);
+    const TextStyle style = BrandText::label(ink, TypeSize::label, chosen ? 700 : 500);
     painter.setFont(style.font());
     painter.setPen(style.color);
     painter.drawText(rect(), Qt::AlignCenter, abbreviation());
@@ -131,7 +131,7 @@ WeekdayPicker::WeekdayPicker(int selected, std::function<void(int)> onChanged, Q
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    row->setSpacing(Space::xs + Space::xxs);
     for (int day = 1; day <= 7; ++day) {
         auto *cell = new WeekdayCell(day, this);
         connect(cell, &QAbstractButton::clicked, this, [this, day] {
@@ -175,16 +175,16 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
     noteRow->addWidget(
         new StyledLabel(QStringLiteral("We only alert you when it's rare, serious, and something you "
                                        "can act on. No promos. Ever."),
-                        [] { return BrandText::body(13, AppColors::accentInk()); }),
+                        [] { return BrandText::body(TypeSize::small, AppColors::accentInk()); }),
         1);
-    auto *noteBox = new SurfaceBox(note, 12, QMargins(16, 16, 16, 16));
+    auto *noteBox = new SurfaceBox(note, 12, QMargins(Space::lg, Space::lg, Space::lg, Space::lg));
     noteBox->setFill([] { return AppColors::withAlpha(AppColors::accentInk(), 20); });
     column->addWidget(noteBox);
     column->addSpacing(Space::xxl);
 
     auto sectionLabel = [&, column = column](const QString &text) {
         auto *label = new StyledLabel(text, [] { return BrandText::label(Brand::text2()); });
-        label->setContentsMargins(4, 0, 0, 12);
+        label->setContentsMargins(Space::xs, 0, 0, Space::md);
         column->addWidget(label);
     };
 
@@ -210,7 +210,7 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
     m_picker = new WeekdayPicker(m_summaryWeekday, [this](int day) { setSummaryWeekday(day); });
     m_pickerBox = new QWidget;
     auto *pickerLayout = new QVBoxLayout(m_pickerBox);
-    pickerLayout->setContentsMargins(16, 16, 16, 16);
+    pickerLayout->setContentsMargins(Space::lg, Space::lg, Space::lg, Space::lg);
     pickerLayout->addWidget(m_picker);
     weeklyColumn->addWidget(m_pickerBox);
     column->addWidget(new GlassCard(weekly, GlassCard::Params{.padding = {}, .margin = {}}));
@@ -219,7 +219,7 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
     // Explainer card.
     auto [explainer, explainerColumn] = makeSettingsColumn();
     auto *explainerTitle = new QHBoxLayout;
-    explainerTitle->setSpacing(10);
+    explainerTitle->setSpacing(Space::sm + Space::xxs);
     explainerTitle->addWidget(
         followingIcon(QStringLiteral("info_circle"), 20, [] { return AppColors::secondaryInk(); }));
     explainerTitle->addWidget(new StyledLabel(QStringLiteral("What actually earns a notification"),
@@ -241,8 +241,9 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
         row->addWidget(
             followingIcon(QStringLiteral("check_circle"), 16, [] { return AppColors::accentInk(); }), 0,
             Qt::AlignTop);
-        row->addWidget(
-            new StyledLabel(QString::fromUtf8(rule), [] { return BrandText::body(13, mutedInk()); }), 1);
+        row->addWidget(new StyledLabel(QString::fromUtf8(rule),
+                                       [] { return BrandText::body(TypeSize::small, mutedInk()); }),
+                       1);
         explainerColumn->addLayout(row);
         explainerColumn->addSpacing(Space::sm);
     }
@@ -251,7 +252,7 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
         new StyledLabel(QStringLiteral("Everything else \u2014 routine scans, minor findings, "
                                        "general updates \u2014 stays quiet. Check them anytime "
                                        "in the app."),
-                        [] { return BrandText::body(12.5, mutedInk()); }));
+                        [] { return BrandText::body(TypeSize::label, mutedInk()); }));
     column->addWidget(new GlassCard(explainer, GlassCard::Params{.margin = {}}));
 
     // While loading: the spinner in place of the list.
@@ -262,7 +263,7 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
     body->setAttribute(Qt::WA_TranslucentBackground);
     m_stack = new QStackedLayout(body);
     m_stack->addWidget(loadingView);
-    m_stack->addWidget(makeSettingsScroll(content, QMargins(16, 12, 16, 24)));
+    m_stack->addWidget(makeSettingsScroll(content, QMargins(Space::lg, Space::md, Space::lg, Space::xxl)));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new GlassPage(QStringLiteral("Notification Discipline"), body));

@@ -12,6 +12,7 @@
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/glass_page.h"
+#include "presentation/widgets/glass_tab_page.h"
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/theme_mode_selector.h"
 #include "providers/provider_registry.h"
@@ -51,7 +52,9 @@ SettingsScreen::AccountSectionBuilder &accountSectionBuilder()
     return builder;
 }
 
-// The message of a failed operation.
+// The height the home shell's floating header covers above its Settings tab.
+constexpr int kShellHeaderRoom = 86;
+
 } // namespace
 
 QCoro::Task<bool> showDangerSheet(const QWidget *context, const QString &title, const QString &body,
@@ -119,7 +122,8 @@ SettingsScreen::SettingsScreen(SettingsProvider &settings, bool embedded, QWidge
         header->setSpacing(Space::sm);
         auto *glyph = new DuotoneIcon(icon, 20, accent());
         header->addWidget(glyph);
-        auto *label = new StyledLabel(title, [accent] { return plainTextStyle(14, accent(), 700); });
+        auto *label =
+            new StyledLabel(title, [accent] { return plainTextStyle(TypeSize::body, accent(), 700); });
         label->setElided(true);
         label->setObjectName(QStringLiteral("sectionTitle"));
         header->addWidget(label, 1);
@@ -153,7 +157,7 @@ SettingsScreen::SettingsScreen(SettingsProvider &settings, bool embedded, QWidge
 
     auto *themeHolder = new QWidget;
     auto *themeLayout = new QVBoxLayout(themeHolder);
-    themeLayout->setContentsMargins(12, 12, 12, 12);
+    themeLayout->setContentsMargins(Space::md, Space::md, Space::md, Space::md);
     m_theme = ThemeModeSelector::bindTo(&m_settings);
     themeLayout->addWidget(m_theme);
     section(QStringLiteral("Appearance"), QStringLiteral("moon_stars"),
@@ -222,7 +226,9 @@ SettingsScreen::SettingsScreen(SettingsProvider &settings, bool embedded, QWidge
               QStringLiteral("clipboard_text"), [] { return new LegalScreen(LegalDoc::privacy); })});
 
     // As the home shell's tab the list leaves room for the shell's header above and tab bar below.
-    const QMargins padding = embedded ? QMargins(16, 86, 16, 96) : QMargins(16, 12, 16, 24);
+    const QMargins padding =
+        embedded ? QMargins(Space::lg, kShellHeaderRoom, Space::lg, GlassTabPage::kBarSpacer + Space::xxl)
+                 : QMargins(Space::lg, Space::md, Space::lg, Space::xxl);
     GlassPage::Params params;
     params.embedded = embedded;
     m_page = new GlassPage(QStringLiteral("Settings"), makeSettingsScroll(content, padding), params);

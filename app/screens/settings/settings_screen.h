@@ -15,12 +15,11 @@
 #include <functional>
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace kav::app {
 
+class BrandButton;
 class GlassPage;
 class HourSelector;
 class SettingsLinkTile;
@@ -182,9 +181,6 @@ class ApiSettingsScreen : public QWidget {
 public:
     explicit ApiSettingsScreen(SettingsProvider &settings, QWidget *parent = nullptr);
 
-    // Why `text` cannot be the server address, or an empty text when it can.
-    static QString serverUrlProblem(const QString &text);
-
     SettingsSwitchTile *customServerSwitch() const { return m_custom; }
     SettingsSwitchTile *webSocketSwitch() const { return m_webSocket; }
     QWidget *serverCards() const { return m_serverCards; }
@@ -193,7 +189,7 @@ public:
     // The reason shown under the address field (empty while the address is accepted).
     QString urlProblemText() const;
     QComboBox *timeoutBox() const { return m_timeout; }
-    QPushButton *testButton() const { return m_test; }
+    BrandButton *testButton() const { return m_test; }
 
     QCoro::Task<> testConnection();
 
@@ -210,7 +206,7 @@ private:
     QLineEdit *m_apiKey = nullptr;
     StyledLabel *m_urlProblem = nullptr;
     QComboBox *m_timeout = nullptr;
-    QPushButton *m_test = nullptr;
+    BrandButton *m_test = nullptr;
 };
 
 // Explains that the VPN tunnel comes from the Nexwal app and hands the user over to it.
@@ -222,7 +218,7 @@ public:
     VpnSettingsScreen(NexwalHandoffController::LaunchFunction launch,
                       NexwalHandoffController::CanLaunchFunction canLaunch, QWidget *parent = nullptr);
 
-    QPushButton *openButton() const { return m_open; }
+    BrandButton *openButton() const { return m_open; }
 
     // One hand-off with a fresh controller, disposed afterwards.
     QCoro::Task<> openNexwal();
@@ -230,7 +226,7 @@ public:
 private:
     NexwalHandoffController::LaunchFunction m_launch;
     NexwalHandoffController::CanLaunchFunction m_canLaunch;
-    QPushButton *m_open = nullptr;
+    BrandButton *m_open = nullptr;
 };
 
 } // namespace kav::app

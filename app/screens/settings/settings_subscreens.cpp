@@ -178,9 +178,11 @@ ProtectionSettingsScreen::ProtectionSettingsScreen(SettingsProvider &settings, Q
         new StyledLabel(
             QStringLiteral(
                 "Configure which protection features are active. Disabling features may reduce security."),
-            [] { return plainTextStyle(13, AppColors::withAlpha(AppColors::secondaryInk(), 204)); }),
+            [] {
+                return plainTextStyle(TypeSize::small, AppColors::withAlpha(AppColors::secondaryInk(), 204));
+            }),
         1);
-    auto *infoCard = new SurfaceBox(info, 12, QMargins(16, 16, 16, 16));
+    auto *infoCard = new SurfaceBox(info, 12, QMargins(Space::lg, Space::lg, Space::lg, Space::lg));
     infoCard->setFill([] { return AppColors::withAlpha(AppColors::secondaryInk(), 20); });
     followBrightness(infoIcon, [infoIcon] { infoIcon->setColor(AppColors::secondaryInk()); });
     column->addWidget(infoCard);
@@ -301,7 +303,7 @@ NotificationSettingsScreen::NotificationSettingsScreen(SettingsProvider &setting
     m_quietGap = new QWidget;
     m_quietGap->setFixedHeight(4); // with the 8 below the switch: 12
     column->addWidget(m_quietGap);
-    m_quietCard = new SurfaceBox(hours, 12, QMargins(16, 16, 16, 16));
+    m_quietCard = new SurfaceBox(hours, 12, QMargins(Space::lg, Space::lg, Space::lg, Space::lg));
     m_quietCard->setObjectName(QStringLiteral("quietHoursCard"));
     column->addWidget(m_quietCard);
 

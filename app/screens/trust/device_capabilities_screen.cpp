@@ -165,7 +165,7 @@ DeviceCapabilitiesScreen::DeviceCapabilitiesScreen(QWidget *parent) : QWidget(pa
     column->addWidget(
         label(QStringLiteral("Here's exactly what Kavandor can check on this device \u2014 and an honest "
                              "answer everywhere the operating system draws the line."),
-              [] { return BrandText::body(14.5, mutedInk()); }));
+              [] { return BrandText::body(TypeSize::body, mutedInk()); }));
     column->addSpacing(Space::lg);
 
     // Summary strip.
@@ -186,15 +186,16 @@ DeviceCapabilitiesScreen::DeviceCapabilitiesScreen(QWidget *parent) : QWidget(pa
         auto *box = new TintedBox(colour, 20, 50, 16);
         box->setObjectName(QStringLiteral("statChip_") + statusText(status));
         auto *boxLayout = new QVBoxLayout(box);
-        boxLayout->setContentsMargins(4, 12, 4, 12);
+        boxLayout->setContentsMargins(Space::xs, Space::md, Space::xs, Space::md);
         boxLayout->setSpacing(Space::xxs);
         auto *number = label(
-            QString::number(chip.count), [colour] { return BrandText::heading(21, colour()); }, false);
+            QString::number(chip.count), [colour] { return BrandText::heading(TypeSize::heading, colour()); },
+            false);
         number->setObjectName(QStringLiteral("statCount"));
         number->setAlignment(Qt::AlignHCenter);
         boxLayout->addWidget(number);
         auto *caption = label(
-            statusText(status), [colour] { return BrandText::label(colour(), 10); }, false);
+            statusText(status), [colour] { return BrandText::label(colour(), TypeSize::micro); }, false);
         caption->setAlignment(Qt::AlignHCenter);
         boxLayout->addWidget(caption);
         strip->addWidget(box, 1);
@@ -211,25 +212,25 @@ DeviceCapabilitiesScreen::DeviceCapabilitiesScreen(QWidget *parent) : QWidget(pa
         cardColumn->setContentsMargins(0, 0, 0, 0);
         cardColumn->setSpacing(0);
         auto *top = new QHBoxLayout;
-        top->setSpacing(14);
+        top->setSpacing(Space::md + Space::xxs);
         top->addWidget(new TrustIconTile(row.icon, colour, 13), 0, Qt::AlignTop);
         auto *titleColumn = new QVBoxLayout;
         titleColumn->setSpacing(0);
         titleColumn->addWidget(label(row.title, [] { return BrandText::title({surfaceInk(), 15, 600}); }));
-        titleColumn->addSpacing(6);
+        titleColumn->addSpacing(Space::xs + Space::xxs);
         auto *chip = new TintedBox(colour, 28, 0, 8);
         chip->setObjectName(QStringLiteral("statusChip"));
         auto *chipLayout = new QHBoxLayout(chip);
-        chipLayout->setContentsMargins(10, 5, 10, 5);
+        chipLayout->setContentsMargins(Space::sm + Space::xxs, Space::xs, Space::sm + Space::xxs, Space::xs);
         auto *chipText = label(
-            statusText(status), [colour] { return BrandText::label(colour(), 11); }, false);
+            statusText(status), [colour] { return BrandText::label(colour(), TypeSize::caption); }, false);
         chipText->setObjectName(QStringLiteral("statusText"));
         chipLayout->addWidget(chipText);
         titleColumn->addWidget(chip, 0, Qt::AlignLeft);
         top->addLayout(titleColumn, 1);
         cardColumn->addLayout(top);
         cardColumn->addSpacing(Space::md);
-        cardColumn->addWidget(label(row.detail, [] { return BrandText::body(13, mutedInk()); }));
+        cardColumn->addWidget(label(row.detail, [] { return BrandText::body(TypeSize::small, mutedInk()); }));
 
         auto *card = new GlassCard(inner);
         card->setObjectName(QStringLiteral("capability_") + row.id);
@@ -260,7 +261,7 @@ DeviceCapabilitiesScreen::DeviceCapabilitiesScreen(QWidget *parent) : QWidget(pa
                   platform +
                   QStringLiteral(", that's the operating system telling the truth, not Kavandor cutting "
                                  "a corner."),
-              [] { return BrandText::body(13.5, mutedInk()); });
+              [] { return BrandText::body(TypeSize::small, mutedInk()); });
     why->setObjectName(QStringLiteral("honestyText"));
     footerColumn->addWidget(why);
     GlassCard::Params footerParams;

@@ -102,32 +102,34 @@ PrivacyExplainerScreen::PrivacyExplainerScreen(QWidget *parent) : QWidget(parent
 
     column->addSpacing(Space::xs);
     column->addWidget(new ShieldEmblem, 0, Qt::AlignHCenter);
-    column->addSpacing(18);
-    auto *headline =
-        label(QStringLiteral("Built to see less, not more"), [] { return BrandText::h2(surfaceInk(), 25); });
+    column->addSpacing(Space::lg + Space::xxs);
+    auto *headline = label(QStringLiteral("Built to see less, not more"),
+                           [] { return BrandText::h2(surfaceInk(), TypeSize::heading); });
     headline->setAlignment(Qt::AlignHCenter);
     column->addWidget(headline);
     column->addSpacing(Space::sm);
     auto *intro = label(
         QStringLiteral("Exactly how Kavandor treats your data \u2014 plainly, and without the fine print."),
-        [] { return BrandText::body(15, mutedInk()); });
+        [] { return BrandText::body(TypeSize::body, mutedInk()); });
     intro->setAlignment(Qt::AlignHCenter);
     column->addWidget(intro);
     column->addSpacing(Space::lg);
     column->addWidget(new OnDeviceTrustBadge, 0, Qt::AlignHCenter);
-    column->addSpacing(26);
+    column->addSpacing(Space::xxl + Space::xxs);
 
     for (const TrustCardContent &card : cards()) {
         auto *inner = new QWidget;
         auto *row = new QHBoxLayout(inner);
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(14);
+        row->setSpacing(Space::md + Space::xxs);
         row->addWidget(new TrustIconTile(drawableIcon(card.icon), card.color, 14), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(label(card.title, [] { return BrandText::title({surfaceInk(), 16, 600}); }));
-        texts->addSpacing(6);
-        texts->addWidget(label(card.body, [] { return BrandText::body(14, mutedInk()); }));
+        texts->addWidget(label(card.title, [] {
+            return BrandText::title({surfaceInk(), TypeSize::bodyLarge, 600});
+        }));
+        texts->addSpacing(Space::xs + Space::xxs);
+        texts->addWidget(label(card.body, [] { return BrandText::body(TypeSize::body, mutedInk()); }));
         row->addLayout(texts, 1);
         auto *glass = new GlassCard(inner);
         glass->setObjectName(QStringLiteral("trustCard_") + card.icon);

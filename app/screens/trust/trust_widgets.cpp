@@ -25,7 +25,8 @@ BrandTextLabel *trustLabel(TrustRestyles &restyles, const QString &text, std::fu
 
 void placeTrustPage(QWidget *screen, const QString &title, QWidget *content, const TrustRestyles &restyles)
 {
-    QScrollArea *scroll = makePageScroll(content, QMargins(16, 8, 16, 28));
+    QScrollArea *scroll =
+        makePageScroll(content, QMargins(Space::lg, Space::sm, Space::lg, Space::xxl + Space::xs));
     hostCardShadows(content, scroll->widget());
     auto *page = new GlassPage(title, scroll);
     auto *layout = new QVBoxLayout(screen);

@@ -2,6 +2,7 @@
 
 #include "presentation/icons/icon_set.h"
 #include "presentation/kit/page_scroll.h"
+#include "presentation/kit/text_link_button.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -11,16 +12,12 @@
 #include "presentation/widgets/glass_page.h"
 #include "presentation/widgets/kit.h"
 
-#include <QAbstractItemView>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QScrollArea>
-#include <QStyledItemDelegate>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -139,20 +136,22 @@ SettingsSwitchTile::SettingsSwitchTile(const Args &args, std::function<void(bool
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(args.title);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 10, 16, 10);
-    row->setSpacing(16);
+    row->setContentsMargins(Space::lg, Space::sm + Space::xxs, Space::lg, Space::sm + Space::xxs);
+    row->setSpacing(Space::lg);
     if (!args.icon.isEmpty()) {
         m_icon = new DuotoneIcon(args.icon, args.iconSize, mutedInk(), this);
         row->addWidget(m_icon, 0, Qt::AlignVCenter);
     }
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Space::xxs);
     const bool brand = args.look == Look::Brand;
     m_title = new StyledLabel(args.title, [brand] {
-        return brand ? BrandText::title({Brand::text(), 16, 600}) : plainTextStyle(16, surfaceInk(), 500);
+        return brand ? BrandText::title({Brand::text(), TypeSize::bodyLarge, 600})
+                     : plainTextStyle(TypeSize::bodyLarge, surfaceInk(), 500);
     });
     m_subtitle = new StyledLabel(args.subtitle, [brand] {
-        return brand ? BrandText::body(12.5, Brand::text2()) : plainTextStyle(12, mutedInk());
+        return brand ? BrandText::body(TypeSize::label, Brand::text2())
+                     : plainTextStyle(TypeSize::label, mutedInk());
     });
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
@@ -219,16 +218,16 @@ SettingsLinkTile::SettingsLinkTile(const QString &title, const QString &subtitle
     setAccessibleDescription(subtitle);
     setCornerRadius(Space::sm);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(16);
+    row->setContentsMargins(Space::lg, Space::md, Space::lg, Space::md);
+    row->setSpacing(Space::lg);
     m_icon = new DuotoneIcon(icon, 24, mutedInk(), this);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Space::xxs);
     m_title = new StyledLabel(title, [destructive] {
-        return plainTextStyle(16, destructive ? AppColors::errorInk() : surfaceInk(), 500);
+        return plainTextStyle(TypeSize::bodyLarge, destructive ? AppColors::errorInk() : surfaceInk(), 500);
     });
-    m_subtitle = new StyledLabel(subtitle, [] { return plainTextStyle(12, mutedInk()); });
+    m_subtitle = new StyledLabel(subtitle, [] { return plainTextStyle(TypeSize::label, mutedInk()); });
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
@@ -317,8 +316,8 @@ HourSelector::HourSelector(const QString &label, int hour, std::function<void()>
     setCornerRadius(10);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    m_label = new StyledLabel(label, [] { return plainTextStyle(12, mutedInk()); });
+    column->setSpacing(Space::xs);
+    m_label = new StyledLabel(label, [] { return plainTextStyle(TypeSize::label, mutedInk()); });
     m_time = new StyledLabel(hourText(hour), [] { return plainTextStyle(18, surfaceInk(), 700); });
     m_label->label()->setAlignment(Qt::AlignHCenter);
     m_time->label()->setAlignment(Qt::AlignHCenter);
@@ -351,57 +350,82 @@ QString HourSelector::shownTime() const
 // ---- TimePickerDialog ------------------------------------------------------------------------------
 
 namespace {
-// The picker's own dark look, whatever the application's theme.
-constexpr QRgb kPickerBackground = 0xFF1C1C21;
-constexpr QRgb kPickerField = 0xFF2A2A31;
+// The picker's own dark look, whatever the application's theme: the dark raised surface, and the
+// field a shade lighter with the lime outline.
+QColor pickerBackground()
+{
+    return AppTheme::of(Brightness::Dark).inks.raised;
+}
+
+QColor pickerField()
+{
+    const QColor base = pickerBackground();
+    const QColor veil = AppColors::withOpacity(argb(Palette::white), 0.06);
+    const double a = veil.alphaF();
+    return QColor::fromRgbF(float(base.redF() + (veil.redF() - base.redF()) * a),
+                            float(base.greenF() + (veil.greenF() - base.greenF()) * a),
+                            float(base.blueF() + (veil.blueF() - base.blueF()) * a));
+}
+
+constexpr double kPickerRadius = 22;
+constexpr double kFieldRadius = 10;
+constexpr double kFieldOutline = 2;
 } // namespace
 
 TimePickerDialog::TimePickerDialog(QTime initial, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("timePickerDialog"));
     setAttribute(Qt::WA_TranslucentBackground);
-    const QString ink = argb(Palette::nearWhite).name();
-    const QString lime = argb(Palette::lime).name();
-    setStyleSheet(
-        QStringLiteral("QTimeEdit { background: %1; color: %2; border: 2px solid %3; border-radius: 10px;"
-                       " padding: 8px 12px; font-size: 30px; font-weight: 600;"
-                       " selection-background-color: %3; selection-color: %4; }"
-                       "QTimeEdit::up-button, QTimeEdit::down-button { width: 0px; border: none; }"
-                       "QPushButton { background: transparent; color: %3; border: none;"
-                       " padding: 10px 16px; font-size: 14px; font-weight: 600; }"
-                       "QPushButton:hover { background: rgba(198, 255, 61, 30); border-radius: 10px; }")
-            .arg(argb(kPickerField).name(), ink, lime, argb(Palette::nearBlack).name()));
+    const QColor lime = argb(Palette::lime);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 22, 24, 14);
-    column->setSpacing(18);
-    auto *title =
-        new BrandTextLabel(QStringLiteral("Select time"), plainTextStyle(13, argb(Palette::grey), 500), this);
+    column->setContentsMargins(Space::xxl, Space::xl + Space::xxs, Space::xxl, Space::md + Space::xxs);
+    column->setSpacing(Space::lg + Space::xxs);
+    auto *title = new BrandTextLabel(QStringLiteral("Select time"),
+                                     plainTextStyle(TypeSize::small, argb(Palette::grey), 500), this);
     column->addWidget(title);
-    m_edit = new QTimeEdit(initial, this);
+
+    // The field: the time edit without a frame of its own on the outlined box painted below.
+    m_field = new QWidget(this);
+    m_field->setAttribute(Qt::WA_TranslucentBackground);
+    auto *fieldLayout = new QVBoxLayout(m_field);
+    fieldLayout->setContentsMargins(Space::md, Space::sm, Space::md, Space::sm);
+    m_edit = new QTimeEdit(initial, m_field);
     m_edit->setDisplayFormat(QStringLiteral("HH:mm"));
     m_edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_edit->setFrame(false);
     m_edit->setAlignment(Qt::AlignCenter);
     m_edit->setWrapping(true);
-    column->addWidget(m_edit);
+    m_edit->setFont(plainTextStyle(TypeSize::display, argb(Palette::nearWhite), 600).font());
+    QPalette palette = m_edit->palette();
+    palette.setColor(QPalette::Base, argb(Palette::transparent));
+    palette.setColor(QPalette::Button, argb(Palette::transparent));
+    palette.setColor(QPalette::Text, argb(Palette::nearWhite));
+    palette.setColor(QPalette::Highlight, lime);
+    palette.setColor(QPalette::HighlightedText, argb(Palette::nearBlack));
+    m_edit->setPalette(palette);
+    fieldLayout->addWidget(m_edit);
+    column->addWidget(m_field);
+
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_cancel->setCursor(Qt::PointingHandCursor);
-    m_ok->setCursor(Qt::PointingHandCursor);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_ok);
+    auto buttonStyle = [] { return plainTextStyle(TypeSize::body, argb(Palette::lime), 600); };
+    m_cancel = new TextLinkButton(QStringLiteral("Cancel"), buttonStyle, this);
+    m_ok = new TextLinkButton(QStringLiteral("OK"), buttonStyle, this);
+    for (TextLinkButton *button : {m_cancel, m_ok}) {
+        button->setInsets(QMargins(Space::lg, Space::sm + Space::xxs, Space::lg, Space::sm + Space::xxs));
+        buttons->addWidget(button);
+    }
     column->addLayout(buttons);
     setMinimumWidth(280);
 
     // The dialog opens with the keyboard in the field; Enter confirms, Escape cancels (the route).
     setFocusProxy(m_edit);
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
+    connect(m_cancel, &QAbstractButton::clicked, this, [this] {
         if (Navigator *navigator = Navigator::of(this))
             navigator->pop();
     });
-    connect(m_ok, &QPushButton::clicked, this, [this] {
+    connect(m_ok, &QAbstractButton::clicked, this, [this] {
         if (Navigator *navigator = Navigator::of(this))
             navigator->pop(QVariant::fromValue(m_edit->time()));
     });
@@ -422,8 +446,13 @@ void TimePickerDialog::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(argb(kPickerBackground));
-    painter.drawRoundedRect(QRectF(rect()), 22, 22);
+    painter.setBrush(pickerBackground());
+    painter.drawRoundedRect(QRectF(rect()), kPickerRadius, kPickerRadius);
+    const double inset = kFieldOutline / 2;
+    const QRectF field = QRectF(m_field->geometry()).adjusted(inset, inset, -inset, -inset);
+    painter.setPen(QPen(argb(Palette::lime), kFieldOutline));
+    painter.setBrush(pickerField());
+    painter.drawRoundedRect(field, kFieldRadius, kFieldRadius);
 }
 
 QCoro::Task<std::optional<QTime>> showTimePicker(const QWidget *context, QTime initial)
@@ -462,8 +491,8 @@ QWidget *makeSettingsPage(const QString &title, QWidget *content, const QMargins
 
 StyledLabel *makeSettingsSectionHeader(const QString &title)
 {
-    auto *header = new StyledLabel(title, [] { return plainTextStyle(12, mutedInk(), 700); });
-    header->setContentsMargins(0, 0, 0, 12);
+    auto *header = new StyledLabel(title, [] { return plainTextStyle(TypeSize::label, mutedInk(), 700); });
+    header->setContentsMargins(0, 0, 0, Space::md);
     return header;
 }
 
@@ -486,54 +515,10 @@ void placeSettingsPage(QWidget *screen, const QString &title, QWidget *content)
 SurfaceBox *makeCaptionedCard(const QString &caption, QWidget *control)
 {
     auto [inner, column] = makeSettingsColumn();
-    column->addWidget(new StyledLabel(caption, [] { return plainTextStyle(12, mutedInk()); }));
-    column->addSpacing(8);
+    column->addWidget(new StyledLabel(caption, [] { return plainTextStyle(TypeSize::label, mutedInk()); }));
+    column->addSpacing(Space::sm);
     column->addWidget(control);
-    return new SurfaceBox(inner, 12, QMargins(16, 16, 16, 16));
-}
-
-SettingsDropDown::SettingsDropDown(QWidget *parent) : QComboBox(parent)
-{
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    // Items are drawn from the style sheet (rounded, the current and the hovered one highlighted),
-    // in a popup with rounded corners.
-    setItemDelegate(new QStyledItemDelegate(this));
-    view()->setMouseTracking(true);
-    if (QWidget *popup = view()->window(); popup && popup != window()) {
-        popup->setWindowFlag(Qt::FramelessWindowHint);
-        popup->setWindowFlag(Qt::NoDropShadowWindowHint);
-        popup->setAttribute(Qt::WA_TranslucentBackground);
-    }
-    followBrightness(this, [this] { restyle(); });
-}
-
-void SettingsDropDown::restyle()
-{
-    setStyleSheet(
-        QStringLiteral("QComboBox { background: transparent; border: none; color: %1; font-size: 15px;"
-                       " padding: 4px 28px 4px 0; }"
-                       "QComboBox::drop-down { border: none; width: 24px; }"
-                       "QComboBox::down-arrow { image: none; }"
-                       "QComboBox QAbstractItemView { background: %2; color: %1; border: 1px solid %5;"
-                       " border-radius: 12px; outline: none; padding: 4px; }"
-                       "QComboBox QAbstractItemView::item { min-height: 34px; padding: 0 12px;"
-                       " border-radius: 8px; color: %1; }"
-                       "QComboBox QAbstractItemView::item:hover { background: %4; }"
-                       "QComboBox QAbstractItemView::item:selected { background: %3; color: %1; }")
-            .arg(surfaceInk().name(QColor::HexArgb), settingsRaisedSurface().name(QColor::HexArgb),
-                 AppColors::withAlpha(AppColors::accentInk(), 50).name(QColor::HexArgb),
-                 AppColors::withOpacity(surfaceInk(), 0.08).name(QColor::HexArgb),
-                 Brand::border().name(QColor::HexArgb)));
-}
-
-void SettingsDropDown::paintEvent(QPaintEvent *event)
-{
-    QComboBox::paintEvent(event);
-    QPainter painter(this);
-    paintChevron(painter, QPointF(width() - 11, height() / 2.0), 11, 1.8, Qt::DownArrow, mutedInk());
-    if (hasFocus())
-        paintFocusRing(painter, QRectF(rect()), 10);
+    return new SurfaceBox(inner, 12, QMargins(Space::lg, Space::lg, Space::lg, Space::lg));
 }
 
 } // namespace kav::app

@@ -4,6 +4,7 @@
 //
 // Rows show a value they are given and report the user's changes through a callback; the screen
 // writes the change to its provider and sets the new value when the provider notifies.
+#include "presentation/kit/drop_down.h"
 #include "presentation/theme/brand.h"
 
 #include "presentation/widgets/brand_text.h"
@@ -23,7 +24,6 @@
 #include <functional>
 #include <optional>
 
-class QPushButton;
 class QScrollArea;
 class QTimeEdit;
 class QVBoxLayout;
@@ -33,6 +33,7 @@ namespace kav::app {
 
 class BrandTextLabel;
 class DuotoneIcon;
+class TextLinkButton;
 
 // A sans text style without its own line height (rows, captions).
 TextStyle plainTextStyle(double size, const QColor &color, int weight = 400);
@@ -207,8 +208,8 @@ public:
     explicit TimePickerDialog(QTime initial, QWidget *parent = nullptr);
 
     QTimeEdit *timeEdit() const { return m_edit; }
-    QPushButton *okButton() const { return m_ok; }
-    QPushButton *cancelButton() const { return m_cancel; }
+    TextLinkButton *okButton() const { return m_ok; }
+    TextLinkButton *cancelButton() const { return m_cancel; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -216,8 +217,9 @@ protected:
 
 private:
     QTimeEdit *m_edit;
-    QPushButton *m_ok;
-    QPushButton *m_cancel;
+    QWidget *m_field;
+    TextLinkButton *m_ok;
+    TextLinkButton *m_cancel;
 };
 
 // Opens the time picker on the navigator of `context`; nothing when dismissed or cancelled.
@@ -248,19 +250,8 @@ void placeSettingsPage(QWidget *screen, const QString &title, QWidget *content);
 // A card on the surface colour (radius 12, inset 16): a 12 px muted caption, 8 of space and `control`.
 SurfaceBox *makeCaptionedCard(const QString &caption, QWidget *control);
 
-// The drop-down of the settings cards: no frame or underline, a muted down arrow at the end, the menu
-// on the raised surface.
-class SettingsDropDown : public QComboBox {
-    Q_OBJECT
-public:
-    explicit SettingsDropDown(QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    void restyle();
-};
+// The drop-down of the settings cards: the kit's drop-down.
+using SettingsDropDown = DropDown;
 
 // A switch row on the surface colour (corner radius 12).
 SurfaceBox *surfaceSwitch(SettingsSwitchTile *tile);

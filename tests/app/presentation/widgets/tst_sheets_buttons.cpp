@@ -368,6 +368,47 @@ private slots:
             QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().center());
     }
 
+    // An icon goes before the label: the button asks for its room, and the label moves right by half of
+    // it (icon and label centred together) rather than being painted over.
+    void brandButtonIcon()
+    {
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        auto *plain = new BrandButton(
+            QStringLiteral("Open"), [] {}, BrandButtonVariant::primary, false, &host);
+        auto *withIcon = new BrandButton(
+            QStringLiteral("Open"), [] {}, BrandButtonVariant::primary, false, &host);
+        withIcon->setIcon(QStringLiteral("square_arrow_right_up"));
+        QCOMPARE(withIcon->icon(), QStringLiteral("square_arrow_right_up"));
+        QCOMPARE(withIcon->sizeHint().width() - plain->sizeHint().width(),
+                 int(BrandButton::kIconSize + BrandButton::kIconGap));
+        layout->addWidget(plain);
+        layout->addWidget(withIcon);
+        for (BrandButton *button : {plain, withIcon})
+            button->setFixedWidth(240);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        // The first column holding label ink, from the left.
+        auto firstInk = [](BrandButton *button) {
+            const QImage image = button->grab().toImage();
+            const QColor ink = button->labelColor();
+            // Inside the padding, in the middle band where only icon and label are drawn.
+            const double dpr = button->devicePixelRatioF();
+            const int top = int(image.height() * 0.3), bottom = int(image.height() * 0.7);
+            for (int x = int(button->padding().left() * dpr); x < image.width(); ++x)
+                for (int y = top; y < bottom; ++y)
+                    if (QColor(image.pixel(x, y)) == ink)
+                        return x / dpr;
+            return -1.0;
+        };
+        const double plainStart = firstInk(plain);
+        const double iconStart = firstInk(withIcon);
+        QVERIFY(plainStart > 0);
+        QVERIFY(iconStart > 0);
+        QVERIFY2(std::abs(plainStart - iconStart - (BrandButton::kIconSize + BrandButton::kIconGap) / 2) <= 3,
+                 qPrintable(QStringLiteral("%1 %2").arg(plainStart).arg(iconStart)));
+    }
+
     void disabledSecondaryStillShowsHoverVeil()
     {
         QWidget host;

@@ -4,6 +4,7 @@
 #include "app/screens/settings/settings_fixture.h"
 #include "support/fake_backend.h"
 
+#include "presentation/kit/text_link_button.h"
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/confirm_sheet.h"
 #include "presentation/widgets/glass_page.h"
@@ -569,10 +570,10 @@ private Q_SLOTS:
         };
         auto canLaunch = [installed](QUrl) -> QCoro::Task<bool> { co_return installed; };
         auto *screen = env.show(new VpnSettingsScreen(launch, canLaunch));
-        QCOMPARE(screen->openButton()->text(), QStringLiteral("Open Nexwal"));
+        QCOMPARE(screen->openButton()->label(), QStringLiteral("Open Nexwal"));
         click(screen->openButton());
         QTRY_COMPARE(launched, tried);
-        QVERIFY(screen->openButton()->isEnabled());
+        QVERIFY(screen->openButton()->isEnabled() && !screen->openButton()->isDisabledState());
         click(screen->openButton());
         QTRY_COMPARE(launched.size(), 2 * tried.size()); // every tap hands off again
         QTest::qWait(20);
