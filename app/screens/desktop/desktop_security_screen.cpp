@@ -5,6 +5,7 @@
 #include "platform/url_launcher.h"
 #include "presentation/icons/icon_set.h"
 #include "presentation/kit/page_scroll.h"
+#include "presentation/kit/state_view.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -301,10 +302,29 @@ void DesktopSecurityScreen::showEvent(QShowEvent *event)
 QCoro::Task<> DesktopSecurityScreen::start()
 {
     QPointer<DesktopSecurityScreen> self(this);
-    startDetached(m_provider.init(), "DesktopSecurityProvider.init");
     const DesktopScanConfig config = DesktopScanConfig::load();
-    if (self && config.autoStartup && !m_isScanning)
+    if (!config.autoStartup) {
+        startDetached(m_provider.init(), "DesktopSecurityProvider.init");
+        co_return;
+    }
+    // A scan of the last hour restored from the cache stands in for the scan on opening.
+    co_await m_provider.init();
+    if (!self || m_isScanning || m_provider.isScanning())
+        co_return;
+    if (m_provider.scanOnOpen(config)) {
         co_await runScan();
+        co_return;
+    }
+    showScanned(m_provider.items());
+}
+
+void DesktopSecurityScreen::showScanned(const QList<DesktopPersistenceItem> &items)
+{
+    m_persistenceItems.clear();
+    for (const DesktopPersistenceItem &item : items)
+        m_persistenceItems.append(PersistenceItem::fromScanned(item));
+    m_listFromScan = true;
+    rebuild();
 }
 
 QCoro::Task<> DesktopSecurityScreen::loadData()
@@ -343,7 +363,9 @@ QCoro::Task<> DesktopSecurityScreen::loadData()
         failures.append(QStringLiteral("firewall: ") + *firewallFailure);
     if (!self)
         co_return;
-    m_persistenceItems = persistence.items;
+    // The backend's list fills the list unless a scan of this computer already did.
+    if (!m_listFromScan)
+        m_persistenceItems = persistence.items;
     if (!failures.isEmpty())
         m_error = QStringLiteral("Failed to load desktop security data \u2014 ") +
                   failures.join(QStringLiteral("; "));
@@ -361,12 +383,14 @@ QCoro::Task<> DesktopSecurityScreen::runScan()
         if (!self)
             co_return;
         m_isScanning = false;
-        m_persistenceItems.clear();
-        for (const DesktopPersistenceItem &item : result.items)
-            m_persistenceItems.append(PersistenceItem::fromScanned(item));
-        rebuild();
-        showMessage(QStringLiteral("Native scan complete: %1 items found").arg(result.totalItems),
-                    argb(Palette::lime));
+        // A scan that checked nothing leaves the list as it was.
+        if (result.score())
+            showScanned(result.items);
+        else
+            rebuild();
+        showMessage(result.summaryText(), result.coverage == ScanCoverage::complete ? argb(Palette::lime)
+                                          : result.coverage == ScanCoverage::failed ? argb(Palette::coralRed)
+                                                                                    : argb(Palette::pink));
     } catch (const std::exception &error) {
         if (!self)
             co_return;
@@ -379,11 +403,11 @@ QCoro::Task<> DesktopSecurityScreen::runScan()
 
 void DesktopSecurityScreen::exportResults()
 {
-    const OrderedJson report = m_provider.exportResults();
-    if (report.members().isEmpty()) {
-        showMessage(kNothingToExport, argb(Palette::pink));
+    if (const auto refusal = m_provider.exportRefusal()) {
+        showMessage(*refusal, argb(Palette::pink));
         return;
     }
+    const OrderedJson report = m_provider.exportResults();
     try {
         const QString path = DesktopSecurityProvider::exportFilePath(Clock::instance().now());
         DesktopSecurityProvider::writeReport(path, report);
@@ -457,6 +481,28 @@ void DesktopSecurityScreen::rebuildPersistence()
         };
     m_persistence->addWidget(
         card(scanner, busy ? std::optional(argb(Palette::lime)) : std::nullopt, false, onTap));
+    // What the last scan could not do is said beside its result, never shown as clean.
+    if (const auto &last = m_provider.lastScanResult(); last && !busy) {
+        if (last->coverage == ScanCoverage::notRun || last->coverage == ScanCoverage::failed) {
+            auto *state = new StateView;
+            state->setObjectName(QStringLiteral("scanState"));
+            if (last->coverage == ScanCoverage::notRun)
+                state->showUnavailable(last->notRunReason(), QStringLiteral("Not run on this system"));
+            else
+                state->showError(last->summaryText(), [self] {
+                    if (self && !self->m_isScanning)
+                        startDetached(self->runScan(), "DesktopSecurityScreen.runScan");
+                });
+            m_persistence->addWidget(gap(12));
+            m_persistence->addWidget(state);
+        } else if (last->coverage == ScanCoverage::partial) {
+            QStringList notes;
+            for (const ScanStageGap &stage : last->notChecked)
+                notes.append(label(stage.stage) + QStringLiteral(": ") + stage.reason);
+            m_persistence->addWidget(gap(12));
+            m_persistence->addWidget(notesCard(QStringLiteral("Not checked on this system"), notes));
+        }
+    }
 
     int suspicious = 0;
     for (const PersistenceItem &item : std::as_const(m_persistenceItems))
@@ -505,19 +551,17 @@ void DesktopSecurityScreen::rebuildPersistence()
     }
     m_persistence->addWidget(gap(24));
     m_persistence->addWidget(new GlassSectionHeader(QStringLiteral("Scan Coverage")));
-    static const std::pair<const char *, const char *> coverage[] = {
-        {"key", "Registry Run Keys"},           {"clock_circle", "Scheduled Tasks"},
-        {"settings", "Windows Services"},       {"folder", "Startup Folders"},
-        {"server", "WMI Subscriptions"},        {"widget", "Browser Extensions"},
-        {"code", "COM Objects & DLL Hijacks"},  {"danger_circle", "IFEO & Winlogon"},
-        {"cpu", "AppInit DLLs & LSA Packages"}, {"link_round", "Netsh Helpers & Print Monitors"},
-    };
-    for (const auto &[icon, label] : coverage)
-        m_persistence->addWidget(
-            card(row({new GlassSvgIconBox(QLatin1String(icon), argb(Palette::lime), 36, 20),
-                      text(QLatin1String(label), BrandText::body(14, surfaceInk(), 500)),
-                      new DuotoneIcon(QStringLiteral("check_circle"), 24, AppColors::accentInk())},
-                     1)));
+    for (const ScanCoverageRow &coverage : m_provider.scanCoverage()) {
+        QWidget *mark = coverage.checked
+                            ? static_cast<QWidget *>(
+                                  new DuotoneIcon(QStringLiteral("check_circle"), 24, AppColors::accentInk()))
+                            : new GlassBadge(QStringLiteral("not checked"), AppColors::amberInk(), 10);
+        mark->setToolTip(coverage.reason);
+        m_persistence->addWidget(card(row(
+            {new GlassSvgIconBox(coverage.icon, coverage.checked ? argb(Palette::lime) : mutedInk(), 36, 20),
+             text(coverage.label, BrandText::body(14, surfaceInk(), 500)), mark},
+            1)));
+    }
     m_persistence->addStretch(1);
 }
 

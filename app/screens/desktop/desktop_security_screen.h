@@ -28,8 +28,7 @@ class DesktopSecurityScreen : public QWidget {
 public:
     // How far below the top of the home shell's tab area the embedded page starts.
     static constexpr int kEmbeddedTopOffset = 74;
-    static inline const QString kNothingToExport =
-        QStringLiteral("No scan results to export. Run a scan first.");
+    static inline const QString kNothingToExport = DesktopSecurityProvider::kNothingToExport;
 
     // The holders of the firewall and code-signing tabs; a tab whose holder is missing is left out.
     struct HostTabs {
@@ -72,6 +71,8 @@ private:
     void showMessage(const QString &text, const QColor &background,
                      std::optional<SnackBarAction> action = std::nullopt);
     void showDetails(const PersistenceItem &item);
+    // Lists a scan's items in place of the backend's.
+    void showScanned(const QList<DesktopPersistenceItem> &items);
     QCoro::Task<> quarantine(PersistenceItem item);
     QCoro::Task<> restore(QuarantinedItem item);
     QCoro::Task<> remove(QuarantinedItem item);
@@ -91,6 +92,7 @@ private:
     bool m_isScanning = false;
     std::optional<QString> m_error;
     QList<PersistenceItem> m_persistenceItems;
+    bool m_listFromScan = false;
     QList<QuarantinedItem> m_quarantined;
     int m_quarantineLoad = 0;
     QString m_lastMessage;

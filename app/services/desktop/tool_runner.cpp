@@ -24,13 +24,19 @@ QString decodeToolOutput(const QByteArray &bytes)
 #endif
 }
 
-QCoro::Task<ToolResult> runTool(ToolRun run)
+QString findTool(const QString &program)
 {
     // Resolved here rather than by the platform: on Windows a bare name would also be looked up in
     // the current folder first.
-    const QString executable = QStandardPaths::findExecutable(run.program);
+    return QStandardPaths::findExecutable(program);
+}
+
+QCoro::Task<ToolResult> runTool(ToolRun run)
+{
+    const QString executable = findTool(run.program);
     if (executable.isEmpty())
-        throw ToolRunError(QStringLiteral("%1: not found on the search path").arg(run.program).toStdString());
+        throw ToolNotFoundError(
+            QStringLiteral("%1: not found on the search path").arg(run.program).toStdString());
 
     QProcess process;
     process.setProgram(executable);

@@ -30,6 +30,15 @@ void WindowsHost::setVariable(const QString &name, std::optional<QString> value)
     m_overrides.insert(name, std::move(value));
 }
 
+bool WindowsHost::opensWindowsPaths() const
+{
+#ifdef Q_OS_WIN
+    return true;
+#else
+    return !m_driveRoot.isEmpty();
+#endif
+}
+
 QString WindowsHost::localPath(const QString &windowsPath) const
 {
 #ifdef Q_OS_WIN

@@ -28,6 +28,10 @@ public:
     void setDriveRoot(const QString &root) { m_driveRoot = root; }
     const QString &driveRoot() const { return m_driveRoot; }
 
+    // Whether Windows paths open here at all: always on Windows, elsewhere only under a drive root
+    // (without one "C:\Users" names nothing on this file system).
+    bool opensWindowsPaths() const;
+
     // `windowsPath` (backslashes, drive letter) as a path this machine's file system can open.
     QString localPath(const QString &windowsPath) const;
 

@@ -93,6 +93,8 @@ private Q_SLOTS:
     void loadErrorNamesTheFailedLists();
     void firewallTabReadsTheRulesOnce();
     void scanFillsPersistenceAndExports();
+    void scanThatCannotRunHereIsUnavailable();
+    void openingUsesTheScanOfTheLastHour();
     void exportOffersToOpenTheFolder();
     void quarantineTabListsTheFolder();
     void quarantineAndRestoreFromTheScreen();
@@ -254,6 +256,65 @@ void TestDesktopSecurityScreen::scanFillsPersistenceAndExports()
     QCOMPARE(
         QJsonDocument::fromJson(report.readAll()).object().value("summary").toObject().value("total").toInt(),
         found);
+}
+
+void TestDesktopSecurityScreen::scanThatCannotRunHereIsUnavailable()
+{
+    // This system as it is: no Windows tool on PATH and no Windows folders.
+    QTemporaryDir noTools;
+    const QByteArray savedPath = qgetenv("PATH");
+    auto pathBack = qScopeGuard([&] { qputenv("PATH", savedPath); });
+    qputenv("PATH", QFile::encodeName(noTools.path()));
+    m_host->setDriveRoot(QString());
+
+    DesktopSecurityScreen screen(*m_provider, true);
+    QTRY_VERIFY(!screen.isLoading());
+    await(screen.runScan());
+    const DesktopScanResult &result = *m_provider->lastScanResult();
+    QCOMPARE(result.coverage, ScanCoverage::notRun);
+    const QString reason = result.notRunReason();
+    QVERIFY(reason.contains(QStringLiteral("reg is not on the search path")));
+    QCOMPARE(screen.lastMessage(), reason);
+
+    // The Scan tab says why, in the unavailable state; it claims nothing was found.
+    auto *state = screen.findChild<QWidget *>(QStringLiteral("scanState"));
+    QVERIFY(state);
+    QCOMPARE(state->property("viewState").toString(), QStringLiteral("unavailable"));
+    QCOMPARE(state->property("viewMessage").toString(), reason);
+    for (const QString &shown : shownTexts(&screen))
+        QVERIFY2(!shown.contains(QStringLiteral("items found")), qPrintable(shown));
+    // The backend's list stays; the empty scan does not replace it.
+    QCOMPARE(screen.persistenceItems().size(), 1);
+
+    // No report of a scan that did not run.
+    screen.exportResults();
+    QCOMPARE(screen.lastMessage(), reason);
+    QVERIFY(QDir(m_home.path()).entryList({QStringLiteral("kavandor_scan_*")}, QDir::Files).isEmpty());
+}
+
+void TestDesktopSecurityScreen::openingUsesTheScanOfTheLastHour()
+{
+    PreferenceStore::instance().setBool(DesktopScanConfig::kAutoStartupKey, true);
+    {
+        DesktopSecurityScreen first(*m_provider, true);
+        first.resize(420, 860);
+        first.show();
+        QTRY_VERIFY(m_provider->lastScanResult().has_value());
+        QTRY_VERIFY(!first.isScanning());
+    }
+    const qsizetype runs = m_tools->invocations(QStringLiteral("reg")).size();
+    QVERIFY(runs > 0);
+    const int found = m_provider->lastScanResult()->totalItems;
+
+    // Opened again within the hour: the cached scan is shown and no tool runs.
+    m_fixture.clock().advance(std::chrono::minutes(20));
+    DesktopSecurityScreen second(*m_provider, true);
+    second.resize(420, 860);
+    second.show();
+    QTRY_VERIFY(m_provider->hasCachedScan());
+    QTRY_VERIFY(!second.isLoading());
+    QTRY_COMPARE(second.persistenceItems().size(), found);
+    QCOMPARE(m_tools->invocations(QStringLiteral("reg")).size(), runs);
 }
 
 void TestDesktopSecurityScreen::exportOffersToOpenTheFolder()
