@@ -1,5 +1,6 @@
 #include "services/desktop/windows_host.h"
 
+#include <QFileInfo>
 #include <QtGlobal>
 
 namespace kav::app {
@@ -35,7 +36,8 @@ bool WindowsHost::opensWindowsPaths() const
 #ifdef Q_OS_WIN
     return true;
 #else
-    return !m_driveRoot.isEmpty();
+    return QFileInfo(localPath(variableOr(QStringLiteral("SystemDrive"), QStringLiteral("C:")) + u'\\'))
+        .isDir();
 #endif
 }
 

@@ -265,7 +265,7 @@ void TestDesktopSecurityScreen::scanThatCannotRunHereIsUnavailable()
     const QByteArray savedPath = qgetenv("PATH");
     auto pathBack = qScopeGuard([&] { qputenv("PATH", savedPath); });
     qputenv("PATH", QFile::encodeName(noTools.path()));
-    m_host->setDriveRoot(QString());
+    m_host->setDriveRoot(noTools.path()); // no drive C
 
     DesktopSecurityScreen screen(*m_provider, true);
     QTRY_VERIFY(!screen.isLoading());

@@ -237,8 +237,9 @@ void TestPersistenceScanner::stagesThatCannotRunAreNotChecked()
         fakes.add(tool, "", 1);
     const QByteArray savedPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(fakes.dir())); // only the fakes
-    if (!folders)
-        m_host->setDriveRoot(QString());
+    // Without the system drive's folder the Windows folders do not open.
+    if (folders)
+        QVERIFY(QDir(m_emptyDrive->path()).mkdir(QStringLiteral("C")));
     WindowsPersistenceScannerService scanner;
     const QList<ScanStageGap> predicted = WindowsPersistenceScannerService::stagesUnavailableHere();
     const WindowsScanResult result = scan(scanner, false);
