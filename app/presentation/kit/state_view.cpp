@@ -5,6 +5,7 @@
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/spinner.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace kav::app {
@@ -32,9 +33,12 @@ namespace {
 // in the middle of a page body.
 QWidget *notice(const QList<Item> &items)
 {
+    // Texts centre their own lines and keep the full width to wrap in: an aligned label would be
+    // given its one-line width and cut at the height of fewer lines than it wraps to.
     QList<Item> centred;
     for (const Item &item : items)
-        centred << Item(item.widget, 0, Qt::AlignHCenter);
+        centred << (qobject_cast<QLabel *>(item.widget) ? Item(item.widget)
+                                                        : Item(item.widget, 0, Qt::AlignHCenter));
     return padded(column(Gap::md, centred), Insets::symmetric(Gap::xxxl, Gap::xxl));
 }
 

@@ -8,10 +8,12 @@
 #include "support/await.h"
 
 #include <QCoro/QCoroSignal>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -91,6 +93,73 @@ private Q_SLOTS:
         QCOMPARE(view.property("viewState").toString(), QStringLiteral("content"));
         view.showLoading();
         QTRY_VERIFY(!content); // the old content is deleted
+    }
+
+    void stateViewTextsWrapInTheirWidth_data()
+    {
+        QTest::addColumn<int>("state"); // 0 empty, 1 error, 2 unavailable
+        QTest::newRow("empty") << 0;
+        QTest::newRow("error") << 1;
+        QTest::newRow("unavailable") << 2;
+    }
+
+    void stateViewTextsWrapInTheirWidth()
+    {
+        // A long text in a narrow view wraps across the width it is given and gets the height of all
+        // its lines (an aligned label was given its one-line width and cut).
+        QFETCH(int, state);
+        const QString longText =
+            QStringLiteral("Items you quarantine from the Persistence tab will appear here "
+                           "once a scan has found one and you chose to disable it.");
+        QWidget frame;
+        auto *layout = new QVBoxLayout(&frame);
+        auto *view = new StateView;
+        layout->addWidget(view);
+        layout->addStretch(1);
+        if (state == 0)
+            view->showEmpty(QStringLiteral("history"), QStringLiteral("No Quarantined Items"), longText);
+        else if (state == 1)
+            view->showError(longText);
+        else
+            view->showUnavailable(longText);
+        frame.resize(320, 900);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QLabel *message = nullptr;
+        for (QLabel *label : view->findChildren<QLabel *>())
+            if (label->text().contains(QStringLiteral("quarantine from")))
+                message = label;
+        QVERIFY(message);
+        QTRY_VERIFY(message->height() >= message->heightForWidth(message->width()));
+        QVERIFY(message->width() > 200); // the notice's width, not one line's
+    }
+
+    void tabWithABodyOfItsOwn()
+    {
+        // A tab page widget sits beside the scrolling columns; the columns keep their indexes.
+        class TwoTabs : public FeatureScreen {
+        public:
+            explicit TwoTabs(QWidget *own) : FeatureScreen(QStringLiteral("TwoTabs"))
+            {
+                setUpTabs(QStringLiteral("Two"),
+                          {{QStringLiteral("Own"), QStringLiteral("list"), own},
+                           {QStringLiteral("Column"), QStringLiteral("list")}},
+                          false);
+            }
+            Column &second() { return tab(1); }
+
+        protected:
+            void render() override {}
+        };
+        QPointer<QWidget> own = plainPage(QStringLiteral("ownTab"));
+        {
+            TwoTabs screen(own);
+            QCOMPARE(screen.tabPage()->tab(0).child, own.data());
+            QCOMPARE(screen.tabPage()->tab(1).child, screen.second().widget());
+            screen.second().add(plainPage(QStringLiteral("inColumn")));
+            QVERIFY(screen.second().content()->findChild<QWidget *>(QStringLiteral("inColumn")));
+        }
+        QVERIFY(!own); // taken over with the page
     }
 
     void tenChangesRenderOnce()
