@@ -116,6 +116,18 @@ QString startTypeName(int code, bool delayed)
     }
 }
 
+OrderedJson gapsJson(const QList<ScanStageGap> &gaps)
+{
+    OrderedJson list = OrderedJson::array();
+    for (const ScanStageGap &gap : gaps) {
+        OrderedJson entry = OrderedJson::object();
+        entry.insert(QStringLiteral("stage"), memberName(gap.stage));
+        entry.insert(QStringLiteral("reason"), gap.reason);
+        list.append(entry);
+    }
+    return list;
+}
+
 const QSet<QString> kRestorableStartTypes = {QStringLiteral("boot"), QStringLiteral("system"),
                                              QStringLiteral("auto"), QStringLiteral("delayed-auto"),
                                              QStringLiteral("demand")};
@@ -148,6 +160,52 @@ QString DesktopScanResult::riskGrade() const
     if (score >= 60)
         return QStringLiteral("D");
     return QStringLiteral("F");
+}
+
+std::optional<int> DesktopScanResult::score() const
+{
+    if (coverage == ScanCoverage::notRun || coverage == ScanCoverage::failed)
+        return std::nullopt;
+    return riskScore();
+}
+
+std::optional<QString> DesktopScanResult::grade() const
+{
+    if (!score())
+        return std::nullopt;
+    return riskGrade();
+}
+
+QString DesktopScanResult::notRunReason() const
+{
+    QStringList reasons;
+    for (const ScanStageGap &gap : notChecked)
+        for (const QString &reason : gap.reason.split(QStringLiteral("; "), Qt::SkipEmptyParts))
+            if (!reasons.contains(reason))
+                reasons.append(reason);
+    return QStringLiteral("The persistence scan cannot run on this system: ") +
+           reasons.join(QStringLiteral("; ")) + u'.';
+}
+
+QString DesktopScanResult::summaryText() const
+{
+    switch (coverage) {
+    case ScanCoverage::complete:
+        return QStringLiteral("Native scan complete: %1 items found").arg(totalItems);
+    case ScanCoverage::partial: {
+        QStringList stages;
+        for (const ScanStageGap &gap : notChecked)
+            stages.append(label(gap.stage));
+        return QStringLiteral("Partial scan: %1 items found; not checked: %2")
+            .arg(totalItems)
+            .arg(stages.join(QStringLiteral(", ")));
+    }
+    case ScanCoverage::notRun:
+        return notRunReason();
+    case ScanCoverage::failed:
+        break;
+    }
+    return QStringLiteral("Scan failed: ") + errors.join(QStringLiteral("; "));
 }
 
 PersistenceItem PersistenceItem::fromJson(const QJsonObject &json)
@@ -381,6 +439,8 @@ QCoro::Task<DesktopScanResult> DesktopSecurityProvider::runFullScan()
     const auto startTick = Clock::instance().elapsed();
     QList<DesktopPersistenceItem> items;
     QStringList errors;
+    ScanCoverage coverage = ScanCoverage::failed;
+    QList<ScanStageGap> notChecked;
     try {
         const DesktopScanConfig config = DesktopScanConfig::load();
         auto onProgress = [self](const QString &message, double value) {
@@ -393,6 +453,10 @@ QCoro::Task<DesktopScanResult> DesktopSecurityProvider::runFullScan()
         const WindowsScanResult result = co_await m_scanRunner(config, onProgress);
         items = convertWindowsItems(result.items);
         errors = result.errors;
+        notChecked = result.notChecked;
+        coverage = notChecked.isEmpty()             ? ScanCoverage::complete
+                   : result.checkedStages.isEmpty() ? ScanCoverage::notRun
+                                                    : ScanCoverage::partial;
     } catch (const std::exception &error) {
         errors.append(QStringLiteral("Scan error: ") + errorText(error));
     }
@@ -422,23 +486,86 @@ QCoro::Task<DesktopScanResult> DesktopSecurityProvider::runFullScan()
     }
     result.items = items;
     result.errors = errors;
+    result.coverage = coverage;
+    result.notChecked = notChecked;
     if (!self)
         co_return result;
 
-    m_items = items;
+    // A scan that checked nothing found nothing either: the items of an earlier scan stay, and so
+    // does its cache.
+    const bool checkedAnything = result.score().has_value();
+    if (checkedAnything)
+        m_items = items;
     m_lastScanResult = result;
     m_isScanning = false;
     m_scanStatus = QStringLiteral("Scan complete");
     m_scanProgress = 1;
     emit changed();
-    co_await saveCachedResults();
+    if (checkedAnything)
+        co_await saveCachedResults();
     co_return result;
+}
+
+std::optional<QString> DesktopSecurityProvider::exportRefusal() const
+{
+    if (!m_lastScanResult)
+        return kNothingToExport;
+    switch (m_lastScanResult->coverage) {
+    case ScanCoverage::notRun:
+    case ScanCoverage::failed:
+        return m_lastScanResult->summaryText();
+    default:
+        return std::nullopt;
+    }
+}
+
+QList<ScanCoverageRow> DesktopSecurityProvider::scanCoverage() const
+{
+    using T = WindowsPersistenceType;
+    struct Row {
+        const char *icon;
+        const char *label;
+        QList<T> stages;
+    };
+    static const QList<Row> rows = {
+        {"key", "Registry Run Keys", {T::registryRunKey}},
+        {"clock_circle", "Scheduled Tasks", {T::scheduledTask}},
+        {"settings", "Windows Services", {T::windowsService}},
+        {"folder", "Startup Folders", {T::startupFolder}},
+        {"server", "WMI Subscriptions", {T::wmiSubscription}},
+        {"widget", "Browser Extensions", {T::browserExtension}},
+        {"code", "COM Objects & DLL Hijacks", {T::comObject}},
+        {"danger_circle", "IFEO & Winlogon", {T::imageFileExecution, T::winlogon}},
+        {"cpu", "AppInit DLLs & LSA Packages", {T::appInitDll, T::lsaPackage}},
+        {"link_round", "Netsh Helpers & Print Monitors", {T::netshHelper, T::printMonitor}},
+    };
+    const QList<ScanStageGap> gaps = m_lastScanResult ? m_lastScanResult->notChecked
+                                     : m_cacheRestored
+                                         ? m_cachedNotChecked
+                                         : WindowsPersistenceScannerService::stagesUnavailableHere();
+    QList<ScanCoverageRow> coverage;
+    for (const Row &row : rows) {
+        ScanCoverageRow out{QLatin1String(row.icon), QLatin1String(row.label)};
+        for (const ScanStageGap &gap : gaps) {
+            if (row.stages.contains(gap.stage) && out.checked) {
+                out.checked = false;
+                out.reason = gap.reason;
+            }
+        }
+        coverage.append(out);
+    }
+    return coverage;
+}
+
+bool DesktopSecurityProvider::scanOnOpen(const DesktopScanConfig &config) const
+{
+    return config.autoStartup && !m_cacheRestored;
 }
 
 OrderedJson DesktopSecurityProvider::exportResults() const
 {
     OrderedJson report = OrderedJson::object();
-    if (!m_lastScanResult)
+    if (exportRefusal())
         return report;
     const DesktopScanResult &result = *m_lastScanResult;
     report.insert(QStringLiteral("platform"), result.platform);
@@ -476,6 +603,11 @@ OrderedJson DesktopSecurityProvider::exportResults() const
     for (const QString &error : result.errors)
         errors.append(error);
     report.insert(QStringLiteral("errors"), errors);
+    if (result.coverage == ScanCoverage::partial) {
+        // The score above is of what was checked; the report names what was not.
+        report.insert(QStringLiteral("coverage"), QStringLiteral("partial"));
+        report.insert(QStringLiteral("not_checked"), gapsJson(result.notChecked));
+    }
     return report;
 }
 
@@ -506,6 +638,8 @@ QCoro::Task<> DesktopSecurityProvider::saveCachedResults()
             items.append(entry);
         }
         cache.insert(QStringLiteral("items"), items);
+        if (m_lastScanResult && !m_lastScanResult->notChecked.isEmpty())
+            cache.insert(QStringLiteral("not_checked"), gapsJson(m_lastScanResult->notChecked));
         writeOwnerOnly(path, cache.toJson(false));
     } catch (const std::exception &error) {
         qDebug().noquote() << "[DesktopSecurity] scan cache not written:" << errorText(error);
@@ -515,6 +649,7 @@ QCoro::Task<> DesktopSecurityProvider::saveCachedResults()
 
 QCoro::Task<> DesktopSecurityProvider::loadCachedResults()
 {
+    m_cacheRestored = false;
     try {
         const QString path = cacheFilePath();
         ensureFolder(QFileInfo(path).absolutePath());
@@ -577,7 +712,16 @@ QCoro::Task<> DesktopSecurityProvider::loadCachedResults()
             item.isEnabled = true;
             items.append(item);
         }
+        QList<ScanStageGap> notChecked;
+        for (const QJsonValue &value : cache.value(QStringLiteral("not_checked")).toArray()) {
+            const auto stage =
+                persistenceTypeFromName(value.toObject().value(QStringLiteral("stage")).toString());
+            if (stage)
+                notChecked.append({*stage, value.toObject().value(QStringLiteral("reason")).toString()});
+        }
         m_items = items;
+        m_cachedNotChecked = notChecked;
+        m_cacheRestored = true;
         emit changed();
     } catch (const std::exception &error) {
         qDebug().noquote() << "[DesktopSecurity] scan cache not used:" << errorText(error);

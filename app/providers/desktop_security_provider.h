@@ -38,6 +38,10 @@ struct DesktopPersistenceItem {
     bool operator==(const DesktopPersistenceItem &) const = default;
 };
 
+// How much of the persistence scan ran: every stage, some (the rest listed as not checked), none
+// (it cannot run on this system), or nothing known (the scanner failed).
+enum class ScanCoverage { complete, partial, notRun, failed };
+
 struct DesktopScanResult {
     QString platform = QStringLiteral("Windows");
     QDateTime scannedAt;
@@ -49,9 +53,30 @@ struct DesktopScanResult {
     int safeCount = 0; // safe and low together
     QList<DesktopPersistenceItem> items;
     QStringList errors;
+    ScanCoverage coverage = ScanCoverage::complete;
+    QList<ScanStageGap> notChecked;
 
+    // The arithmetic of the counts alone, whatever ran.
     int riskScore() const;
     QString riskGrade() const;
+    // The score and grade to show: those of what the stages that ran found (marked partial by the
+    // coverage), and none when no stage ran or the scan failed.
+    std::optional<int> score() const;
+    std::optional<QString> grade() const;
+    // Why the scan did not run here: the stages' reasons, each once.
+    QString notRunReason() const;
+    // The line that ends a scan ("Native scan complete: 3 items found").
+    QString summaryText() const;
+};
+
+// A row of the scan's coverage list: its icon and label, and whether its stages were checked.
+struct ScanCoverageRow {
+    QString icon;
+    QString label;
+    bool checked = true;
+    QString reason; // why not, when not checked
+
+    bool operator==(const ScanCoverageRow &) const = default;
 };
 
 // One entry of the quarantine folder: a recorded entry, or a file nothing records.
@@ -109,6 +134,9 @@ public:
     using ScanRunner = std::function<QCoro::Task<WindowsScanResult>(
         DesktopScanConfig, WindowsPersistenceScannerService::ProgressCallback)>;
 
+    static inline const QString kNothingToExport =
+        QStringLiteral("No scan results to export. Run a scan first.");
+
     explicit DesktopSecurityProvider(QObject *parent = nullptr);
 
     // Replaces the scanner run (tests); the default runs the process-wide scanner.
@@ -118,8 +146,18 @@ public:
     QCoro::Task<> init();
     // Runs every scanner stage; never fails (failures become errors of the result).
     QCoro::Task<DesktopScanResult> runFullScan();
-    // The report of the last scan; an empty object when no scan has ended since start.
+    // The report of the last scan; an empty object when exporting is refused.
     OrderedJson exportResults() const;
+    // Why there is nothing to export: no scan has ended since start, or the last one checked nothing.
+    std::optional<QString> exportRefusal() const;
+    // The coverage rows: the marks of the last scan, else of the scan restored from the cache, else
+    // of what could run on this system now.
+    QList<ScanCoverageRow> scanCoverage() const;
+    // Whether opening the screen scans: the setting asks for it and init() restored no scan of the
+    // last hour.
+    bool scanOnOpen(const DesktopScanConfig &config) const;
+    // Whether init() restored the items of a scan of the last hour.
+    bool hasCachedScan() const { return m_cacheRestored; }
 
     // Quarantine. False results leave the reason in error().
     QCoro::Task<bool> disableItem(DesktopPersistenceItem item);
@@ -179,6 +217,8 @@ private:
     double m_scanProgress = 0;
     std::optional<DesktopScanResult> m_lastScanResult;
     QList<DesktopPersistenceItem> m_items;
+    bool m_cacheRestored = false;
+    QList<ScanStageGap> m_cachedNotChecked;
 
     std::optional<ExtensionSummary> m_hostBrowserExtensions;
     bool m_isLoadingHostExtensions = false;

@@ -84,6 +84,11 @@ void FeatureScreen::setUpTabs(const QString &title, const QList<Tab> &tabs, bool
 {
     QList<GlassTab> glassTabs;
     for (const Tab &tab : tabs) {
+        if (tab.body) {
+            m_columns.push_back(nullptr);
+            glassTabs.append({tab.title, tab.icon, tab.body});
+            continue;
+        }
         m_columns.push_back(std::make_unique<Column>(gap));
         glassTabs.append({tab.title, tab.icon, m_columns.back()->widget()});
     }
@@ -97,6 +102,7 @@ void FeatureScreen::setUpTabs(const QString &title, const QList<Tab> &tabs, bool
 
 Column &FeatureScreen::tab(int index)
 {
+    Q_ASSERT(m_columns.at(std::size_t(index)));
     return *m_columns.at(std::size_t(index));
 }
 

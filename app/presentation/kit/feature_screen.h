@@ -48,6 +48,9 @@ public:
     struct Tab {
         QString title;
         QString icon;
+        // A body of its own (a tab that is a page widget, taken over) instead of a scrolling column;
+        // tab() is not asked for its index.
+        QWidget *body = nullptr;
     };
 
     ~FeatureScreen() override;
@@ -80,7 +83,7 @@ protected:
     // header actions, embedded, back).
     void setUpTabs(const QString &title, const QList<Tab> &tabs, bool search,
                    GlassTabPage::Options options = {}, Gap gap = Gap::md);
-    // The column of tab `index` (or of the single page: index 0).
+    // The column of tab `index` (or of the single page: index 0); not of a tab with a body of its own.
     Column &tab(int index);
     Column &body() { return tab(0); }
 

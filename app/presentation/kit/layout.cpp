@@ -226,9 +226,11 @@ QWidget *padded(QWidget *content, Insets insets)
     return box;
 }
 
-GlassCard *card(QWidget *content, Gap padding, std::function<void()> onTap)
+GlassCard *card(QWidget *content, Gap padding, std::function<void()> onTap, const QColor &tint)
 {
     GlassCard::Params params;
+    if (tint.isValid())
+        params.tintColor = tint;
     params.padding = marginsOf(Insets::all(padding));
     params.margin = QMargins();
     params.onTap = std::move(onTap);

@@ -120,8 +120,10 @@ QWidget *row(Gap gap, const QList<Item> &items);
 // A widget with padding around it.
 QWidget *padded(QWidget *content, Insets insets);
 
-// A glass card around `content`; tappable (a Pressable-like card with Tab and Enter) with `onTap`.
-GlassCard *card(QWidget *content, Gap padding = Gap::lg, std::function<void()> onTap = {});
+// A glass card around `content`; tappable (a Pressable-like card with Tab and Enter) with `onTap`;
+// tinted with `tint` when it is valid (a flagged or busy entry).
+GlassCard *card(QWidget *content, Gap padding = Gap::lg, std::function<void()> onTap = {},
+                const QColor &tint = {});
 
 // A label/value pair of a stat row; `ink` colours the value.
 struct Stat {

@@ -1,17 +1,17 @@
 #include "screens/desktop/desktop_parts.h"
 
 #include "presentation/icons/icon_set.h"
+#include "presentation/kit/layout.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/kit.h"
+#include "presentation/widgets/spinner.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -134,26 +134,26 @@ void pressOnEnter(QAbstractButton *button)
 QWidget *statCard(const QString &label, int value, const QColor &color)
 {
     GlassContainer::Params params;
-    params.padding = {16, 16, 16, 16};
-    auto *number = text(QString::number(value), BrandText::heading(28, color));
+    params.padding = {Space::lg, Space::lg, Space::lg, Space::lg};
+    auto *number = text(QString::number(value), BrandText::heading(TypeSize::display, color));
     number->setObjectName(label);
-    return new GlassContainer(column({number, gap(4), text(label, muted(12))}), params);
+    return new GlassContainer(column({number, gap(Space::xs), text(label, muted(TypeSize::label))}), params);
 }
 
 QWidget *emptyState(const QString &title, const QString &message, const QString &icon)
 {
     auto *holder = new QWidget;
     auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 32, 0, 32);
+    layout->setContentsMargins(0, Space::xxxl, 0, Space::xxxl);
     layout->setSpacing(0);
     layout->addWidget(new DuotoneIcon(icon, 48, AppColors::withOpacity(mutedInk(), 0.7)), 0,
                       Qt::AlignHCenter);
-    layout->addSpacing(16);
+    layout->addSpacing(Space::lg);
     auto *titleLabel = text(title, BrandText::title());
     titleLabel->setAlignment(Qt::AlignHCenter);
     layout->addWidget(titleLabel);
-    layout->addSpacing(8);
-    auto *messageLabel = text(message, muted(13), true);
+    layout->addSpacing(Space::sm);
+    auto *messageLabel = text(message, muted(TypeSize::small), true);
     messageLabel->setAlignment(Qt::AlignHCenter);
     layout->addWidget(messageLabel);
     return holder;
@@ -161,12 +161,9 @@ QWidget *emptyState(const QString &title, const QString &message, const QString 
 
 QWidget *busyIndicator()
 {
-    auto *bar = new QProgressBar;
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(24, 6);
-    bar->setAccessibleName(QStringLiteral("Working"));
-    return bar;
+    auto *spinner = new Spinner(iconPx(IconSize::medium), 2);
+    spinner->setAccessibleName(QStringLiteral("Working"));
+    return spinner;
 }
 
 void clearLayout(QLayout *layout)

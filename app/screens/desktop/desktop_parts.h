@@ -1,6 +1,7 @@
 #pragma once
 // Small building blocks shared by the desktop host-security tabs and pages: text, rows, cards,
-// statistics tiles, empty states and keyboard-reachable buttons, all from the design kit.
+// statistics tiles, empty states and keyboard-reachable buttons, all from the design kit. New code
+// builds with the screen kit (presentation/kit/layout.h); these stay for the tabs that call them.
 #include "models/api/severity_level.h"
 #include "presentation/theme/brand.h"
 #include "services/desktop/persistence_model.h"
@@ -26,8 +27,8 @@ namespace desktop_ui {
 
 BrandTextLabel *text(const QString &content, const TextStyle &style, bool wrap = false);
 TextStyle muted(double size, double opacity = 1.0);
-QWidget *row(std::initializer_list<QWidget *> widgets, int stretchAt = -1, int spacing = 12);
-QWidget *column(std::initializer_list<QWidget *> widgets, int spacing = 2);
+QWidget *row(std::initializer_list<QWidget *> widgets, int stretchAt = -1, int spacing = Space::md);
+QWidget *column(std::initializer_list<QWidget *> widgets, int spacing = Space::xxs);
 QWidget *gap(int height);
 GlassCard *card(QWidget *child, std::optional<QColor> tint = std::nullopt, bool margin = true,
                 std::function<void()> onTap = {});
@@ -40,7 +41,7 @@ QToolButton *iconButton(const QString &icon, const QString &tooltip, const QColo
 void pressOnEnter(QAbstractButton *button);
 QWidget *statCard(const QString &label, int value, const QColor &color);
 QWidget *emptyState(const QString &title, const QString &message, const QString &icon);
-// A busy indicator of the plain Qt kind.
+// The kit's spinner at an icon's size.
 QWidget *busyIndicator();
 void clearLayout(QLayout *layout);
 // Shows the widgets just added to `layout` at once (a layout would show them on a later turn of the

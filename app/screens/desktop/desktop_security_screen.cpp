@@ -3,8 +3,8 @@
 #include "core/async.h"
 #include "core/clock.h"
 #include "platform/url_launcher.h"
-#include "presentation/icons/icon_set.h"
-#include "presentation/kit/page_scroll.h"
+#include "presentation/kit/layout.h"
+#include "presentation/kit/state_view.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -13,33 +13,21 @@
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/confirm_sheet.h"
-#include "presentation/widgets/duotone_icon.h"
-#include "presentation/widgets/glass_badge.h"
 #include "presentation/widgets/glass_card.h"
-#include "presentation/widgets/glass_section_header.h"
 #include "presentation/widgets/glass_tab_page.h"
-#include "presentation/widgets/icon_boxes.h"
 #include "presentation/widgets/kit.h"
-#include "presentation/widgets/pressable.h"
 #include "presentation/widgets/sheet_panel.h"
 #include "screens/desktop/code_signing_tab.h"
 #include "screens/desktop/desktop_parts.h"
 #include "screens/desktop/firewall_tab.h"
 #include "services/desktop/desktop_scan_config.h"
-#include "services/desktop/tool_runner.h"
 #include "services/desktop/windows_host.h"
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QProcess>
-#include <QProgressBar>
-#include <QScrollArea>
+#include <QLayout>
 #include <QTimer>
-#include <QToolButton>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include <exception>
 
@@ -47,152 +35,34 @@ namespace kav::app {
 
 namespace {
 
-void clearLayout(QLayout *layout)
+// Room above a part of a tab, in steps of the spacing scale.
+Insets above(Gap gap)
 {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            // Out of the page at once: until the deferred delete runs, a replaced card would still
-            // sit over its successor and take its clicks.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        } else if (QLayout *child = item->layout())
-            clearLayout(child);
-        delete item;
-    }
+    return {Gap::none, gap, Gap::none, Gap::none};
 }
 
-BrandTextLabel *text(const QString &content, const TextStyle &style, bool wrap = false)
+// A wrapped label the user can select (paths and folders).
+QWidget *selectable(const QString &value, Ink ink)
 {
-    auto *label = new BrandTextLabel(content, style);
-    label->setWordWrap(wrap);
-    // A rich-text label takes the mouse release of a click that began on it, so a tappable card
-    // around it never saw its taps; only a selectable label (see below) takes the mouse.
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
+    QWidget *shown = text(value, TextRole::mono, ink);
+    if (auto *label = qobject_cast<BrandTextLabel *>(shown))
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    return shown;
 }
 
-// A one-line label that gives way to its neighbours instead of widening the card (long paths).
-BrandTextLabel *squeezable(BrandTextLabel *label)
-{
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setMinimumWidth(1);
-    return label;
-}
-
-TextStyle muted(double size)
-{
-    return BrandText::body(size, mutedInk());
-}
-
-QWidget *iconButton(const QString &icon, const QString &tooltip, std::function<QColor()> ink, double size,
-                    std::function<void()> onClick)
-{
-    const bool enabled = bool(onClick);
-    auto *button = new IconButton(icon, size, std::move(ink), std::move(onClick));
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
-    button->setEnabled(enabled);
-    return button;
-}
-
-QWidget *row(std::initializer_list<QWidget *> widgets, int stretchAt = -1, int spacing = 12)
-{
-    auto *holder = new QWidget;
-    auto *layout = new QHBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    int index = 0;
-    for (QWidget *widget : widgets)
-        layout->addWidget(widget, index++ == stretchAt ? 1 : 0);
-    return holder;
-}
-
-QWidget *column(std::initializer_list<QWidget *> widgets, int spacing = 2)
-{
-    auto *holder = new QWidget;
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    for (QWidget *widget : widgets)
-        if (widget)
-            layout->addWidget(widget);
-    return holder;
-}
-
-GlassCard *card(QWidget *child, std::optional<QColor> tint = std::nullopt, bool margin = true,
-                std::function<void()> onTap = {})
-{
-    GlassCard::Params params;
-    params.tintColor = tint;
-    params.onTap = std::move(onTap);
-    if (!margin)
-        params.margin = {};
-    return new GlassCard(child, params);
-}
-
-QWidget *spinner()
-{
-    auto *bar = new QProgressBar;
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(24, 6);
-    return bar;
-}
-
-QWidget *gap(int height)
-{
-    auto *spacer = new QWidget;
-    spacer->setFixedHeight(height);
-    return spacer;
-}
-
-QWidget *statCard(const QString &label, int value, const QColor &color)
-{
-    GlassContainer::Params params;
-    params.padding = {16, 16, 16, 16};
-    return new GlassContainer(
-        column({text(QString::number(value), BrandText::heading(28, color)), gap(4), text(label, muted(12))}),
-        params);
-}
-
-// Centres the icons of an empty-state column; its texts centre themselves and keep the full width
-// to wrap in.
-void centreIcons(QWidget *holder)
-{
-    for (DuotoneIcon *icon : holder->findChildren<DuotoneIcon *>(Qt::FindDirectChildrenOnly))
-        holder->layout()->setAlignment(icon, Qt::AlignHCenter);
-    for (QLabel *label : holder->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
-        label->setAlignment(Qt::AlignHCenter);
-}
-
-QWidget *emptyState(const QString &title, const QString &message, const QString &icon)
-{
-    auto *holder =
-        column({gap(32), new DuotoneIcon(icon, 48, AppColors::withOpacity(mutedInk(), 0.7)), gap(16),
-                text(title, BrandText::title()), gap(8), text(message, muted(13), true), gap(32)},
-               0);
-    for (QLabel *label : holder->findChildren<QLabel *>())
-        label->setAlignment(Qt::AlignHCenter);
-    centreIcons(holder);
-    return holder;
-}
-
+// A tinted card of notes, one bullet each.
 QWidget *notesCard(const QString &title, const QStringList &notes)
 {
-    auto *body = column({text(title, BrandText::body(14, surfaceInk(), 700)), gap(6)});
+    QList<Item> lines{text(title, TextRole::strong)};
     for (const QString &note : notes)
-        body->layout()->addWidget(text(QStringLiteral("\u2022 ") + note, muted(11), true));
-    return card(body, argb(Palette::pink), false);
+        lines << text(QStringLiteral("\u2022 ") + note, TextRole::caption, Ink::muted);
+    return card(column(Gap::xs, lines), Gap::lg, {}, argb(Palette::pink));
 }
 
-QScrollArea *tabScroll(QVBoxLayout *&column)
+// One figure in its own card: its value large in `ink` over its muted label.
+QWidget *figure(const QString &label, int value, const Ink &ink)
 {
-    auto *content = new QWidget;
-    column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    return makePageScroll(content, QMargins(16, 12, 16, 96));
+    return card(statRow({{label, QString::number(value), ink}}), Gap::lg);
 }
 
 QCoro::Task<std::optional<QString>> noFailure()
@@ -230,12 +100,10 @@ DesktopSecurityScreen::DesktopSecurityScreen(DesktopSecurityProvider &provider, 
 
 DesktopSecurityScreen::DesktopSecurityScreen(DesktopSecurityProvider &provider, HostTabs hostTabs,
                                              bool embedded, QWidget *parent)
-    : QWidget(parent), m_provider(provider)
+    : FeatureScreen(QStringLiteral("desktopSecurityScreen"), parent), m_provider(provider)
 {
-    setObjectName(QStringLiteral("desktopSecurityScreen"));
-
-    QList<GlassTab> tabs;
-    tabs.append({QStringLiteral("Persistence"), QStringLiteral("laptop"), tabScroll(m_persistence)});
+    QList<Tab> tabs;
+    tabs.append({QStringLiteral("Persistence"), QStringLiteral("laptop")});
     if (hostTabs.codeSigning) {
         // The programs the persistence entries start are the ones whose signatures are checked.
         QPointer<DesktopSecurityProvider> items(&m_provider);
@@ -253,35 +121,39 @@ DesktopSecurityScreen::DesktopSecurityScreen(DesktopSecurityProvider &provider, 
         m_firewallTab = new FirewallTab(*hostTabs.firewall);
         tabs.append({QStringLiteral("Firewall"), QStringLiteral("link_round"), m_firewallTab});
     }
-    tabs.append({QStringLiteral("Network"), QStringLiteral("wi_fi_router"), tabScroll(m_network)});
-    tabs.append({QStringLiteral("Browser"), QStringLiteral("globe"), tabScroll(m_browser)});
+    m_networkIndex = int(tabs.size());
+    tabs.append({QStringLiteral("Network"), QStringLiteral("wi_fi_router")});
+    m_browserIndex = int(tabs.size());
+    tabs.append({QStringLiteral("Browser"), QStringLiteral("globe")});
     m_quarantineIndex = int(tabs.size());
-    tabs.append({QStringLiteral("Quarantine"), QStringLiteral("danger_circle"), tabScroll(m_quarantine)});
+    tabs.append({QStringLiteral("Quarantine"), QStringLiteral("danger_circle")});
 
     GlassTabPage::Options options;
     options.searchHint = QStringLiteral("Search devices...");
     // In the shell the tab bar sits on top; opened from the settings hub it is a page of its own.
     options.embedded = embedded;
     QPointer<DesktopSecurityScreen> self(this);
-    options.actions = {
-        iconButton(QStringLiteral("download_minimalistic"), QStringLiteral("Export Results"), surfaceInk, 22,
-                   [self] {
-                       if (self)
-                           self->exportResults();
-                   }),
-        iconButton(QStringLiteral("refresh"), QStringLiteral("Refresh"), surfaceInk, 22, [self] {
-            if (self && !self->m_isScanning)
-                startDetached(self->runScan(), "DesktopSecurityScreen.runScan");
-        })};
-    m_page = new GlassTabPage(QStringLiteral("Desktop Security"), tabs, true, options);
-    auto *layout = new QVBoxLayout(this);
+    options.actions = {iconButton(
+                           QStringLiteral("download_minimalistic"), QStringLiteral("Export Results"),
+                           [self] {
+                               if (self)
+                                   self->exportResults();
+                           },
+                           IconSize::medium),
+                       iconButton(
+                           QStringLiteral("refresh"), QStringLiteral("Refresh"),
+                           [self] {
+                               if (self && !self->m_isScanning)
+                                   startDetached(self->runScan(), "DesktopSecurityScreen.runScan");
+                           },
+                           IconSize::medium)};
+    setUpTabs(QStringLiteral("Desktop Security"), tabs, true, std::move(options), Gap::none);
     // In the shell the page sits below the shell's floating header.
-    layout->setContentsMargins(0, embedded ? kEmbeddedTopOffset : 0, 0, 0);
-    layout->addWidget(m_page);
+    layout()->setContentsMargins(0, embedded ? kEmbeddedTopOffset : 0, 0, 0);
 
-    connect(&m_provider, &DesktopSecurityProvider::changed, this, &DesktopSecurityScreen::rebuild);
-    followBrightness(this, [this] { rebuild(); });
-    connect(m_page, &GlassTabPage::currentIndexChanged, this, [this](int index) {
+    watch(m_provider);
+    followBrightness(this, [this] { requestRender(); });
+    connect(tabPage(), &GlassTabPage::currentIndexChanged, this, [this](int index) {
         if (index == m_quarantineIndex)
             startDetached(reloadQuarantine(), "DesktopSecurityScreen.reloadQuarantine");
     });
@@ -301,10 +173,29 @@ void DesktopSecurityScreen::showEvent(QShowEvent *event)
 QCoro::Task<> DesktopSecurityScreen::start()
 {
     QPointer<DesktopSecurityScreen> self(this);
-    startDetached(m_provider.init(), "DesktopSecurityProvider.init");
     const DesktopScanConfig config = DesktopScanConfig::load();
-    if (self && config.autoStartup && !m_isScanning)
+    if (!config.autoStartup) {
+        startDetached(m_provider.init(), "DesktopSecurityProvider.init");
+        co_return;
+    }
+    // A scan of the last hour restored from the cache stands in for the scan on opening.
+    co_await m_provider.init();
+    if (!self || m_isScanning || m_provider.isScanning())
+        co_return;
+    if (m_provider.scanOnOpen(config)) {
         co_await runScan();
+        co_return;
+    }
+    showScanned(m_provider.items());
+}
+
+void DesktopSecurityScreen::showScanned(const QList<DesktopPersistenceItem> &items)
+{
+    m_persistenceItems.clear();
+    for (const DesktopPersistenceItem &item : items)
+        m_persistenceItems.append(PersistenceItem::fromScanned(item));
+    m_listFromScan = true;
+    refresh();
 }
 
 QCoro::Task<> DesktopSecurityScreen::loadData()
@@ -313,7 +204,7 @@ QCoro::Task<> DesktopSecurityScreen::loadData()
     QPointer<DesktopSecurityProvider> provider(&m_provider);
     m_isLoading = true;
     m_error.reset();
-    rebuild();
+    refresh();
 
     // The firewall tab reads its state and the server rules beside the collectors below; a failed
     // rule list joins this load's failures.
@@ -343,35 +234,39 @@ QCoro::Task<> DesktopSecurityScreen::loadData()
         failures.append(QStringLiteral("firewall: ") + *firewallFailure);
     if (!self)
         co_return;
-    m_persistenceItems = persistence.items;
+    // The backend's list fills the list unless a scan of this computer already did.
+    if (!m_listFromScan)
+        m_persistenceItems = persistence.items;
     if (!failures.isEmpty())
         m_error = QStringLiteral("Failed to load desktop security data \u2014 ") +
                   failures.join(QStringLiteral("; "));
     m_isLoading = false;
-    rebuild();
+    refresh();
 }
 
 QCoro::Task<> DesktopSecurityScreen::runScan()
 {
     QPointer<DesktopSecurityScreen> self(this);
     m_isScanning = true;
-    rebuild();
+    refresh();
     try {
         const DesktopScanResult result = co_await m_provider.runFullScan();
         if (!self)
             co_return;
         m_isScanning = false;
-        m_persistenceItems.clear();
-        for (const DesktopPersistenceItem &item : result.items)
-            m_persistenceItems.append(PersistenceItem::fromScanned(item));
-        rebuild();
-        showMessage(QStringLiteral("Native scan complete: %1 items found").arg(result.totalItems),
-                    argb(Palette::lime));
+        // A scan that checked nothing leaves the list as it was.
+        if (result.score())
+            showScanned(result.items);
+        else
+            refresh();
+        showMessage(result.summaryText(), result.coverage == ScanCoverage::complete ? argb(Palette::lime)
+                                          : result.coverage == ScanCoverage::failed ? argb(Palette::coralRed)
+                                                                                    : argb(Palette::pink));
     } catch (const std::exception &error) {
         if (!self)
             co_return;
         m_isScanning = false;
-        rebuild();
+        refresh();
         showMessage(QStringLiteral("Scan failed: ") + QString::fromUtf8(error.what()),
                     argb(Palette::coralRed));
     }
@@ -379,11 +274,11 @@ QCoro::Task<> DesktopSecurityScreen::runScan()
 
 void DesktopSecurityScreen::exportResults()
 {
-    const OrderedJson report = m_provider.exportResults();
-    if (report.members().isEmpty()) {
-        showMessage(kNothingToExport, argb(Palette::pink));
+    if (const auto refusal = m_provider.exportRefusal()) {
+        showMessage(*refusal, argb(Palette::pink));
         return;
     }
+    const OrderedJson report = m_provider.exportResults();
     try {
         const QString path = DesktopSecurityProvider::exportFilePath(Clock::instance().now());
         DesktopSecurityProvider::writeReport(path, report);
@@ -412,133 +307,140 @@ void DesktopSecurityScreen::showMessage(const QString &message, const QColor &ba
         showResultSnackBar(this, message, background);
 }
 
-void DesktopSecurityScreen::rebuild()
+void DesktopSecurityScreen::empty(Column &column)
 {
-    rebuildPersistence();
-    rebuildNetwork();
-    rebuildBrowser();
-    rebuildQuarantine();
+    desktop_ui::clearLayout(column.content()->layout());
 }
 
-void DesktopSecurityScreen::rebuildPersistence()
+void DesktopSecurityScreen::render()
 {
-    clearLayout(m_persistence);
+    renderPersistence(tab(0));
+    renderNetwork(tab(m_networkIndex));
+    renderBrowser(tab(m_browserIndex));
+    renderQuarantine(tab(m_quarantineIndex));
+}
+
+void DesktopSecurityScreen::renderPersistence(Column &page)
+{
+    empty(page);
     QPointer<DesktopSecurityScreen> self(this);
     const bool busy = m_isScanning || m_provider.isScanning();
 
     // Scanner card.
-    auto *status =
-        squeezable(text(m_provider.isScanning() ? m_provider.scanStatus()
-                                                : QStringLiteral("Native scan for persistence mechanisms"),
-                        muted(12)));
-    QWidget *trailing =
-        busy ? spinner()
-             : static_cast<QWidget *>(new DuotoneIcon(QStringLiteral("play"), 24, AppColors::accentInk()));
-    auto *scanner = column({row({new GlassSvgIconBox(QStringLiteral("radar"), argb(Palette::lime), 40, 20),
-                                 column({text(QStringLiteral("Windows Persistence Scanner"),
-                                              BrandText::body(15, surfaceInk(), 700)),
-                                         status}),
-                                 trailing},
-                                1)},
-                           8);
-    if (m_provider.isScanning()) {
-        auto *progress = new QProgressBar;
-        progress->setRange(0, 1000);
-        progress->setValue(int(m_provider.scanProgress() * 1000));
-        progress->setTextVisible(false);
-        progress->setFixedHeight(4);
-        scanner->layout()->addWidget(progress);
-    }
+    QList<Item> scanner{row(
+        Gap::md,
+        {iconTile(QStringLiteral("radar"), argb(Palette::lime), IconSize::medium),
+         fill(column(Gap::xxs,
+                     {text(QStringLiteral("Windows Persistence Scanner"), TextRole::strong),
+                      text(m_provider.isScanning() ? m_provider.scanStatus()
+                                                   : QStringLiteral("Native scan for persistence mechanisms"),
+                           TextRole::label, Ink::muted, Wrap::oneLine)})),
+         busy ? desktop_ui::busyIndicator() : icon(QStringLiteral("play"), IconSize::large, Ink::accent)})};
+    if (m_provider.isScanning())
+        scanner << progressBar(m_provider.scanProgress());
     std::function<void()> onTap;
     if (!busy)
         onTap = [self] {
             if (self && !self->m_isScanning && !self->m_provider.isScanning())
                 startDetached(self->runScan(), "DesktopSecurityScreen.runScan");
         };
-    m_persistence->addWidget(
-        card(scanner, busy ? std::optional(argb(Palette::lime)) : std::nullopt, false, onTap));
+    page.add(card(column(Gap::sm, scanner), Gap::lg, onTap, busy ? argb(Palette::lime) : QColor()));
+
+    // What the last scan could not do is said beside its result, never shown as clean.
+    if (const auto &last = m_provider.lastScanResult(); last && !busy) {
+        if (last->coverage == ScanCoverage::notRun || last->coverage == ScanCoverage::failed) {
+            auto *state = new StateView;
+            state->setObjectName(QStringLiteral("scanState"));
+            if (last->coverage == ScanCoverage::notRun)
+                state->showUnavailable(last->notRunReason(), QStringLiteral("Not run on this system"));
+            else
+                state->showError(last->summaryText(), [self] {
+                    if (self && !self->m_isScanning)
+                        startDetached(self->runScan(), "DesktopSecurityScreen.runScan");
+                });
+            page.add(padded(state, above(Gap::md)));
+        } else if (last->coverage == ScanCoverage::partial) {
+            QStringList notes;
+            for (const ScanStageGap &stage : last->notChecked)
+                notes.append(label(stage.stage) + QStringLiteral(": ") + stage.reason);
+            page.add(padded(notesCard(QStringLiteral("Not checked on this system"), notes), above(Gap::md)));
+        }
+    }
 
     int suspicious = 0;
     for (const PersistenceItem &item : std::as_const(m_persistenceItems))
         suspicious += item.isSuspicious() ? 1 : 0;
-    m_persistence->addWidget(gap(24));
-    m_persistence->addWidget(
-        row({statCard(QStringLiteral("Suspicious"), suspicious, AppColors::errorInk()),
-             statCard(QStringLiteral("Safe"), int(m_persistenceItems.size()) - suspicious,
-                      AppColors::accentInk())},
-            -1));
+    page.add(padded(row(Gap::md, {fill(figure(QStringLiteral("Suspicious"), suspicious, Ink::danger)),
+                                  fill(figure(QStringLiteral("Safe"),
+                                              int(m_persistenceItems.size()) - suspicious, Ink::accent))}),
+                    above(Gap::xxl)));
     if (m_error) {
-        m_persistence->addWidget(gap(24));
-        auto *retry = iconButton(QStringLiteral("refresh"), QStringLiteral("Retry"), surfaceInk, 20, [self] {
+        QWidget *retry = iconButton(QStringLiteral("refresh"), QStringLiteral("Retry"), [self] {
             if (self)
                 startDetached(self->loadData(), "DesktopSecurityScreen.loadData");
         });
-        m_persistence->addWidget(card(
-            row({new DuotoneIcon(QStringLiteral("danger_circle"), 24, AppColors::errorInk()),
-                 column({text(QStringLiteral("Error Loading Data"), BrandText::body(14, surfaceInk(), 700)),
-                         text(*m_error, muted(12), true)}),
-                 retry},
-                1),
-            argb(Palette::coralRed), false));
+        page.add(padded(
+            card(row(Gap::md,
+                     {icon(QStringLiteral("danger_circle"), IconSize::large, Ink::danger),
+                      fill(column(Gap::xxs, {text(QStringLiteral("Error Loading Data"), TextRole::strong),
+                                             text(*m_error, TextRole::label, Ink::muted)})),
+                      retry}),
+                 Gap::lg, {}, argb(Palette::coralRed)),
+            above(Gap::xxl)));
     }
-    m_persistence->addWidget(gap(24));
-    m_persistence->addWidget(new GlassSectionHeader(QStringLiteral("Startup Items & Services")));
-    if (m_persistenceItems.isEmpty() && !m_isLoading && !m_isScanning)
-        m_persistence->addWidget(emptyState(
-            QStringLiteral("No Persistence Items"),
-            QStringLiteral("Run a scan to detect startup items and services."), QStringLiteral("radar")));
+    page.add(padded(sectionHeader(QStringLiteral("Startup Items & Services")), above(Gap::xxl)));
+    if (m_persistenceItems.isEmpty() && !m_isLoading && !m_isScanning) {
+        auto *none = new StateView;
+        none->showEmpty(QStringLiteral("radar"), QStringLiteral("No Persistence Items"),
+                        QStringLiteral("Run a scan to detect startup items and services."));
+        page.add(none);
+    }
+    QList<Item> entries;
     for (const PersistenceItem &item : std::as_const(m_persistenceItems)) {
         const bool bad = item.isSuspicious();
         const QColor tone = desktop_ui::persistenceTone(bad);
-        auto *path =
-            squeezable(text(item.path, BrandText::mono(10, AppColors::withOpacity(mutedInk(), 0.7))));
-        auto *body = column({squeezable(text(item.name, BrandText::body(14, surfaceInk(), 700))),
-                             squeezable(text(item.type, muted(11))), gap(4), path});
-        m_persistence->addWidget(
-            card(row({new GlassSvgIconBox(persistenceIcon(item.type), tone, 40, 20), body,
-                      new GlassBadge(bad ? QStringLiteral("Suspicious") : QStringLiteral("Safe"), tone, 10)},
-                     1),
-                 bad ? std::optional(argb(Palette::coralRed)) : std::nullopt, true, [self, item] {
-                     if (self)
-                         self->showDetails(item);
-                 }));
+        auto *body = column(Gap::xxs, {text(item.name, TextRole::strong, Ink::normal, Wrap::oneLine),
+                                       text(item.type, TextRole::caption, Ink::muted, Wrap::oneLine),
+                                       text(item.path, TextRole::mono, Ink::faint, Wrap::oneLine)});
+        entries << card(
+            row(Gap::md, {iconTile(persistenceIcon(item.type), tone, IconSize::medium), fill(body),
+                          badge(bad ? QStringLiteral("Suspicious") : QStringLiteral("Safe"), tone)}),
+            Gap::lg,
+            [self, item] {
+                if (self)
+                    self->showDetails(item);
+            },
+            bad ? argb(Palette::coralRed) : QColor());
     }
-    m_persistence->addWidget(gap(24));
-    m_persistence->addWidget(new GlassSectionHeader(QStringLiteral("Scan Coverage")));
-    static const std::pair<const char *, const char *> coverage[] = {
-        {"key", "Registry Run Keys"},           {"clock_circle", "Scheduled Tasks"},
-        {"settings", "Windows Services"},       {"folder", "Startup Folders"},
-        {"server", "WMI Subscriptions"},        {"widget", "Browser Extensions"},
-        {"code", "COM Objects & DLL Hijacks"},  {"danger_circle", "IFEO & Winlogon"},
-        {"cpu", "AppInit DLLs & LSA Packages"}, {"link_round", "Netsh Helpers & Print Monitors"},
-    };
-    for (const auto &[icon, label] : coverage)
-        m_persistence->addWidget(
-            card(row({new GlassSvgIconBox(QLatin1String(icon), argb(Palette::lime), 36, 20),
-                      text(QLatin1String(label), BrandText::body(14, surfaceInk(), 500)),
-                      new DuotoneIcon(QStringLiteral("check_circle"), 24, AppColors::accentInk())},
-                     1)));
-    m_persistence->addStretch(1);
+    if (!entries.isEmpty())
+        page.add(column(Gap::md, entries));
+
+    QList<Item> rows;
+    for (const ScanCoverageRow &coverage : m_provider.scanCoverage()) {
+        QWidget *mark = coverage.checked ? icon(QStringLiteral("check_circle"), IconSize::large, Ink::accent)
+                                         : badge(QStringLiteral("not checked"), AppColors::amberInk());
+        mark->setToolTip(coverage.reason);
+        rows << card(row(
+            Gap::md,
+            {iconTile(coverage.icon, coverage.checked ? argb(Palette::lime) : mutedInk(), IconSize::medium),
+             fill(text(coverage.label, TextRole::strong)), mark}));
+    }
+    page.add(padded(column(Gap::md, {sectionHeader(QStringLiteral("Scan Coverage")), column(Gap::md, rows)}),
+                    above(Gap::xxl)));
+    page.addStretch();
 }
 
 void DesktopSecurityScreen::showDetails(const PersistenceItem &item)
 {
     const bool bad = item.isSuspicious();
     const QColor tone = desktop_ui::persistenceTone(bad);
-    auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(
-        row({new GlassBadge(bad ? QStringLiteral("Suspicious") : QStringLiteral("Safe"), tone, 10)}, -1));
-    layout->addWidget(gap(24));
-    auto *rows = column({}, 0);
+    QList<Item> rows;
     auto detail = [&](const QString &label, const QString &value) {
-        auto *valueLabel = text(value, BrandText::body(14, surfaceInk(), 500), true);
-        valueLabel->setAlignment(Qt::AlignRight);
-        auto *line = row({text(label, muted(14)), valueLabel}, 1);
-        line->layout()->setContentsMargins(0, 6, 0, 6);
-        rows->layout()->addWidget(line);
+        QWidget *shown = text(value, TextRole::strong);
+        if (auto *valueLabel = qobject_cast<BrandTextLabel *>(shown))
+            valueLabel->setAlignment(Qt::AlignRight);
+        rows << padded(row(Gap::md, {text(label, TextRole::body, Ink::muted), fill(shown)}),
+                       Insets::symmetric(Gap::none, Gap::xs));
     };
     detail(QStringLiteral("Type"), item.type);
     detail(QStringLiteral("Status"), item.enabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
@@ -546,26 +448,21 @@ void DesktopSecurityScreen::showDetails(const PersistenceItem &item)
     detail(QStringLiteral("Risk Level"), desktop_ui::persistenceRiskText(item.risk));
     if (item.codeSigning)
         detail(QStringLiteral("Code Signing"), *item.codeSigning);
-    layout->addWidget(new GlassContainer(rows));
-    layout->addWidget(gap(16));
-    layout->addWidget(text(QStringLiteral("Path"), BrandText::body(14, surfaceInk(), 700)));
-    layout->addWidget(gap(8));
-    auto *path = text(item.path, BrandText::mono(12, mutedInk()), true);
-    path->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    path->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    layout->addWidget(new GlassContainer(path));
+
+    QList<Item> parts{
+        row(Gap::none, {badge(bad ? QStringLiteral("Suspicious") : QStringLiteral("Safe"), tone), stretch()}),
+        padded(new GlassContainer(column(Gap::none, rows)), above(Gap::xl)),
+        text(QStringLiteral("Path"), TextRole::strong),
+        new GlassContainer(selectable(item.path, Ink::muted))};
     if (!item.riskReasons.isEmpty()) {
-        layout->addWidget(gap(16));
-        layout->addWidget(text(QStringLiteral("Risk Reasons"), BrandText::body(14, surfaceInk(), 700)));
-        layout->addWidget(gap(8));
-        auto *reasons = column({}, 4);
+        QList<Item> reasons;
         for (const QString &reason : item.riskReasons)
-            reasons->layout()->addWidget(
-                text(QStringLiteral("\u2022 ") + reason, BrandText::body(13, AppColors::errorInk()), true));
-        layout->addWidget(new GlassContainer(reasons));
+            reasons << text(QStringLiteral("\u2022 ") + reason, TextRole::small, Ink::danger);
+        parts << text(QStringLiteral("Risk Reasons"), TextRole::strong)
+              << new GlassContainer(column(Gap::xs, reasons));
     }
-    layout->addWidget(gap(24));
     QPointer<DesktopSecurityScreen> self(this);
+    auto *content = column(Gap::sm, parts);
     if (bad) {
         auto *button = new BrandButton(
             QStringLiteral("Quarantine"),
@@ -576,12 +473,12 @@ void DesktopSecurityScreen::showDetails(const PersistenceItem &item)
                     startDetached(self->quarantine(item), "DesktopSecurityScreen.quarantine");
             },
             BrandButtonVariant::destructive, true);
-        layout->addWidget(button);
+        content->layout()->addWidget(padded(button, above(Gap::lg)));
     }
-    layout->addStretch(1);
+    static_cast<QBoxLayout *>(content->layout())->addStretch(1);
     // The sheet's own surface behind the details, in either theme.
     auto *scroll =
-        new SheetFrame(item.name, new GlassSvgIconBox(persistenceIcon(item.type), tone, 56, 20), content);
+        new SheetFrame(item.name, iconTile(persistenceIcon(item.type), tone, IconSize::large), content);
     startDetached(
         [](QPointer<DesktopSecurityScreen> screen, QWidget *sheet) -> QCoro::Task<> {
             if (screen)
@@ -606,7 +503,7 @@ QCoro::Task<> DesktopSecurityScreen::quarantine(PersistenceItem entry)
         co_return;
     if (done) {
         m_persistenceItems.removeIf([&entry](const PersistenceItem &item) { return item.id == entry.id; });
-        rebuild();
+        refresh();
         showMessage(entry.name + QStringLiteral(" has been quarantined"), argb(Palette::lime));
     } else {
         showMessage(QStringLiteral("Failed to quarantine ") + entry.name + QStringLiteral(". ") +
@@ -615,46 +512,47 @@ QCoro::Task<> DesktopSecurityScreen::quarantine(PersistenceItem entry)
     }
 }
 
-void DesktopSecurityScreen::rebuildNetwork()
+void DesktopSecurityScreen::renderNetwork(Column &page)
 {
-    clearLayout(m_network);
+    empty(page);
     QPointer<DesktopSecurityScreen> self(this);
     const auto &connections = m_provider.hostNetworkConnections();
     const bool loading = m_provider.isLoadingHostNetwork();
-    QWidget *trailing =
-        loading ? spinner()
-                : iconButton(QStringLiteral("refresh"), QStringLiteral("Refresh"), surfaceInk, 20, [self] {
-                      if (self)
-                          startDetached(self->m_provider.loadHostNetworkConnections(),
-                                        "DesktopSecurityProvider.loadHostNetworkConnections");
-                  });
+    QWidget *trailing = loading ? desktop_ui::busyIndicator()
+                                : iconButton(QStringLiteral("refresh"), QStringLiteral("Refresh"), [self] {
+                                      if (self)
+                                          startDetached(self->m_provider.loadHostNetworkConnections(),
+                                                        "DesktopSecurityProvider.loadHostNetworkConnections");
+                                  });
     const QString source = m_provider.hostNetworkSource();
-    m_network->addWidget(card(
-        row({new GlassSvgIconBox(QStringLiteral("wi_fi_router"), argb(Palette::lime), 48, 24),
-             column({text(loading ? QStringLiteral("Collecting\u2026")
-                                  : QStringLiteral("%1 Connections on This Device").arg(connections.size()),
-                          BrandText::title({.size = 18})),
-                     text(source.isEmpty() ? QStringLiteral("Tap refresh to collect network connections")
-                                           : QStringLiteral("Source: ") + source,
-                          muted(12), true)}),
-             trailing},
-            1),
-        std::nullopt, false));
-    if (!m_provider.hostNetworkErrors().isEmpty()) {
-        m_network->addWidget(gap(12));
-        m_network->addWidget(notesCard(QStringLiteral("Collection Notes"), m_provider.hostNetworkErrors()));
-    }
-    m_network->addWidget(gap(12));
+    page.add(card(row(
+        Gap::md,
+        {iconTile(QStringLiteral("wi_fi_router"), argb(Palette::lime), IconSize::large),
+         fill(column(Gap::xxs,
+                     {text(loading ? QStringLiteral("Collecting\u2026")
+                                   : QStringLiteral("%1 Connections on This Device").arg(connections.size()),
+                           TextRole::pageTitle),
+                      text(source.isEmpty() ? QStringLiteral("Tap refresh to collect network connections")
+                                            : QStringLiteral("Source: ") + source,
+                           TextRole::label, Ink::muted)})),
+         trailing})));
+    if (!m_provider.hostNetworkErrors().isEmpty())
+        page.add(padded(notesCard(QStringLiteral("Collection Notes"), m_provider.hostNetworkErrors()),
+                        above(Gap::md)));
     if (connections.isEmpty() && !loading) {
-        auto *line = text(m_provider.hostNetworkErrors().isEmpty()
-                              ? QStringLiteral("No connections collected yet \u2014 tap refresh")
-                              : QStringLiteral("Collection failed \u2014 see notes above"),
-                          muted(13), true);
-        line->setAlignment(Qt::AlignCenter);
-        GlassCard::Params params;
-        params.padding = {24, 24, 24, 24};
-        m_network->addWidget(new GlassCard(line, params));
+        auto *none = new StateView;
+        if (m_provider.hostNetworkErrors().isEmpty())
+            none->showEmpty(QStringLiteral("wi_fi_router"),
+                            QStringLiteral("No connections collected yet \u2014 tap refresh"), QString());
+        else
+            none->showError(QStringLiteral("Collection failed \u2014 see notes above"), [self] {
+                if (self)
+                    startDetached(self->m_provider.loadHostNetworkConnections(),
+                                  "DesktopSecurityProvider.loadHostNetworkConnections");
+            });
+        page.add(padded(none, above(Gap::md)));
     }
+    QList<Item> entries;
     for (const HostNetworkConnection &connection : connections) {
         const bool flagged = connection.flagged();
         QString where;
@@ -666,113 +564,94 @@ void DesktopSecurityScreen::rebuildNetwork()
             where = QStringLiteral("local port ") + QString::number(connection.localPort);
         }
         where += QStringLiteral(" (") + connection.protocol + u')';
-        auto *body =
-            column({squeezable(text(connection.processName.value_or(QStringLiteral("Unknown process")),
-                                    BrandText::body(14, surfaceInk(), 500))),
-                    squeezable(text(where, muted(12)))});
+        QList<Item> lines{text(connection.processName.value_or(QStringLiteral("Unknown process")),
+                               TextRole::strong, Ink::normal, Wrap::oneLine),
+                          text(where, TextRole::label, Ink::muted, Wrap::oneLine)};
         if (!connection.threatTags.isEmpty())
-            body->layout()->addWidget(text(connection.threatTags.join(QStringLiteral(", ")),
-                                           BrandText::body(11, AppColors::errorInk())));
-        QWidget *badge = nullptr;
+            lines << text(connection.threatTags.join(QStringLiteral(", ")), TextRole::caption, Ink::danger);
+        QList<Item> parts{iconTile(flagged ? QStringLiteral("danger_triangle") : QStringLiteral("link_round"),
+                                   flagged ? argb(Palette::coralRed) : argb(Palette::lime), IconSize::medium),
+                          fill(column(Gap::xxs, lines))};
         if (!connection.state.isEmpty()) {
             const bool established = connection.state == QStringLiteral("ESTABLISHED") ||
                                      connection.state == QStringLiteral("ESTAB");
-            badge = new GlassBadge(connection.state, established ? argb(Palette::lime) : mutedInk(), 10);
-        } else {
-            badge = new QWidget;
+            parts << badge(connection.state, established ? argb(Palette::lime) : mutedInk());
         }
-        m_network->addWidget(
-            card(row({new GlassSvgIconBox(flagged ? QStringLiteral("danger_triangle")
-                                                  : QStringLiteral("link_round"),
-                                          flagged ? argb(Palette::coralRed) : argb(Palette::lime), 40, 20),
-                      body, badge},
-                     1),
-                 flagged ? std::optional(argb(Palette::coralRed)) : std::nullopt));
+        entries << card(row(Gap::md, parts), Gap::lg, {}, flagged ? argb(Palette::coralRed) : QColor());
     }
-    m_network->addStretch(1);
+    if (!entries.isEmpty())
+        page.add(padded(column(Gap::md, entries), above(Gap::md)));
+    page.addStretch();
 }
 
-void DesktopSecurityScreen::rebuildBrowser()
+void DesktopSecurityScreen::renderBrowser(Column &page)
 {
-    clearLayout(m_browser);
+    empty(page);
     QPointer<DesktopSecurityScreen> self(this);
     const auto &summary = m_provider.hostBrowserExtensions();
     const bool loading = m_provider.isLoadingHostExtensions();
     const int total = summary ? summary->total : 0;
     const int highRisk = summary ? summary->highRisk : 0;
     const QColor tone = highRisk >= 1 ? argb(Palette::pink) : argb(Palette::lime);
-    QWidget *trailing =
-        loading ? spinner()
-                : iconButton(QStringLiteral("refresh"), QStringLiteral("Refresh"), surfaceInk, 20, [self] {
-                      if (self)
-                          startDetached(self->m_provider.loadHostBrowserExtensions(),
-                                        "DesktopSecurityProvider.loadHostBrowserExtensions");
-                  });
+    QWidget *trailing = loading ? desktop_ui::busyIndicator()
+                                : iconButton(QStringLiteral("refresh"), QStringLiteral("Refresh"), [self] {
+                                      if (self)
+                                          startDetached(self->m_provider.loadHostBrowserExtensions(),
+                                                        "DesktopSecurityProvider.loadHostBrowserExtensions");
+                                  });
     const QString risk = highRisk < 1 ? QStringLiteral("No high-risk extensions")
                                       : QStringLiteral("%1 high-risk extension%2 detected")
                                             .arg(highRisk)
                                             .arg(highRisk >= 2 ? QStringLiteral("s") : QString());
     const QString source =
         summary ? summary->source : QStringLiteral("Filesystem scan of browser profiles on this device");
-    m_browser->addWidget(
-        card(row({new GlassSvgIconBox(QStringLiteral("globe"), tone, 48, 24),
-                  column({text(loading ? QStringLiteral("Scanning\u2026")
-                                       : QStringLiteral("%1 Extensions Found").arg(total),
-                               BrandText::title({.size = 18})),
-                          text(risk, muted(13)), gap(2),
-                          text(source, BrandText::body(11, AppColors::withOpacity(mutedInk(), 0.7)), true)}),
-                  trailing},
-                 1),
-             highRisk >= 1 ? std::optional(argb(Palette::pink)) : std::nullopt, false));
-    if (summary && !summary->errors.isEmpty()) {
-        m_browser->addWidget(gap(12));
-        m_browser->addWidget(notesCard(QStringLiteral("Scan Notes"), summary->errors));
-    }
-    m_browser->addWidget(gap(12));
+    page.add(card(
+        row(Gap::md, {iconTile(QStringLiteral("globe"), tone, IconSize::large),
+                      fill(column(Gap::xxs, {text(loading ? QStringLiteral("Scanning\u2026")
+                                                          : QStringLiteral("%1 Extensions Found").arg(total),
+                                                  TextRole::pageTitle),
+                                             text(risk, TextRole::small, Ink::muted),
+                                             text(source, TextRole::caption, Ink::faint)})),
+                      trailing}),
+        Gap::lg, {}, highRisk >= 1 ? argb(Palette::pink) : QColor()));
+    if (summary && !summary->errors.isEmpty())
+        page.add(padded(notesCard(QStringLiteral("Scan Notes"), summary->errors), above(Gap::md)));
     if (summary && !summary->byBrowser.isEmpty()) {
-        m_browser->addWidget(text(QStringLiteral("By Browser"), BrandText::title()));
-        m_browser->addWidget(gap(12));
-        auto *badges = new QWidget;
-        auto *badgeRow = new QHBoxLayout(badges);
-        badgeRow->setContentsMargins(0, 0, 0, 0);
-        badgeRow->setSpacing(8);
+        QList<Item> badges;
         for (const auto &[browser, count] : summary->byBrowser)
-            badgeRow->addWidget(
-                new GlassBadge(QStringLiteral("%1: %2").arg(browser).arg(count), argb(Palette::lime)));
-        badgeRow->addStretch(1);
-        m_browser->addWidget(badges);
-        m_browser->addWidget(gap(24));
+            badges << badge(QStringLiteral("%1: %2").arg(browser).arg(count), argb(Palette::lime));
+        badges << stretch();
+        page.add(padded(
+            column(Gap::md, {text(QStringLiteral("By Browser"), TextRole::title), row(Gap::sm, badges)}),
+            above(Gap::md)));
     }
     if (!summary || summary->extensions.isEmpty()) {
-        auto *empty = column({new DuotoneIcon(QStringLiteral("globe"), 48, mutedInk()), gap(12),
-                              text(QStringLiteral("No extensions data"), muted(14)), gap(4),
-                              text(QStringLiteral("Tap refresh to scan browser extensions"),
-                                   BrandText::body(12, AppColors::withOpacity(mutedInk(), 0.7)))},
-                             0);
-        centreIcons(empty);
-        GlassCard::Params params;
-        params.padding = {24, 24, 24, 24};
-        m_browser->addWidget(new GlassCard(empty, params));
+        auto *none = new StateView;
+        none->showEmpty(QStringLiteral("globe"), QStringLiteral("No extensions data"),
+                        QStringLiteral("Tap refresh to scan browser extensions"));
+        page.add(padded(none, above(Gap::md)));
     } else {
+        QList<Item> entries;
         for (const BrowserExtension &extension : summary->extensions) {
             const desktop_ui::ExtensionRiskLook look = desktop_ui::extensionRiskLook(extension.riskLevel);
             const bool danger = look.danger;
             QString subtitle = extension.browser;
             if (!extension.version.isEmpty())
                 subtitle += QStringLiteral(" v") + extension.version;
-            m_browser->addWidget(
-                card(row({new GlassSvgIconBox(danger ? QStringLiteral("danger_triangle")
-                                                     : QStringLiteral("verified_check"),
-                                              danger ? argb(Palette::coralRed) : argb(Palette::lime), 40, 20),
-                          column({text(extension.name.isEmpty() ? QStringLiteral("Unknown") : extension.name,
-                                       BrandText::body(14, surfaceInk(), 500)),
-                                  squeezable(text(subtitle, muted(12)))}),
-                          new GlassBadge(wireString(extension.riskLevel), look.badge, 10)},
-                         1),
-                     danger ? std::optional(argb(Palette::coralRed)) : std::nullopt));
+            entries << card(
+                row(Gap::md,
+                    {iconTile(danger ? QStringLiteral("danger_triangle") : QStringLiteral("verified_check"),
+                              danger ? argb(Palette::coralRed) : argb(Palette::lime), IconSize::medium),
+                     fill(column(Gap::xxs,
+                                 {text(extension.name.isEmpty() ? QStringLiteral("Unknown") : extension.name,
+                                       TextRole::strong),
+                                  text(subtitle, TextRole::label, Ink::muted, Wrap::oneLine)})),
+                     badge(wireString(extension.riskLevel), look.badge)}),
+                Gap::lg, {}, danger ? argb(Palette::coralRed) : QColor());
         }
+        page.add(padded(column(Gap::md, entries), above(Gap::xxl)));
     }
-    m_browser->addStretch(1);
+    page.addStretch();
 }
 
 QCoro::Task<> DesktopSecurityScreen::reloadQuarantine()
@@ -783,106 +662,93 @@ QCoro::Task<> DesktopSecurityScreen::reloadQuarantine()
     if (!self || load != m_quarantineLoad)
         co_return;
     m_quarantined = items;
-    rebuildQuarantine();
+    refresh();
 }
 
-void DesktopSecurityScreen::rebuildQuarantine()
+void DesktopSecurityScreen::renderQuarantine(Column &page)
 {
-    clearLayout(m_quarantine);
+    empty(page);
     QPointer<DesktopSecurityScreen> self(this);
     const int count = int(m_quarantined.size());
-    QWidget *refresh =
-        count == 0
-            ? new QWidget
-            : iconButton(QStringLiteral("refresh"), QStringLiteral("Refresh"), surfaceInk, 20, [self] {
-                  if (self)
-                      startDetached(self->reloadQuarantine(), "DesktopSecurityScreen.reloadQuarantine");
-              });
-    m_quarantine->addWidget(
-        card(row({new GlassSvgIconBox(QStringLiteral("danger_circle"),
-                                      count == 0 ? argb(Palette::lime) : argb(Palette::pink), 48, 24),
-                  column({text(QStringLiteral("Quarantine"), BrandText::title({.size = 18})),
-                          text(count == 0 ? QStringLiteral("No items in quarantine")
-                                          : QStringLiteral("%1 item%2 quarantined")
-                                                .arg(count)
-                                                .arg(count == 1 ? QString() : QStringLiteral("s")),
-                               muted(13))}),
-                  refresh},
-                 1)));
-    m_quarantine->addWidget(
-        card(row({new DuotoneIcon(QStringLiteral("info_circle"), 20, AppColors::accentInk()),
-                  text(QStringLiteral("Quarantined items are disabled and moved to a safe "
-                                      "location. You can restore them if needed."),
-                       muted(13), true)},
-                 1)));
-    auto *location = text(quarantineLocationText(), BrandText::mono(12, mutedInk()), true);
-    location->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    location->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_quarantine->addWidget(card(
-        column({text(QStringLiteral("Quarantine Location"), BrandText::body(14, surfaceInk(), 700)), gap(8),
-                new GlassContainer(
-                    row({new DuotoneIcon(QStringLiteral("folder"), 18, mutedInk()), location}, 1))})));
+    QList<Item> head{
+        iconTile(QStringLiteral("danger_circle"), count == 0 ? argb(Palette::lime) : argb(Palette::pink),
+                 IconSize::large),
+        fill(column(Gap::xxs, {text(QStringLiteral("Quarantine"), TextRole::pageTitle),
+                               text(count == 0 ? QStringLiteral("No items in quarantine")
+                                               : QStringLiteral("%1 item%2 quarantined")
+                                                     .arg(count)
+                                                     .arg(count == 1 ? QString() : QStringLiteral("s")),
+                                    TextRole::small, Ink::muted)}))};
+    if (count > 0)
+        head << iconButton(QStringLiteral("refresh"), QStringLiteral("Refresh"), [self] {
+            if (self)
+                startDetached(self->reloadQuarantine(), "DesktopSecurityScreen.reloadQuarantine");
+        });
+    page.add(column(
+        Gap::md,
+        {card(row(Gap::md, head)),
+         card(row(Gap::md, {icon(QStringLiteral("info_circle"), IconSize::medium, Ink::accent),
+                            fill(text(QStringLiteral("Quarantined items are disabled and moved to a safe "
+                                                     "location. You can restore them if needed."),
+                                      TextRole::small, Ink::muted))})),
+         card(column(Gap::sm, {text(QStringLiteral("Quarantine Location"), TextRole::strong),
+                               new GlassContainer(row(
+                                   Gap::md, {icon(QStringLiteral("folder"), IconSize::small, Ink::muted),
+                                             fill(selectable(quarantineLocationText(), Ink::muted))}))}))}));
     if (count == 0) {
-        auto *empty =
-            column({new DuotoneIcon(QStringLiteral("check_circle"), 48, AppColors::accentInk()), gap(12),
-                    text(QStringLiteral("No Quarantined Items"), BrandText::title({.size = 18})), gap(4),
-                    text(QStringLiteral("Items you quarantine from the Persistence tab will appear here."),
-                         muted(13), true)},
-                   0);
-        for (QLabel *label : empty->findChildren<QLabel *>())
-            label->setAlignment(Qt::AlignHCenter);
-        centreIcons(empty);
-        m_quarantine->addWidget(gap(24));
-        m_quarantine->addWidget(empty);
-    } else {
-        m_quarantine->addWidget(gap(12));
-        m_quarantine->addWidget(text(QStringLiteral("Quarantined Items"), BrandText::title()));
-        m_quarantine->addWidget(gap(12));
-        for (const QuarantinedItem &item : std::as_const(m_quarantined)) {
-            const QString icon = item.serviceEntry    ? QStringLiteral("settings")
-                                 : item.registryEntry ? QStringLiteral("code")
-                                                      : QStringLiteral("danger_circle");
-            const QString date = item.quarantineTime ? QStringLiteral("%1/%2/%3")
-                                                           .arg(item.quarantineTime->date().day())
-                                                           .arg(item.quarantineTime->date().month())
-                                                           .arg(item.quarantineTime->date().year())
-                                                     : QStringLiteral("Unknown date");
-            auto *body = column({text(item.name, BrandText::body(14, surfaceInk(), 700)),
-                                 text(item.typeLabel, muted(12)),
-                                 text(QStringLiteral("Quarantined ") + date,
-                                      BrandText::body(12, AppColors::secondaryInk()))});
-            if (!item.restorePath.isEmpty())
-                body->layout()->addWidget(
-                    squeezable(text(item.restorePath, BrandText::mono(11, mutedInk()))));
-            QWidget *restore = nullptr;
-            if (item.canAutoRestore())
-                restore = iconButton(
-                    QStringLiteral("refresh"), QStringLiteral("Restore"),
-                    [] { return AppColors::accentInk(); }, 20,
-                    [self, item] {
-                        if (self)
-                            startDetached(self->restore(item), "DesktopSecurityScreen.restore");
-                    });
-            else
-                restore = iconButton(
-                    QStringLiteral("refresh"),
-                    item.registryEntry
-                        ? QStringLiteral("No registry backup exists for this item \u2014 it must be "
-                                         "restored manually")
-                        : QStringLiteral("Cannot auto-restore"),
-                    mutedInk, 20, {});
-            auto *remove = iconButton(
-                QStringLiteral("trash_bin_minimalistic"), QStringLiteral("Delete Permanently"),
-                [] { return AppColors::errorInk(); }, 20,
+        auto *none = new StateView;
+        none->showEmpty(QStringLiteral("check_circle"), QStringLiteral("No Quarantined Items"),
+                        QStringLiteral("Items you quarantine from the Persistence tab will appear here."));
+        page.add(none);
+        page.addStretch();
+        return;
+    }
+    QList<Item> entries{text(QStringLiteral("Quarantined Items"), TextRole::title)};
+    for (const QuarantinedItem &item : std::as_const(m_quarantined)) {
+        const QString icon = item.serviceEntry    ? QStringLiteral("settings")
+                             : item.registryEntry ? QStringLiteral("code")
+                                                  : QStringLiteral("danger_circle");
+        const QString date = item.quarantineTime ? QStringLiteral("%1/%2/%3")
+                                                       .arg(item.quarantineTime->date().day())
+                                                       .arg(item.quarantineTime->date().month())
+                                                       .arg(item.quarantineTime->date().year())
+                                                 : QStringLiteral("Unknown date");
+        QList<Item> lines{text(item.name, TextRole::strong),
+                          text(item.typeLabel, TextRole::label, Ink::muted),
+                          text(QStringLiteral("Quarantined ") + date, TextRole::label, Ink::secondary)};
+        if (!item.restorePath.isEmpty())
+            lines << text(item.restorePath, TextRole::mono, Ink::muted, Wrap::oneLine);
+        QWidget *restore = nullptr;
+        if (item.canAutoRestore()) {
+            restore = iconButton(
+                QStringLiteral("refresh"), QStringLiteral("Restore"),
                 [self, item] {
                     if (self)
-                        startDetached(self->remove(item), "DesktopSecurityScreen.remove");
-                });
-            m_quarantine->addWidget(card(
-                row({new GlassSvgIconBox(icon, argb(Palette::pink), 40, 20), body, restore, remove}, 1)));
+                        startDetached(self->restore(item), "DesktopSecurityScreen.restore");
+                },
+                IconSize::medium, Ink::accent);
+        } else {
+            restore =
+                iconButton(QStringLiteral("refresh"),
+                           item.registryEntry
+                               ? QStringLiteral("No registry backup exists for this item \u2014 it must be "
+                                                "restored manually")
+                               : QStringLiteral("Cannot auto-restore"),
+                           {}, IconSize::medium, Ink::muted);
+            restore->setEnabled(false);
         }
+        QWidget *remove = iconButton(
+            QStringLiteral("trash_bin_minimalistic"), QStringLiteral("Delete Permanently"),
+            [self, item] {
+                if (self)
+                    startDetached(self->remove(item), "DesktopSecurityScreen.remove");
+            },
+            IconSize::medium, Ink::danger);
+        entries << card(row(Gap::md, {kav::app::iconTile(icon, argb(Palette::pink), IconSize::medium),
+                                      fill(column(Gap::xxs, lines)), restore, remove}));
     }
-    m_quarantine->addStretch(1);
+    page.add(padded(column(Gap::md, entries), above(Gap::md)));
+    page.addStretch();
 }
 
 QCoro::Task<> DesktopSecurityScreen::restore(QuarantinedItem item)

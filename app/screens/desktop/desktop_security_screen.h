@@ -2,6 +2,7 @@
 // The Windows host-security page (also the home shell's Scan tab): persistence entries with the scan
 // and its report, the live connections, the browser extensions and the quarantine. A thin view over
 // DesktopSecurityProvider; the shared state of the tabs lives here.
+#include "presentation/kit/feature_screen.h"
 #include "presentation/navigation/snack_bar.h"
 #include "providers/desktop_security_provider.h"
 
@@ -13,23 +14,18 @@
 
 #include <optional>
 
-class QVBoxLayout;
-
 namespace kav::app {
-
-class GlassTabPage;
 
 class CodeSigningProvider;
 class FirewallTab;
 class HostFirewallProvider;
 
-class DesktopSecurityScreen : public QWidget {
+class DesktopSecurityScreen : public FeatureScreen {
     Q_OBJECT
 public:
     // How far below the top of the home shell's tab area the embedded page starts.
     static constexpr int kEmbeddedTopOffset = 74;
-    static inline const QString kNothingToExport =
-        QStringLiteral("No scan results to export. Run a scan first.");
+    static inline const QString kNothingToExport = DesktopSecurityProvider::kNothingToExport;
 
     // The holders of the firewall and code-signing tabs; a tab whose holder is missing is left out.
     struct HostTabs {
@@ -53,7 +49,6 @@ public:
     const std::optional<QString> &loadError() const { return m_error; }
     const QList<PersistenceItem> &persistenceItems() const { return m_persistenceItems; }
     QString lastMessage() const { return m_lastMessage; }
-    GlassTabPage *tabPage() const { return m_page; }
     // Finishes when the quarantine tab's list has been (re)loaded and drawn.
     QCoro::Task<> reloadQuarantine();
 
@@ -62,35 +57,37 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void render() override;
 
 private:
-    void rebuild();
-    void rebuildPersistence();
-    void rebuildNetwork();
-    void rebuildBrowser();
-    void rebuildQuarantine();
+    void renderPersistence(Column &column);
+    void renderNetwork(Column &column);
+    void renderBrowser(Column &column);
+    void renderQuarantine(Column &column);
+    // Empties `column` at once; its widgets are deleted later (the click that asked may be theirs).
+    static void empty(Column &column);
     void showMessage(const QString &text, const QColor &background,
                      std::optional<SnackBarAction> action = std::nullopt);
     void showDetails(const PersistenceItem &item);
+    // Lists a scan's items in place of the backend's.
+    void showScanned(const QList<DesktopPersistenceItem> &items);
     QCoro::Task<> quarantine(PersistenceItem item);
     QCoro::Task<> restore(QuarantinedItem item);
     QCoro::Task<> remove(QuarantinedItem item);
     QCoro::Task<> start();
 
     DesktopSecurityProvider &m_provider;
-    GlassTabPage *m_page = nullptr;
     FirewallTab *m_firewallTab = nullptr;
+    int m_networkIndex = 0;
+    int m_browserIndex = 0;
     int m_quarantineIndex = 0;
-    QVBoxLayout *m_persistence = nullptr;
-    QVBoxLayout *m_network = nullptr;
-    QVBoxLayout *m_browser = nullptr;
-    QVBoxLayout *m_quarantine = nullptr;
 
     bool m_started = false;
     bool m_isLoading = false;
     bool m_isScanning = false;
     std::optional<QString> m_error;
     QList<PersistenceItem> m_persistenceItems;
+    bool m_listFromScan = false;
     QList<QuarantinedItem> m_quarantined;
     int m_quarantineLoad = 0;
     QString m_lastMessage;

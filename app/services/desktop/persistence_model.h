@@ -83,6 +83,14 @@ struct WindowsPersistenceItem {
     bool operator==(const WindowsPersistenceItem &) const = default;
 };
 
+// A stage of a scan that did not run here, and why ("reg is not on the search path").
+struct ScanStageGap {
+    WindowsPersistenceType stage = WindowsPersistenceType::registryRunKey;
+    QString reason;
+
+    bool operator==(const ScanStageGap &) const = default;
+};
+
 struct WindowsScanResult {
     QDateTime scannedAt;
     std::chrono::microseconds scanDuration{0};
@@ -92,6 +100,9 @@ struct WindowsScanResult {
     int mediumRiskItems = 0;
     QList<WindowsPersistenceItem> items;
     QStringList errors;
+    // The stages that ran and those that could not; a runner that reports neither ran them all.
+    QList<WindowsPersistenceType> checkedStages;
+    QList<ScanStageGap> notChecked;
 
     OrderedJson toJson() const;
 };

@@ -24,27 +24,24 @@ QString decodeToolOutput(const QByteArray &bytes)
 #endif
 }
 
-namespace {
-
-// Resolved here rather than by the platform: on Windows a bare name would also be looked up in the
-// current folder first.
-QString executableOnPath(const QString &program)
+QString findTool(const QString &program)
 {
+    // Resolved here rather than by the platform: on Windows a bare name would also be looked up in
+    // the current folder first.
     return QStandardPaths::findExecutable(program);
 }
 
-} // namespace
-
 bool toolOnPath(const QString &program)
 {
-    return !executableOnPath(program).isEmpty();
+    return !findTool(program).isEmpty();
 }
 
 QCoro::Task<ToolResult> runTool(ToolRun run)
 {
-    const QString executable = executableOnPath(run.program);
+    const QString executable = findTool(run.program);
     if (executable.isEmpty())
-        throw ToolRunError(QStringLiteral("%1: not found on the search path").arg(run.program).toStdString());
+        throw ToolNotFoundError(
+            QStringLiteral("%1: not found on the search path").arg(run.program).toStdString());
 
     QProcess process;
     process.setProgram(executable);

@@ -21,6 +21,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The tool is not on the search path: this system has no such tool.
+class ToolNotFoundError : public ToolRunError {
+public:
+    using ToolRunError::ToolRunError;
+};
+
 struct ToolRun {
     QString program; // executable name, resolved on PATH
     QStringList arguments;
@@ -36,11 +42,14 @@ struct ToolResult {
     QString errorOutput; // standard error, decoded the same way
 };
 
-// Throws ToolRunError when the tool cannot be run to its end; a non-zero exit is a normal result.
-QCoro::Task<ToolResult> runTool(ToolRun run);
-
+// The executable `program` names on the search path; "" when this system has none.
+QString findTool(const QString &program);
 // Whether runTool would find `program` on the search path (nothing is started).
 bool toolOnPath(const QString &program);
+
+// Throws ToolNotFoundError when the tool is not on the search path, ToolRunError when the tool cannot be run
+// to its end; a non-zero exit is a normal result.
+QCoro::Task<ToolResult> runTool(ToolRun run);
 
 // Standard output as text: UTF-16LE when it starts with that byte-order mark (wmic writes so), UTF-8
 // without its mark when it has one, else the system's code page.

@@ -1,5 +1,6 @@
 #include "services/desktop/windows_host.h"
 
+#include <QFileInfo>
 #include <QtGlobal>
 
 namespace kav::app {
@@ -28,6 +29,16 @@ QString WindowsHost::variableOr(const QString &name, const QString &fallback) co
 void WindowsHost::setVariable(const QString &name, std::optional<QString> value)
 {
     m_overrides.insert(name, std::move(value));
+}
+
+bool WindowsHost::opensWindowsPaths() const
+{
+#ifdef Q_OS_WIN
+    return true;
+#else
+    return QFileInfo(localPath(variableOr(QStringLiteral("SystemDrive"), QStringLiteral("C:")) + u'\\'))
+        .isDir();
+#endif
 }
 
 QString WindowsHost::localPath(const QString &windowsPath) const

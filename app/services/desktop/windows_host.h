@@ -28,6 +28,11 @@ public:
     void setDriveRoot(const QString &root) { m_driveRoot = root; }
     const QString &driveRoot() const { return m_driveRoot; }
 
+    // Whether Windows paths open here at all: always on Windows; elsewhere when the system drive
+    // (SystemDrive, else C:) has its folder, under the drive root or, without one, in the current
+    // folder as a development session lays it out.
+    bool opensWindowsPaths() const;
+
     // `windowsPath` (backslashes, drive letter) as a path this machine's file system can open.
     QString localPath(const QString &windowsPath) const;
 

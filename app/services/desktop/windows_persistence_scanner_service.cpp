@@ -12,6 +12,8 @@
 #include <QStringDecoder>
 
 #include <exception>
+#include <iterator>
+#include <optional>
 
 namespace kav::app {
 
@@ -105,7 +107,67 @@ QString pathArgument()
     return QStringLiteral("-LiteralPath $env:") + WindowsPersistenceScannerService::kPathVariable;
 }
 
+// What a stage reads: the Windows tools it runs and whether it opens Windows folders.
+enum Source : unsigned { reg = 1, schtasks = 2, wmic = 4, folders = 8 };
+
+using Stage = QCoro::Task<Items> (WindowsPersistenceScannerService::*)();
+struct StageEntry {
+    const char *message;
+    double value;
+    Stage stage;
+    WindowsPersistenceType kind;
+    unsigned sources;
+};
+using T = WindowsPersistenceType;
+using S = WindowsPersistenceScannerService;
+const StageEntry kStages[] = {
+    {"Scanning Registry Run Keys...", 0.1, &S::scanRegistryRunKeys, T::registryRunKey, reg},
+    {"Scanning Scheduled Tasks...", 0.2, &S::scanScheduledTasks, T::scheduledTask, schtasks},
+    {"Scanning Windows Services...", 0.35, &S::scanWindowsServices, T::windowsService, wmic},
+    {"Scanning Startup Folders...", 0.45, &S::scanStartupFolders, T::startupFolder, folders},
+    {"Scanning WMI Subscriptions...", 0.55, &S::scanWmiSubscriptions, T::wmiSubscription, wmic},
+    {"Scanning Browser Extensions...", 0.65, &S::scanBrowserExtensions, T::browserExtension, folders},
+    {"Scanning COM Objects...", 0.6, &S::scanComObjects, T::comObject, reg},
+    {"Scanning IFEO Entries...", 0.65, &S::scanIfeo, T::imageFileExecution, reg},
+    {"Scanning Winlogon...", 0.7, &S::scanWinlogon, T::winlogon, reg},
+    {"Scanning AppInit DLLs...", 0.75, &S::scanAppInitDlls, T::appInitDll, reg},
+    {"Scanning Print Monitors...", 0.8, &S::scanPrintMonitors, T::printMonitor, reg},
+    {"Scanning LSA Packages...", 0.85, &S::scanLsaPackages, T::lsaPackage, reg},
+    {"Scanning Boot Execute...", 0.88, &S::scanBootExecute, T::bootExecute, reg},
+    {"Scanning Netsh Helpers...", 0.88, &S::scanNetshHelpers, T::netshHelper, reg},
+    {"Scanning Office Add-ins...", 0.9, &S::scanOfficeAddins, T::officeAddin, reg | folders},
+    {"Scanning PowerShell Profiles...", 0.92, &S::scanPowerShellProfiles, T::powerShellProfile, folders},
+    {"Scanning Active Setup...", 0.94, &S::scanActiveSetup, T::activeSetup, reg},
+};
+
+// Why a stage reading `sources` cannot run on this system; nullopt when it can. A stage that reads
+// nothing of what it needs finds nothing, which is no clean result.
+std::optional<QString> unavailableReason(unsigned sources)
+{
+    QStringList reasons;
+    static const std::pair<Source, const char *> tools[] = {
+        {reg, "reg"}, {schtasks, "schtasks"}, {wmic, "wmic"}};
+    for (const auto &[source, tool] : tools) {
+        if ((sources & source) && findTool(QLatin1String(tool)).isEmpty())
+            reasons.append(QStringLiteral("%1 is not on the search path").arg(QLatin1String(tool)));
+    }
+    if ((sources & folders) && !WindowsHost::instance().opensWindowsPaths())
+        reasons.append(QStringLiteral("the Windows folders cannot be opened here"));
+    if (reasons.isEmpty())
+        return std::nullopt;
+    return reasons.join(QStringLiteral("; "));
+}
+
 } // namespace
+
+QList<ScanStageGap> WindowsPersistenceScannerService::stagesUnavailableHere()
+{
+    QList<ScanStageGap> gaps;
+    for (const StageEntry &entry : kStages)
+        if (const auto reason = unavailableReason(entry.sources))
+            gaps.append({entry.kind, *reason});
+    return gaps;
+}
 
 WindowsPersistenceScannerService &WindowsPersistenceScannerService::instance()
 {
@@ -120,41 +182,24 @@ QCoro::Task<WindowsScanResult> WindowsPersistenceScannerService::runFullScan(Des
         if (onProgress)
             onProgress(message, value);
     };
-    using Stage = QCoro::Task<Items> (WindowsPersistenceScannerService::*)();
-    struct StageEntry {
-        const char *message;
-        double value;
-        Stage stage;
-    };
-    static const StageEntry stages[] = {
-        {"Scanning Registry Run Keys...", 0.1, &WindowsPersistenceScannerService::scanRegistryRunKeys},
-        {"Scanning Scheduled Tasks...", 0.2, &WindowsPersistenceScannerService::scanScheduledTasks},
-        {"Scanning Windows Services...", 0.35, &WindowsPersistenceScannerService::scanWindowsServices},
-        {"Scanning Startup Folders...", 0.45, &WindowsPersistenceScannerService::scanStartupFolders},
-        {"Scanning WMI Subscriptions...", 0.55, &WindowsPersistenceScannerService::scanWmiSubscriptions},
-        {"Scanning Browser Extensions...", 0.65, &WindowsPersistenceScannerService::scanBrowserExtensions},
-        {"Scanning COM Objects...", 0.6, &WindowsPersistenceScannerService::scanComObjects},
-        {"Scanning IFEO Entries...", 0.65, &WindowsPersistenceScannerService::scanIfeo},
-        {"Scanning Winlogon...", 0.7, &WindowsPersistenceScannerService::scanWinlogon},
-        {"Scanning AppInit DLLs...", 0.75, &WindowsPersistenceScannerService::scanAppInitDlls},
-        {"Scanning Print Monitors...", 0.8, &WindowsPersistenceScannerService::scanPrintMonitors},
-        {"Scanning LSA Packages...", 0.85, &WindowsPersistenceScannerService::scanLsaPackages},
-        {"Scanning Boot Execute...", 0.88, &WindowsPersistenceScannerService::scanBootExecute},
-        {"Scanning Netsh Helpers...", 0.88, &WindowsPersistenceScannerService::scanNetshHelpers},
-        {"Scanning Office Add-ins...", 0.9, &WindowsPersistenceScannerService::scanOfficeAddins},
-        {"Scanning PowerShell Profiles...", 0.92, &WindowsPersistenceScannerService::scanPowerShellProfiles},
-        {"Scanning Active Setup...", 0.94, &WindowsPersistenceScannerService::scanActiveSetup},
-    };
-
     Clock &clock = Clock::instance();
     const QDateTime startedAt = clock.now();
     const auto startTick = clock.elapsed();
     Items items;
     QStringList errors;
+    QList<WindowsPersistenceType> checked;
+    QList<ScanStageGap> notChecked;
+    qsizetype next = 0; // the stage running, or the first not reached
     try {
-        for (const StageEntry &entry : stages) {
+        for (; next < qsizetype(std::size(kStages)); ++next) {
+            const StageEntry &entry = kStages[next];
             report(QString::fromLatin1(entry.message), entry.value);
+            const auto unavailable = unavailableReason(entry.sources);
             items.append(co_await (this->*entry.stage)());
+            if (unavailable)
+                notChecked.append({entry.kind, *unavailable});
+            else
+                checked.append(entry.kind);
         }
         if (config.hashVerify) {
             report(QStringLiteral("Computing file hashes..."), 0.97);
@@ -166,6 +211,8 @@ QCoro::Task<WindowsScanResult> WindowsPersistenceScannerService::runFullScan(Des
     } catch (...) {
         errors.append(QStringLiteral("Scan error: unknown failure"));
     }
+    for (; next < qsizetype(std::size(kStages)); ++next)
+        notChecked.append({kStages[next].kind, QStringLiteral("the scan ended early")});
     const auto duration = clock.elapsed() - startTick;
     report(QStringLiteral("Scan complete"), 1.0);
 
@@ -180,6 +227,8 @@ QCoro::Task<WindowsScanResult> WindowsPersistenceScannerService::runFullScan(Des
     }
     result.items = std::move(items);
     result.errors = std::move(errors);
+    result.checkedStages = std::move(checked);
+    result.notChecked = std::move(notChecked);
     co_return result;
 }
 

@@ -29,7 +29,12 @@ public:
     virtual ~WindowsPersistenceScannerService() = default;
 
     // Runs every stage in turn; never fails (an escaping failure ends the stages with one error).
+    // A stage whose tool is not on the search path, or whose folders cannot be opened here, is listed
+    // as not checked with the reason; so is every stage after an escaping failure.
     QCoro::Task<WindowsScanResult> runFullScan(DesktopScanConfig config, ProgressCallback onProgress);
+
+    // The stages that cannot run on this system now, with the reasons, in scan order.
+    static QList<ScanStageGap> stagesUnavailableHere();
 
     // The stages, in scan order.
     virtual QCoro::Task<Items> scanRegistryRunKeys();

@@ -26,6 +26,10 @@ using namespace kav::app;
 using kav::test::await;
 using kav::test::FakeTools;
 
+Q_DECLARE_METATYPE(QList<ScanStageGap>)
+Q_DECLARE_METATYPE(QList<WindowsPersistenceType>)
+Q_DECLARE_METATYPE(ScanCoverage)
+
 namespace {
 
 const QString kRunKey = QStringLiteral("HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
@@ -41,6 +45,11 @@ WindowsPersistenceItem scanned(const QString &id, WindowsPersistenceType type, W
     item.type = type;
     item.risk = risk;
     return item;
+}
+
+QString noWmicReason()
+{
+    return QStringLiteral("wmic is not on the search path");
 }
 
 // A fake reg: "export" writes the backup file it is given; other runs exit with `code`.
@@ -71,6 +80,9 @@ private Q_SLOTS:
     void scoreAndGrade();
     void scanSortsCountsAndCaches();
     void scanFailureBecomesError();
+    void coverageDecidesTheResult_data();
+    void coverageDecidesTheResult();
+    void scanOfTheLastHourServesTheOpening();
     void exportNeedsAScan();
     void cacheAge_data();
     void cacheAge();
@@ -242,6 +254,153 @@ void TestDesktopSecurityProvider::scanFailureBecomesError()
     QCOMPARE(result.errors, QStringList{"Scan error: scanner gone"});
     QCOMPARE(result.riskGrade(), QStringLiteral("A"));
     QVERIFY(provider().lastScanResult());
+    // Nothing is known to have been checked: no score, no grade, no report.
+    QCOMPARE(result.coverage, ScanCoverage::failed);
+    QVERIFY(!result.score() && !result.grade());
+    QCOMPARE(provider().exportRefusal(), std::optional<QString>("Scan failed: Scan error: scanner gone"));
+    QVERIFY(provider().exportResults().members().isEmpty());
+}
+
+void TestDesktopSecurityProvider::coverageDecidesTheResult_data()
+{
+    using T = WindowsPersistenceType;
+    QTest::addColumn<QList<T>>("checked");
+    QTest::addColumn<QList<ScanStageGap>>("notChecked");
+    QTest::addColumn<ScanCoverage>("coverage");
+    QTest::addColumn<int>("score"); // -1: none
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QStringList>("rowsNotChecked");
+    const QString noReg = QStringLiteral("reg is not on the search path");
+    const QString noWmic = QStringLiteral("wmic is not on the search path");
+    const QString noFolders = QStringLiteral("the Windows folders cannot be opened here");
+    QTest::newRow("none ran")
+        << QList<T>{}
+        << QList<ScanStageGap>{{T::registryRunKey, noReg},
+                               {T::windowsService, noWmic},
+                               {T::startupFolder, noFolders},
+                               {T::officeAddin, noReg + QStringLiteral("; ") + noFolders}}
+        << ScanCoverage::notRun << -1
+        << QStringLiteral("The persistence scan cannot run on this system: reg is not on the search path; "
+                          "wmic is not on the search path; the Windows folders cannot be opened here.")
+        << QStringList{"Registry Run Keys", "Windows Services", "Startup Folders"};
+    QTest::newRow("some ran") << QList<T>{T::registryRunKey, T::startupFolder}
+                              << QList<ScanStageGap>{{T::windowsService, noWmic},
+                                                     {T::wmiSubscription, noWmic}}
+                              << ScanCoverage::partial << 90
+                              << QStringLiteral("Partial scan: 1 items found; not checked: Windows Service, "
+                                                "WMI Subscription")
+                              << QStringList{"Windows Services", "WMI Subscriptions"};
+    QTest::newRow("all ran") << QList<T>{T::registryRunKey, T::windowsService} << QList<ScanStageGap>{}
+                             << ScanCoverage::complete << 90
+                             << QStringLiteral("Native scan complete: 1 items found") << QStringList{};
+}
+
+void TestDesktopSecurityProvider::coverageDecidesTheResult()
+{
+    QFETCH(QList<WindowsPersistenceType>, checked);
+    QFETCH(QList<ScanStageGap>, notChecked);
+    QFETCH(ScanCoverage, coverage);
+    QFETCH(int, score);
+    QFETCH(QString, summary);
+    QFETCH(QStringList, rowsNotChecked);
+    // An earlier full scan found one entry; its items and cache stay unless the new scan checked something.
+    scanWith({scanned("old", WindowsPersistenceType::registryRunKey, WindowsItemRisk::low)});
+    m_fixture.clock().advance(std::chrono::minutes(2));
+    QFile::remove(DesktopSecurityProvider::cacheFilePath());
+    const QList<WindowsPersistenceItem> found =
+        coverage == ScanCoverage::notRun
+            ? QList<WindowsPersistenceItem>{}
+            : QList<WindowsPersistenceItem>{
+                  scanned("new", WindowsPersistenceType::registryRunKey, WindowsItemRisk::high)};
+    provider().setScanRunner(
+        [=](DesktopScanConfig,
+            WindowsPersistenceScannerService::ProgressCallback) -> QCoro::Task<WindowsScanResult> {
+            WindowsScanResult result;
+            result.items = found;
+            result.checkedStages = checked;
+            result.notChecked = notChecked;
+            co_return result;
+        });
+    const DesktopScanResult result = await(provider().runFullScan());
+
+    QCOMPARE(result.coverage, coverage);
+    QCOMPARE(result.notChecked, notChecked);
+    QCOMPARE(result.score().value_or(-1), score);
+    QCOMPARE(result.grade().has_value(), score >= 0);
+    QCOMPARE(result.summaryText(), summary);
+    QStringList rows;
+    for (const ScanCoverageRow &row : provider().scanCoverage()) {
+        if (!row.checked)
+            rows.append(row.label);
+        QCOMPARE(row.reason.isEmpty(), row.checked);
+    }
+    QCOMPARE(rows, rowsNotChecked);
+
+    const QJsonObject report = provider().exportResults().toJsonValue().toObject();
+    QFile cache(DesktopSecurityProvider::cacheFilePath());
+    if (coverage == ScanCoverage::notRun) {
+        // Not run here: no report, no score, the earlier items kept, no cache of an empty scan.
+        QCOMPARE(provider().exportRefusal(), std::optional<QString>(summary));
+        QVERIFY(report.isEmpty());
+        QCOMPARE(provider().items().size(), 1);
+        QCOMPARE(provider().items().at(0).id, QStringLiteral("old"));
+        QVERIFY(!cache.exists());
+        return;
+    }
+    QVERIFY(!provider().exportRefusal());
+    QCOMPARE(report.value("risk_score").toInt(), score);
+    QCOMPARE(provider().items().at(0).id, QStringLiteral("new"));
+    QVERIFY(cache.open(QIODevice::ReadOnly));
+    const QJsonObject cached = QJsonDocument::fromJson(cache.readAll()).object();
+    if (coverage == ScanCoverage::complete) {
+        QVERIFY(!report.contains("coverage") && !report.contains("not_checked"));
+        QVERIFY(!cached.contains("not_checked"));
+        return;
+    }
+    // Partial: the score is of what ran, and the report and the cache name what did not.
+    QCOMPARE(report.value("coverage").toString(), QStringLiteral("partial"));
+    const QJsonArray gaps = report.value("not_checked").toArray();
+    QCOMPARE(gaps.size(), notChecked.size());
+    QCOMPARE(gaps.at(0).toObject().value("stage").toString(), QStringLiteral("windowsService"));
+    QCOMPARE(gaps.at(0).toObject().value("reason").toString(), noWmicReason());
+    QCOMPARE(cached.value("not_checked").toArray(), gaps);
+}
+
+void TestDesktopSecurityProvider::scanOfTheLastHourServesTheOpening()
+{
+    DesktopScanConfig config;
+    QVERIFY(provider().scanOnOpen(config));
+    provider().setScanRunner(
+        [](DesktopScanConfig,
+           WindowsPersistenceScannerService::ProgressCallback) -> QCoro::Task<WindowsScanResult> {
+            WindowsScanResult result;
+            result.items = {scanned("a", WindowsPersistenceType::registryRunKey, WindowsItemRisk::high)};
+            result.checkedStages = {WindowsPersistenceType::registryRunKey};
+            result.notChecked = {{WindowsPersistenceType::windowsService, noWmicReason()}};
+            co_return result;
+        });
+    await(provider().runFullScan());
+
+    // Reopened within the hour: the cached scan, with its gaps, stands in for a new one.
+    DesktopSecurityProvider reopened;
+    await(reopened.init());
+    QVERIFY(reopened.hasCachedScan());
+    QVERIFY(!reopened.scanOnOpen(config));
+    QCOMPARE(reopened.items().size(), 1);
+    QStringList rows;
+    for (const ScanCoverageRow &row : reopened.scanCoverage())
+        if (!row.checked)
+            rows << row.label + QStringLiteral(": ") + row.reason;
+    QCOMPARE(rows, QStringList{"Windows Services: " + noWmicReason()});
+    config.autoStartup = false;
+    QVERIFY(!provider().scanOnOpen(config));
+
+    // An hour later it is stale: opening scans again.
+    m_fixture.clock().advance(std::chrono::minutes(61));
+    DesktopSecurityProvider later;
+    await(later.init());
+    QVERIFY(!later.hasCachedScan());
+    QVERIFY(later.scanOnOpen(DesktopScanConfig()));
 }
 
 void TestDesktopSecurityProvider::exportNeedsAScan()

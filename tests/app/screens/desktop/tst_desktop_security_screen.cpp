@@ -13,6 +13,7 @@
 #include "presentation/widgets/glass_container.h"
 #include "presentation/widgets/glass_tab_page.h"
 #include "presentation/widgets/pressable.h"
+#include "presentation/widgets/text_label.h"
 #include "providers/desktop_security_provider.h"
 #include "providers/host_firewall_provider.h"
 #include "screens/desktop/desktop_security_screen.h"
@@ -43,12 +44,27 @@ using kav::test::await;
 
 namespace {
 
+// The texts of the wrapped and the one-line labels under `root`.
 QStringList shownTexts(const QWidget *root)
 {
     QStringList texts;
     for (const BrandTextLabel *label : root->findChildren<BrandTextLabel *>())
         texts.append(label->plainText());
+    for (const TextLabel *label : root->findChildren<TextLabel *>())
+        texts.append(label->text());
     return texts;
+}
+
+// The label under `root` showing `text`, wrapped or on one line.
+QWidget *labelShowing(const QWidget *root, const QString &text)
+{
+    for (BrandTextLabel *label : root->findChildren<BrandTextLabel *>())
+        if (label->plainText() == text)
+            return label;
+    for (TextLabel *label : root->findChildren<TextLabel *>())
+        if (label->text() == text)
+            return label;
+    return nullptr;
 }
 
 BrandButton *buttonLabelled(const QWidget *root, const QString &label)
@@ -93,6 +109,8 @@ private Q_SLOTS:
     void loadErrorNamesTheFailedLists();
     void firewallTabReadsTheRulesOnce();
     void scanFillsPersistenceAndExports();
+    void scanThatCannotRunHereIsUnavailable();
+    void openingUsesTheScanOfTheLastHour();
     void exportOffersToOpenTheFolder();
     void quarantineTabListsTheFolder();
     void quarantineAndRestoreFromTheScreen();
@@ -256,6 +274,65 @@ void TestDesktopSecurityScreen::scanFillsPersistenceAndExports()
         found);
 }
 
+void TestDesktopSecurityScreen::scanThatCannotRunHereIsUnavailable()
+{
+    // This system as it is: no Windows tool on PATH and no Windows folders.
+    QTemporaryDir noTools;
+    const QByteArray savedPath = qgetenv("PATH");
+    auto pathBack = qScopeGuard([&] { qputenv("PATH", savedPath); });
+    qputenv("PATH", QFile::encodeName(noTools.path()));
+    m_host->setDriveRoot(noTools.path()); // no drive C
+
+    DesktopSecurityScreen screen(*m_provider, true);
+    QTRY_VERIFY(!screen.isLoading());
+    await(screen.runScan());
+    const DesktopScanResult &result = *m_provider->lastScanResult();
+    QCOMPARE(result.coverage, ScanCoverage::notRun);
+    const QString reason = result.notRunReason();
+    QVERIFY(reason.contains(QStringLiteral("reg is not on the search path")));
+    QCOMPARE(screen.lastMessage(), reason);
+
+    // The Scan tab says why, in the unavailable state; it claims nothing was found.
+    auto *state = screen.findChild<QWidget *>(QStringLiteral("scanState"));
+    QVERIFY(state);
+    QCOMPARE(state->property("viewState").toString(), QStringLiteral("unavailable"));
+    QCOMPARE(state->property("viewMessage").toString(), reason);
+    for (const QString &shown : shownTexts(&screen))
+        QVERIFY2(!shown.contains(QStringLiteral("items found")), qPrintable(shown));
+    // The backend's list stays; the empty scan does not replace it.
+    QCOMPARE(screen.persistenceItems().size(), 1);
+
+    // No report of a scan that did not run.
+    screen.exportResults();
+    QCOMPARE(screen.lastMessage(), reason);
+    QVERIFY(QDir(m_home.path()).entryList({QStringLiteral("kavandor_scan_*")}, QDir::Files).isEmpty());
+}
+
+void TestDesktopSecurityScreen::openingUsesTheScanOfTheLastHour()
+{
+    PreferenceStore::instance().setBool(DesktopScanConfig::kAutoStartupKey, true);
+    {
+        DesktopSecurityScreen first(*m_provider, true);
+        first.resize(420, 860);
+        first.show();
+        QTRY_VERIFY(m_provider->lastScanResult().has_value());
+        QTRY_VERIFY(!first.isScanning());
+    }
+    const qsizetype runs = m_tools->invocations(QStringLiteral("reg")).size();
+    QVERIFY(runs > 0);
+    const int found = m_provider->lastScanResult()->totalItems;
+
+    // Opened again within the hour: the cached scan is shown and no tool runs.
+    m_fixture.clock().advance(std::chrono::minutes(20));
+    DesktopSecurityScreen second(*m_provider, true);
+    second.resize(420, 860);
+    second.show();
+    QTRY_VERIFY(m_provider->hasCachedScan());
+    QTRY_VERIFY(!second.isLoading());
+    QTRY_COMPARE(second.persistenceItems().size(), found);
+    QCOMPARE(m_tools->invocations(QStringLiteral("reg")).size(), runs);
+}
+
 void TestDesktopSecurityScreen::exportOffersToOpenTheFolder()
 {
     kav::engine::BinaryMessenger messenger;
@@ -355,10 +432,7 @@ esac
             shownTexts(box).contains(entry.path))
             entryCard = box;
     QVERIFY(entryCard);
-    BrandTextLabel *name = nullptr;
-    for (BrandTextLabel *label : entryCard->findChildren<BrandTextLabel *>())
-        if (label->plainText() == entry.name)
-            name = label;
+    QWidget *name = labelShowing(entryCard, entry.name);
     QVERIFY(name);
     // Aim only once the list is laid out for the scan's items: until then the cards may still be
     // squeezed over one another, and the name's place would belong to another card.
@@ -397,12 +471,24 @@ esac
 
 void TestDesktopSecurityScreen::renders_data()
 {
+    // Each tab with texts only its content shows, and the state its state views are in.
     QTest::addColumn<int>("tab");
     QTest::addColumn<bool>("dark");
-    const char *names[] = {"persistence", "network", "browser", "quarantine"};
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("state");
+    const struct {
+        const char *name;
+        QStringList texts;
+        const char *state;
+    } tabs[] = {
+        {"persistence", {"Windows Persistence Scanner", "Suspicious", "WinUpdateHelper"}, "content"},
+        {"network", {"Connections on This Device"}, "content"},
+        {"browser", {"1 Extensions Found", "By Browser"}, "content"},
+        {"quarantine", {"Quarantine Location", "No Quarantined Items"}, "empty"},
+    };
     for (int tab = 0; tab < 4; ++tab) {
-        QTest::addRow("%s-dark", names[tab]) << tab << true;
-        QTest::addRow("%s-light", names[tab]) << tab << false;
+        QTest::addRow("%s-dark", tabs[tab].name) << tab << true << tabs[tab].texts << tabs[tab].state;
+        QTest::addRow("%s-light", tabs[tab].name) << tab << false << tabs[tab].texts << tabs[tab].state;
     }
 }
 
@@ -410,11 +496,13 @@ void TestDesktopSecurityScreen::renders()
 {
     QFETCH(int, tab);
     QFETCH(bool, dark);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, state);
     const char *names[] = {"persistence", "network", "browser", "quarantine"};
     kav::test::renderScreenShots(
         QStringLiteral("desktop-security-") + QLatin1String(names[tab]),
         dark ? Brightness::Dark : Brightness::Light,
-        [this] { return new DesktopSecurityScreen(*m_provider, true); },
+        [this] { return new DesktopSecurityScreen(*m_provider, true); }, kav::test::OnScreen{texts, state},
         [tab](QWidget *widget) {
             auto *screen = static_cast<DesktopSecurityScreen *>(widget);
             QTRY_VERIFY(!screen->isLoading());

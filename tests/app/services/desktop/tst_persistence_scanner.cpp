@@ -89,6 +89,8 @@ private Q_SLOTS:
     void progressWithEveryToolFailing_data();
     void progressWithEveryToolFailing();
     void failureEscapingAStageEndsTheScan();
+    void stagesThatCannotRunAreNotChecked_data();
+    void stagesThatCannotRunAreNotChecked();
     void fullScanOverRecordedTools();
     void everyCommandLineHasARecording();
     void pathsNeverReachScriptText();
@@ -174,6 +176,87 @@ void TestPersistenceScanner::failureEscapingAStageEndsTheScan()
     QCOMPARE(progress.messages.at(7), QStringLiteral("Scanning IFEO Entries..."));
     QCOMPARE(progress.messages.last(), QStringLiteral("Scan complete"));
     QCOMPARE(progress.values.last(), 1.0);
+    // The failing stage and those after it were not checked; none is reported as clean.
+    QCOMPARE(result.checkedStages.size() + result.notChecked.size(), kStageMessages.size());
+    QList<WindowsPersistenceType> ended;
+    for (const ScanStageGap &gap : result.notChecked)
+        if (gap.reason == QStringLiteral("the scan ended early"))
+            ended.append(gap.stage);
+    QCOMPARE(ended.size(), kStageMessages.size() - 7);
+    QCOMPARE(ended.first(), WindowsPersistenceType::imageFileExecution);
+}
+
+void TestPersistenceScanner::stagesThatCannotRunAreNotChecked_data()
+{
+    // Which Windows tools are on PATH, whether the folders open; the stages checked, and the reason
+    // given for a stage not checked (by persistence type).
+    QTest::addColumn<QStringList>("tools");
+    QTest::addColumn<bool>("folders");
+    QTest::addColumn<QStringList>("checked");
+    QTest::addColumn<QStringList>("notChecked"); // "type: reason"
+    const QStringList regStages{"registryRunKey", "comObject",    "imageFileExecution", "winlogon",
+                                "appInitDll",     "printMonitor", "lsaPackage",         "bootExecute",
+                                "netshHelper",    "activeSetup"};
+    const QString noReg = QStringLiteral("reg is not on the search path");
+    const QString noFolders = QStringLiteral("the Windows folders cannot be opened here");
+    QStringList everyGap;
+    everyGap << "registryRunKey: " + noReg << "scheduledTask: schtasks is not on the search path"
+             << "windowsService: wmic is not on the search path"
+             << "startupFolder: " + noFolders << "wmiSubscription: wmic is not on the search path"
+             << "browserExtension: " + noFolders;
+    for (const char *stage : {"comObject", "imageFileExecution", "winlogon", "appInitDll", "printMonitor",
+                              "lsaPackage", "bootExecute", "netshHelper"})
+        everyGap << QLatin1String(stage) + QStringLiteral(": ") + noReg;
+    everyGap << "officeAddin: " + noReg + "; " + noFolders << "powerShellProfile: " + noFolders
+             << "activeSetup: " + noReg;
+    QTest::newRow("nothing here (this system)") << QStringList() << false << QStringList() << everyGap;
+
+    QStringList wmicGaps{"windowsService: wmic is not on the search path",
+                         "wmiSubscription: wmic is not on the search path"};
+    QStringList withoutWmic = regStages;
+    withoutWmic << "scheduledTask"
+                << "startupFolder"
+                << "browserExtension"
+                << "officeAddin"
+                << "powerShellProfile";
+    QTest::newRow("no wmic") << QStringList{"reg", "schtasks"} << true << withoutWmic << wmicGaps;
+    QStringList all = withoutWmic;
+    all << "windowsService"
+        << "wmiSubscription";
+    QTest::newRow("every source") << QStringList{"reg", "schtasks", "wmic"} << true << all << QStringList();
+}
+
+void TestPersistenceScanner::stagesThatCannotRunAreNotChecked()
+{
+    QFETCH(QStringList, tools);
+    QFETCH(bool, folders);
+    QFETCH(QStringList, checked);
+    QFETCH(QStringList, notChecked);
+    FakeTools fakes;
+    for (const QString &tool : tools)
+        fakes.add(tool, "", 1);
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(fakes.dir())); // only the fakes
+    // Without the system drive's folder the Windows folders do not open.
+    if (folders)
+        QVERIFY(QDir(m_emptyDrive->path()).mkdir(QStringLiteral("C")));
+    WindowsPersistenceScannerService scanner;
+    const QList<ScanStageGap> predicted = WindowsPersistenceScannerService::stagesUnavailableHere();
+    const WindowsScanResult result = scan(scanner, false);
+    qputenv("PATH", savedPath);
+
+    QStringList ran;
+    for (WindowsPersistenceType stage : result.checkedStages)
+        ran.append(memberName(stage));
+    ran.sort();
+    checked.sort();
+    QCOMPARE(ran, checked);
+    QStringList gaps;
+    for (const ScanStageGap &gap : result.notChecked)
+        gaps.append(memberName(gap.stage) + QStringLiteral(": ") + gap.reason);
+    QCOMPARE(gaps, notChecked);
+    QCOMPARE(predicted, result.notChecked);
+    QVERIFY(result.items.isEmpty());
 }
 
 void TestPersistenceScanner::fullScanOverRecordedTools()
