@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "presentation/kit/color_box.h"
 #include "presentation/kit/state_view.h"
+#include "presentation/kit/tint_button.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -19,7 +20,6 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -133,13 +133,13 @@ AddVipForm::AddVipForm(std::function<void(const ExecutiveProfile &)> onAdd, QWid
     column->addWidget(m_name);
     column->addWidget(m_email);
     column->addWidget(m_title);
-    QPushButton *highValue = actionButton(QStringLiteral("Off"), {}, Pink);
+    TintButton *highValue = tintButton(QStringLiteral("Off"), {}, Ink::fixed(Pink));
     m_highValue = highValue;
     m_highValue->setObjectName(QStringLiteral("highValueSwitch"));
     m_highValue->setCheckable(true);
     connect(m_highValue, &QAbstractButton::toggled, this, [highValue](bool on) {
         highValue->setText(on ? QStringLiteral("On") : QStringLiteral("Off"));
-        styleActionButton(highValue, Pink, on);
+        highValue->setInk(Ink::fixed(Pink), on);
     });
     GlassContainer::Params params;
     params.padding = QMargins(Space::md, Space::sm, Space::md, Space::sm);
@@ -152,7 +152,7 @@ AddVipForm::AddVipForm(std::function<void(const ExecutiveProfile &)> onAdd, QWid
                                                    TextRole::label, Ink::muted)})),
              m_highValue}),
         params));
-    m_add = actionButton(QStringLiteral("Add VIP"), {}, Lime, true);
+    m_add = tintButton(QStringLiteral("Add VIP"), {}, Ink::fixed(Lime), true);
     m_add->setObjectName(QStringLiteral("addVipButton"));
     column->addWidget(m_add);
     const auto refresh = [this] {
@@ -211,7 +211,7 @@ AnalyzeMessageForm::AnalyzeMessageForm(ExecutiveProtectionProvider &provider, QW
     column->addWidget(m_senderEmail);
     column->addWidget(m_subject);
     column->addWidget(m_body);
-    m_analyze = actionButton(QStringLiteral("Analyze"), QStringLiteral("magnifer"), Lime, true);
+    m_analyze = tintButton(QStringLiteral("Analyze"), QStringLiteral("magnifer"), Ink::fixed(Lime), true);
     m_analyze->setObjectName(QStringLiteral("analyzeImpersonationButton"));
     connect(m_analyze, &QAbstractButton::clicked, this,
             [this] { startDetached(analyze(), "AnalyzeMessageForm.analyze"); });
@@ -248,7 +248,8 @@ ExecutiveProtectionScreen::ExecutiveProtectionScreen(ExecutiveProtectionProvider
         IconSize::medium);
     analyzeAction->setObjectName(QStringLiteral("analyzeMessageAction"));
     options.actions = {analyzeAction};
-    QPushButton *fab = actionButton(QStringLiteral("Add VIP"), QStringLiteral("user_plus"), Lime, true);
+    TintButton *fab =
+        tintButton(QStringLiteral("Add VIP"), QStringLiteral("user_plus"), Ink::fixed(Lime), true);
     fab->setObjectName(QStringLiteral("addVipFab"));
     fab->setToolTip(QStringLiteral("Add VIP"));
     connect(fab, &QAbstractButton::clicked, this, &ExecutiveProtectionScreen::openAddVip);

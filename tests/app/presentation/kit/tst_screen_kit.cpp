@@ -201,314 +201,315 @@ private Q_SLOTS:
             }
             QVERIFY(texts > 0);
         }
+    }
 
-        void tabWithABodyOfItsOwn()
-        {
-            // A tab page widget sits beside the scrolling columns; the columns keep their indexes.
-            class TwoTabs : public FeatureScreen {
-            public:
-                explicit TwoTabs(QWidget *own) : FeatureScreen(QStringLiteral("TwoTabs"))
-                {
-                    setUpTabs(QStringLiteral("Two"),
-                              {{QStringLiteral("Own"), QStringLiteral("list"), own},
-                               {QStringLiteral("Column"), QStringLiteral("list")}},
-                              false);
-                }
-                Column &second() { return tab(1); }
-
-            protected:
-                void render() override {}
-            };
-            QPointer<QWidget> own = plainPage(QStringLiteral("ownTab"));
+    void tabWithABodyOfItsOwn()
+    {
+        // A tab page widget sits beside the scrolling columns; the columns keep their indexes.
+        class TwoTabs : public FeatureScreen {
+        public:
+            explicit TwoTabs(QWidget *own) : FeatureScreen(QStringLiteral("TwoTabs"))
             {
-                TwoTabs screen(own);
-                QCOMPARE(screen.tabPage()->tab(0).child, own.data());
-                QCOMPARE(screen.tabPage()->tab(1).child, screen.second().widget());
-                screen.second().add(plainPage(QStringLiteral("inColumn")));
-                QVERIFY(screen.second().content()->findChild<QWidget *>(QStringLiteral("inColumn")));
+                setUpTabs(QStringLiteral("Two"),
+                          {{QStringLiteral("Own"), QStringLiteral("list"), own},
+                           {QStringLiteral("Column"), QStringLiteral("list")}},
+                          false);
             }
-            QVERIFY(!own); // taken over with the page
-        }
+            Column &second() { return tab(1); }
 
-        void tenChangesRenderOnce()
-        {
-            FakeProvider provider;
-            CountingScreen screen(provider);
-            const int before = screen.renderCount();
-            for (int i = 0; i < 10; ++i)
-                Q_EMIT provider.changed();
-            QCOMPARE(screen.renderCount(), before); // not during the current event
-            QCoreApplication::processEvents();
-            QCOMPARE(screen.renderCount(), before + 1);
-        }
-
-        void providerStartsAfterFirstTurn()
-        {
-            FakeProvider provider;
-            {
-                CountingScreen screen(provider);
-                QCOMPARE(provider.starts, 0);
-                QCoreApplication::processEvents();
-                QCOMPARE(provider.starts, 1);
-            }
-            {
-                auto *gone = new CountingScreen(provider);
-                delete gone;
-                QCoreApplication::processEvents();
-                QCOMPARE(provider.starts, 1); // the screen went before its first turn
-            }
-        }
-
-        void actionOutlivingTheScreen()
-        {
-            Navigator navigator;
-            navigator.resize(420, 800);
-            navigator.setHome(plainPage(QStringLiteral("home")));
-            navigator.show();
-            FakeProvider provider;
-            auto *screen = new CountingScreen(provider);
-            navigator.push(screen);
-            QCoreApplication::processEvents();
-            QSignalSpy gate(&provider, &FakeProvider::changed);
-            screen->act(
-                provider,
-                [&provider](FakeProvider &) -> QCoro::Task<> {
-                    co_await qCoro(&provider, &FakeProvider::changed);
-                    throw std::runtime_error("lost");
-                },
-                "Test.action");
-            delete screen;
-            Q_EMIT provider.changed(); // the action goes on and fails without a screen
-            QCoreApplication::processEvents();
-            QVERIFY(navigator.snackBars()->currentText().isEmpty());
-        }
-
-        void failureShownOnceThenRender()
-        {
-            Navigator navigator;
-            navigator.resize(420, 800);
-            navigator.setHome(plainPage(QStringLiteral("home")));
-            navigator.show();
-            FakeProvider provider;
-            auto *screen = new CountingScreen(provider);
-            navigator.push(screen);
-            QCoreApplication::processEvents();
-            const int before = screen->renderCount();
-            screen->act(
-                provider,
-                [](FakeProvider &) -> QCoro::Task<> {
-                    throw std::runtime_error("offline");
-                    co_return;
-                },
-                "Test.action", QStringLiteral("Failed to run: "));
-            QCoreApplication::processEvents();
-            QCOMPARE(navigator.snackBars()->currentText(), QStringLiteral("Failed to run: offline"));
-            QCOMPARE(screen->renderCount(), before + 1);
-        }
-
-        void escapeClosesSearchFirst()
-        {
-            Navigator navigator;
-            navigator.resize(420, 800);
-            navigator.setHome(plainPage(QStringLiteral("home")));
-            navigator.show();
-            FakeProvider provider;
-            auto *screen = new CountingScreen(provider);
-            navigator.push(screen, QStringLiteral("counting"));
-            QTRY_COMPARE(navigator.routeCount(), 2);
-            screen->tabPage()->toggleSearch();
-            QVERIFY(screen->tabPage()->isSearchOpen());
-            QLineEdit *field = screen->tabPage()->searchField();
-            QTest::keyClick(field, Qt::Key_Escape);
-            QVERIFY(!screen->tabPage()->isSearchOpen());
-            QCOMPARE(navigator.routeCount(), 2);
-            QTest::keyClick(screen->tabPage(), Qt::Key_Escape);
-            QTRY_COMPARE(navigator.routeCount(), 1);
-        }
-
-        void listDetailByWidth_data()
-        {
-            QTest::addColumn<int>("width");
-            QTest::addColumn<bool>("pane");
-            QTest::newRow("narrow") << 420 << false;
-            QTest::newRow("wide") << 1200 << true;
-        }
-
-        void listDetailByWidth()
-        {
-            QFETCH(int, width);
-            QFETCH(bool, pane);
-            Navigator navigator;
-            navigator.resize(width, 800);
-            navigator.setHome(plainPage(QStringLiteral("home")));
-            navigator.show();
-            auto *list = new ListDetail(QStringLiteral("Choose an item"));
-            navigator.push(list, QStringLiteral("list"));
-            list->addRow(
-                {QStringLiteral("First"), QStringLiteral("one"), {}, Qt::red, QStringLiteral("High"), {}},
-                [] { return new QWidget; });
-            QTRY_COMPARE(list->isWide(), pane);
-            QVERIFY(!list->paneDetail());
-            Pressable *row = list->rows().first();
-            QCOMPARE(row->accessibleName(), QStringLiteral("First, one"));
-            row->setFocus();
-            QTest::keyClick(row, Qt::Key_Return);
-            QCoreApplication::processEvents();
-            if (pane) {
-                QVERIFY(list->paneDetail());
-                QCOMPARE(navigator.routeNames().size(), 2);
-            } else {
-                QTRY_COMPARE(navigator.topRouteName(), QStringLiteral("list_detail"));
-                QTest::keyClick(navigator.topRouteWidget(), Qt::Key_Escape);
-                QTRY_COMPARE(navigator.topRouteName(), QStringLiteral("list"));
-            }
-        }
-
-        // A filled button is a Tab stop named by its label that Enter and Space run; a disabled one
-        // runs nothing.
-        void filledButtonKeyboard()
-        {
-            int runs = 0;
-            FilledButton *button = filledButton(
-                QStringLiteral("Grant"), [&runs] { ++runs; }, Ink::accent, Ink::normal);
-            button->show();
-            QCOMPARE(button->accessibleName(), QStringLiteral("Grant"));
-            QVERIFY(button->focusPolicy() & Qt::TabFocus);
-            QVERIFY(button->sizeHint().width() >
-                    button->fontMetrics().horizontalAdvance(QStringLiteral("Grant")));
-            button->setFocus();
-            QTest::keyClick(button, Qt::Key_Space);
-            QTest::keyClick(button, Qt::Key_Return);
-            QCOMPARE(runs, 2);
-            button->setEnabled(false);
-            QTest::keyClick(button, Qt::Key_Space);
-            QTest::mouseClick(button, Qt::LeftButton);
-            QCOMPARE(runs, 2);
-            delete button;
-
-            // With a leading icon it grows by the icon, and it is still named by its label.
-            FilledButton *plain =
-                tintedButton(QStringLiteral("Delete"), {}, [] { return QColor(Qt::red); }, {});
-            FilledButton *withIcon =
-                tintedButton(QStringLiteral("Delete"), QStringLiteral("trash_bin_minimalistic"),
-                             [] { return QColor(Qt::red); }, {});
-            QCOMPARE(withIcon->accessibleName(), QStringLiteral("Delete"));
-            QVERIFY(withIcon->sizeHint().width() > plain->sizeHint().width());
-            delete plain;
-            delete withIcon;
-        }
-
-        // The footer stays under the page's scrolling column, outside it.
-        void pageWithFooter()
-        {
-            auto *footer = plainPage(QStringLiteral("footer"));
-            footer->setMinimumHeight(40);
-            FooterScreen screen(footer);
-            screen.resize(400, 600);
-            screen.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&screen));
-            QWidget *scroll = screen.body().widget();
-            QVERIFY(!scroll->isAncestorOf(footer));
-            QVERIFY(screen.page()->isAncestorOf(footer));
-            const QPoint scrollBottom = scroll->mapTo(&screen, QPoint(0, scroll->height()));
-            QVERIFY(footer->mapTo(&screen, QPoint(0, 0)).y() >= scrollBottom.y());
-            // Enter, Return and Space run the action of an enabled button once each; a disabled one runs
-            // nothing and the label turns muted; a checked checkable button and a filled one take the filled
-            // look with the contrast label.
-            void tintButtonKeysAndLooks_data()
-            {
-                QTest::addColumn<int>("key");
-                QTest::newRow("return") << int(Qt::Key_Return);
-                QTest::newRow("enter") << int(Qt::Key_Enter);
-                QTest::newRow("space") << int(Qt::Key_Space);
-            }
-            void tintButtonKeysAndLooks()
-            {
-                QFETCH(int, key);
-                int runs = 0;
-                QWidget window;
-                auto *button = tintButton(QStringLiteral("Check URL"), QStringLiteral("magnifer"),
-                                          Ink::danger, false, [&runs] { ++runs; });
-                auto *layout = new QVBoxLayout(&window);
-                layout->addWidget(button);
-                window.show();
-                QVERIFY(QTest::qWaitForWindowExposed(&window));
-                QCOMPARE(button->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
-                button->setFocus();
-                QTest::keyClick(button, Qt::Key(key));
-                QTRY_COMPARE(runs, 1);
-                QVERIFY(!button->showsFilled());
-                QCOMPARE(button->labelColour(), AppColors::errorInk());
-
-                button->setCheckable(true);
-                button->setChecked(true);
-                QVERIFY(button->showsFilled());
-                QCOMPARE(button->labelColour(), AppColors::resultSnackBarTextColor(AppColors::errorInk()));
-
-                button->setEnabled(false);
-                QTest::keyClick(button, Qt::Key(key));
-                QTest::qWait(50);
-                QCOMPARE(runs, 1);
-                QVERIFY(button->labelColour() != AppColors::resultSnackBarTextColor(AppColors::errorInk()));
-            }
-
-            // Beside a long wrapped text a button keeps its whole label: the row narrows the text instead.
-            void tintButtonIsNeverCut()
-            {
-                QWidget window;
-                auto *button = tintButton(QStringLiteral("Clear All"), {}, Ink::danger);
-                auto *layout = new QVBoxLayout(&window);
-                layout->setContentsMargins(0, 0, 0, 0);
-                layout->addWidget(row(Gap::sm, {fill(text(QString(40, u'x') + QStringLiteral(" URLs checked"),
-                                                          TextRole::strong)),
-                                                button}));
-                window.resize(220, 120);
-                window.show();
-                QVERIFY(QTest::qWaitForWindowExposed(&window));
-                const QFontMetrics metrics(textStyle(TextRole::strong).font());
-                QVERIFY(button->width() >= button->sizeHint().width());
-                QVERIFY(button->sizeHint().width() > metrics.horizontalAdvance(button->text()));
-            }
-
-            void formValidatesThenSubmits()
-            {
-                int runs = 0;
-                bool fail = true;
-                bool succeeded = false;
-                Form form(
-                    QStringLiteral("Save"),
-                    [&]() -> QCoro::Task<> {
-                        ++runs;
-                        if (fail)
-                            throw std::runtime_error("refused");
-                        co_return;
-                    },
-                    [&] { succeeded = true; }, QStringLiteral("Failed to save: "));
-                auto *name =
-                    form.addField(new FormField(QStringLiteral("Name"), {}, [](const QString &value) {
-                        return value.trimmed().isEmpty() ? QStringLiteral("Enter a name") : QString();
-                    }));
-                form.show();
-                name->edit()->setFocus();
-                QTest::keyClick(name->edit(), Qt::Key_Return);
-                QCOMPARE(runs, 0);
-                QCOMPARE(name->error(), QStringLiteral("Enter a name"));
-
-                QTest::keyClicks(name->edit(), QStringLiteral("Ada"));
-                QVERIFY(name->error().isEmpty()); // cleared on editing
-                QTest::keyClick(name->edit(), Qt::Key_Return);
-                QTRY_VERIFY(!form.isRunning());
-                QCOMPARE(runs, 1);
-                QCOMPARE(form.message(), QStringLiteral("Failed to save: refused"));
-                QVERIFY(!succeeded);
-
-                fail = false;
-                form.submit();
-                QTRY_VERIFY(succeeded);
-                QVERIFY(form.message().isEmpty());
-                QVERIFY(!form.submitButton()->isLoading());
-            }
+        protected:
+            void render() override {}
         };
+        QPointer<QWidget> own = plainPage(QStringLiteral("ownTab"));
+        {
+            TwoTabs screen(own);
+            QCOMPARE(screen.tabPage()->tab(0).child, own.data());
+            QCOMPARE(screen.tabPage()->tab(1).child, screen.second().widget());
+            screen.second().add(plainPage(QStringLiteral("inColumn")));
+            QVERIFY(screen.second().content()->findChild<QWidget *>(QStringLiteral("inColumn")));
+        }
+        QVERIFY(!own); // taken over with the page
+    }
 
-        QTEST_MAIN(TestScreenKit)
+    void tenChangesRenderOnce()
+    {
+        FakeProvider provider;
+        CountingScreen screen(provider);
+        const int before = screen.renderCount();
+        for (int i = 0; i < 10; ++i)
+            Q_EMIT provider.changed();
+        QCOMPARE(screen.renderCount(), before); // not during the current event
+        QCoreApplication::processEvents();
+        QCOMPARE(screen.renderCount(), before + 1);
+    }
+
+    void providerStartsAfterFirstTurn()
+    {
+        FakeProvider provider;
+        {
+            CountingScreen screen(provider);
+            QCOMPARE(provider.starts, 0);
+            QCoreApplication::processEvents();
+            QCOMPARE(provider.starts, 1);
+        }
+        {
+            auto *gone = new CountingScreen(provider);
+            delete gone;
+            QCoreApplication::processEvents();
+            QCOMPARE(provider.starts, 1); // the screen went before its first turn
+        }
+    }
+
+    void actionOutlivingTheScreen()
+    {
+        Navigator navigator;
+        navigator.resize(420, 800);
+        navigator.setHome(plainPage(QStringLiteral("home")));
+        navigator.show();
+        FakeProvider provider;
+        auto *screen = new CountingScreen(provider);
+        navigator.push(screen);
+        QCoreApplication::processEvents();
+        QSignalSpy gate(&provider, &FakeProvider::changed);
+        screen->act(
+            provider,
+            [&provider](FakeProvider &) -> QCoro::Task<> {
+                co_await qCoro(&provider, &FakeProvider::changed);
+                throw std::runtime_error("lost");
+            },
+            "Test.action");
+        delete screen;
+        Q_EMIT provider.changed(); // the action goes on and fails without a screen
+        QCoreApplication::processEvents();
+        QVERIFY(navigator.snackBars()->currentText().isEmpty());
+    }
+
+    void failureShownOnceThenRender()
+    {
+        Navigator navigator;
+        navigator.resize(420, 800);
+        navigator.setHome(plainPage(QStringLiteral("home")));
+        navigator.show();
+        FakeProvider provider;
+        auto *screen = new CountingScreen(provider);
+        navigator.push(screen);
+        QCoreApplication::processEvents();
+        const int before = screen->renderCount();
+        screen->act(
+            provider,
+            [](FakeProvider &) -> QCoro::Task<> {
+                throw std::runtime_error("offline");
+                co_return;
+            },
+            "Test.action", QStringLiteral("Failed to run: "));
+        QCoreApplication::processEvents();
+        QCOMPARE(navigator.snackBars()->currentText(), QStringLiteral("Failed to run: offline"));
+        QCOMPARE(screen->renderCount(), before + 1);
+    }
+
+    void escapeClosesSearchFirst()
+    {
+        Navigator navigator;
+        navigator.resize(420, 800);
+        navigator.setHome(plainPage(QStringLiteral("home")));
+        navigator.show();
+        FakeProvider provider;
+        auto *screen = new CountingScreen(provider);
+        navigator.push(screen, QStringLiteral("counting"));
+        QTRY_COMPARE(navigator.routeCount(), 2);
+        screen->tabPage()->toggleSearch();
+        QVERIFY(screen->tabPage()->isSearchOpen());
+        QLineEdit *field = screen->tabPage()->searchField();
+        QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(!screen->tabPage()->isSearchOpen());
+        QCOMPARE(navigator.routeCount(), 2);
+        QTest::keyClick(screen->tabPage(), Qt::Key_Escape);
+        QTRY_COMPARE(navigator.routeCount(), 1);
+    }
+
+    void listDetailByWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("pane");
+        QTest::newRow("narrow") << 420 << false;
+        QTest::newRow("wide") << 1200 << true;
+    }
+
+    void listDetailByWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, pane);
+        Navigator navigator;
+        navigator.resize(width, 800);
+        navigator.setHome(plainPage(QStringLiteral("home")));
+        navigator.show();
+        auto *list = new ListDetail(QStringLiteral("Choose an item"));
+        navigator.push(list, QStringLiteral("list"));
+        list->addRow(
+            {QStringLiteral("First"), QStringLiteral("one"), {}, Qt::red, QStringLiteral("High"), {}},
+            [] { return new QWidget; });
+        QTRY_COMPARE(list->isWide(), pane);
+        QVERIFY(!list->paneDetail());
+        Pressable *row = list->rows().first();
+        QCOMPARE(row->accessibleName(), QStringLiteral("First, one"));
+        row->setFocus();
+        QTest::keyClick(row, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        if (pane) {
+            QVERIFY(list->paneDetail());
+            QCOMPARE(navigator.routeNames().size(), 2);
+        } else {
+            QTRY_COMPARE(navigator.topRouteName(), QStringLiteral("list_detail"));
+            QTest::keyClick(navigator.topRouteWidget(), Qt::Key_Escape);
+            QTRY_COMPARE(navigator.topRouteName(), QStringLiteral("list"));
+        }
+    }
+
+    // A filled button is a Tab stop named by its label that Enter and Space run; a disabled one
+    // runs nothing.
+    void filledButtonKeyboard()
+    {
+        int runs = 0;
+        FilledButton *button = filledButton(
+            QStringLiteral("Grant"), [&runs] { ++runs; }, Ink::accent, Ink::normal);
+        button->show();
+        QCOMPARE(button->accessibleName(), QStringLiteral("Grant"));
+        QVERIFY(button->focusPolicy() & Qt::TabFocus);
+        QVERIFY(button->sizeHint().width() >
+                button->fontMetrics().horizontalAdvance(QStringLiteral("Grant")));
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        QTest::keyClick(button, Qt::Key_Return);
+        QCOMPARE(runs, 2);
+        button->setEnabled(false);
+        QTest::keyClick(button, Qt::Key_Space);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(runs, 2);
+        delete button;
+
+        // With a leading icon it grows by the icon, and it is still named by its label.
+        FilledButton *plain = tintedButton(QStringLiteral("Delete"), {}, [] { return QColor(Qt::red); }, {});
+        FilledButton *withIcon =
+            tintedButton(QStringLiteral("Delete"), QStringLiteral("trash_bin_minimalistic"),
+                         [] { return QColor(Qt::red); }, {});
+        QCOMPARE(withIcon->accessibleName(), QStringLiteral("Delete"));
+        QVERIFY(withIcon->sizeHint().width() > plain->sizeHint().width());
+        delete plain;
+        delete withIcon;
+    }
+
+    // The footer stays under the page's scrolling column, outside it.
+    void pageWithFooter()
+    {
+        auto *footer = plainPage(QStringLiteral("footer"));
+        footer->setMinimumHeight(40);
+        FooterScreen screen(footer);
+        screen.resize(400, 600);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QWidget *scroll = screen.body().widget();
+        QVERIFY(!scroll->isAncestorOf(footer));
+        QVERIFY(screen.page()->isAncestorOf(footer));
+        const QPoint scrollBottom = scroll->mapTo(&screen, QPoint(0, scroll->height()));
+        QVERIFY(footer->mapTo(&screen, QPoint(0, 0)).y() >= scrollBottom.y());
+    }
+
+    // Enter, Return and Space run the action of an enabled button once each; a disabled one runs
+    // nothing and the label turns muted; a checked checkable button and a filled one take the filled
+    // look with the contrast label.
+    void tintButtonKeysAndLooks_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("return") << int(Qt::Key_Return);
+        QTest::newRow("enter") << int(Qt::Key_Enter);
+        QTest::newRow("space") << int(Qt::Key_Space);
+    }
+    void tintButtonKeysAndLooks()
+    {
+        QFETCH(int, key);
+        int runs = 0;
+        QWidget window;
+        auto *button = tintButton(QStringLiteral("Check URL"), QStringLiteral("magnifer"), Ink::danger, false,
+                                  [&runs] { ++runs; });
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(button);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(button->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key(key));
+        QTRY_COMPARE(runs, 1);
+        QVERIFY(!button->showsFilled());
+        QCOMPARE(button->labelColour(), AppColors::errorInk());
+
+        button->setCheckable(true);
+        button->setChecked(true);
+        QVERIFY(button->showsFilled());
+        QCOMPARE(button->labelColour(), AppColors::resultSnackBarTextColor(AppColors::errorInk()));
+
+        button->setEnabled(false);
+        QTest::keyClick(button, Qt::Key(key));
+        QTest::qWait(50);
+        QCOMPARE(runs, 1);
+        QVERIFY(button->labelColour() != AppColors::resultSnackBarTextColor(AppColors::errorInk()));
+    }
+
+    // Beside a long wrapped text a button keeps its whole label: the row narrows the text instead.
+    void tintButtonIsNeverCut()
+    {
+        QWidget window;
+        auto *button = tintButton(QStringLiteral("Clear All"), {}, Ink::danger);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(
+            row(Gap::sm,
+                {fill(text(QString(40, u'x') + QStringLiteral(" URLs checked"), TextRole::strong)), button}));
+        window.resize(220, 120);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QFontMetrics metrics(textStyle(TextRole::strong).font());
+        QVERIFY(button->width() >= button->sizeHint().width());
+        QVERIFY(button->sizeHint().width() > metrics.horizontalAdvance(button->text()));
+    }
+
+    void formValidatesThenSubmits()
+    {
+        int runs = 0;
+        bool fail = true;
+        bool succeeded = false;
+        Form form(
+            QStringLiteral("Save"),
+            [&]() -> QCoro::Task<> {
+                ++runs;
+                if (fail)
+                    throw std::runtime_error("refused");
+                co_return;
+            },
+            [&] { succeeded = true; }, QStringLiteral("Failed to save: "));
+        auto *name = form.addField(new FormField(QStringLiteral("Name"), {}, [](const QString &value) {
+            return value.trimmed().isEmpty() ? QStringLiteral("Enter a name") : QString();
+        }));
+        form.show();
+        name->edit()->setFocus();
+        QTest::keyClick(name->edit(), Qt::Key_Return);
+        QCOMPARE(runs, 0);
+        QCOMPARE(name->error(), QStringLiteral("Enter a name"));
+
+        QTest::keyClicks(name->edit(), QStringLiteral("Ada"));
+        QVERIFY(name->error().isEmpty()); // cleared on editing
+        QTest::keyClick(name->edit(), Qt::Key_Return);
+        QTRY_VERIFY(!form.isRunning());
+        QCOMPARE(runs, 1);
+        QCOMPARE(form.message(), QStringLiteral("Failed to save: refused"));
+        QVERIFY(!succeeded);
+
+        fail = false;
+        form.submit();
+        QTRY_VERIFY(succeeded);
+        QVERIFY(form.message().isEmpty());
+        QVERIFY(!form.submitButton()->isLoading());
+    }
+};
+
+QTEST_MAIN(TestScreenKit)
 #include "tst_screen_kit.moc"
