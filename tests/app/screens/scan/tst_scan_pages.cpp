@@ -13,6 +13,7 @@
 
 #include "support/await.h"
 
+#include <QAbstractButton>
 #include <QCoro/QCoroSignal>
 #include <QTest>
 
@@ -133,6 +134,28 @@ private Q_SLOTS:
         QVERIFY(close && close->isVisible());
         QTest::keyClick(page, Qt::Key_Escape);
         QVERIFY(!kav::test::await(opened));
+    }
+
+    // The scanning page's header close button is a Tab stop; Space on it leaves the page with no
+    // result while the scan runs on.
+    void headerCloseLeavesWithoutResult()
+    {
+        ScriptedRunner runner;
+        auto opened = ScanningScreen::open(m_navigator.get(), runner.runner());
+        QTRY_COMPARE(runner.calls, 1);
+        auto *page = qobject_cast<ScanPage *>(m_navigator->topRouteWidget());
+        QVERIFY(page);
+        QAbstractButton *close = nullptr;
+        for (QAbstractButton *button : page->findChildren<QAbstractButton *>())
+            if (button->accessibleName() == QStringLiteral("Close") && button->isVisibleTo(page))
+                close = button;
+        QVERIFY(close);
+        QVERIFY(close->focusPolicy() & Qt::TabFocus);
+        close->setFocus();
+        QTest::keyClick(close, Qt::Key_Space);
+        QVERIFY(!kav::test::await(opened));
+        QCOMPARE(m_navigator->routeCount(), 1);
+        runner.finish();
     }
 
     // Left early: nothing comes back, and the late outcome closes no other page.
