@@ -118,7 +118,7 @@ DashButton::DashButton(const QString &label, const QString &icon, const Look &lo
 namespace {
 QFont dashButtonFont()
 {
-    return BrandText::title({std::nullopt, 15, 600}).font();
+    return BrandText::title({std::nullopt, TypeSize::bodyLarge, 600}).font();
 }
 } // namespace
 
@@ -184,17 +184,17 @@ QWidget *makeBusyBody(double padding, QWidget *parent)
     return body;
 }
 
-QWidget *makeEmptyState(const QString &icon, double iconSize, const QColor &iconColor,
+QWidget *makeNoticeBody(const QString &icon, double iconSize, const QColor &iconColor,
                         const QList<QPair<QString, TextStyle>> &lines, QWidget *parent)
 {
     auto *body = new QWidget(parent);
     body->setObjectName(QStringLiteral("emptyState"));
     body->setAttribute(Qt::WA_TranslucentBackground);
     auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 16, 0, 16);
-    layout->setSpacing(6);
+    layout->setContentsMargins(0, Space::lg, 0, Space::lg);
+    layout->setSpacing(Space::xs);
     layout->addWidget(new DuotoneIcon(icon, iconSize, iconColor), 0, Qt::AlignHCenter);
-    layout->addSpacing(4);
+    layout->addSpacing(Space::xs);
     for (const auto &[text, style] : lines) {
         auto *label = new TextLabel(text, style, 2);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -206,7 +206,7 @@ QWidget *makeEmptyState(const QString &icon, double iconSize, const QColor &icon
 GlassCard::Params dashCardParams()
 {
     GlassCard::Params params;
-    params.padding = QMargins(16, 16, 16, 16);
+    params.padding = QMargins(Space::lg, Space::lg, Space::lg, Space::lg);
     params.margin = QMargins(0, 0, 0, 0);
     return params;
 }

@@ -113,7 +113,7 @@ private:
 QWidget *makeBusyBody(double padding, QWidget *parent = nullptr);
 
 // The line-up of an icon over one or two lines of text, centred: the cards' empty states.
-QWidget *makeEmptyState(const QString &icon, double iconSize, const QColor &iconColor,
+QWidget *makeNoticeBody(const QString &icon, double iconSize, const QColor &iconColor,
                         const QList<QPair<QString, TextStyle>> &lines, QWidget *parent = nullptr);
 
 } // namespace kav::app
