@@ -1,6 +1,7 @@
 #include "widgets/dashboard/dashboard_parts.h"
 
 #include "presentation/icons/icon_set.h"
+#include "presentation/kit/layout.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/kit.h"
@@ -185,21 +186,19 @@ QWidget *makeBusyBody(double padding, QWidget *parent)
 }
 
 QWidget *makeNoticeBody(const QString &icon, double iconSize, const QColor &iconColor,
-                        const QList<QPair<QString, TextStyle>> &lines, QWidget *parent)
+                        const QList<QPair<QString, TextStyle>> &lines)
 {
-    auto *body = new QWidget(parent);
-    body->setObjectName(QStringLiteral("emptyState"));
-    body->setAttribute(Qt::WA_TranslucentBackground);
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, Space::lg, 0, Space::lg);
-    layout->setSpacing(Space::xs);
-    layout->addWidget(new DuotoneIcon(icon, iconSize, iconColor), 0, Qt::AlignHCenter);
-    layout->addSpacing(Space::xs);
-    for (const auto &[text, style] : lines) {
-        auto *label = new TextLabel(text, style, 2);
+    QList<Item> items{aligned(new DuotoneIcon(icon, iconSize, iconColor), Qt::AlignHCenter)};
+    for (const auto &[line, style] : lines) {
+        auto *label = new TextLabel(line, style, 2);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        layout->addWidget(label);
+        items << label;
     }
+    QWidget *body = column(Gap::xs, items);
+    body->setObjectName(QStringLiteral("emptyState"));
+    auto *layout = static_cast<QVBoxLayout *>(body->layout());
+    layout->setContentsMargins(0, Space::lg, 0, Space::lg);
+    layout->insertSpacing(1, Space::xs); // a little more room under the icon
     return body;
 }
 
