@@ -121,12 +121,12 @@ ConnectionBanner::ConnectionBanner(const ConnectionBannerLook &look, std::functi
         unsetCursor();
     }
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(10);
+    row->setContentsMargins(Space::md, Space::md, Space::md, Space::md); // tall enough to tap
+    row->setSpacing(Space::sm);
     auto *icon = new DuotoneIcon(m_look.icon, 20, m_look.ink);
     icon->setObjectName(QStringLiteral("bannerIcon"));
     row->addWidget(icon);
-    auto *text = new TextLabel(m_look.text, BrandText::body(13, m_look.ink));
+    auto *text = new TextLabel(m_look.text, BrandText::body(TypeSize::small, m_look.ink));
     text->setObjectName(QStringLiteral("bannerText"));
     row->addWidget(text, 1);
     if (m_look.showsArrow) {
@@ -155,7 +155,7 @@ ConnectionBottomSheet::ConnectionBottomSheet(const ConnectionHealth &health, std
     setObjectName(QStringLiteral("connectionBottomSheet"));
     setAttribute(Qt::WA_TranslucentBackground);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 24);
+    column->setContentsMargins(Space::lg, Space::lg, Space::lg, Space::xxl);
     column->setSpacing(Space::lg);
     // The sheet route draws the grab bar above this content already; a second one would repeat it.
     // As wide as the sheet on a phone; a readable width, centred, on a wide window.
@@ -213,7 +213,7 @@ DashboardScreen::DashboardScreen(QWidget *parent)
     m_column = new QVBoxLayout(m_content);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(kCardGap);
-    m_scroll = makePageScroll(m_content, QMargins(16, 8, 16, 28));
+    m_scroll = makePageScroll(m_content, QMargins(Space::lg, Space::sm, Space::lg, Space::xxl));
     m_stack->addWidget(m_scroll);
 
     GlassPage::Params params;
@@ -337,7 +337,8 @@ void DashboardScreen::rebuild()
     m_column->addWidget(new DeviceHealthCard(summary ? summary->deviceHealth : std::nullopt, busy));
 
     if (const std::optional<QString> since = p.timeSinceRefresh()) {
-        auto *updated = new TextLabel(QStringLiteral("Updated ") + *since, BrandText::body(12, mutedInk()));
+        auto *updated =
+            new TextLabel(QStringLiteral("Updated ") + *since, BrandText::body(TypeSize::label, mutedInk()));
         updated->setObjectName(QStringLiteral("updatedLine"));
         updated->setAlignment(Qt::AlignCenter);
         m_column->addWidget(updated);

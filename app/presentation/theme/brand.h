@@ -63,6 +63,7 @@ inline constexpr double bodyLarge = 16;
 inline constexpr double pageTitle = 17;
 inline constexpr double heading = 20;
 inline constexpr double display = 28;
+inline constexpr double hero = 44; // a screen's one big figure (a score, a percentage)
 } // namespace TypeSize
 
 class Brand {

@@ -5,6 +5,8 @@
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/brand_text.h"
+#include "presentation/widgets/glass_page.h"
+#include "presentation/widgets/glass_tab_page.h"
 #include "presentation/widgets/kit.h"
 #include "services/habit/protection_streak_controller.h"
 #include "services/home/guard_status_controller.h"
@@ -77,20 +79,20 @@ ControlPanelHomeScreen::ControlPanelHomeScreen(LastScanVerdictController &verdic
     m_pellin = new PulsePellin(heroIcon(ProtectionLevel::notAssessed), ProtectionVerdict().color(),
                                ProtectionVerdict().ink(), false, 116, runCheck);
     column->addWidget(m_pellin, 0, Qt::AlignHCenter);
-    column->addSpacing(14);
+    column->addSpacing(Space::md);
 
     m_headline = new BrandTextLabel;
     m_headline->setObjectName(QStringLiteral("homeHeadline"));
     m_headline->setAlignment(Qt::AlignHCenter);
     m_headline->setWordWrap(true);
     column->addWidget(m_headline);
-    column->addSpacing(10);
+    column->addSpacing(Space::sm);
 
     m_statusRow = new QWidget;
     m_statusRow->setObjectName(QStringLiteral("homeStatusLine"));
     auto *statusLayout = new QHBoxLayout(m_statusRow);
     statusLayout->setContentsMargins(0, 0, 0, 0);
-    statusLayout->setSpacing(7);
+    statusLayout->setSpacing(Space::sm);
     statusLayout->addStretch(1);
     m_liveDot = new LiveDot(7);
     statusLayout->addWidget(m_liveDot, 0, Qt::AlignVCenter);
@@ -116,7 +118,7 @@ ControlPanelHomeScreen::ControlPanelHomeScreen(LastScanVerdictController &verdic
     m_guardsSection->setObjectName(QStringLiteral("guardsSection"));
     m_guardsSection->setAttribute(Qt::WA_TranslucentBackground);
     auto *guardsLayout = new QVBoxLayout(m_guardsSection);
-    guardsLayout->setContentsMargins(0, 28, 0, 0);
+    guardsLayout->setContentsMargins(0, Space::xxl, 0, 0);
     guardsLayout->setSpacing(0);
     m_guardsCaption = new BrandTextLabel;
     m_guardsCaption->setPlainText(QStringLiteral("YOUR GUARDS"));
@@ -134,7 +136,11 @@ ControlPanelHomeScreen::ControlPanelHomeScreen(LastScanVerdictController &verdic
     column->addWidget(m_activity);
     column->addStretch(1);
 
-    m_scroll = makePageScroll(new PageColumn(content, 760), QMargins(20, 82, 20, 72));
+    // Room above the page for the shell's floating header (its pill sits Space::md below the top, see
+    // HomeScreen::layoutShell) and below it for the floating tab bar.
+    const QMargins insets(Space::xl, Space::md + GlassTitlePill::pillHeight + Space::xl, Space::xl,
+                          GlassTabPage::kBarSpacer);
+    m_scroll = makePageScroll(new PageColumn(content, 760), insets);
     // The cards' shadows fall on the whole scrolling page, not on their own tight columns.
     QWidget *page = m_scroll->widget();
     m_scoreCard->setShadowHost(page);
@@ -185,11 +191,11 @@ void ControlPanelHomeScreen::restyle()
     m_pellin->setLook(heroIcon(level), m_shownVerdict.color(), m_shownVerdict.ink());
     const QColor headlineColor = level == ProtectionLevel::notAssessed ? surfaceInk() : m_shownVerdict.ink();
     // Without a fixed line box the label stays plain text, which keeps the colour.
-    TextStyle headlineStyle = BrandText::h2(headlineColor, 27);
+    TextStyle headlineStyle = BrandText::h2(headlineColor, TypeSize::display);
     headlineStyle.lineHeight.reset();
     m_headline->setStyle(headlineStyle);
-    m_status->setStyle(BrandText::mono(12, mutedInk()));
-    m_guardsCaption->setStyle(BrandText::label(mutedInk(), 11.5));
+    m_status->setStyle(BrandText::mono(TypeSize::label, mutedInk()));
+    m_guardsCaption->setStyle(BrandText::label(mutedInk(), TypeSize::label));
 }
 
 QString ControlPanelHomeScreen::headlineText() const

@@ -257,8 +257,8 @@ void HomeScreen::layoutShell()
         else
             m_content->setGeometry(x, 0, w, height());
     }
-    const int margin = 16;
-    m_header->setGeometry(x + margin, 12, std::max(0, w - 2 * margin), m_header->height());
+    const int margin = Space::lg;
+    m_header->setGeometry(x + margin, Space::md, std::max(0, w - 2 * margin), m_header->height());
     m_scrim->place(x, w, m_header);
     const int barHeight = m_navBar->sizeHint().height();
     m_navBar->setGeometry(x, height() - barHeight, w, barHeight);
@@ -317,7 +317,7 @@ void HomeScreen::openDrawer()
 void HomeScreen::showAboutSheet()
 {
     auto *body = new BrandTextLabel(QString::fromUtf8(kAboutText),
-                                    BrandText::body(14, AppTheme::onSurfaceMuted(this)).withSize(14));
+                                    BrandText::body(TypeSize::body, AppTheme::onSurfaceMuted(this)));
     TextStyle style = body->textStyle();
     style.lineHeight = 1.5;
     body->setStyle(style);

@@ -1,6 +1,7 @@
 #include "widgets/dashboard/connection_indicator.h"
 
 #include "core/clock.h"
+#include "presentation/kit/layout.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
@@ -58,19 +59,15 @@ private:
     bool m_glow;
 };
 
-// A label and value line of the details box.
-QWidget *detailRow(const QString &name, const QString &label, const QString &value, const QColor &valueColor)
+// A label and value line of the details box: the muted label, the value on the right in its colour.
+QWidget *detailLine(const QString &name, const QString &label, const QString &value, const QColor &valueColor)
 {
-    auto *row = transparentWidget(name);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    layout->addWidget(new TextLabel(label, BrandText::body(12, mutedInk())));
-    auto *shown = new TextLabel(value, BrandText::body(12, valueColor, 500));
+    auto *shown = new TextLabel(value, BrandText::body(TypeSize::label, valueColor, 500));
     shown->setObjectName(QStringLiteral("detailValue"));
     shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    layout->addWidget(shown, 1);
-    return row;
+    QWidget *line = row(Gap::md, {text(label, TextRole::label, Ink::muted, Wrap::oneLine), fill(shown)});
+    line->setObjectName(name);
+    return line;
 }
 
 } // namespace
@@ -144,8 +141,8 @@ ConnectionIndicator::ConnectionIndicator(WebSocketState state, bool, QWidget *pa
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const QColor color = connectionStateColor(state);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 4, 8, 4);
-    row->setSpacing(4);
+    row->setContentsMargins(Space::sm, Space::xs, Space::sm, Space::xs);
+    row->setSpacing(Space::xs);
     if (isTransitional(state)) {
         row->addWidget(new PulsingDot(color), 0, Qt::AlignVCenter);
         row->addWidget(new Spinner(12, 1.5, AppTheme::of(AppColors::uiBrightness()).progress.color), 0,
@@ -172,7 +169,10 @@ void ConnectionIndicator::paintEvent(QPaintEvent *)
 
 ConnectionHealthCard::ConnectionHealthCard(const ConnectionHealth &health, std::function<void()> onConnect,
                                            std::function<void()> onDisconnect, QWidget *parent)
-    : GlassCard(nullptr, GlassCard::Params{QMargins(16, 16, 16, 16), QMargins(0, 0, 0, 0), {}, {}}, parent)
+    : GlassCard(nullptr,
+                GlassCard::Params{
+                    QMargins(Space::lg, Space::lg, Space::lg, Space::lg), QMargins(0, 0, 0, 0), {}, {}},
+                parent)
 {
     setObjectName(QStringLiteral("connectionHealthCard"));
     const QColor stateColor = connectionStateColor(health.state);
@@ -180,11 +180,11 @@ ConnectionHealthCard::ConnectionHealthCard(const ConnectionHealth &health, std::
     auto *content = transparentWidget();
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    column->setSpacing(Space::lg);
 
     // Header.
     auto *header = new QHBoxLayout;
-    header->setSpacing(12);
+    header->setSpacing(Space::md);
     auto *iconBox = new DashBox(DashBox::fill(AppColors::withOpacity(stateColor, 0.2), 12));
     iconBox->setObjectName(QStringLiteral("stateIconBox"));
     iconBox->setFixedSize(48, 48);
@@ -195,9 +195,9 @@ ConnectionHealthCard::ConnectionHealthCard(const ConnectionHealth &health, std::
     iconLayout->addWidget(icon, 0, Qt::AlignCenter);
     header->addWidget(iconBox);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
+    titles->setSpacing(Space::xxs);
     titles->addWidget(new TextLabel(QStringLiteral("Connection Status"), BrandText::title()));
-    auto *status = new TextLabel(connectionStatusText(health), BrandText::body(13, stateColor));
+    auto *status = new TextLabel(connectionStatusText(health), BrandText::body(TypeSize::small, stateColor));
     status->setObjectName(QStringLiteral("connectionStatusText"));
     titles->addWidget(status);
     header->addLayout(titles, 1);
@@ -208,20 +208,20 @@ ConnectionHealthCard::ConnectionHealthCard(const ConnectionHealth &health, std::
     auto *details = new DashBox(DashBox::fill(AppColors::withOpacity(surfaceInk(), 0.06), 8));
     details->setObjectName(QStringLiteral("connectionDetails"));
     auto *detailsLayout = new QVBoxLayout(details);
-    detailsLayout->setContentsMargins(12, 12, 12, 12);
-    detailsLayout->setSpacing(8);
+    detailsLayout->setContentsMargins(Space::md, Space::md, Space::md, Space::md);
+    detailsLayout->setSpacing(Space::sm);
     const QDateTime now = Clock::instance().now();
-    detailsLayout->addWidget(detailRow(QStringLiteral("detailNetwork"), QStringLiteral("Network"),
-                                       health.networkTypeText(),
-                                       health.hasNetwork ? AppColors::accentInk() : AppColors::errorInk()));
-    detailsLayout->addWidget(detailRow(QStringLiteral("detailEvents"), QStringLiteral("Events Received"),
-                                       QString::number(health.eventsReceived), AppColors::secondaryInk()));
+    detailsLayout->addWidget(detailLine(QStringLiteral("detailNetwork"), QStringLiteral("Network"),
+                                        health.networkTypeText(),
+                                        health.hasNetwork ? AppColors::accentInk() : AppColors::errorInk()));
+    detailsLayout->addWidget(detailLine(QStringLiteral("detailEvents"), QStringLiteral("Events Received"),
+                                        QString::number(health.eventsReceived), AppColors::secondaryInk()));
     if (health.lastEventTime)
-        detailsLayout->addWidget(detailRow(QStringLiteral("detailLastEvent"), QStringLiteral("Last Event"),
-                                           formatTimeAgo(*health.lastEventTime, now), muted));
+        detailsLayout->addWidget(detailLine(QStringLiteral("detailLastEvent"), QStringLiteral("Last Event"),
+                                            formatTimeAgo(*health.lastEventTime, now), muted));
     if (health.lastHealthCheck)
-        detailsLayout->addWidget(detailRow(QStringLiteral("detailLastCheck"), QStringLiteral("Last Check"),
-                                           formatTimeAgo(*health.lastHealthCheck, now), muted));
+        detailsLayout->addWidget(detailLine(QStringLiteral("detailLastCheck"), QStringLiteral("Last Check"),
+                                            formatTimeAgo(*health.lastHealthCheck, now), muted));
     column->addWidget(details);
 
     // The action.

@@ -1,6 +1,7 @@
 #include "widgets/dashboard/dashboard_parts.h"
 
 #include "presentation/icons/icon_set.h"
+#include "presentation/kit/layout.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/kit.h"
@@ -118,7 +119,7 @@ DashButton::DashButton(const QString &label, const QString &icon, const Look &lo
 namespace {
 QFont dashButtonFont()
 {
-    return BrandText::title({std::nullopt, 15, 600}).font();
+    return BrandText::title({std::nullopt, TypeSize::bodyLarge, 600}).font();
 }
 } // namespace
 
@@ -184,29 +185,27 @@ QWidget *makeBusyBody(double padding, QWidget *parent)
     return body;
 }
 
-QWidget *makeEmptyState(const QString &icon, double iconSize, const QColor &iconColor,
-                        const QList<QPair<QString, TextStyle>> &lines, QWidget *parent)
+QWidget *makeNoticeBody(const QString &icon, double iconSize, const QColor &iconColor,
+                        const QList<QPair<QString, TextStyle>> &lines)
 {
-    auto *body = new QWidget(parent);
-    body->setObjectName(QStringLiteral("emptyState"));
-    body->setAttribute(Qt::WA_TranslucentBackground);
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 16, 0, 16);
-    layout->setSpacing(6);
-    layout->addWidget(new DuotoneIcon(icon, iconSize, iconColor), 0, Qt::AlignHCenter);
-    layout->addSpacing(4);
-    for (const auto &[text, style] : lines) {
-        auto *label = new TextLabel(text, style, 2);
+    QList<Item> items{aligned(new DuotoneIcon(icon, iconSize, iconColor), Qt::AlignHCenter)};
+    for (const auto &[line, style] : lines) {
+        auto *label = new TextLabel(line, style, 2);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        layout->addWidget(label);
+        items << label;
     }
+    QWidget *body = column(Gap::xs, items);
+    body->setObjectName(QStringLiteral("emptyState"));
+    auto *layout = static_cast<QVBoxLayout *>(body->layout());
+    layout->setContentsMargins(0, Space::lg, 0, Space::lg);
+    layout->insertSpacing(1, Space::xs); // a little more room under the icon
     return body;
 }
 
 GlassCard::Params dashCardParams()
 {
     GlassCard::Params params;
-    params.padding = QMargins(16, 16, 16, 16);
+    params.padding = QMargins(Space::lg, Space::lg, Space::lg, Space::lg);
     params.margin = QMargins(0, 0, 0, 0);
     return params;
 }

@@ -112,8 +112,9 @@ private:
 // card is busy.
 QWidget *makeBusyBody(double padding, QWidget *parent = nullptr);
 
-// The line-up of an icon over one or two lines of text, centred: the cards' empty states.
-QWidget *makeEmptyState(const QString &icon, double iconSize, const QColor &iconColor,
-                        const QList<QPair<QString, TextStyle>> &lines, QWidget *parent = nullptr);
+// The line-up of an icon over one or two lines of text, centred (a kit column): the cards' empty
+// states. Further items may be added to its QVBoxLayout.
+QWidget *makeNoticeBody(const QString &icon, double iconSize, const QColor &iconColor,
+                        const QList<QPair<QString, TextStyle>> &lines);
 
 } // namespace kav::app

@@ -28,7 +28,7 @@ QWidget *featureChip(const QString &label, const QString &icon, const FeatureSta
     auto *chip = transparentWidget(QStringLiteral("featureChip_") + label);
     auto *column = new QVBoxLayout(chip);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setSpacing(Space::xs);
     auto *disc =
         new DashBox(DashBox::circle(AppColors::withOpacity(color, 0.2), AppColors::withOpacity(color, 0.5)));
     disc->setFixedSize(40, 40);
@@ -36,7 +36,7 @@ QWidget *featureChip(const QString &label, const QString &icon, const FeatureSta
     discLayout->setContentsMargins(0, 0, 0, 0);
     discLayout->addWidget(new DuotoneIcon(icon, 20, color), 0, Qt::AlignCenter);
     column->addWidget(disc, 0, Qt::AlignHCenter);
-    auto *caption = new TextLabel(label, BrandText::body(10, color));
+    auto *caption = new TextLabel(label, BrandText::body(TypeSize::caption, color));
     caption->setAlignment(Qt::AlignCenter);
     column->addWidget(caption);
     return chip;
@@ -141,7 +141,7 @@ void ProtectionScoreCircle::paintEvent(QPaintEvent *)
     }
 
     // The icon and the percentage, centred together.
-    const TextStyle style = BrandText::heading(26, m_color);
+    const TextStyle style = BrandText::heading(TypeSize::display, m_color);
     const QFont font = style.font();
     const QFontMetricsF metrics(font);
     const double iconSize = 32;
@@ -175,25 +175,25 @@ ProtectionStatusCard::ProtectionStatusCard(std::optional<ProtectionOverview> pro
         const QColor ink = verdict.ink();
         column->addWidget(new ProtectionScoreCircle(m_score, ink, protectionLevelIcon(verdict.level())), 0,
                           Qt::AlignHCenter);
-        column->addSpacing(16);
-        auto *label = new TextLabel(verdict.label(), BrandText::heading(22, ink));
+        column->addSpacing(Space::lg);
+        auto *label = new TextLabel(verdict.label(), BrandText::heading(TypeSize::heading, ink));
         label->setObjectName(QStringLiteral("protectionLabel"));
         label->setAlignment(Qt::AlignCenter);
         column->addWidget(label);
         if (protection) {
-            column->addSpacing(6);
+            column->addSpacing(Space::xs);
             auto *lastScan = new TextLabel(QStringLiteral("Last scan: ") +
                                                formatTimeAgo(protection->lastScan, Clock::instance().now()),
-                                           BrandText::body(12, mutedInk()));
+                                           BrandText::body(TypeSize::label, mutedInk()));
             lastScan->setObjectName(QStringLiteral("lastScanLabel"));
             lastScan->setAlignment(Qt::AlignCenter);
             column->addWidget(lastScan);
-            column->addSpacing(20);
+            column->addSpacing(Space::xl);
 
             auto *features = transparentWidget(QStringLiteral("featureRow"));
             auto *row = new QHBoxLayout(features);
             row->setContentsMargins(0, 0, 0, 0);
-            row->setSpacing(4);
+            row->setSpacing(Space::xs);
             const QList<std::tuple<QString, QString, FeatureStatus>> items{
                 {QStringLiteral("SMS"), QStringLiteral("chat_dots"), protection->sms},
                 {QStringLiteral("Web"), QStringLiteral("globus"), protection->web},
@@ -205,7 +205,7 @@ ProtectionStatusCard::ProtectionStatusCard(std::optional<ProtectionOverview> pro
                 row->addWidget(featureChip(name, icon, feature), 1);
             column->addWidget(features);
         }
-        column->addSpacing(20);
+        column->addSpacing(Space::xl);
         auto *scan =
             new DashButton(QStringLiteral("Start Scan"), QStringLiteral("magnifer"),
                            {argb(Palette::lime), argb(Palette::nearBlack), 20}, std::move(onScanTap));
@@ -229,7 +229,7 @@ DeviceHealthCard::DeviceHealthCard(std::optional<DeviceHealthStatus> health, boo
 
     // Header.
     auto *header = new QHBoxLayout;
-    header->setSpacing(12);
+    header->setSpacing(Space::md);
     const bool good = !health || health->score >= 80;
     auto *tile =
         dashHeaderTile(QStringLiteral("smartphone"), good ? argb(Palette::lime) : argb(Palette::pink),
@@ -242,55 +242,58 @@ DeviceHealthCard::DeviceHealthCard(std::optional<DeviceHealthStatus> health, boo
         auto *pill = new DashBox(DashBox::fill(AppColors::withOpacity(gradeColor, 0.2), 12));
         pill->setObjectName(QStringLiteral("gradePill"));
         auto *pillLayout = new QHBoxLayout(pill);
-        pillLayout->setContentsMargins(12, 4, 12, 4);
-        auto *grade = new TextLabel(health->grade, BrandText::body(14, gradeColor, 700));
+        pillLayout->setContentsMargins(Space::md, Space::xs, Space::md, Space::xs);
+        auto *grade = new TextLabel(health->grade, BrandText::body(TypeSize::body, gradeColor, 700));
         grade->setObjectName(QStringLiteral("gradeText"));
         grade->setAlignment(Qt::AlignCenter);
         pillLayout->addWidget(grade);
         header->addWidget(pill);
     }
     column->addLayout(header);
-    column->addSpacing(16);
+    column->addSpacing(Space::lg);
 
     if (isLoading) {
         column->addWidget(makeBusyBody(24));
     } else if (!health) {
-        column->addWidget(
-            makeEmptyState(QStringLiteral("question_circle"), 40, muted,
-                           {{QStringLiteral("Health status unavailable"), BrandText::body(14, muted)}}));
+        column->addWidget(makeNoticeBody(
+            QStringLiteral("question_circle"), 40, muted,
+            {{QStringLiteral("Health status unavailable"), BrandText::body(TypeSize::body, muted)}}));
     } else {
         const QColor error = AppTheme::of(AppColors::uiBrightness()).scheme.error;
         for (const HealthCheck &check : deviceHealthChecks(*health)) {
             auto *rowWidget = transparentWidget(QStringLiteral("healthCheck"));
             rowWidget->setProperty("passes", check.passes);
             auto *row = new QHBoxLayout(rowWidget);
-            row->setContentsMargins(0, 5, 0, 5);
-            row->setSpacing(10);
+            row->setContentsMargins(0, Space::xs, 0, Space::xs);
+            row->setSpacing(Space::sm);
             row->addWidget(new DuotoneIcon(
                 check.passes ? QStringLiteral("check_circle") : QStringLiteral("close_circle"), 18,
                 check.passes ? AppColors::accentInk() : AppColors::errorInk()));
-            row->addWidget(new TextLabel(check.label, BrandText::body(13, check.passes ? muted : error)), 1);
+            row->addWidget(
+                new TextLabel(check.label, BrandText::body(TypeSize::small, check.passes ? muted : error)),
+                1);
             column->addWidget(rowWidget);
         }
         if (health->hasIssues()) {
-            column->addSpacing(12);
+            column->addSpacing(Space::md);
             auto *box = new DashBox(DashBox::fill(AppColors::withOpacity(argb(Palette::pink), 0.1), 8));
             box->setObjectName(QStringLiteral("issuesBox"));
             auto *boxLayout = new QVBoxLayout(box);
-            boxLayout->setContentsMargins(12, 12, 12, 12);
-            boxLayout->setSpacing(6);
+            boxLayout->setContentsMargins(Space::md, Space::md, Space::md, Space::md);
+            boxLayout->setSpacing(Space::xs);
             auto *title = new QHBoxLayout;
-            title->setSpacing(8);
+            title->setSpacing(Space::sm);
             title->addWidget(new DuotoneIcon(QStringLiteral("info_circle"), 16, AppColors::secondaryInk()));
             auto *count = new TextLabel(issuesFoundText(health->issues.size()),
-                                        BrandText::body(13, AppColors::secondaryInk(), 500));
+                                        BrandText::body(TypeSize::small, AppColors::secondaryInk(), 500));
             count->setObjectName(QStringLiteral("issuesCount"));
             title->addWidget(count, 1);
             boxLayout->addLayout(title);
             for (const QString &issue : health->issues.first(std::min<qsizetype>(3, health->issues.size()))) {
-                auto *line = new TextLabel(QStringLiteral("• ") + issue, BrandText::body(12, muted), 2);
+                auto *line =
+                    new TextLabel(QStringLiteral("• ") + issue, BrandText::body(TypeSize::label, muted), 2);
                 line->setObjectName(QStringLiteral("issueLine"));
-                line->setContentsMargins(24, 0, 0, 0);
+                line->setContentsMargins(Space::xxl, 0, 0, 0);
                 boxLayout->addWidget(line);
             }
             column->addWidget(box);

@@ -1,6 +1,7 @@
 #include "widgets/dashboard/recent_alerts_widget.h"
 
 #include "core/clock.h"
+#include "presentation/kit/layout.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/duotone_icon.h"
@@ -16,20 +17,6 @@ namespace kav::app {
 
 namespace {
 
-// A small pill of `color` at 20 % holding `text`.
-QWidget *pill(const QString &text, const QColor &color, double size, int weight, double radius,
-              const QMargins &padding, const QColor &textColor)
-{
-    auto *box = new DashBox(DashBox::fill(AppColors::withOpacity(color, 0.2), radius));
-    auto *layout = new QHBoxLayout(box);
-    layout->setContentsMargins(padding);
-    auto *label = new TextLabel(text, BrandText::body(size, textColor, weight));
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return box;
-}
-
 // One alert row.
 QWidget *alertTile(const RecentAlert &alert, std::function<void()> onTap)
 {
@@ -40,8 +27,8 @@ QWidget *alertTile(const RecentAlert &alert, std::function<void()> onTap)
     row->setProperty("alertId", alert.id);
     row->setProperty("unread", !alert.isRead);
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(4, 10, 4, 10);
-    layout->setSpacing(12);
+    layout->setContentsMargins(Space::xs, Space::md, Space::xs, Space::md); // tall enough to tap
+    layout->setSpacing(Space::md);
 
     auto *disc = new DashBox(DashBox::circle(AppColors::withOpacity(color, 0.2)));
     disc->setFixedSize(36, 36);
@@ -53,10 +40,11 @@ QWidget *alertTile(const RecentAlert &alert, std::function<void()> onTap)
     layout->addWidget(disc, 0, Qt::AlignTop);
 
     auto *middle = new QVBoxLayout;
-    middle->setSpacing(3);
+    middle->setSpacing(Space::xxs);
     auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(6);
-    auto *title = new TextLabel(alert.title, BrandText::body(14, Brand::text(), alert.isRead ? 400 : 700));
+    titleRow->setSpacing(Space::xs);
+    auto *title =
+        new TextLabel(alert.title, BrandText::body(TypeSize::body, Brand::text(), alert.isRead ? 400 : 700));
     title->setObjectName(QStringLiteral("alertTitle"));
     titleRow->addWidget(title);
     if (!alert.isRead) {
@@ -68,19 +56,20 @@ QWidget *alertTile(const RecentAlert &alert, std::function<void()> onTap)
     titleRow->addStretch(1);
     middle->addLayout(titleRow);
     if (!alert.description.isEmpty())
-        middle->addWidget(new TextLabel(alert.description, BrandText::body(12, AppColors::text2()), 2));
+        middle->addWidget(
+            new TextLabel(alert.description, BrandText::body(TypeSize::label, AppColors::text2()), 2));
     auto *meta = new QHBoxLayout;
-    meta->setSpacing(8);
+    meta->setSpacing(Space::sm);
     auto *category = new DashBox(DashBox::fill(Brand::surface2(), 8));
     category->setObjectName(QStringLiteral("alertCategory"));
     auto *categoryLayout = new QHBoxLayout(category);
-    categoryLayout->setContentsMargins(6, 2, 6, 2);
+    categoryLayout->setContentsMargins(Space::xs, Space::xxs, Space::xs, Space::xxs);
     categoryLayout->addWidget(
-        new TextLabel(alert.category.toUpper(), BrandText::body(9, AppColors::text2(), 500)));
+        new TextLabel(alert.category.toUpper(), BrandText::body(TypeSize::micro, AppColors::text2(), 500)));
     category->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     meta->addWidget(category);
     auto *age = new TextLabel(formatAlertAge(alert.createdAt, Clock::instance().now()),
-                              BrandText::body(11, Brand::text3()));
+                              BrandText::body(TypeSize::caption, Brand::text3()));
     age->setObjectName(QStringLiteral("alertAge"));
     meta->addWidget(age, 1);
     middle->addLayout(meta);
@@ -100,8 +89,8 @@ QWidget *eventTile(const ThreatEvent &event)
     row->setAccessibleName(event.type + QStringLiteral(": ") + event.value);
     row->setProperty("eventValue", event.value);
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(4, 8, 4, 8);
-    layout->setSpacing(12);
+    layout->setContentsMargins(Space::xs, Space::sm, Space::xs, Space::sm);
+    layout->setSpacing(Space::md);
 
     auto *bar = new DashBox(DashBox::fill(color, 8));
     bar->setObjectName(QStringLiteral("severityBar"));
@@ -109,22 +98,22 @@ QWidget *eventTile(const ThreatEvent &event)
     layout->addWidget(bar);
 
     auto *middle = new QVBoxLayout;
-    middle->setSpacing(2);
-    auto *type = new TextLabel(event.type, BrandText::body(13, Brand::text(), 500));
+    middle->setSpacing(Space::xxs);
+    auto *type = new TextLabel(event.type, BrandText::body(TypeSize::small, Brand::text(), 500));
     type->setObjectName(QStringLiteral("eventType"));
     middle->addWidget(type);
-    auto *value = new TextLabel(event.value, BrandText::mono(11));
+    auto *value = new TextLabel(event.value, BrandText::mono(TypeSize::caption));
     value->setObjectName(QStringLiteral("eventValue"));
     middle->addWidget(value);
     layout->addLayout(middle, 1);
 
     auto *right = new QVBoxLayout;
-    right->setSpacing(4);
-    auto *badge = pill(wireString(event.severity).toUpper(), color, 9, 700, 8, QMargins(6, 2, 6, 2), color);
+    right->setSpacing(Space::xs);
+    QWidget *badge = kav::app::badge(wireString(event.severity).toUpper(), color);
     badge->setObjectName(QStringLiteral("severityBadge"));
     right->addWidget(badge, 0, Qt::AlignRight);
     auto *age = new TextLabel(formatEventAge(event.timestamp, Clock::instance().now()),
-                              BrandText::body(10, Brand::text3()));
+                              BrandText::body(TypeSize::caption, Brand::text3()));
     age->setObjectName(QStringLiteral("eventAge"));
     age->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     right->addWidget(age);
@@ -178,20 +167,20 @@ RecentAlertsWidget::RecentAlertsWidget(QList<RecentAlert> alerts, bool isLoading
 
     const qsizetype unread = unreadAlertCount(alerts);
     auto *header = new QHBoxLayout;
-    header->setSpacing(12);
+    header->setSpacing(Space::md);
     header->addWidget(bellTile(unread > 0));
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
+    titles->setSpacing(Space::xxs);
     titles->addWidget(new TextLabel(QStringLiteral("Recent Alerts"), BrandText::title()));
     if (unread > 0) {
         auto *unreadLine = new TextLabel(QString::number(unread) + QStringLiteral(" unread"),
-                                         BrandText::body(11, AppColors::errorInk()));
+                                         BrandText::body(TypeSize::caption, AppColors::errorInk()));
         unreadLine->setObjectName(QStringLiteral("unreadCount"));
         titles->addWidget(unreadLine);
     }
     header->addLayout(titles, 1);
     column->addLayout(header);
-    column->addSpacing(12);
+    column->addSpacing(Space::md);
 
     if (isLoading) {
         column->addWidget(makeBusyBody(16));
@@ -204,10 +193,11 @@ RecentAlertsWidget::RecentAlertsWidget(QList<RecentAlert> alerts, bool isLoading
             }));
         }
     } else {
-        column->addWidget(makeEmptyState(
+        column->addWidget(makeNoticeBody(
             QStringLiteral("check_circle"), 48, AppColors::accentInk(),
-            {{QStringLiteral("No recent alerts"), BrandText::body(14, AppColors::text2())},
-             {QStringLiteral("Your device is secure"), BrandText::body(12, AppColors::accentInk())}}));
+            {{QStringLiteral("No recent alerts"), BrandText::body(TypeSize::body, AppColors::text2())},
+             {QStringLiteral("Your device is secure"),
+              BrandText::body(TypeSize::label, AppColors::accentInk())}}));
     }
     setChild(content);
 }
@@ -224,7 +214,7 @@ RealtimeEventsWidget::RealtimeEventsWidget(QList<ThreatEvent> events, bool isCon
 
     const QColor grey = argb(kDashboardGrey);
     auto *header = new QHBoxLayout;
-    header->setSpacing(12);
+    header->setSpacing(Space::md);
     auto *tile = dashHeaderTile(QStringLiteral("wi_fi_router"), isConnected ? argb(Palette::lime) : grey,
                                 isConnected ? AppColors::accentInk() : grey);
     tile->setObjectName(QStringLiteral("feedTile"));
@@ -236,36 +226,37 @@ RealtimeEventsWidget::RealtimeEventsWidget(QList<ThreatEvent> events, bool isCon
     status->setObjectName(QStringLiteral("feedStatusPill"));
     status->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *statusLayout = new QHBoxLayout(status);
-    statusLayout->setContentsMargins(8, 4, 10, 4);
-    statusLayout->setSpacing(6);
+    statusLayout->setContentsMargins(Space::sm, Space::xs, Space::sm, Space::xs);
+    statusLayout->setSpacing(Space::xs);
     auto *dot = new DashBox(DashBox::circle(pillColor));
     dot->setFixedSize(6, 6);
     statusLayout->addWidget(dot, 0, Qt::AlignVCenter);
-    auto *statusText = new TextLabel(isConnected ? QStringLiteral("Live") : QStringLiteral("Offline"),
-                                     BrandText::body(11, isConnected ? AppColors::accentInk() : grey));
+    auto *statusText =
+        new TextLabel(isConnected ? QStringLiteral("Live") : QStringLiteral("Offline"),
+                      BrandText::body(TypeSize::caption, isConnected ? AppColors::accentInk() : grey));
     statusText->setObjectName(QStringLiteral("feedStatusText"));
     statusLayout->addWidget(statusText);
     header->addWidget(status);
     column->addLayout(header);
-    column->addSpacing(12);
+    column->addSpacing(Space::md);
 
     if (!isConnected) {
-        auto *empty = makeEmptyState(
-            QStringLiteral("cloud_storage"), 48, Brand::text3(),
-            {{QStringLiteral("Not connected to threat stream"), BrandText::body(14, AppColors::text2())}});
+        auto *empty = makeNoticeBody(QStringLiteral("cloud_storage"), 48, Brand::text3(),
+                                     {{QStringLiteral("Not connected to threat stream"),
+                                       BrandText::body(TypeSize::body, AppColors::text2())}});
         empty->setObjectName(QStringLiteral("feedDisconnected"));
         auto *connect = new DashButton(QStringLiteral("Connect"), QStringLiteral("link"),
                                        {QColor(), AppColors::secondaryInk(), 18}, std::move(onConnect));
         connect->setObjectName(QStringLiteral("feedConnectButton"));
         connect->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         connect->setFixedWidth(connect->sizeHint().width());
-        static_cast<QVBoxLayout *>(empty->layout())->addSpacing(6);
+        static_cast<QVBoxLayout *>(empty->layout())->addSpacing(Space::xs);
         static_cast<QVBoxLayout *>(empty->layout())->addWidget(connect, 0, Qt::AlignHCenter);
         column->addWidget(empty);
     } else if (events.isEmpty()) {
-        auto *empty = makeEmptyState(
-            QStringLiteral("stopwatch"), 48, Brand::text3(),
-            {{QStringLiteral("Waiting for threat events..."), BrandText::body(14, AppColors::text2())}});
+        auto *empty = makeNoticeBody(QStringLiteral("stopwatch"), 48, Brand::text3(),
+                                     {{QStringLiteral("Waiting for threat events..."),
+                                       BrandText::body(TypeSize::body, AppColors::text2())}});
         empty->setObjectName(QStringLiteral("feedWaiting"));
         column->addWidget(empty);
     } else {

@@ -61,8 +61,8 @@ public:
         setObjectName(QStringLiteral("drawerHeaderCard"));
         const bool dark = AppColors::isDarkUi();
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(20, 20, 20, 20);
-        row->setSpacing(16);
+        row->setContentsMargins(Space::xl, Space::xl, Space::xl, Space::xl);
+        row->setSpacing(Space::lg);
 
         auto *tile = new IconTile;
         auto *icon = new ProductIcon(36, tile);
@@ -70,14 +70,14 @@ public:
         row->addWidget(tile, 0, Qt::AlignVCenter);
 
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(Space::xxs);
         auto *title = new BrandTextLabel(
             QStringLiteral("Kavandor"),
-            drawerText(20, 700, AppTheme::of(dark ? Brightness::Dark : Brightness::Light).scheme.onSurface,
-                       -0.5));
+            drawerText(TypeSize::heading, 700,
+                       AppTheme::of(dark ? Brightness::Dark : Brightness::Light).scheme.onSurface, -0.5));
         title->setObjectName(QStringLiteral("drawerTitle"));
-        auto *subtitle =
-            new BrandTextLabel(QStringLiteral("Mobile Security Suite"), drawerText(13, 400, mutedInk()));
+        auto *subtitle = new BrandTextLabel(QStringLiteral("Mobile Security Suite"),
+                                            drawerText(TypeSize::small, 400, mutedInk()));
         subtitle->setObjectName(QStringLiteral("drawerSubtitle"));
         texts->addStretch(1);
         texts->addWidget(title);
@@ -174,8 +174,8 @@ void DrawerItem::paintFace(QPainter &painter)
 
     const double textLeft = tile.right() + 14;
     const double textWidth = std::max(0.0, chevronLeft - 8 - textLeft);
-    const QFont titleFont = drawerText(14, 500, ink, -0.2).font();
-    const QFont subtitleFont = drawerText(11, 400, muted).font();
+    const QFont titleFont = drawerText(TypeSize::body, 500, ink, -0.2).font();
+    const QFont subtitleFont = drawerText(TypeSize::caption, 400, muted).font();
     const QFontMetricsF titleMetrics(titleFont);
     const QFontMetricsF subtitleMetrics(subtitleFont);
     const double gap = 2;
@@ -204,15 +204,15 @@ FeatureDrawerPanel::FeatureDrawerPanel(const QList<DrawerEntry> &entries, QWidge
     content->setObjectName(QStringLiteral("featureDrawerContent"));
     auto *list = new QVBoxLayout(content);
     list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(4);
+    list->setSpacing(Space::xs);
     list->addWidget(new DrawerHeaderCard);
-    list->addSpacing(12);
+    list->addSpacing(Space::md);
 
     const QColor captionInk = AppColors::withOpacity(DrawerHeaderCard::mutedInk(), 0.7);
     auto addDivider = [&] {
-        list->addSpacing(6);
+        list->addSpacing(Space::xs);
         list->addWidget(new GlassDivider);
-        list->addSpacing(6);
+        list->addSpacing(Space::xs);
     };
 
     std::optional<DrawerSection> current;
@@ -224,9 +224,10 @@ FeatureDrawerPanel::FeatureDrawerPanel(const QList<DrawerEntry> &entries, QWidge
             const QString name = drawerSectionName(entry.section);
             if (!name.isEmpty()) {
                 const QString caption = name.toUpper();
-                auto *label = new BrandTextLabel(caption, drawerText(11, 600, captionInk, 1.5));
+                auto *label =
+                    new BrandTextLabel(caption, drawerText(TypeSize::caption, 600, captionInk, 1.5));
                 label->setObjectName(QStringLiteral("drawerSection"));
-                label->setContentsMargins(12, 4, 12, 6);
+                label->setContentsMargins(Space::md, Space::xs, Space::md, Space::xs);
                 list->addWidget(label);
                 m_captions << caption;
             }
@@ -238,7 +239,7 @@ FeatureDrawerPanel::FeatureDrawerPanel(const QList<DrawerEntry> &entries, QWidge
     }
     list->addStretch(1);
 
-    m_scroll = makePageScroll(content, QMargins(12, 16, 12, 16));
+    m_scroll = makePageScroll(content, QMargins(Space::md, Space::lg, Space::md, Space::lg));
     // Scrolled by wheel or drag; a bar would cut into the rounded edge.
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *layout = new QVBoxLayout(this);

@@ -25,8 +25,8 @@ QWidget *makeStateChip(bool active)
                : ColorBox::ColorFn([] { return AppColors::withAlpha(QColor::fromRgba(kSetUpTone), 26); }));
     chip->setObjectName(active ? QStringLiteral("stateChipOn") : QStringLiteral("stateChipSetUp"));
     auto *row = new QHBoxLayout(chip);
-    row->setContentsMargins(9, 4, 9, 4);
-    row->setSpacing(5);
+    row->setContentsMargins(Space::sm, Space::xs, Space::sm, Space::xs);
+    row->setSpacing(Space::xs);
     if (active) {
         auto *dot = new ColorBox([] { return AppColors::accentInk(); });
         dot->setFixedSize(6, 6);
@@ -36,7 +36,8 @@ QWidget *makeStateChip(bool active)
     text->setPlainText(active ? QStringLiteral("On") : QStringLiteral("+ Set up"));
     row->addWidget(text);
     followBrightness(chip, [text, active] {
-        text->setStyle(BrandText::mono(11, active ? AppColors::accentInk() : AppColors::amberInk(), 600));
+        text->setStyle(
+            BrandText::mono(TypeSize::caption, active ? AppColors::accentInk() : AppColors::amberInk(), 600));
     });
     return chip;
 }
@@ -50,33 +51,33 @@ QWidget *makeTile(const GuardStatus &status, std::function<void()> onTap)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *top = new QHBoxLayout;
-    top->setSpacing(8);
+    top->setSpacing(Space::sm);
     auto *icon = new DuotoneIcon(guardIconFor(status.id), 22);
     icon->setObjectName(QStringLiteral("guardIcon"));
     top->addWidget(icon, 0, Qt::AlignVCenter);
     top->addStretch(1);
     top->addWidget(makeStateChip(active), 0, Qt::AlignVCenter);
     column->addLayout(top);
-    column->addSpacing(12);
+    column->addSpacing(Space::md);
     auto *title = new TextLabel(status.title);
     title->setObjectName(QStringLiteral("guardTitle"));
     column->addWidget(title);
-    column->addSpacing(3);
+    column->addSpacing(Space::xxs);
     auto *detail = new TextLabel(status.detail);
     detail->setObjectName(QStringLiteral("guardDetail"));
     column->addWidget(detail);
     column->addStretch(1);
 
     GlassCard::Params params;
-    params.padding = QMargins(14, 14, 14, 14);
+    params.padding = QMargins(Space::md, Space::md, Space::md, Space::md);
     params.margin = QMargins();
     params.onTap = std::move(onTap);
     auto *card = new GlassCard(inner, params);
     card->setObjectName(QStringLiteral("guardTile_") + status.id);
     followBrightness(card, [icon, title, detail, active] {
         icon->setColor(active ? AppColors::accentInk() : mutedInk());
-        title->setStyle(BrandText::title({surfaceInk(), 14.5, 600}));
-        detail->setStyle(BrandText::body(12, mutedInk()));
+        title->setStyle(BrandText::title({surfaceInk(), TypeSize::body, 600}));
+        detail->setStyle(BrandText::body(TypeSize::label, mutedInk()));
     });
     return card;
 }
@@ -115,7 +116,7 @@ GuardGrid::GuardGrid(QList<GuardStatus> statuses, GuardTap onGuardTap, QWidget *
     setObjectName(QStringLiteral("guardGrid"));
     setAttribute(Qt::WA_TranslucentBackground);
     m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(12);
+    m_column->setSpacing(Space::md);
     rebuild();
 }
 
@@ -154,7 +155,7 @@ void GuardGrid::rebuild()
         row->setAttribute(Qt::WA_TranslucentBackground);
         auto *cells = new QHBoxLayout(row);
         cells->setContentsMargins(0, 0, 0, 0);
-        cells->setSpacing(12);
+        cells->setSpacing(Space::md);
         for (qsizetype j = i; j < i + 2; ++j) {
             if (j < shown.size()) {
                 const QString id = shown.at(j).id;

@@ -10,7 +10,8 @@
 namespace kav::app {
 
 LiveActivityCard::LiveActivityCard(QWidget *parent)
-    : GlassCard(nullptr, Params{QMargins(18, 16, 18, 16), QMargins(), {}, {}}, parent)
+    : GlassCard(nullptr, Params{QMargins(Space::lg, Space::lg, Space::lg, Space::lg), QMargins(), {}, {}},
+                parent)
 {
     setObjectName(QStringLiteral("liveActivityCard"));
     auto *inner = new QWidget;
@@ -25,7 +26,7 @@ LiveActivityCard::LiveActivityCard(QWidget *parent)
     updated->setPlainText(QStringLiteral("updated just now"));
     header->addWidget(updated);
     column->addLayout(header);
-    column->addSpacing(12);
+    column->addSpacing(Space::md);
     auto *body = new BrandTextLabel;
     body->setWordWrap(true);
     body->setPlainText(QStringLiteral("Activity will appear here as your guards run"));
@@ -33,9 +34,9 @@ LiveActivityCard::LiveActivityCard(QWidget *parent)
     setChild(inner);
     followBrightness(this, [caption, updated, body] {
         const QColor muted = mutedInk();
-        caption->setStyle(BrandText::label(muted, 11.5));
-        updated->setStyle(BrandText::mono(10.5, muted));
-        body->setStyle(BrandText::body(13.5, muted));
+        caption->setStyle(BrandText::label(muted, TypeSize::label));
+        updated->setStyle(BrandText::mono(TypeSize::caption, muted));
+        body->setStyle(BrandText::body(TypeSize::body, muted));
     });
 }
 

@@ -25,23 +25,23 @@ public:
         setObjectName(QStringLiteral("factorRow_") + factor.key);
         setAccessibleName(factor.label);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 6, 0, 6);
-        row->setSpacing(10);
+        row->setContentsMargins(0, Space::sm, 0, Space::sm); // tall enough to tap
+        row->setSpacing(Space::sm);
         // At most two lines; a longer label is cut with an ellipsis.
-        auto *label = new TextLabel(factor.label, BrandText::body(13.5, surfaceInk()), 2);
+        auto *label = new TextLabel(factor.label, BrandText::body(TypeSize::body, surfaceInk()), 2);
         label->setObjectName(QStringLiteral("factorLabel"));
         row->addWidget(label, 1);
         auto *pill = new ColorBox([] { return AppColors::accentPill(); });
         auto *pillLayout = new QHBoxLayout(pill);
-        pillLayout->setContentsMargins(9, 3, 9, 3);
+        pillLayout->setContentsMargins(Space::sm, Space::xxs, Space::sm, Space::xxs);
         auto *points = new BrandTextLabel;
         points->setObjectName(QStringLiteral("factorPoints"));
         points->setPlainText(QStringLiteral("+%1 pts").arg(factor.points));
         pillLayout->addWidget(points);
         row->addWidget(pill, 0, Qt::AlignVCenter);
         followBrightness(this, [label, points] {
-            label->setStyle(BrandText::body(13.5, surfaceInk()));
-            points->setStyle(BrandText::mono(11, AppColors::accentInk()));
+            label->setStyle(BrandText::body(TypeSize::body, surfaceInk()));
+            points->setStyle(BrandText::mono(TypeSize::caption, AppColors::accentInk()));
         });
     }
 };
@@ -64,7 +64,8 @@ QString PrivacyScoreCard::fixSummary(int count)
 }
 
 PrivacyScoreCard::PrivacyScoreCard(PrivacyScore score, FactorTap onFactorTap, QWidget *parent)
-    : GlassCard(nullptr, Params{QMargins(18, 16, 18, 16), QMargins(), {}, {}}, parent),
+    : GlassCard(nullptr, Params{QMargins(Space::lg, Space::lg, Space::lg, Space::lg), QMargins(), {}, {}},
+                parent),
       m_score(std::move(score)), m_onFactorTap(std::move(onFactorTap))
 {
     setObjectName(QStringLiteral("privacyScoreCard"));
@@ -76,47 +77,47 @@ PrivacyScoreCard::PrivacyScoreCard(PrivacyScore score, FactorTap onFactorTap, QW
 
     // Caption and grade.
     auto *header = new QHBoxLayout;
-    header->setSpacing(8);
+    header->setSpacing(Space::sm);
     m_caption = new TextLabel(QStringLiteral("PRIVACY SCORE"));
     header->addWidget(m_caption, 1);
     m_gradePill = new ColorBox([this] { return AppColors::withAlpha(gradeColor(m_score.score), 26); });
     m_gradePill->setObjectName(QStringLiteral("privacyGradePill"));
     auto *pillLayout = new QHBoxLayout(m_gradePill);
-    pillLayout->setContentsMargins(10, 4, 10, 4);
+    pillLayout->setContentsMargins(Space::sm, Space::xs, Space::sm, Space::xs);
     m_grade = new BrandTextLabel;
     m_grade->setObjectName(QStringLiteral("privacyGrade"));
     pillLayout->addWidget(m_grade);
     header->addWidget(m_gradePill, 0, Qt::AlignVCenter);
     column->addLayout(header);
-    column->addSpacing(6);
+    column->addSpacing(Space::xs);
 
     // The score out of 1000.
     auto *scoreRow = new QHBoxLayout;
-    scoreRow->setSpacing(6);
+    scoreRow->setSpacing(Space::xs);
     m_value = new BrandTextLabel;
     m_value->setObjectName(QStringLiteral("privacyScoreValue"));
     scoreRow->addWidget(m_value, 0, Qt::AlignBottom);
     m_outOf = new BrandTextLabel(QStringLiteral("/ 1000"), TextStyle{});
     auto *outOfBox = new QVBoxLayout;
-    outOfBox->setContentsMargins(0, 0, 0, 9); // sits on the big number's baseline
+    outOfBox->setContentsMargins(0, 0, 0, Space::sm); // sits on the big number's baseline
     outOfBox->addStretch(1);
     outOfBox->addWidget(m_outOf);
     scoreRow->addLayout(outOfBox);
     scoreRow->addStretch(1);
     column->addLayout(scoreRow);
-    column->addSpacing(10);
+    column->addSpacing(Space::sm);
 
     m_bar = new SegmentBar(8);
     m_bar->setObjectName(QStringLiteral("privacyScoreBar"));
     column->addWidget(m_bar);
-    column->addSpacing(14);
+    column->addSpacing(Space::md);
 
     // Things to fix.
     m_toggle = new Pressable([this] { toggleExpanded(); });
     m_toggle->setObjectName(QStringLiteral("privacyFactorsToggle"));
     auto *toggleRow = new QHBoxLayout(m_toggle);
-    toggleRow->setContentsMargins(0, 2, 0, 2);
-    toggleRow->setSpacing(8);
+    toggleRow->setContentsMargins(0, Space::xxs, 0, Space::xxs);
+    toggleRow->setSpacing(Space::sm);
     m_warnIcon = new DuotoneIcon(QStringLiteral("danger_triangle"), 18);
     toggleRow->addWidget(m_warnIcon);
     m_toggleText = new BrandTextLabel;
@@ -131,15 +132,15 @@ PrivacyScoreCard::PrivacyScoreCard(PrivacyScore score, FactorTap onFactorTap, QW
     m_factorList->setObjectName(QStringLiteral("privacyFactorList"));
     m_factorList->setAttribute(Qt::WA_TranslucentBackground);
     m_factorLayout = new QVBoxLayout(m_factorList);
-    m_factorLayout->setContentsMargins(0, 6, 0, 0);
+    m_factorLayout->setContentsMargins(0, Space::xs, 0, 0);
     m_factorLayout->setSpacing(0);
     column->addWidget(m_factorList);
 
     m_allDone = new QWidget;
     m_allDone->setObjectName(QStringLiteral("privacyAllDone"));
     auto *doneRow = new QHBoxLayout(m_allDone);
-    doneRow->setContentsMargins(0, 2, 0, 2);
-    doneRow->setSpacing(8);
+    doneRow->setContentsMargins(0, Space::xxs, 0, Space::xxs);
+    doneRow->setSpacing(Space::sm);
     m_doneIcon = new DuotoneIcon(QStringLiteral("check_circle"), 18);
     doneRow->addWidget(m_doneIcon);
     m_doneText = new BrandTextLabel;
@@ -205,17 +206,17 @@ void PrivacyScoreCard::restyle()
     const QColor ink = surfaceInk();
     const QColor muted = mutedInk();
     const QColor grade = gradeColor(m_score.score);
-    m_caption->setStyle(BrandText::label(muted, 11.5));
-    m_grade->setStyle(BrandText::mono(11, grade, 600));
+    m_caption->setStyle(BrandText::label(muted, TypeSize::label));
+    m_grade->setStyle(BrandText::mono(TypeSize::caption, grade, 600));
     m_gradePill->update();
-    m_value->setStyle(BrandText::display(ink, 44));
-    m_outOf->setStyle(BrandText::mono(13, muted));
+    m_value->setStyle(BrandText::display(ink, TypeSize::hero));
+    m_outOf->setStyle(BrandText::mono(TypeSize::small, muted));
     m_bar->setTrackColor(AppColors::withAlpha(ink, 20));
     m_warnIcon->setColor(AppColors::amberInk());
-    m_toggleText->setStyle(BrandText::title({AppColors::amberInk(), 13.5, 600}));
+    m_toggleText->setStyle(BrandText::title({AppColors::amberInk(), TypeSize::body, 600}));
     m_chevron->setColor(muted);
     m_doneIcon->setColor(AppColors::accentInk());
-    m_doneText->setStyle(BrandText::title({AppColors::accentInk(), 13.5, 600}));
+    m_doneText->setStyle(BrandText::title({AppColors::accentInk(), TypeSize::body, 600}));
 }
 
 } // namespace kav::app

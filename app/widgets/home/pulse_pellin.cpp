@@ -213,13 +213,16 @@ const QImage &PulsePellin::globePicture(qreal devicePixelRatio)
 
 namespace {
 
+// Every other byte of a pixel: blue and red, or shifted up by a byte, green and alpha.
+constexpr uint kEvenBytes = 0xff00ff;
+
 // x * a / 255 per channel, rounded as the painter's source-over blend does it.
 inline QRgb byteMul(QRgb x, uint a)
 {
-    uint rb = (x & 0xff00ff) * a;
-    rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-    uint ag = ((x >> 8) & 0xff00ff) * a;
-    ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    uint rb = (x & kEvenBytes) * a;
+    rb = ((rb + ((rb >> 8) & kEvenBytes) + 0x800080) >> 8) & kEvenBytes;
+    uint ag = ((x >> 8) & kEvenBytes) * a;
+    ag = (ag + ((ag >> 8) & kEvenBytes) + 0x800080) & (kEvenBytes << 8);
     return ag | rb;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Looking into the dashboard's widgets from tests: the texts they show and the parts they hold.
+#include "presentation/widgets/glass_badge.h"
 #include "widgets/dashboard/dashboard_parts.h"
 
 #include <QStringList>
@@ -7,12 +8,16 @@
 
 namespace kav::test {
 
-// Every TextLabel text under `root`, in creation order.
+// Every painted text under `root` (labels and badges), in creation order.
 inline QStringList shownTexts(const QWidget *root)
 {
     QStringList texts;
-    for (const auto *label : root->findChildren<kav::app::TextLabel *>())
-        texts.append(label->text());
+    for (const QWidget *widget : root->findChildren<QWidget *>()) {
+        if (const auto *label = qobject_cast<const kav::app::TextLabel *>(widget))
+            texts.append(label->text());
+        else if (const auto *badge = qobject_cast<const kav::app::GlassBadge *>(widget))
+            texts.append(badge->text());
+    }
     return texts;
 }
 

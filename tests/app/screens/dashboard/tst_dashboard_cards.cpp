@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/duotone_icon.h"
+#include "presentation/widgets/glass_badge.h"
 #include "screens/dashboard_screen.h"
 #include "widgets/dashboard/connection_indicator.h"
 #include "widgets/dashboard/dashboard_parts.h"
@@ -389,8 +390,10 @@ private Q_SLOTS:
         QCOMPARE(glyph->color(), std::optional<QColor>(colour));
         RealtimeEventsWidget feed({threatEvent(QStringLiteral("v"), level, Now)}, true, {});
         QCOMPARE(feed.findChild<DashBox *>(QStringLiteral("severityBar"))->decoration().color, colour);
-        QCOMPARE(kav::test::shownTexts(feed.findChild<QWidget *>(QStringLiteral("severityBadge"))),
-                 QStringList{wireString(level).toUpper()});
+        auto *badge = feed.findChild<GlassBadge *>(QStringLiteral("severityBadge"));
+        QVERIFY(badge);
+        QCOMPARE(badge->text(), wireString(level).toUpper());
+        QCOMPARE(badge->color(), colour);
     }
 
     void recentAlertsCountsAllButShowsFive()
