@@ -19,6 +19,8 @@
 #include <QPointer>
 #include <QScrollArea>
 
+#include <algorithm>
+
 namespace kav::app {
 
 namespace {
@@ -173,7 +175,8 @@ void FindingsScreen::close()
 QWidget *FindingsScreen::buildAllClear()
 {
     auto *line = static_cast<BrandTextLabel *>(
-        centredText(allClearLine(m_params.checksRun), TextRole::body, Ink::muted));
+        centredText(allClearLine(std::max(0, m_params.checksRun - int(m_params.notRun.size()))),
+                    TextRole::body, Ink::muted));
     line->setObjectName(QStringLiteral("allClearLine"));
     QList<Item> items{stretch(), aligned(new ClearDisc, Qt::AlignHCenter),
                       centredText(QStringLiteral("All clear"), TextRole::heading), line};

@@ -19,12 +19,11 @@ class FindingsScreen : public QWidget {
 public:
     struct Params {
         QList<QVariantMap> threats;
-        int checksRun = 0;
+        int checksRun = 0; // stages that ended, those in notRun included
         // Offered only when there is something to fix.
         std::function<void()> onFixAll;
         std::function<QCoro::Task<>(QVariantMap finding)> onFix;
-        // Stages that could not run, named under the results so that "ran clean" is not read as
-        // covering them.
+        // Stages that could not run: not counted as clean, and named under the results.
         QStringList notRun;
     };
 

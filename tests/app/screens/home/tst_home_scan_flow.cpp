@@ -154,8 +154,8 @@ private Q_SLOTS:
         QCOMPARE(f.checks, 1);
         QVERIFY(f.settings().firstCheckDone());
         QCOMPARE(f.findings()->findChild<BrandTextLabel *>("allClearLine")->plainText(),
-                 QStringLiteral("11 checks ran clean"));
-        // "ran clean" counts every stage that ended, so the sheet names those that were skipped.
+                 QStringLiteral("5 checks ran clean"));
+        // Only the stages that ran count as clean; the six that could not run are named instead.
         auto *notRun = f.findings()->findChild<BrandTextLabel *>("notRunNote");
         QVERIFY(notRun);
         QCOMPARE(notRun->plainText(),
@@ -219,7 +219,7 @@ private Q_SLOTS:
 
         QTRY_VERIFY(f.findings());
         QCOMPARE(f.findings()->findChild<BrandTextLabel *>("allClearLine")->plainText(),
-                 QStringLiteral("11 checks ran clean"));
+                 QStringLiteral("5 checks ran clean"));
         auto *notRun = f.findings()->findChild<BrandTextLabel *>("notRunNote");
         QVERIFY(notRun);
         QCOMPARE(notRun->plainText(),
