@@ -2,6 +2,7 @@
 //   kav_gallery [output folder] [assets folder]
 // Each sheet is drawn on the page background of its theme, offscreen.
 #include "presentation/icons/icon_set.h"
+#include "presentation/kit/drop_down.h"
 #include "presentation/kit/graph_view.h"
 #include "presentation/kit/matrix_view.h"
 #include "presentation/kit/text_link_button.h"
@@ -201,6 +202,13 @@ bool kitStates(const QString &path)
              return static_cast<QWidget *>(new BrandButton(
                  QStringLiteral("Next"), [] {}, BrandButtonVariant::primary, false));
          }},
+        {"brand button with icon",
+         [] {
+             auto *b = new BrandButton(
+                 QStringLiteral("Open"), [] {}, BrandButtonVariant::primary, false);
+             b->setIcon(QStringLiteral("square_arrow_right_up"));
+             return static_cast<QWidget *>(b);
+         }},
         {"secondary button",
          [] {
              return static_cast<QWidget *>(new BrandButton(
@@ -222,7 +230,7 @@ bool kitStates(const QString &path)
          }},
         {"drop-down",
          [] {
-             auto *d = new SettingsDropDown;
+             auto *d = new DropDown;
              d->addItems({QStringLiteral("Every 6 hours"), QStringLiteral("Daily")});
              d->setFixedWidth(200);
              return static_cast<QWidget *>(d);

@@ -1,7 +1,9 @@
 #include "screens/settings/notification_discipline_screen.h"
 
 #include "core/async.h"
+#include "core/error_text.h"
 #include "presentation/kit/page_scroll.h"
+#include "presentation/kit/state_view.h"
 #include "presentation/navigation/motion.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/brand.h"
@@ -9,7 +11,6 @@
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/glass_page.h"
 #include "presentation/widgets/kit.h"
-#include "presentation/widgets/spinner.h"
 #include "services/notifications/notification_policy.h"
 #include "widgets/settings/settings_widgets.h"
 
@@ -17,9 +18,10 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <exception>
 
 namespace kav::app {
 
@@ -222,11 +224,12 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
     explainerTitle->setSpacing(Space::sm + Space::xxs);
     explainerTitle->addWidget(
         followingIcon(QStringLiteral("info_circle"), 20, [] { return AppColors::secondaryInk(); }));
-    explainerTitle->addWidget(new StyledLabel(QStringLiteral("What actually earns a notification"),
-                                              [] {
-                                                  return BrandText::title({Brand::text(), 15, 600});
-                                              }),
-                              1);
+    explainerTitle->addWidget(
+        new StyledLabel(QStringLiteral("What actually earns a notification"),
+                        [] {
+                            return BrandText::title({Brand::text(), TypeSize::bodyLarge, 600});
+                        }),
+        1);
     explainerColumn->addLayout(explainerTitle);
     explainerColumn->addSpacing(Space::md);
     const char *const rules[] = {
@@ -256,17 +259,11 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
     column->addWidget(new GlassCard(explainer, GlassCard::Params{.margin = {}}));
 
     // While loading: the spinner in place of the list.
-    auto *loadingView = new QWidget;
-    auto *loadingLayout = new QVBoxLayout(loadingView);
-    loadingLayout->addWidget(new Spinner(36, 4), 0, Qt::AlignCenter);
-    auto *body = new QWidget;
-    body->setAttribute(Qt::WA_TranslucentBackground);
-    m_stack = new QStackedLayout(body);
-    m_stack->addWidget(loadingView);
-    m_stack->addWidget(makeSettingsScroll(content, QMargins(Space::lg, Space::md, Space::lg, Space::xxl)));
+    m_list.reset(makeSettingsScroll(content, QMargins(Space::lg, Space::md, Space::lg, Space::xxl)));
+    m_view = new StateView;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new GlassPage(QStringLiteral("Notification Discipline"), body));
+    layout->addWidget(new GlassPage(QStringLiteral("Notification Discipline"), m_view));
 
     refresh();
     startDetached(load(), "loading the notification discipline");
@@ -278,9 +275,26 @@ QCoro::Task<> NotificationDisciplineScreen::load()
 {
     QPointer<NotificationDisciplineScreen> self(this);
     std::shared_ptr<NotificationPolicy> policy = m_policy;
-    co_await policy->load();
+    std::exception_ptr failure;
+    try {
+        co_await policy->load();
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (!self)
         co_return;
+    if (failure) {
+        // A stored rule that cannot be read: say so rather than spin for ever, and offer to read again.
+        m_loading = false;
+        logFailure("Failed to load the notification rules: ", failure);
+        m_view->showError(QStringLiteral("Failed to load the notification rules: ") + errorText(failure),
+                          [this] {
+                              m_loading = true;
+                              m_view->showLoading();
+                              startDetached(load(), "loading the notification discipline");
+                          });
+        co_return;
+    }
     m_criticalOnly = policy->criticalOnly();
     m_weeklySummaryEnabled = policy->weeklySummaryEnabled();
     m_summaryWeekday = policy->summaryWeekday();
@@ -312,7 +326,8 @@ void NotificationDisciplineScreen::setSummaryWeekday(int weekday)
 
 void NotificationDisciplineScreen::refresh()
 {
-    m_stack->setCurrentIndex(m_loading ? 0 : 1);
+    if (!m_loading && m_list && m_view->state() != ViewState::error)
+        m_view->showContent(m_list.release());
     m_critical->setValue(m_criticalOnly);
     m_critical->setSubtitle(
         m_criticalOnly

@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 
-class QStackedLayout;
 class QVariantAnimation;
 
 namespace kav::app {
@@ -21,6 +20,7 @@ namespace kav::app {
 class NotificationPolicy;
 class SettingsDivider;
 class SettingsSwitchTile;
+class StateView;
 
 // One day of the weekday picker: the two-letter name, announced with the full day name.
 class WeekdayCell : public Pressable {
@@ -71,6 +71,7 @@ public:
     explicit NotificationDisciplineScreen(QWidget *parent = nullptr);
     ~NotificationDisciplineScreen() override;
 
+    // Until the stored rules have been read (or reading them failed).
     bool isLoading() const { return m_loading; }
     bool criticalOnly() const { return m_criticalOnly; }
     bool weeklySummaryEnabled() const { return m_weeklySummaryEnabled; }
@@ -98,7 +99,10 @@ private:
     // Shared with the writes still running, which may outlive the screen.
     std::shared_ptr<NotificationPolicy> m_policy;
 
-    QStackedLayout *m_stack = nullptr;
+    // The spinner, the failure to read the rules, or the list.
+    StateView *m_view = nullptr;
+    // The list until the rules have been read and it is handed to the view.
+    std::unique_ptr<QWidget> m_list;
     SettingsSwitchTile *m_critical = nullptr;
     SettingsSwitchTile *m_weekly = nullptr;
     SettingsDivider *m_pickerDivider = nullptr;

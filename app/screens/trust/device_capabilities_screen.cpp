@@ -216,7 +216,9 @@ DeviceCapabilitiesScreen::DeviceCapabilitiesScreen(QWidget *parent) : QWidget(pa
         top->addWidget(new TrustIconTile(row.icon, colour, 13), 0, Qt::AlignTop);
         auto *titleColumn = new QVBoxLayout;
         titleColumn->setSpacing(0);
-        titleColumn->addWidget(label(row.title, [] { return BrandText::title({surfaceInk(), 15, 600}); }));
+        titleColumn->addWidget(label(row.title, [] {
+            return BrandText::title({surfaceInk(), TypeSize::bodyLarge, 600});
+        }));
         titleColumn->addSpacing(Space::xs + Space::xxs);
         auto *chip = new TintedBox(colour, 28, 0, 8);
         chip->setObjectName(QStringLiteral("statusChip"));

@@ -318,7 +318,8 @@ HourSelector::HourSelector(const QString &label, int hour, std::function<void()>
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Space::xs);
     m_label = new StyledLabel(label, [] { return plainTextStyle(TypeSize::label, mutedInk()); });
-    m_time = new StyledLabel(hourText(hour), [] { return plainTextStyle(18, surfaceInk(), 700); });
+    m_time = new StyledLabel(hourText(hour),
+                             [] { return plainTextStyle(TypeSize::pageTitle, surfaceInk(), 700); });
     m_label->label()->setAlignment(Qt::AlignHCenter);
     m_time->label()->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_label);

@@ -4,6 +4,7 @@
 #include "app/screens/settings/settings_fixture.h"
 #include "support/fake_backend.h"
 
+#include "presentation/kit/state_view.h"
 #include "presentation/kit/text_link_button.h"
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/confirm_sheet.h"
@@ -845,6 +846,34 @@ private Q_SLOTS:
         click(screen->weeklySummarySwitch()->switchButton());
         QTRY_VERIFY(screen->weekdayPicker()->isVisible());
         QVERIFY(screen->weekdayPicker()->cell(7)->isChosen());
+    }
+
+    // A stored rule of the wrong type fails the read: the screen says so (instead of spinning for
+    // ever) and reads again on Retry once the value is fixed.
+    void disciplineUnreadableRuleShowsTheFailure()
+    {
+        SettingsFixture env;
+        const QString key = QString::fromLatin1(NotificationPolicy::CriticalOnlyKey);
+        env.store.setString(key, QStringLiteral("yes"));
+        auto *screen = env.show(new NotificationDisciplineScreen);
+        QTRY_VERIFY(!screen->isLoading());
+        auto *view = screen->findChild<StateView *>();
+        QVERIFY(view);
+        QCOMPARE(view->state(), ViewState::error);
+        QVERIFY2(view->message().startsWith(QStringLiteral("Failed to load the notification rules: ")),
+                 qPrintable(view->message()));
+        QVERIFY(!screen->criticalOnlySwitch()->isVisible());
+
+        env.store.remove(key);
+        env.store.setBool(key, false);
+        auto *retry = view->findChild<QWidget *>(QStringLiteral("stateRetry"));
+        QVERIFY(retry);
+        QTRY_VERIFY(retry->isVisible());
+        click(retry);
+        QTRY_COMPARE(view->state(), ViewState::content);
+        QVERIFY(!screen->isLoading());
+        QTRY_VERIFY(screen->criticalOnlySwitch()->isVisible());
+        QVERIFY(!screen->criticalOnlySwitch()->value());
     }
 
     void disciplineOutOfRangeWeekdayChoosesNone()
