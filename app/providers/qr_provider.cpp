@@ -20,7 +20,6 @@ namespace kav::app {
 
 namespace {
 
-const QString HistoryKey = QStringLiteral("qr_scan_history");
 const QString ProtectionKey = QStringLiteral("prot_qr");
 
 void log(const QString &line)
@@ -217,35 +216,9 @@ QCoro::Task<> QrProvider::init()
 
 QCoro::Task<> QrProvider::loadHistory()
 {
-    std::optional<QString> text;
-    try {
-        text = prefs().getString(HistoryKey);
-    } catch (...) {
-        log(QStringLiteral("failed to restore scan history: ") + errorText(std::current_exception()));
-        m_historyUnreadable = true;
-        co_return;
-    }
-    if (!text || text->isEmpty())
-        co_return;
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isArray()) {
-        log(QStringLiteral("failed to restore scan history: ") + (parseError.error != QJsonParseError::NoError
-                                                                      ? parseError.errorString()
-                                                                      : QStringLiteral("not a JSON array")));
-        m_historyUnreadable = true;
-        co_return;
-    }
-    QList<QrScanEntry> restored;
-    for (const QJsonValue &value : document.array()) {
-        try {
-            restored.append(entryFromJson(value));
-        } catch (...) {
-            log(QStringLiteral("skipping corrupt history entry: ") + errorText(std::current_exception()));
-        }
-    }
-    m_history = restored;
-    m_historyUnreadable = false;
+    if (const std::optional<QJsonArray> array = m_stored.readArray(prefs()))
+        m_history = m_stored.decodeEach<QrScanEntry>(*array, &QrProvider::entryFromJson);
+    co_return;
 }
 
 QCoro::Task<std::optional<QrScanResult>> QrProvider::scanQrCode(QString content,
@@ -331,7 +304,7 @@ void QrProvider::clearHistory()
 {
     m_history.clear();
     // Clearing is the user's decision to drop whatever was stored, readable or not.
-    m_historyUnreadable = false;
+    m_stored.cleared();
     updateStats();
     saveHistory();
     Q_EMIT changed();
@@ -368,10 +341,6 @@ void QrProvider::saveHistory()
 {
     if (!m_prefs)
         return;
-    if (m_historyUnreadable) {
-        log(QStringLiteral("not replacing the unreadable stored scan history"));
-        return;
-    }
     QJsonArray array;
     for (const QrScanEntry &entry : m_history) {
         if (entry.isScanning)
@@ -380,9 +349,7 @@ void QrProvider::saveHistory()
             break;
         array.append(entryToJson(entry));
     }
-    const QString text = QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-    if (!m_prefs->setString(HistoryKey, text))
-        log(QStringLiteral("failed to persist scan history: the preference file could not be written"));
+    m_stored.write(*m_prefs, array);
 }
 
 } // namespace kav::app

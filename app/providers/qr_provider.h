@@ -7,6 +7,7 @@
 #include "core/millisecond_ids.h"
 #include "models/api/link_models.h"
 #include "models/api/message_models.h"
+#include "providers/stored_history.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -96,8 +97,9 @@ private:
     bool m_isScanning = false;
     std::optional<QString> m_error;
     MillisecondIds m_ids;
-    // The stored history could not be read: it is kept on disk until the user clears the history.
-    bool m_historyUnreadable = false;
+    // The stored history; kept on disk when unreadable until the user clears the history.
+    StoredHistory m_stored{QStringLiteral("qr_scan_history"), QStringLiteral("QrProvider: "),
+                           QStringLiteral("scan history")};
 };
 
 } // namespace kav::app

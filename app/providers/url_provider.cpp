@@ -20,7 +20,6 @@ namespace kav::app {
 
 namespace {
 
-const QString HistoryKey = QStringLiteral("url_check_history");
 const QString WhitelistKey = QStringLiteral("url_whitelist");
 const QString BlacklistKey = QStringLiteral("url_blacklist");
 const QString PendingRemovalsKey = QStringLiteral("url_list_pending_removals");
@@ -381,7 +380,7 @@ void UrlProvider::clearHistory()
 {
     m_history.clear();
     // Clearing is the user's decision to drop whatever was stored, readable or not.
-    m_historyUnreadable = false;
+    m_stored.cleared();
     updateStats();
     saveHistory();
     Q_EMIT changed();
@@ -414,10 +413,6 @@ void UrlProvider::saveHistory()
 {
     if (!m_prefs)
         return;
-    if (m_historyUnreadable) {
-        log(QStringLiteral("not replacing the unreadable stored check history"));
-        return;
-    }
     QJsonArray array;
     for (const UrlCheckEntry &entry : m_history) {
         if (entry.isPending)
@@ -432,42 +427,14 @@ void UrlProvider::saveHistory()
             object.insert(QStringLiteral("result"), resultToJson(*entry.result));
         array.append(object);
     }
-    const QString text = QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-    if (!m_prefs->setString(HistoryKey, text))
-        log(QStringLiteral("failed to persist check history: the preference file could not be written"));
+    m_stored.write(*m_prefs, array);
 }
 
 QCoro::Task<> UrlProvider::loadHistory()
 {
-    std::optional<QString> text;
-    try {
-        text = prefs().getString(HistoryKey);
-    } catch (...) {
-        log(QStringLiteral("failed to restore check history: ") + errorText(std::current_exception()));
-        m_historyUnreadable = true;
-        co_return;
-    }
-    if (!text || text->isEmpty())
-        co_return;
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isArray()) {
-        log(QStringLiteral("failed to restore check history: ") +
-            (parseError.error != QJsonParseError::NoError ? parseError.errorString()
-                                                          : QStringLiteral("not a JSON array")));
-        m_historyUnreadable = true;
-        co_return;
-    }
-    QList<UrlCheckEntry> restored;
-    for (const QJsonValue &value : document.array()) {
-        try {
-            restored.append(entryFromJson(value));
-        } catch (...) {
-            log(QStringLiteral("skipping corrupt history entry: ") + errorText(std::current_exception()));
-        }
-    }
-    m_history = restored;
-    m_historyUnreadable = false;
+    if (const std::optional<QJsonArray> array = m_stored.readArray(prefs()))
+        m_history = m_stored.decodeEach<UrlCheckEntry>(*array, entryFromJson);
+    co_return;
 }
 
 // ---- lists

@@ -10,6 +10,7 @@
 // the lists' length. Work still running when the provider is deleted stops at its next await.
 #include "core/millisecond_ids.h"
 #include "models/api/link_models.h"
+#include "providers/stored_history.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -148,8 +149,9 @@ private:
     std::optional<QString> m_listSyncError;
     std::optional<QString> m_error;
     MillisecondIds m_ids;
-    // The stored history could not be read: it is kept on disk until the user clears the history.
-    bool m_historyUnreadable = false;
+    // The stored history; kept on disk when unreadable until the user clears the history.
+    StoredHistory m_stored{QStringLiteral("url_check_history"), QStringLiteral("UrlProvider: "),
+                           QStringLiteral("check history")};
 };
 
 } // namespace kav::app

@@ -188,6 +188,38 @@ private Q_SLOTS:
         QVERIFY(screen->findChild<QWidget *>("settingsHintBox"));
     }
 
+    // A check that could not run says so in the unavailable state with its reason, never as a
+    // verdict or a signal's state.
+    void unavailableCheck_data()
+    {
+        QTest::addColumn<int>("platform");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("other system")
+            << int(DetectorPlatform::other) << "This check isn’t available on this device." << QString();
+        QTest::newRow("phone without its scan engine")
+            << int(DetectorPlatform::android) << "This check isn’t available on this phone."
+            << "The on-device scan engine is not part of this build";
+    }
+    void unavailableCheck()
+    {
+        QFETCH(int, platform);
+        auto *screen = new HiddenVpnProxyScreen(VpnProxyDetector(DetectorPlatform(platform), {}));
+        m_navigator->setHome(screen);
+        m_navigator->show();
+        QTRY_VERIFY(!screen->isChecking());
+        auto *state = screen->findChild<QWidget *>("verdictState");
+        QVERIFY(state);
+        QCOMPARE(state->property("viewState").toString(), QStringLiteral("unavailable"));
+        QTEST(state->property("viewMessage").toString(), "reason");
+        QVERIFY(!screen->findChild<QWidget *>("verdictHeadline"));
+        QVERIFY(!screen->findChild<QWidget *>("signalsCard"));
+        QVERIFY(screen->findChild<QWidget *>("limitationsCard"));
+        QFETCH(QString, error);
+        if (!error.isEmpty())
+            QVERIFY(texts(screen).join('\n').contains(error));
+    }
+
     void phoneSublines()
     {
         VpnProxyStatus status;
