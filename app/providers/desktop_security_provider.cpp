@@ -539,10 +539,12 @@ QList<ScanCoverageRow> DesktopSecurityProvider::scanCoverage() const
         {"cpu", "AppInit DLLs & LSA Packages", {T::appInitDll, T::lsaPackage}},
         {"link_round", "Netsh Helpers & Print Monitors", {T::netshHelper, T::printMonitor}},
     };
-    const QList<ScanStageGap> gaps = m_lastScanResult ? m_lastScanResult->notChecked
-                                     : m_cacheRestored
-                                         ? m_cachedNotChecked
-                                         : WindowsPersistenceScannerService::stagesUnavailableHere();
+    // What could run here is looked up once (every look-up walks the search path).
+    if (!m_lastScanResult && !m_cacheRestored && !m_unavailableHere)
+        m_unavailableHere = WindowsPersistenceScannerService::stagesUnavailableHere();
+    const QList<ScanStageGap> gaps = m_lastScanResult  ? m_lastScanResult->notChecked
+                                     : m_cacheRestored ? m_cachedNotChecked
+                                                       : *m_unavailableHere;
     QList<ScanCoverageRow> coverage;
     for (const Row &row : rows) {
         ScanCoverageRow out{QLatin1String(row.icon), QLatin1String(row.label)};

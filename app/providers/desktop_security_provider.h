@@ -219,6 +219,7 @@ private:
     QList<DesktopPersistenceItem> m_items;
     bool m_cacheRestored = false;
     QList<ScanStageGap> m_cachedNotChecked;
+    mutable std::optional<QList<ScanStageGap>> m_unavailableHere;
 
     std::optional<ExtensionSummary> m_hostBrowserExtensions;
     bool m_isLoadingHostExtensions = false;

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "models/settings/settings_records.h"
 #include "presentation/icons/icon_set.h"
+#include "presentation/kit/layout.h"
 #include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -100,8 +101,9 @@ protected:
             painter.drawArc(spinner.adjusted(1, 1, -1, -1), int(-m_angle * 16), 270 * 16);
             return;
         }
-        const TextStyle number = BrandText::display(ink, 40);
-        const TextStyle caption = BrandText::body(12, AppColors::withAlpha(ink, 180));
+        // The figure is a third of the ring's height, whatever the ring's size.
+        const TextStyle number = BrandText::display(ink, kDiameter / 3.0);
+        const TextStyle caption = BrandText::body(TypeSize::label, AppColors::withAlpha(ink, 180));
         const QFontMetricsF numberMetrics(number.font());
         const QFontMetricsF captionMetrics(caption.font());
         const double total = numberMetrics.height() + captionMetrics.height();
@@ -138,10 +140,9 @@ QColor mutedAt(double opacity)
     return AppColors::withOpacity(mutedInk(), opacity);
 }
 
-BrandTextLabel *sectionTitle(const QString &text)
-{
-    return styledLabel(text, [] { return BrandText::heading(18, surfaceInk()); });
-}
+// The page's body clears the home shell's floating header above it and its bottom bar below.
+constexpr int kShellHeaderRoom = 90;
+constexpr int kShellBarRoom = 88;
 
 // Two columns of cards, each as wide as 1.2 times its height, 12 apart across and down.
 class FeatureGrid : public QWidget {
@@ -253,8 +254,8 @@ SecurityCenterScreen::SecurityCenterScreen(SettingsProvider &settings, Destinati
 
     auto *content = transparentWidget();
     auto *column = columnOf(content, 0);
-    column->addWidget(
-        styledLabel(QStringLiteral("Security Center"), [] { return BrandText::heading(28, surfaceInk()); }));
+    column->addWidget(styledLabel(QStringLiteral("Security Center"),
+                                  [] { return BrandText::heading(TypeSize::display, surfaceInk()); }));
     column->addSpacing(Space::lg);
     column->addWidget(buildScoreCard());
     column->addSpacing(Space::xxl);
@@ -267,10 +268,11 @@ SecurityCenterScreen::SecurityCenterScreen(SettingsProvider &settings, Destinati
     column->addWidget(buildActivityCard());
     column->addSpacing(Space::xxl);
     column->addWidget(buildFeatureGrid());
-    column->addSpacing(30);
+    column->addSpacing(Space::xxxl);
     column->addStretch(1);
 
-    QScrollArea *scroll = makePageScroll(new PageColumn(content, 760), QMargins(16, 90, 16, 88));
+    QScrollArea *scroll = makePageScroll(new PageColumn(content, 760),
+                                         QMargins(Space::lg, kShellHeaderRoom, Space::lg, kShellBarRoom));
     hostCardShadows(content, scroll->widget());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -370,8 +372,8 @@ QWidget *SecurityCenterScreen::buildScoreCard()
     auto *right = new QVBoxLayout;
     right->setSpacing(0);
     right->addStretch(1);
-    right->addWidget(
-        oneLine(QStringLiteral("Security Status"), [] { return BrandText::heading(20, surfaceInk()); }));
+    right->addWidget(oneLine(QStringLiteral("Security Status"),
+                             [] { return BrandText::heading(TypeSize::heading, surfaceInk()); }));
     right->addSpacing(Space::xs);
     m_status = new BrandTextLabel;
     m_status->setObjectName(QStringLiteral("securityStatusText"));
@@ -379,20 +381,21 @@ QWidget *SecurityCenterScreen::buildScoreCard()
     right->addWidget(m_status);
     right->addSpacing(Space::lg);
 
-    auto *stats = new WrapRow(16, 8);
+    auto *stats = new WrapRow(Space::lg, Space::sm);
     auto miniStat = [stats](const QString &iconName, const QString &label, const QString &name) {
         auto *box = transparentWidget();
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
         row->addWidget(themedIcon(iconName, 18, [] { return AppColors::accentInk(); }), 0, Qt::AlignVCenter);
-        row->addSpacing(6);
-        auto *value =
-            styledLabel(QStringLiteral("0"), [] { return BrandText::body(16, AppColors::accentInk(), 700); });
+        row->addSpacing(Space::xs);
+        auto *value = styledLabel(QStringLiteral("0"), [] {
+            return BrandText::body(TypeSize::bodyLarge, AppColors::accentInk(), 700);
+        });
         value->setObjectName(name);
         row->addWidget(value, 0, Qt::AlignVCenter);
         row->addSpacing(Space::xs);
-        row->addWidget(styledLabel(label, [] { return BrandText::body(12, mutedInk()); }), 0,
+        row->addWidget(styledLabel(label, [] { return BrandText::body(TypeSize::label, mutedInk()); }), 0,
                        Qt::AlignVCenter);
         stats->addWidget(box);
         return value;
@@ -418,16 +421,16 @@ QWidget *SecurityCenterScreen::buildScoreCard()
         paintDecoration(painter, box, GlassTheme::tintedGlassDecoration(QColor::fromRgba(kCoral), 12, 0.1));
     });
     auto *strip = new QHBoxLayout(m_alertStrip);
-    strip->setContentsMargins(14, 12, 12, 12);
-    strip->setSpacing(10);
+    strip->setContentsMargins(Space::md, Space::md, Space::md, Space::md);
+    strip->setSpacing(Space::sm);
     strip->addWidget(themedIcon(QStringLiteral("danger_circle"), 22, [] { return AppColors::errorInk(); }));
     strip->addWidget(oneLine(QStringLiteral("Your device needs attention. Tap to review your protection."),
-                             [] { return BrandText::body(13, AppColors::errorInk(), 500); }),
+                             [] { return BrandText::body(TypeSize::small, AppColors::errorInk(), 500); }),
                      1);
     strip->addWidget(themedIcon(QStringLiteral("alt_arrow_right"), 18, [] { return AppColors::errorInk(); }));
     auto *stripBox = transparentWidget();
     auto *stripColumn = new QVBoxLayout(stripBox);
-    stripColumn->setContentsMargins(0, 20, 0, 0);
+    stripColumn->setContentsMargins(0, Space::xl, 0, 0);
     stripColumn->addWidget(m_alertStrip);
     column->addWidget(stripBox);
     m_alertStripBox = stripBox;
@@ -438,8 +441,8 @@ QWidget *SecurityCenterScreen::buildScoreCard()
 QWidget *SecurityCenterScreen::buildQuickActions()
 {
     auto *section = transparentWidget();
-    auto *column = columnOf(section, 12);
-    column->addWidget(sectionTitle(QStringLiteral("Quick Actions")));
+    auto *column = columnOf(section, Space::md);
+    column->addWidget(text(QStringLiteral("Quick Actions"), TextRole::pageTitle));
     auto *row = new QHBoxLayout;
     row->setSpacing(Space::md);
     struct Action {
@@ -461,13 +464,14 @@ QWidget *SecurityCenterScreen::buildQuickActions()
     };
     for (const Action &action : actions) {
         auto *inner = transparentWidget();
-        auto *cardColumn = columnOf(inner, 8);
+        auto *cardColumn = columnOf(inner, Space::sm);
         cardColumn->addWidget(tileBadge(action.icon, 48, -1, 24, action.color), 0, Qt::AlignHCenter);
-        auto *label = oneLine(action.label, [] { return BrandText::body(11, mutedInk(), 600); });
+        auto *label =
+            oneLine(action.label, [] { return BrandText::body(TypeSize::caption, mutedInk(), 600); });
         label->setAlignment(Qt::AlignCenter);
         cardColumn->addWidget(label);
         const auto target = action.target;
-        row->addWidget(plainCard(inner, QMargins(8, 14, 8, 14), action.name,
+        row->addWidget(plainCard(inner, QMargins(Space::sm, Space::md, Space::sm, Space::md), action.name,
                                  [this, target] {
                                      Haptics::lightImpact();
                                      navigateTo(m_destinations.*target);
@@ -490,9 +494,10 @@ QWidget *SecurityCenterScreen::buildIntelCard()
     viewAll->setObjectName(QStringLiteral("intelViewAll"));
     viewAll->setAccessibleName(QStringLiteral("View All"));
     auto *viewAllLayout = new QHBoxLayout(viewAll);
-    viewAllLayout->setContentsMargins(4, 2, 0, 2);
-    viewAllLayout->addWidget(styledLabel(QStringLiteral("View All"),
-                                         [] { return BrandText::body(13, AppColors::accentInk(), 600); }));
+    viewAllLayout->setContentsMargins(Space::xs, Space::xxs, 0, Space::xxs);
+    viewAllLayout->addWidget(styledLabel(QStringLiteral("View All"), [] {
+        return BrandText::body(TypeSize::small, AppColors::accentInk(), 600);
+    }));
     header->addWidget(viewAll);
     column->addLayout(header);
     column->addSpacing(Space::xl);
@@ -505,11 +510,12 @@ QWidget *SecurityCenterScreen::buildIntelCard()
         auto *tileColumn = columnOf(box, 0);
         tileColumn->addWidget(themedIcon(iconName, 24, std::move(colour)), 0, Qt::AlignHCenter);
         tileColumn->addSpacing(Space::sm);
-        auto *value = styledLabel(QStringLiteral("0"), [] { return BrandText::heading(22, surfaceInk()); });
+        auto *value = styledLabel(QStringLiteral("0"),
+                                  [] { return BrandText::heading(TypeSize::heading, surfaceInk()); });
         value->setObjectName(name);
         value->setAlignment(Qt::AlignHCenter);
         tileColumn->addWidget(value);
-        auto *caption = styledLabel(label, [] { return BrandText::body(11, mutedInk()); });
+        auto *caption = styledLabel(label, [] { return BrandText::body(TypeSize::caption, mutedInk()); });
         caption->setAlignment(Qt::AlignHCenter);
         tileColumn->addWidget(caption);
         tiles->addWidget(box, 1);
@@ -526,8 +532,8 @@ QWidget *SecurityCenterScreen::buildIntelCard()
         QStringLiteral("intelLast7d"));
     column->addLayout(tiles);
     column->addSpacing(Space::xl);
-    column->addWidget(
-        styledLabel(QStringLiteral("By Severity"), [] { return BrandText::body(12, mutedInk()); }));
+    column->addWidget(styledLabel(QStringLiteral("By Severity"),
+                                  [] { return BrandText::body(TypeSize::label, mutedInk()); }));
     column->addSpacing(Space::sm);
     m_severityBar = new SegmentBar(8);
     m_severityBar->setObjectName(QStringLiteral("severityBar"));
@@ -536,7 +542,7 @@ QWidget *SecurityCenterScreen::buildIntelCard()
     m_severityLabels = transparentWidget();
     m_severityLabels->setObjectName(QStringLiteral("severityLabels"));
     auto *labels = new QHBoxLayout(m_severityLabels);
-    labels->setContentsMargins(0, 10, 0, 0);
+    labels->setContentsMargins(0, Space::sm, 0, 0);
     labels->setSpacing(0);
     labels->addStretch(1);
     for (const SeverityLevel level : kCountedSeverities) {
@@ -545,7 +551,8 @@ QWidget *SecurityCenterScreen::buildIntelCard()
         dot->setFixedSize(8, 8);
         labels->addWidget(dot, 0, Qt::AlignVCenter);
         labels->addSpacing(Space::xs);
-        auto *count = styledLabel(QStringLiteral("0"), [] { return BrandText::body(11, mutedInk(), 700); });
+        auto *count = styledLabel(QStringLiteral("0"),
+                                  [] { return BrandText::body(TypeSize::caption, mutedInk(), 700); });
         count->setObjectName(QStringLiteral("severityCount"));
         m_severityCounts << count;
         labels->addWidget(count, 0, Qt::AlignVCenter);
@@ -553,7 +560,8 @@ QWidget *SecurityCenterScreen::buildIntelCard()
     }
     column->addWidget(m_severityLabels);
 
-    return plainCard(inner, QMargins(20, 20, 20, 20), QStringLiteral("threatIntelCard"));
+    return plainCard(inner, QMargins(Space::xl, Space::xl, Space::xl, Space::xl),
+                     QStringLiteral("threatIntelCard"));
 }
 
 QWidget *SecurityCenterScreen::buildProtectionsCard()
@@ -577,7 +585,7 @@ QWidget *SecurityCenterScreen::buildProtectionsCard()
         auto *line = transparentWidget();
         line->setObjectName(QStringLiteral("protectionRow_") + row.key);
         auto *layout = new QHBoxLayout(line);
-        layout->setContentsMargins(0, 8, 0, 8);
+        layout->setContentsMargins(0, Space::sm, 0, Space::sm);
         layout->setSpacing(Space::md);
         QPointer<SettingsProvider> settings = m_settings;
         auto isOn = [settings, get = row.get] { return settings && (settings->protectionSettings().*get)(); };
@@ -592,9 +600,10 @@ QWidget *SecurityCenterScreen::buildProtectionsCard()
         layout->addWidget(badge, 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(Space::xxs);
-        texts->addWidget(oneLine(row.title, [] { return BrandText::body(14, surfaceInk(), 600); }));
+        texts->addWidget(
+            oneLine(row.title, [] { return BrandText::body(TypeSize::body, surfaceInk(), 600); }));
         auto *subtitle = styledLabel(
-            row.subtitle, [] { return BrandText::body(12, mutedInk()); }, true);
+            row.subtitle, [] { return BrandText::body(TypeSize::label, mutedInk()); }, true);
         subtitle->setMaximumHeight(40);
         texts->addWidget(subtitle);
         layout->addLayout(texts, 1);
@@ -617,7 +626,8 @@ QWidget *SecurityCenterScreen::buildProtectionsCard()
         column->addWidget(line);
     }
 
-    return plainCard(inner, QMargins(20, 20, 20, 20), QStringLiteral("activeProtectionsCard"));
+    return plainCard(inner, QMargins(Space::xl, Space::xl, Space::xl, Space::xl),
+                     QStringLiteral("activeProtectionsCard"));
 }
 
 QWidget *SecurityCenterScreen::buildActivityCard()
@@ -635,14 +645,15 @@ QWidget *SecurityCenterScreen::buildActivityCard()
     m_alertsLayout->setSpacing(0);
     column->addWidget(list);
 
-    return plainCard(inner, QMargins(20, 20, 20, 20), QStringLiteral("recentActivityCard"));
+    return plainCard(inner, QMargins(Space::xl, Space::xl, Space::xl, Space::xl),
+                     QStringLiteral("recentActivityCard"));
 }
 
 QWidget *SecurityCenterScreen::buildFeatureGrid()
 {
     auto *section = transparentWidget();
-    auto *column = columnOf(section, 12);
-    column->addWidget(sectionTitle(QStringLiteral("Security Features")));
+    auto *column = columnOf(section, Space::md);
+    column->addWidget(text(QStringLiteral("Security Features"), TextRole::pageTitle));
     auto *grid = new FeatureGrid;
     grid->setObjectName(QStringLiteral("securityFeatures"));
     struct Feature {
@@ -672,9 +683,11 @@ QWidget *SecurityCenterScreen::buildFeatureGrid()
         auto *cardColumn = columnOf(inner, 0);
         cardColumn->addWidget(tileBadge(feature.icon, 44, 12, 24, feature.color), 0, Qt::AlignLeft);
         cardColumn->addStretch(1);
-        cardColumn->addWidget(oneLine(feature.title, [] { return BrandText::body(14, surfaceInk(), 700); }));
+        cardColumn->addWidget(
+            oneLine(feature.title, [] { return BrandText::body(TypeSize::body, surfaceInk(), 700); }));
         cardColumn->addSpacing(Space::xxs);
-        cardColumn->addWidget(oneLine(feature.subtitle, [] { return BrandText::body(11, mutedInk()); }));
+        cardColumn->addWidget(
+            oneLine(feature.subtitle, [] { return BrandText::body(TypeSize::caption, mutedInk()); }));
         const auto target = feature.target;
         grid->add(plainCard(inner, GlassCard::defaultPadding, feature.name, [this, target] {
             Haptics::lightImpact();
@@ -693,7 +706,7 @@ void SecurityCenterScreen::render()
     const ProtectionVerdict verdict = ProtectionVerdict::fromScore(score);
     m_circle->setState(m_initialized, score);
     m_status->setPlainText(verdict.label());
-    m_status->setStyle(BrandText::body(16, verdict.ink(), 600));
+    m_status->setStyle(BrandText::body(TypeSize::bodyLarge, verdict.ink(), 600));
     m_status->setMaximumHeight(int(std::ceil(QFontMetricsF(m_status->textStyle().font()).lineSpacing() * 2)) +
                                2);
     m_blockedToday->setPlainText(QString::number(m_provider->threatsBlockedToday()));
@@ -752,18 +765,18 @@ void SecurityCenterScreen::renderAlerts()
         auto *empty = transparentWidget();
         empty->setObjectName(QStringLiteral("noRecentActivity"));
         auto *column = new QVBoxLayout(empty);
-        column->setContentsMargins(20, 20, 20, 20);
+        column->setContentsMargins(Space::xl, Space::xl, Space::xl, Space::xl);
         column->setSpacing(0);
         column->addWidget(themedIcon(QStringLiteral("check_circle"), 48, [] { return mutedAt(0.7); }), 0,
                           Qt::AlignHCenter);
         column->addSpacing(Space::md);
         auto *title = styledLabel(QStringLiteral("No recent security activity"),
-                                  [] { return BrandText::body(14, mutedInk()); });
+                                  [] { return BrandText::body(TypeSize::body, mutedInk()); });
         title->setAlignment(Qt::AlignHCenter);
         column->addWidget(title);
         column->addSpacing(Space::xs);
         auto *hint = styledLabel(QStringLiteral("Your recent scans will appear here"),
-                                 [] { return BrandText::body(12, mutedAt(0.7)); });
+                                 [] { return BrandText::body(TypeSize::label, mutedAt(0.7)); });
         hint->setAlignment(Qt::AlignHCenter);
         column->addWidget(hint);
         m_alertsLayout->addWidget(empty);
@@ -777,7 +790,7 @@ void SecurityCenterScreen::renderAlerts()
         auto *entry = transparentWidget();
         entry->setObjectName(QStringLiteral("recentAlert"));
         auto *row = new QHBoxLayout(entry);
-        row->setContentsMargins(0, 0, 0, 12);
+        row->setContentsMargins(0, 0, 0, Space::md);
         row->setSpacing(Space::md);
         row->addWidget(
             iconBadge(
@@ -788,14 +801,15 @@ void SecurityCenterScreen::renderAlerts()
         auto *texts = new QVBoxLayout;
         texts->setSpacing(Space::xxs);
         auto *title = oneLine(alert.title, [severe] {
-            return BrandText::body(14, severe ? AppColors::errorInk() : surfaceInk(), 600);
+            return BrandText::body(TypeSize::body, severe ? AppColors::errorInk() : surfaceInk(), 600);
         });
         title->setObjectName(QStringLiteral("recentAlertTitle"));
         texts->addWidget(title);
-        texts->addWidget(oneLine(alert.description, [] { return BrandText::body(12, mutedInk()); }));
+        texts->addWidget(
+            oneLine(alert.description, [] { return BrandText::body(TypeSize::label, mutedInk()); }));
         row->addLayout(texts, 1);
-        auto *age =
-            styledLabel(alertAge(alert.createdAt, now), [] { return BrandText::body(11, mutedAt(0.7)); });
+        auto *age = styledLabel(alertAge(alert.createdAt, now),
+                                [] { return BrandText::body(TypeSize::caption, mutedAt(0.7)); });
         age->setObjectName(QStringLiteral("recentAlertAge"));
         row->addWidget(age, 0, Qt::AlignVCenter);
         m_alertsLayout->addWidget(entry);

@@ -83,6 +83,7 @@ private Q_SLOTS:
     void coverageDecidesTheResult_data();
     void coverageDecidesTheResult();
     void scanOfTheLastHourServesTheOpening();
+    void coverageBeforeAScanIsWhatCanRunHere();
     void exportNeedsAScan();
     void cacheAge_data();
     void cacheAge();
@@ -364,6 +365,24 @@ void TestDesktopSecurityProvider::coverageDecidesTheResult()
     QCOMPARE(gaps.at(0).toObject().value("stage").toString(), QStringLiteral("windowsService"));
     QCOMPARE(gaps.at(0).toObject().value("reason").toString(), noWmicReason());
     QCOMPARE(cached.value("not_checked").toArray(), gaps);
+}
+
+void TestDesktopSecurityProvider::coverageBeforeAScanIsWhatCanRunHere()
+{
+    // Before any scan, on a system without the Windows tools and folders, no row reads as checked.
+    QTemporaryDir noTools;
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(noTools.path()));
+    m_host->setDriveRoot(noTools.path());
+    DesktopSecurityProvider fresh;
+    const QList<ScanCoverageRow> rows = fresh.scanCoverage();
+    qputenv("PATH", savedPath);
+    QCOMPARE(rows.size(), 10);
+    for (const ScanCoverageRow &row : rows) {
+        QVERIFY2(!row.checked, qPrintable(row.label));
+        QVERIFY(row.reason.endsWith(QStringLiteral("is not on the search path")) ||
+                row.reason == QStringLiteral("the Windows folders cannot be opened here"));
+    }
 }
 
 void TestDesktopSecurityProvider::scanOfTheLastHourServesTheOpening()

@@ -471,24 +471,34 @@ esac
 
 void TestDesktopSecurityScreen::renders_data()
 {
-    // Each tab with texts only its content shows, and the state its state views are in.
+    // Each tab with texts only its content shows and the state its state views are in; the Scan tab
+    // also on this system as it is, without the Windows tools and folders.
     QTest::addColumn<int>("tab");
     QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("noTools");
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QString>("state");
     const struct {
         const char *name;
+        int tab;
+        bool noTools;
         QStringList texts;
         const char *state;
-    } tabs[] = {
-        {"persistence", {"Windows Persistence Scanner", "Suspicious", "WinUpdateHelper"}, "content"},
-        {"network", {"Connections on This Device"}, "content"},
-        {"browser", {"1 Extensions Found", "By Browser"}, "content"},
-        {"quarantine", {"Quarantine Location", "No Quarantined Items"}, "empty"},
+    } shots[] = {
+        {"persistence",
+         0,
+         false,
+         {"Windows Persistence Scanner", "Suspicious", "WinUpdateHelper"},
+         "content"},
+        {"persistence-not-run", 0, true, {"Not run on this system", "Backend Entry"}, "unavailable"},
+        {"network", 1, false, {"Connections on This Device"}, "content"},
+        {"browser", 2, false, {"1 Extensions Found", "By Browser"}, "content"},
+        {"quarantine", 3, false, {"Quarantine Location", "No Quarantined Items"}, "empty"},
     };
-    for (int tab = 0; tab < 4; ++tab) {
-        QTest::addRow("%s-dark", tabs[tab].name) << tab << true << tabs[tab].texts << tabs[tab].state;
-        QTest::addRow("%s-light", tabs[tab].name) << tab << false << tabs[tab].texts << tabs[tab].state;
+    for (const auto &shot : shots) {
+        for (const bool dark : {true, false})
+            QTest::addRow("%s-%s", shot.name, dark ? "dark" : "light")
+                << shot.tab << dark << shot.noTools << shot.texts << QString::fromLatin1(shot.state);
     }
 }
 
@@ -496,11 +506,20 @@ void TestDesktopSecurityScreen::renders()
 {
     QFETCH(int, tab);
     QFETCH(bool, dark);
+    QFETCH(bool, noTools);
     QFETCH(QStringList, texts);
     QFETCH(QString, state);
+    QTemporaryDir empty;
+    const QByteArray savedPath = qgetenv("PATH");
+    auto pathBack = qScopeGuard([&] { qputenv("PATH", savedPath); });
+    if (noTools) {
+        qputenv("PATH", QFile::encodeName(empty.path()));
+        m_host->setDriveRoot(empty.path());
+    }
     const char *names[] = {"persistence", "network", "browser", "quarantine"};
     kav::test::renderScreenShots(
-        QStringLiteral("desktop-security-") + QLatin1String(names[tab]),
+        QStringLiteral("desktop-security-") + QLatin1String(names[tab]) +
+            (noTools ? QStringLiteral("-not-run") : QString()),
         dark ? Brightness::Dark : Brightness::Light,
         [this] { return new DesktopSecurityScreen(*m_provider, true); }, kav::test::OnScreen{texts, state},
         [tab](QWidget *widget) {
