@@ -279,7 +279,7 @@ private Q_SLOTS:
         auto *screen = new SmsProtectionScreen(provider);
         showHome(screen);
         QTRY_COMPARE(labelText(screen, QStringLiteral("emptyText")), bridge->unsupportedReason());
-        QVERIFY(!child<QPushButton>(screen, QStringLiteral("scanAllButton")));
+        QVERIFY(!child<QAbstractButton>(screen, QStringLiteral("scanAllButton")));
 
         screen->page()->animateToTab(1);
         SmsInputWidget *input = screen->input();
