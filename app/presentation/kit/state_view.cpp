@@ -5,6 +5,7 @@
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/spinner.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace kav::app {
@@ -29,12 +30,14 @@ QString viewStateName(ViewState state)
 namespace {
 
 // A centred column for the non-content states, padded so that it reads as a notice inline and sits
-// in the middle of a page body.
+// in the middle of a page body. Texts take the whole width (they centre their lines themselves): a
+// wrapped text squeezed to its own width hint is cut short in a narrow column.
 QWidget *notice(const QList<Item> &items)
 {
     QList<Item> centred;
     for (const Item &item : items)
-        centred << Item(item.widget, 0, Qt::AlignHCenter);
+        centred << (qobject_cast<QLabel *>(item.widget) ? Item(item.widget)
+                                                        : Item(item.widget, 0, Qt::AlignHCenter));
     return padded(column(Gap::md, centred), Insets::symmetric(Gap::xxxl, Gap::xxl));
 }
 
