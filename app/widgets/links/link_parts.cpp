@@ -158,7 +158,7 @@ QWidget *sheetSurface(QWidget *content)
     return new SheetSurface(content);
 }
 
-void setEnabledKeepingFocus(QPushButton *button, bool enabled, QWidget *keeper)
+void setEnabledKeepingFocus(QAbstractButton *button, bool enabled, QWidget *keeper)
 {
     if (!enabled && button->hasFocus() && keeper && keeper->isEnabled() && keeper->isVisible())
         keeper->setFocus(Qt::OtherFocusReason);

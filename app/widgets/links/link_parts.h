@@ -48,7 +48,7 @@ void styleActionButton(QPushButton *button, const QColor &color, bool filled);
 // Enables or disables `button`. A button disabled while it holds the keyboard focus hands the focus to
 // `keeper` (the field it acts on): left to itself the focus would move on to the next widget in the
 // chain, often the page's Back button, where the next Space or Enter would leave the page.
-void setEnabledKeepingFocus(QPushButton *button, bool enabled, QWidget *keeper);
+void setEnabledKeepingFocus(QAbstractButton *button, bool enabled, QWidget *keeper);
 
 // `content` on the theme's surface with rounded top corners, for a bottom sheet whose content is a
 // plain (transparent) box: without it the page behind shows through the sheet.

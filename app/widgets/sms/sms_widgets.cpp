@@ -46,14 +46,6 @@ QWidget *senderAvatar(const QString &initial, const QColor &colour, int side, Te
     return tile;
 }
 
-// Moves the focus to `keeper` before `button` is disabled while it holds it.
-void setEnabledKeeping(QAbstractButton *button, bool enabled, QWidget *keeper)
-{
-    if (!enabled && button->hasFocus())
-        keeper->setFocus(Qt::OtherFocusReason);
-    button->setEnabled(enabled);
-}
-
 QWidget *wrapCard(QWidget *self, QWidget *content, std::function<void()> onTap = {},
                   std::optional<QColor> tint = std::nullopt)
 {
@@ -586,7 +578,7 @@ void SmsInputWidget::refreshButton()
 {
     m_analyze->setText(m_analyzing ? QStringLiteral("Analyzing...") : QStringLiteral("Analyze"));
     m_analyze->setAccessibleName(m_analyze->text());
-    setEnabledKeeping(m_analyze, !m_analyzing && !m_content->toPlainText().isEmpty(), m_content);
+    setEnabledKeepingFocus(m_analyze, !m_analyzing && !m_content->toPlainText().isEmpty(), m_content);
 }
 
 } // namespace kav::app
