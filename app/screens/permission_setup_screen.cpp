@@ -312,19 +312,20 @@ void PermissionSetupScreen::render()
 {
     Column &list = body();
     list.clear();
-    auto *view = new StateView;
-    view->setObjectName(QStringLiteral("permissionState"));
-    list.add(view);
-    if (m_loading) {
-        view->showLoading();
-    } else if (m_error) {
-        view->showError(*m_error,
-                        [this] { startDetached(checkPermissions(), "PermissionSetupScreen.check"); });
-    } else if (!m_result) {
-        view->showLoading(QStringLiteral("Loading..."));
+    if (m_loading || m_error || !m_result) {
+        auto *view = new StateView;
+        view->setObjectName(QStringLiteral("permissionState"));
+        if (m_loading)
+            view->showLoading();
+        else if (m_error)
+            view->showError(*m_error,
+                            [this] { startDetached(checkPermissions(), "PermissionSetupScreen.check"); });
+        else
+            view->showLoading(QStringLiteral("Loading..."));
+        list.add(view);
     } else {
         const QList<PermissionGroup> &groups = permissionGroups();
-        view->showContent(column(
+        list.add(column(
             Gap::md,
             {capabilityCard(*m_result), groupHeader(groups.at(0)),
              cardRow(icon(QStringLiteral("folder"), IconSize::large, Ink::accent),

@@ -2,7 +2,9 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "presentation/kit/filled_button.h"
 #include "presentation/kit/page_scroll.h"
+#include "presentation/kit/state_view.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/confirm_sheet.h"
@@ -22,8 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QPushButton>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -119,58 +120,51 @@ QString ageText(const QDateTime &then)
     return QStringLiteral("%1d ago").arg(minutes / (24 * 60));
 }
 
-QWidget *emptyState(const QString &icon, const QString &title, const QString &text)
-{
-    auto *box = plainBox();
-    auto *column = columnIn(box, 8);
-    column->setContentsMargins(0, 40, 0, 0);
-    column->addWidget(iconLabel(icon, 56, AppColors::text2()), 0, Qt::AlignHCenter);
-    auto *heading = textLine(title, 18, surfaceInk(), 700);
-    heading->setAlignment(Qt::AlignCenter);
-    column->addWidget(heading);
-    auto *body = textLine(text, 14, AppColors::text2(), 400, true);
-    body->setAlignment(Qt::AlignCenter);
-    column->addWidget(body);
-    column->addStretch(1);
-    return box;
-}
-
 } // namespace
 
 ScamDetectionScreen::ScamDetectionScreen(ScamDetectionProvider &provider, FilePicker pickFile,
                                          QWidget *parent)
-    : QWidget(parent), m_provider(provider),
+    : FeatureScreen(QStringLiteral("scamDetectionScreen"), parent), m_provider(provider),
       m_pickFile(pickFile ? std::move(pickFile) : FilePicker(pickWithDialog))
 {
-    setObjectName(QStringLiteral("scamDetectionScreen"));
-    popOnEscape(this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    GlassTabPageOptions options;
+    options.searchHint = QStringLiteral("Search scams...");
+    m_clear = iconButton(QStringLiteral("trash_bin_minimalistic"), QStringLiteral("Clear History"), [this] {
+        startDetached(confirmClearHistory(), "ScamDetectionScreen.clearHistory");
+    });
+    m_clear->setObjectName(QStringLiteral("clearHistoryButton"));
+    options.actions = {m_clear};
+    setUpTabs(QStringLiteral("Scam Detection"),
+              {{QStringLiteral("Analyze"), QStringLiteral("magnifer")},
+               {QStringLiteral("History"), QStringLiteral("chart")},
+               {QStringLiteral("Patterns"), QStringLiteral("link_round")}},
+              true, std::move(options));
 
-    auto *analyzeTab = plainBox();
-    auto *column = columnIn(analyzeTab, 12);
+    // The Analyze tab keeps its fields across renders; the parts around them are made anew.
+    Column &analyzeTab = tab(0);
     m_statsBox = plainBox();
-    column->addWidget(m_statsBox);
-    column->addWidget(textLine(QStringLiteral("Select Content Type"), 16, surfaceInk(), 700));
-    auto *chips = plainBox();
-    auto *chipRow = rowIn(chips, 6);
+    analyzeTab.add(m_statsBox);
+    analyzeTab.add(text(QStringLiteral("Select Content Type"), TextRole::title));
+    QList<Item> chips;
     for (ScamContentType type : {ScamContentType::text, ScamContentType::url, ScamContentType::image,
                                  ScamContentType::voice, ScamContentType::phone}) {
-        auto *chip = actionButton(label(type), {}, AppColors::text2());
+        FilledButton *chip = tintedButton(
+            label(type), {},
+            [this, type] { return type == m_selected ? AppColors::accentInk() : AppColors::text2(); },
+            [this, type] { selectType(type); });
         chip->setObjectName(QStringLiteral("typeChip_") + wireString(type));
-        connect(chip, &QPushButton::clicked, this, [this, type] { selectType(type); });
         m_chips.append(chip);
-        chipRow->addWidget(chip);
+        chips << chip;
     }
-    chipRow->addStretch(1);
-    column->addWidget(sidewaysStrip(chips));
+    chips << stretch();
+    analyzeTab.add(sidewaysStrip(row(Gap::xs, chips)));
 
     m_text = new QPlainTextEdit;
     m_text->setObjectName(QStringLiteral("scamTextField"));
     m_text->setAccessibleName(QStringLiteral("Message to analyze"));
     m_text->setPlaceholderText(QStringLiteral("Paste suspicious message or text..."));
     m_text->setTabChangesFocus(true);
-    m_text->setFixedHeight(m_text->fontMetrics().lineSpacing() * 5 + 16);
+    m_text->setFixedHeight(m_text->fontMetrics().lineSpacing() * 5 + Space::lg);
     m_url = new QLineEdit;
     m_url->setObjectName(QStringLiteral("scamUrlField"));
     m_url->setPlaceholderText(QStringLiteral("Enter URL to check..."));
@@ -179,51 +173,32 @@ ScamDetectionScreen::ScamDetectionScreen(ScamDetectionProvider &provider, FilePi
     m_phone->setPlaceholderText(QStringLiteral("Enter phone number..."));
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     m_fileBox = plainBox();
-    column->addWidget(m_text);
-    column->addWidget(m_url);
-    column->addWidget(m_phone);
-    column->addWidget(m_fileBox);
+    analyzeTab.add(m_text);
+    analyzeTab.add(m_url);
+    analyzeTab.add(m_phone);
+    analyzeTab.add(m_fileBox);
 
-    m_analyze = actionButton(QStringLiteral("Analyze for Scams"), QStringLiteral("shield_check"),
-                             QColor::fromRgba(Palette::lime), true);
-    m_analyze->setObjectName(QStringLiteral("analyzeScamButton"));
-    connect(m_analyze, &QPushButton::clicked, this,
-            [this] { startDetached(analyze(), "ScamDetectionScreen.analyze"); });
-    for (QLineEdit *field : {m_url, m_phone})
-        connect(field, &QLineEdit::returnPressed, m_analyze, &QPushButton::click);
-    column->addWidget(m_analyze);
-    m_extrasBox = plainBox();
-    column->addWidget(m_extrasBox);
-    column->addStretch(1);
-
-    m_historyBox = plainBox();
-    m_patternsBox = plainBox();
-    GlassTabPageOptions options;
-    options.searchHint = QStringLiteral("Search scams...");
-    m_clear =
-        iconButton(QStringLiteral("trash_bin_minimalistic"), &surfaceInk, QStringLiteral("Clear History"));
-    m_clear->setObjectName(QStringLiteral("clearHistoryButton"));
-    connect(m_clear, &QAbstractButton::clicked, this,
-            [this] { startDetached(confirmClearHistory(), "ScamDetectionScreen.clearHistory"); });
-    options.actions = {m_clear};
-    const QMargins padding(16, 12, 16, 96);
-    QList<GlassTab> tabs{
-        {QStringLiteral("Analyze"), QStringLiteral("magnifer"), makePageScroll(analyzeTab, padding)},
-        {QStringLiteral("History"), QStringLiteral("chart"), makePageScroll(m_historyBox, padding)},
-        {QStringLiteral("Patterns"), QStringLiteral("link_round"), makePageScroll(m_patternsBox, padding)},
-    };
-    m_page = new GlassTabPage(QStringLiteral("Scam Detection"), tabs, true, options, this);
-    layout->addWidget(m_page);
-    connect(&m_provider, &ScamDetectionProvider::changed, this, &ScamDetectionScreen::rebuild);
-    rebuild();
-    QPointer<ScamDetectionProvider> guarded(&m_provider);
-    QMetaObject::invokeMethod(
-        this,
-        [guarded] {
-            if (guarded)
-                startDetached(guarded->init(), "ScamDetectionProvider.init");
+    FilledButton *analyzeButton = tintedButton(
+        QStringLiteral("Analyze for Scams"), QStringLiteral("shield_check"),
+        [] { return QColor::fromRgba(Palette::lime); },
+        [this] {
+            startDetached(analyze(), "ScamDetectionScreen.analyze");
+            refresh(); // the button is disabled at once: a second press starts nothing
         },
-        Qt::QueuedConnection);
+        true);
+    analyzeButton->setObjectName(QStringLiteral("analyzeScamButton"));
+    analyzeButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_analyze = analyzeButton;
+    for (QLineEdit *field : {m_url, m_phone})
+        connect(field, &QLineEdit::returnPressed, m_analyze, &QAbstractButton::click);
+    analyzeTab.add(m_analyze);
+    m_extrasBox = plainBox();
+    analyzeTab.add(m_extrasBox);
+    analyzeTab.addStretch();
+
+    watch(m_provider);
+    refresh();
+    startProvider(m_provider, &ScamDetectionProvider::init, "ScamDetectionProvider.init");
 }
 
 ScamDetectionScreen::~ScamDetectionScreen() = default;
@@ -252,7 +227,7 @@ void ScamDetectionScreen::selectType(ScamContentType type)
     m_selected = type;
     m_picked.reset();
     m_mediaNotice.reset();
-    rebuild();
+    refresh();
 }
 
 void ScamDetectionScreen::pickFile()
@@ -260,7 +235,7 @@ void ScamDetectionScreen::pickFile()
     if (m_isPicking)
         return;
     m_isPicking = true;
-    rebuild();
+    refresh();
     const QString path = m_pickFile(this, m_selected);
     m_isPicking = false;
     if (!path.isEmpty()) {
@@ -277,7 +252,7 @@ void ScamDetectionScreen::pickFile()
             m_mediaNotice.reset();
         }
     }
-    rebuild();
+    refresh();
 }
 
 QCoro::Task<> ScamDetectionScreen::analyze()
@@ -317,78 +292,30 @@ QCoro::Task<> ScamDetectionScreen::analyze()
                       "Image analysis isn't available right now — it isn't enabled on our servers.")
                 : QStringLiteral(
                       "Voice analysis isn't available right now — it isn't enabled on our servers.");
-        rebuild();
+        refresh();
     }
 }
 
-void ScamDetectionScreen::rebuild()
+void ScamDetectionScreen::render()
 {
-    // Figures.
-    auto *stats = plainBox();
-    auto *statsRow = rowIn(stats, 12);
-    auto tile = [](int value, const QString &caption, const QColor &ink) {
-        auto *box = plainBox();
-        auto *column = columnIn(box, 2);
-        auto *number = textLine(QString::number(value), 28, ink, 700);
-        number->setAlignment(Qt::AlignCenter);
-        auto *text = textLine(caption, 12, AppColors::text2());
-        text->setAlignment(Qt::AlignCenter);
-        column->addWidget(number);
-        column->addWidget(text);
-        return new GlassCard(box);
-    };
-    statsRow->addWidget(tile(m_provider.totalScanned(), QStringLiteral("Scanned"), AppColors::accentInk()),
-                        1);
-    statsRow->addWidget(tile(m_provider.scamsDetected(), QStringLiteral("Detected"), Red), 1);
-    refillBox(m_statsBox, stats);
-
+    refillBox(m_statsBox, buildStats());
     const QList<ScamContentType> order{ScamContentType::text, ScamContentType::url, ScamContentType::image,
                                        ScamContentType::voice, ScamContentType::phone};
     for (int i = 0; i < m_chips.size(); ++i) {
-        const bool selected = order.at(i) == m_selected;
-        styleActionButton(m_chips.at(i), selected ? AppColors::accentInk() : AppColors::text2(), false);
-        m_chips.at(i)->setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
+        m_chips.at(i)->setAccessibleDescription(order.at(i) == m_selected ? QStringLiteral("selected")
+                                                                          : QString());
+        m_chips.at(i)->update();
     }
     const bool media = m_selected == ScamContentType::image || m_selected == ScamContentType::voice;
     m_text->setVisible(m_selected == ScamContentType::text);
     m_url->setVisible(m_selected == ScamContentType::url);
     m_phone->setVisible(m_selected == ScamContentType::phone);
     m_fileBox->setVisible(media);
-    if (media) {
-        auto *file = plainBox();
-        auto *fileColumn = columnIn(file, 6);
-        auto *line = plainBox();
-        auto *lineRow = rowIn(line, 10);
-        const bool image = m_selected == ScamContentType::image;
-        lineRow->addWidget(iconLabel(image ? QStringLiteral("gallery") : QStringLiteral("microphone"), 20,
-                                     AppColors::accentInk()));
-        const QString text = m_picked
-                                 ? QStringLiteral("%1 (%2)").arg(m_picked->name, sizeText(m_picked->size))
-                             : image ? QStringLiteral("Select a screenshot or image to analyze")
-                                     : QStringLiteral("Select a voice message or audio file to analyze");
-        auto *label = textLine(text, 13, surfaceInk());
-        label->setObjectName(QStringLiteral("pickedFileLabel"));
-        lineRow->addWidget(label, 1);
-        auto *choose = actionButton(m_picked ? QStringLiteral("Change") : QStringLiteral("Choose"), {},
-                                    AppColors::accentInk());
-        choose->setObjectName(QStringLiteral("chooseFileButton"));
-        choose->setEnabled(!m_isPicking);
-        connect(choose, &QPushButton::clicked, this, &ScamDetectionScreen::pickFile);
-        lineRow->addWidget(choose);
-        fileColumn->addWidget(line);
-        if (m_mediaNotice) {
-            auto *notice = plainBox();
-            auto *noticeRow = rowIn(notice, 6);
-            noticeRow->addWidget(iconLabel(QStringLiteral("info_circle"), 14, Pink));
-            auto *noticeText = textLine(*m_mediaNotice, 12, Pink);
-            noticeText->setObjectName(QStringLiteral("mediaNotice"));
-            noticeRow->addWidget(noticeText, 1);
-            fileColumn->addWidget(notice);
-        }
-        refillBox(m_fileBox, new GlassCard(file));
-    }
+    if (media)
+        refillBox(m_fileBox, buildFileCard());
     m_analyze->setText(m_provider.isAnalyzing() ? QStringLiteral("Analyzing...")
                                                 : QStringLiteral("Analyze for Scams"));
+    m_analyze->setAccessibleName(m_analyze->text());
     QWidget *keeper = m_chips.value(order.indexOf(m_selected));
     if (m_selected == ScamContentType::text)
         keeper = m_text;
@@ -398,9 +325,44 @@ void ScamDetectionScreen::rebuild()
         keeper = m_phone;
     setEnabledKeepingFocus(m_analyze, !m_provider.isAnalyzing() && (!media || m_picked), keeper);
     refillBox(m_extrasBox, buildAnalyzeExtras());
-    refillBox(m_historyBox, buildHistory());
-    refillBox(m_patternsBox, buildPatterns());
+    renderHistory(tab(1));
+    renderPatterns(tab(2));
     m_clear->setVisible(!m_provider.analysisHistory().isEmpty());
+}
+
+QWidget *ScamDetectionScreen::buildStats()
+{
+    auto tile = [](int value, const QString &caption, Ink ink) {
+        return card(column(Gap::xxs, {centredText(QString::number(value), TextRole::display, ink),
+                                      centredText(caption, TextRole::label, Ink::muted)}));
+    };
+    return row(Gap::md,
+               {fill(tile(m_provider.totalScanned(), QStringLiteral("Scanned"), Ink::accent)),
+                fill(tile(m_provider.scamsDetected(), QStringLiteral("Detected"), Ink::fixed(Red)))});
+}
+
+QWidget *ScamDetectionScreen::buildFileCard()
+{
+    const bool image = m_selected == ScamContentType::image;
+    const QString line = m_picked ? QStringLiteral("%1 (%2)").arg(m_picked->name, sizeText(m_picked->size))
+                         : image  ? QStringLiteral("Select a screenshot or image to analyze")
+                                  : QStringLiteral("Select a voice message or audio file to analyze");
+    QWidget *name = text(line, TextRole::small);
+    name->setObjectName(QStringLiteral("pickedFileLabel"));
+    FilledButton *choose = tintedButton(m_picked ? QStringLiteral("Change") : QStringLiteral("Choose"), {},
+                                        &AppColors::accentInk, [this] { pickFile(); });
+    choose->setObjectName(QStringLiteral("chooseFileButton"));
+    choose->setEnabled(!m_isPicking);
+    QList<Item> items{row(Gap::md, {icon(image ? QStringLiteral("gallery") : QStringLiteral("microphone"),
+                                         IconSize::medium, Ink::accent),
+                                    fill(name), choose})};
+    if (m_mediaNotice) {
+        QWidget *notice = text(*m_mediaNotice, TextRole::label, Ink::fixed(Pink));
+        notice->setObjectName(QStringLiteral("mediaNotice"));
+        items << row(Gap::xs,
+                     {icon(QStringLiteral("info_circle"), IconSize::small, Ink::fixed(Pink)), fill(notice)});
+    }
+    return card(column(Gap::xs, items));
 }
 
 QWidget *ScamDetectionScreen::buildAnalyzeExtras()
@@ -414,14 +376,14 @@ QWidget *ScamDetectionScreen::buildAnalyzeExtras()
         auto *text = textLine(*error, 13, surfaceInk());
         text->setObjectName(QStringLiteral("scamError"));
         row->addWidget(text, 1);
-        auto *close =
-            iconButton(QStringLiteral("close_circle"), &AppColors::text2, QStringLiteral("Dismiss"));
         QPointer<ScamDetectionProvider> provider(&m_provider);
-        connect(close, &QAbstractButton::clicked, this, [provider] {
-            if (provider)
-                provider->clearError();
-        });
-        row->addWidget(close);
+        row->addWidget(iconButton(
+            QStringLiteral("close_circle"), QStringLiteral("Dismiss"),
+            [provider] {
+                if (provider)
+                    provider->clearError();
+            },
+            IconSize::medium, Ink::muted));
         GlassCard::Params params;
         params.tintColor = withAlpha(Red, 38);
         column->addWidget(new GlassCard(content, params));
@@ -493,40 +455,42 @@ QWidget *ScamDetectionScreen::resultCard(const ScamAnalysisResult &result)
     return new GlassCard(content, params);
 }
 
-QWidget *ScamDetectionScreen::buildHistory()
+void ScamDetectionScreen::renderHistory(Column &column)
 {
+    column.clear();
     const auto &history = m_provider.analysisHistory();
-    if (history.isEmpty())
-        return emptyState(QStringLiteral("chart"), QStringLiteral("No History"),
-                          QStringLiteral("Your scam analysis history will appear here"));
-    auto *box = plainBox();
-    auto *column = columnIn(box, 0);
+    if (history.isEmpty()) {
+        auto *empty = new StateView;
+        empty->showEmpty(QStringLiteral("chart"), QStringLiteral("No History"),
+                         QStringLiteral("Your scam analysis history will appear here"));
+        column.add(empty);
+        return;
+    }
     for (const ScamAnalysisResult &result : history) {
         const QColor risk = QColor::fromRgba(result.riskColor());
         auto *content = plainBox();
-        auto *row = rowIn(content, 10);
+        auto *row = rowIn(content, Space::md);
         row->addWidget(
             iconLabel(result.isScam ? QStringLiteral("danger_triangle") : QStringLiteral("check_circle"), 24,
                       AppColors::glyphInk(risk)));
         auto *texts = plainBox();
-        auto *textColumn = columnIn(texts, 2);
-        textColumn->addWidget(textLine(label(result.contentType), 14, surfaceInk(), 600));
-        textColumn->addWidget(textLine(contentPreview(result), 12, AppColors::text2()));
+        auto *textColumn = columnIn(texts, Space::xxs);
+        textColumn->addWidget(textLine(label(result.contentType), TypeSize::body, surfaceInk(), 600));
+        textColumn->addWidget(textLine(contentPreview(result), TypeSize::label, AppColors::text2()));
         row->addWidget(texts, 1);
         auto *side = plainBox();
-        auto *sideColumn = columnIn(side, 4);
+        auto *sideColumn = columnIn(side, Space::xs);
         sideColumn->addWidget(tintedPill({}, result.riskLevel(), risk, AppColors::glyphInk(risk), 11));
         if (result.offline)
             sideColumn->addWidget(
                 tintedPill({}, QStringLiteral("Offline analysis"), Pink, AppColors::glyphInk(Pink), 10));
-        sideColumn->addWidget(textLine(ageText(result.analyzedAt), 11, AppColors::text2()));
+        sideColumn->addWidget(textLine(ageText(result.analyzedAt), TypeSize::caption, AppColors::text2()));
         row->addWidget(side);
         GlassCard::Params params;
         params.onTap = [this, result] { showDetail(result); };
-        column->addWidget(new GlassCard(content, params));
+        column.add(new GlassCard(content, params));
     }
-    column->addStretch(1);
-    return box;
+    column.addStretch();
 }
 
 void ScamDetectionScreen::showDetail(const ScamAnalysisResult &result)
@@ -550,68 +514,49 @@ void ScamDetectionScreen::showDetail(const ScamAnalysisResult &result)
         "ScamDetectionScreen.showDetail");
 }
 
-QWidget *ScamDetectionScreen::buildPatterns()
+void ScamDetectionScreen::renderPatterns(Column &column)
 {
-    if (m_provider.isLoadingPatterns()) {
-        auto *box = plainBox();
-        auto *column = columnIn(box, 0);
-        column->setContentsMargins(0, 40, 0, 0);
-        auto *busy = new QProgressBar;
-        busy->setRange(0, 0);
-        busy->setTextVisible(false);
-        busy->setFixedSize(80, 4);
-        column->addWidget(busy, 0, Qt::AlignHCenter);
-        column->addStretch(1);
-        return box;
-    }
+    column.clear();
     const auto &patterns = m_provider.patterns();
-    if (patterns.isEmpty() && m_provider.error()) {
-        auto *box = plainBox();
-        auto *column = columnIn(box, 10);
-        column->setContentsMargins(0, 40, 0, 0);
-        column->addWidget(iconLabel(QStringLiteral("danger_circle"), 48, Red), 0, Qt::AlignHCenter);
-        auto *text = textLine(*m_provider.error(), 13, surfaceInk(), 400, true);
-        text->setAlignment(Qt::AlignCenter);
-        column->addWidget(text);
-        auto *retry = actionButton(QStringLiteral("Retry"), {}, AppColors::accentInk());
-        retry->setObjectName(QStringLiteral("retryPatternsButton"));
+    if (m_provider.isLoadingPatterns() || patterns.isEmpty()) {
+        auto *view = new StateView;
+        view->setObjectName(QStringLiteral("patternsState"));
         QPointer<ScamDetectionProvider> provider(&m_provider);
-        connect(retry, &QPushButton::clicked, this, [provider] {
-            if (provider)
-                startDetached(provider->loadPatterns(), "ScamDetectionProvider.loadPatterns");
-        });
-        column->addWidget(retry, 0, Qt::AlignHCenter);
-        column->addStretch(1);
-        return box;
+        if (m_provider.isLoadingPatterns())
+            view->showLoading();
+        else if (m_provider.error())
+            view->showError(*m_provider.error(), [provider] {
+                if (provider)
+                    startDetached(provider->loadPatterns(), "ScamDetectionProvider.loadPatterns");
+            });
+        else
+            view->showEmpty(QStringLiteral("link_round"), QStringLiteral("No Patterns"),
+                            QStringLiteral("Scam patterns will be displayed here"));
+        column.add(view);
+        return;
     }
-    if (patterns.isEmpty())
-        return emptyState(QStringLiteral("link_round"), QStringLiteral("No Patterns"),
-                          QStringLiteral("Scam patterns will be displayed here"));
-    auto *box = plainBox();
-    auto *column = columnIn(box, 0);
     for (const ScamPattern &pattern : patterns) {
         const QColor ink = patternColor(pattern.scamType);
         auto *content = plainBox();
-        auto *row = rowIn(content, 12);
+        auto *row = rowIn(content, Space::md);
         row->addWidget(iconLabel(patternIcon(pattern.scamType), 24, ink), 0, Qt::AlignTop);
         auto *texts = plainBox();
-        auto *textColumn = columnIn(texts, 4);
-        textColumn->addWidget(textLine(pattern.name(), 14, surfaceInk(), 600));
-        textColumn->addWidget(textLine(label(pattern.scamType), 12, ink));
-        textColumn->addWidget(textLine(pattern.description, 13, AppColors::text2(), 400, true));
+        auto *textColumn = columnIn(texts, Space::xs);
+        textColumn->addWidget(textLine(pattern.name(), TypeSize::body, surfaceInk(), 600));
+        textColumn->addWidget(textLine(label(pattern.scamType), TypeSize::label, ink));
+        textColumn->addWidget(textLine(pattern.description, TypeSize::small, AppColors::text2(), 400, true));
         if (!pattern.indicators.isEmpty()) {
             auto *chips = plainBox();
-            auto *chipColumn = columnIn(chips, 6);
+            auto *chipColumn = columnIn(chips, Space::xs);
             for (const QString &indicator : pattern.indicators.mid(0, 5))
                 chipColumn->addWidget(tintedPill({}, indicator, mutedInk(), AppColors::text2(), 11, 20, 0, 8),
                                       0, Qt::AlignLeft);
             textColumn->addWidget(chips);
         }
         row->addWidget(texts, 1);
-        column->addWidget(new GlassCard(content));
+        column.add(new GlassCard(content));
     }
-    column->addStretch(1);
-    return box;
+    column.addStretch();
 }
 
 QCoro::Task<> ScamDetectionScreen::confirmClearHistory()

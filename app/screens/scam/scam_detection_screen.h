@@ -3,23 +3,20 @@
 // read it, browse this run's verdicts and the backend's catalogue of scam patterns. Reads and drives
 // the application's ScamDetectionProvider.
 #include "models/api/scam_models.h"
-#include "presentation/widgets/glass_tab_page.h"
+#include "presentation/kit/feature_screen.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
-#include <QPointer>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 
 namespace kav::app {
 
-class IconButton;
 class ScamDetectionProvider;
 
 // A picked picture or recording.
@@ -29,7 +26,7 @@ struct PickedFile {
     QByteArray bytes;
 };
 
-class ScamDetectionScreen : public QWidget {
+class ScamDetectionScreen : public FeatureScreen {
     Q_OBJECT
 public:
     // Largest picture or recording sent for analysis (the Base64 text grows it by a third).
@@ -46,11 +43,11 @@ public:
     // "512 B", "1.5 KB", "1.0 MB".
     static QString sizeText(qint64 bytes);
 
-    GlassTabPage *page() const { return m_page; }
+    GlassTabPage *page() const { return tabPage(); }
     QPlainTextEdit *textField() const { return m_text; }
     QLineEdit *urlField() const { return m_url; }
     QLineEdit *phoneField() const { return m_phone; }
-    QPushButton *analyzeButton() const { return m_analyze; }
+    QAbstractButton *analyzeButton() const { return m_analyze; }
     const std::optional<QString> &mediaNotice() const { return m_mediaNotice; }
     const std::optional<PickedFile> &pickedFile() const { return m_picked; }
 
@@ -58,18 +55,21 @@ public:
     QCoro::Task<> analyze();
     void pickFile();
 
+protected:
+    void render() override;
+
 private:
-    void rebuild();
+    QWidget *buildStats();
+    QWidget *buildFileCard();
     QWidget *buildAnalyzeExtras();
-    QWidget *buildHistory();
-    QWidget *buildPatterns();
+    void renderHistory(Column &column);
+    void renderPatterns(Column &column);
     QWidget *resultCard(const ScamAnalysisResult &result);
     void showDetail(const ScamAnalysisResult &result);
     QCoro::Task<> confirmClearHistory();
 
     ScamDetectionProvider &m_provider;
     FilePicker m_pickFile;
-    QPointer<GlassTabPage> m_page;
     ScamContentType m_selected = ScamContentType::text;
     std::optional<PickedFile> m_picked;
     std::optional<QString> m_mediaNotice;
@@ -77,14 +77,12 @@ private:
     QPlainTextEdit *m_text = nullptr;
     QLineEdit *m_url = nullptr;
     QLineEdit *m_phone = nullptr;
-    QPushButton *m_analyze = nullptr;
-    QList<QPushButton *> m_chips;
+    QAbstractButton *m_analyze = nullptr;
+    QList<QAbstractButton *> m_chips;
     QWidget *m_statsBox = nullptr;
     QWidget *m_fileBox = nullptr;
     QWidget *m_extrasBox = nullptr;
-    QWidget *m_historyBox = nullptr;
-    QWidget *m_patternsBox = nullptr;
-    IconButton *m_clear = nullptr;
+    QWidget *m_clear = nullptr;
 };
 
 } // namespace kav::app

@@ -1,7 +1,8 @@
 #include "screens/sms_protection/sms_protection_screen.h"
 
 #include "core/async.h"
-#include "presentation/kit/page_scroll.h"
+#include "presentation/kit/filled_button.h"
+#include "presentation/kit/state_view.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -17,9 +18,7 @@
 #include "widgets/sms/sms_widgets.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QScrollArea>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace kav::app {
@@ -28,7 +27,6 @@ namespace {
 
 const QColor Grey = QColor::fromRgba(Palette::grey);
 const QColor Pink = QColor::fromRgba(Palette::pink);
-const QColor Red = QColor::fromRgba(Palette::coralRed);
 
 QString emptyMessage(const SmsProvider &provider)
 {
@@ -67,28 +65,26 @@ QWidget *banner(const QString &icon, const QColor &tint, const QString &text, co
                 std::function<void()> action = {})
 {
     auto *content = plainBox();
-    auto *row = rowIn(content, 10);
+    auto *row = rowIn(content, Space::md);
     row->addWidget(iconLabel(icon, 18, tint));
-    auto *label = textLine(text, 13, surfaceInk());
+    auto *label = textLine(text, TypeSize::small, surfaceInk());
     label->setObjectName(QStringLiteral("inboxBanner"));
     row->addWidget(label, 1);
-    if (!actionLabel.isEmpty() && action) {
-        auto *button = actionButton(actionLabel, {}, tint);
-        QObject::connect(button, &QPushButton::clicked, button, [action] { action(); });
-        row->addWidget(button);
-    }
+    if (!actionLabel.isEmpty() && action)
+        row->addWidget(tintedButton(
+            actionLabel, {}, [tint] { return tint; }, std::move(action)));
     GlassCard::Params params;
     params.tintColor = withAlpha(tint, 38);
     return new GlassCard(content, params);
 }
 
-QWidget *statusRow(const QString &icon, const QString &label, const QString &value, const QColor &tint)
+QWidget *monitorLine(const QString &icon, const QString &label, const QString &value, const QColor &tint)
 {
     auto *line = plainBox();
-    auto *row = rowIn(line, 10);
+    auto *row = rowIn(line, Space::md);
     row->addWidget(iconLabel(icon, 18, AppColors::text2()));
-    row->addWidget(textLine(label, 14, surfaceInk()), 1);
-    auto *pill = tintedPill({}, value, tint, tint, 12, 51, 0, 10);
+    row->addWidget(textLine(label, TypeSize::body, surfaceInk()), 1);
+    auto *pill = tintedPill({}, value, tint, tint, TypeSize::label, 51, 0, 10);
     pill->setObjectName(QStringLiteral("status_") + label);
     row->addWidget(pill);
     return line;
@@ -97,56 +93,32 @@ QWidget *statusRow(const QString &icon, const QString &label, const QString &val
 } // namespace
 
 SmsProtectionScreen::SmsProtectionScreen(SmsProvider &provider, QWidget *parent)
-    : QWidget(parent), m_provider(provider)
+    : FeatureScreen(QStringLiteral("smsProtectionScreen"), parent), m_provider(provider)
 {
-    setObjectName(QStringLiteral("smsProtectionScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    popOnEscape(this);
-
-    m_inboxBox = plainBox();
     m_resultBox = plainBox();
-    m_statsBox = plainBox();
     m_actionsBox = plainBox();
-
-    auto *check = plainBox();
-    auto *checkColumn = columnIn(check, 12);
     m_input = new SmsInputWidget([this](const QString &content, const std::optional<QString> &sender) {
         startDetached(analyzeManual(content, sender), "SmsProtectionScreen.analyzeManual");
     });
-    checkColumn->addWidget(m_input);
-    checkColumn->addWidget(m_resultBox);
-    checkColumn->addStretch(1);
 
     GlassTabPageOptions options;
     options.searchHint = QStringLiteral("Search messages...");
-    options.onSearchChanged = [this](const QString &text) {
-        m_search = text;
-        rebuild();
-    };
-    auto *blocked = iconButton(QStringLiteral("forbidden"), &surfaceInk, QStringLiteral("Blocked Senders"));
-    blocked->setObjectName(QStringLiteral("blockedSendersButton"));
-    connect(blocked, &QAbstractButton::clicked, this, &SmsProtectionScreen::showBlockedSenders);
-    options.actions = {blocked};
+    options.actions = {iconButton(QStringLiteral("forbidden"), QStringLiteral("Blocked Senders"),
+                                  [this] { showBlockedSenders(); })};
+    options.actions.first()->setObjectName(QStringLiteral("blockedSendersButton"));
     options.header = m_actionsBox;
-    const QMargins padding(16, 12, 16, 96);
-    QList<GlassTab> tabs{
-        {QStringLiteral("Inbox"), QStringLiteral("inbox"), makePageScroll(m_inboxBox, padding)},
-        {QStringLiteral("Check"), QStringLiteral("shield_check"), makePageScroll(check, padding)},
-        {QStringLiteral("Stats"), QStringLiteral("chart"), makePageScroll(m_statsBox, padding)},
-    };
-    m_page = new GlassTabPage(QStringLiteral("SMS Protection"), tabs, true, options, this);
-    layout->addWidget(m_page);
-    connect(&m_provider, &SmsProvider::changed, this, &SmsProtectionScreen::rebuild);
-    rebuild();
-    QPointer<SmsProvider> guarded(&m_provider);
-    QMetaObject::invokeMethod(
-        this,
-        [guarded] {
-            if (guarded)
-                startDetached(guarded->init(), "SmsProvider.init");
-        },
-        Qt::QueuedConnection);
+    setUpTabs(QStringLiteral("SMS Protection"),
+              {{QStringLiteral("Inbox"), QStringLiteral("inbox")},
+               {QStringLiteral("Check"), QStringLiteral("shield_check")},
+               {QStringLiteral("Stats"), QStringLiteral("chart")}},
+              true, std::move(options));
+    // The Check tab keeps its input across renders; only the verdict under it is made anew.
+    tab(1).add(m_input);
+    tab(1).add(m_resultBox);
+    tab(1).addStretch();
+    watch(m_provider);
+    refresh();
+    startProvider(m_provider, &SmsProvider::init, "SmsProvider.init");
 }
 
 SmsProtectionScreen::~SmsProtectionScreen() = default;
@@ -159,45 +131,43 @@ QWidget *SmsProtectionScreen::createPage()
                                  });
 }
 
-void SmsProtectionScreen::rebuild()
+void SmsProtectionScreen::render()
 {
     m_input->setAnalyzing(m_isManualAnalyzing);
-    refillBox(m_inboxBox, buildInbox());
+    renderInbox(tab(0));
     refillBox(m_resultBox, buildCheckResult());
-    refillBox(m_statsBox, buildStats());
+    renderStats(tab(2));
     refillBox(m_actionsBox, buildActionsRow());
 }
 
 QWidget *SmsProtectionScreen::buildActionsRow()
 {
-    auto *box = plainBox();
-    auto *row = rowIn(box, 8);
-    row->addStretch(1);
+    QList<Item> items{stretch()};
     const int count = m_provider.unanalyzedCount();
     if (count > 0) {
-        auto *scan = actionButton(m_provider.isAnalyzing() ? QStringLiteral("Scanning...")
-                                                           : QStringLiteral("Scan All (%1)").arg(count),
-                                  QStringLiteral("shield_check"), AppColors::accentInk());
+        QPointer<SmsProvider> provider(&m_provider);
+        FilledButton *scan = tintedButton(
+            m_provider.isAnalyzing() ? QStringLiteral("Scanning...")
+                                     : QStringLiteral("Scan All (%1)").arg(count),
+            QStringLiteral("shield_check"), &AppColors::accentInk, [provider] {
+                if (provider)
+                    startDetached(provider->analyzeAllMessages(), "SmsProvider.analyzeAllMessages");
+            });
         scan->setObjectName(QStringLiteral("scanAllButton"));
         scan->setEnabled(!m_provider.isAnalyzing());
-        QPointer<SmsProvider> provider(&m_provider);
-        connect(scan, &QPushButton::clicked, this, [provider] {
-            if (provider)
-                startDetached(provider->analyzeAllMessages(), "SmsProvider.analyzeAllMessages");
-        });
-        row->addWidget(scan);
+        items << scan;
     }
-    return box;
+    return row(Gap::sm, items);
 }
 
-QWidget *SmsProtectionScreen::buildInbox()
+void SmsProtectionScreen::renderInbox(Column &column)
 {
-    auto *box = plainBox();
-    auto *column = columnIn(box, 12);
+    column.clear();
     QPointer<SmsProvider> provider(&m_provider);
+    const QString search = searchText();
     switch (m_provider.platformStatus()) {
     case SmsPlatformStatus::permissionRequired:
-        column->addWidget(
+        column.add(
             banner(QStringLiteral("shield_keyhole_minimalistic"), Pink,
                    QStringLiteral("SMS permission is required to scan your inbox for phishing and scam "
                                   "texts."),
@@ -206,27 +176,34 @@ QWidget *SmsProtectionScreen::buildInbox()
                            startDetached(provider->requestSmsPermission(), "SmsProvider.permission");
                    }));
         break;
-    case SmsPlatformStatus::unsupported:
-        column->addWidget(banner(QStringLiteral("info_circle"), Grey,
-                                 m_provider.platformMessage().value_or(QStringLiteral(
-                                     "The SMS inbox is not accessible on this platform. Use the Check "
-                                     "tab to analyze message text manually."))));
+    case SmsPlatformStatus::unsupported: {
+        // No inbox here: the state view says why; messages handed over all the same are listed below.
+        auto *view = new StateView;
+        view->setObjectName(QStringLiteral("inboxState"));
+        view->showUnavailable(m_provider.platformMessage().value_or(
+            QStringLiteral("The SMS inbox is not accessible on this platform. Use the Check "
+                           "tab to analyze message text manually.")));
+        column.add(view);
         break;
-    case SmsPlatformStatus::error:
-        column->addWidget(banner(
-            QStringLiteral("danger_triangle"), Red,
+    }
+    case SmsPlatformStatus::error: {
+        auto *view = new StateView;
+        view->setObjectName(QStringLiteral("inboxState"));
+        view->showError(
             m_provider.platformMessage().value_or(QStringLiteral("The SMS pipeline reported an error.")),
-            QStringLiteral("Retry"), [provider] {
+            [provider] {
                 if (provider)
                     startDetached(provider->loadMessages(), "SmsProvider.loadMessages");
-            }));
+            });
+        column.add(view);
         break;
+    }
     default:
         break;
     }
 
     auto *chips = plainBox();
-    auto *chipRow = rowIn(chips, 6);
+    auto *chipRow = rowIn(chips, Space::xs);
     for (SmsFilter filter : {SmsFilter::all, SmsFilter::safe, SmsFilter::suspicious, SmsFilter::dangerous,
                              SmsFilter::unanalyzed})
         chipRow->addWidget(new SmsFilterChip(filter, m_provider.filter(), [provider](SmsFilter chosen) {
@@ -234,10 +211,10 @@ QWidget *SmsProtectionScreen::buildInbox()
                 provider->setFilter(chosen);
         }));
     chipRow->addStretch(1);
-    column->addWidget(sidewaysStrip(chips));
+    column.add(sidewaysStrip(chips));
 
     QList<SmsMessage> messages;
-    const QString query = m_search.toLower();
+    const QString query = search.toLower();
     for (const SmsMessage &message : m_provider.filteredMessages())
         if (query.isEmpty() || message.sender.toLower().contains(query) ||
             message.content.toLower().contains(query))
@@ -254,49 +231,45 @@ QWidget *SmsProtectionScreen::buildInbox()
                         }(provider, id),
                         "SmsProvider.analyzeMessage");
             };
-        column->addWidget(new SmsCard(
+        column.add(new SmsCard(
             message, [this, message] { openDetail(message); }, onAnalyze));
     }
     if (messages.isEmpty()) {
-        auto *empty = plainBox();
-        auto *emptyColumn = columnIn(empty, 10);
-        emptyColumn->setContentsMargins(0, 32, 0, 0);
-        emptyColumn->addWidget(iconLabel(QStringLiteral("chat_dots"), 56, AppColors::text2()), 0,
-                               Qt::AlignHCenter);
-        auto *title =
-            textLine(m_search.isEmpty() ? QStringLiteral("No Messages") : QStringLiteral("No Results"), 18,
-                     surfaceInk(), 700);
+        QWidget *title =
+            centredText(search.isEmpty() ? QStringLiteral("No Messages") : QStringLiteral("No Results"),
+                        TextRole::heading);
         title->setObjectName(QStringLiteral("emptyTitle"));
-        title->setAlignment(Qt::AlignCenter);
-        emptyColumn->addWidget(title);
-        auto *text = textLine(m_search.isEmpty() ? emptyMessage(m_provider)
-                                                 : QStringLiteral("No messages match \"%1\"").arg(m_search),
-                              14, AppColors::text2(), 400, true);
-        text->setObjectName(QStringLiteral("emptyText"));
-        text->setAlignment(Qt::AlignCenter);
-        emptyColumn->addWidget(text);
-        if (m_search.isEmpty() && m_provider.platformStatus() == SmsPlatformStatus::permissionRequired) {
-            auto *grant = actionButton(QStringLiteral("Grant SMS Permission"), QStringLiteral("shield_check"),
-                                       AppColors::accentInk(), true);
-            connect(grant, &QPushButton::clicked, this, [provider] {
-                if (provider)
-                    startDetached(provider->requestSmsPermission(), "SmsProvider.permission");
-            });
-            emptyColumn->addWidget(grant, 0, Qt::AlignHCenter);
-        }
-        if (m_search.isEmpty() && m_provider.filter() != SmsFilter::all) {
-            auto *all = actionButton(QStringLiteral("Show All Messages"), {}, AppColors::accentInk());
+        QWidget *message =
+            centredText(search.isEmpty() ? emptyMessage(m_provider)
+                                         : QStringLiteral("No messages match \"%1\"").arg(search),
+                        TextRole::body, Ink::muted);
+        message->setObjectName(QStringLiteral("emptyText"));
+        QList<Item> items{
+            aligned(icon(QStringLiteral("chat_dots"), IconSize::hero, Ink::muted), Qt::AlignHCenter), title,
+            message};
+        if (search.isEmpty() && m_provider.platformStatus() == SmsPlatformStatus::permissionRequired)
+            items << aligned(tintedButton(
+                                 QStringLiteral("Grant SMS Permission"), QStringLiteral("shield_check"),
+                                 &AppColors::accentInk,
+                                 [provider] {
+                                     if (provider)
+                                         startDetached(provider->requestSmsPermission(),
+                                                       "SmsProvider.permission");
+                                 },
+                                 true),
+                             Qt::AlignHCenter);
+        if (search.isEmpty() && m_provider.filter() != SmsFilter::all) {
+            FilledButton *all =
+                tintedButton(QStringLiteral("Show All Messages"), {}, &AppColors::accentInk, [provider] {
+                    if (provider)
+                        provider->setFilter(SmsFilter::all);
+                });
             all->setObjectName(QStringLiteral("showAllButton"));
-            connect(all, &QPushButton::clicked, this, [provider] {
-                if (provider)
-                    provider->setFilter(SmsFilter::all);
-            });
-            emptyColumn->addWidget(all, 0, Qt::AlignHCenter);
+            items << aligned(all, Qt::AlignHCenter);
         }
-        column->addWidget(empty);
+        column.add(padded(kav::app::column(Gap::md, items), {Gap::none, Gap::xxxl, Gap::none, Gap::none}));
     }
-    column->addStretch(1);
-    return box;
+    column.addStretch();
 }
 
 QWidget *SmsProtectionScreen::buildCheckResult()
@@ -306,10 +279,9 @@ QWidget *SmsProtectionScreen::buildCheckResult()
     return new SmsVerdictCard(*m_manualResult);
 }
 
-QWidget *SmsProtectionScreen::buildStats()
+void SmsProtectionScreen::renderStats(Column &column)
 {
-    auto *box = plainBox();
-    auto *column = columnIn(box, 0);
+    column.clear();
     QPointer<SmsProvider> provider(&m_provider);
     std::function<void()> scanAll;
     if (m_provider.unanalyzedCount() >= 1)
@@ -317,11 +289,11 @@ QWidget *SmsProtectionScreen::buildStats()
             if (provider)
                 startDetached(provider->analyzeAllMessages(), "SmsProvider.analyzeAllMessages");
         };
-    column->addWidget(new SmsStatsCard(m_provider.stats(), scanAll, m_provider.isAnalyzing()));
+    column.add(new SmsStatsCard(m_provider.stats(), scanAll, m_provider.isAnalyzing()));
 
     auto *status = plainBox();
-    auto *statusColumn = columnIn(status, 10);
-    statusColumn->addWidget(textLine(QStringLiteral("Protection Status"), 16, surfaceInk(), 700));
+    auto *statusColumn = columnIn(status, Space::md);
+    statusColumn->addWidget(text(QStringLiteral("Protection Status"), TextRole::title));
     QString monitoring = QStringLiteral("Checking...");
     QColor monitoringInk = AppColors::text2();
     switch (m_provider.platformStatus()) {
@@ -344,85 +316,78 @@ QWidget *SmsProtectionScreen::buildStats()
     case SmsPlatformStatus::unknown:
         break;
     }
-    statusColumn->addWidget(
-        statusRow(QStringLiteral("chat_dots"), QStringLiteral("SMS Monitoring"), monitoring, monitoringInk));
+    statusColumn->addWidget(monitorLine(QStringLiteral("chat_dots"), QStringLiteral("SMS Monitoring"),
+                                        monitoring, monitoringInk));
     const bool ready = m_provider.platformStatus() == SmsPlatformStatus::ready;
-    statusColumn->addWidget(statusRow(QStringLiteral("shield_check"), QStringLiteral("Real-time Analysis"),
-                                      !ready                           ? QStringLiteral("Inactive")
-                                      : m_provider.protectionEnabled() ? QStringLiteral("Enabled")
-                                                                       : QStringLiteral("Disabled"),
-                                      !ready                           ? AppColors::text2()
-                                      : m_provider.protectionEnabled() ? AppColors::accentInk()
-                                                                       : AppColors::secondaryInk()));
+    statusColumn->addWidget(monitorLine(QStringLiteral("shield_check"), QStringLiteral("Real-time Analysis"),
+                                        !ready                           ? QStringLiteral("Inactive")
+                                        : m_provider.protectionEnabled() ? QStringLiteral("Enabled")
+                                                                         : QStringLiteral("Disabled"),
+                                        !ready                           ? AppColors::text2()
+                                        : m_provider.protectionEnabled() ? AppColors::accentInk()
+                                                                         : AppColors::secondaryInk()));
     const auto reachable = m_provider.backendReachable();
-    statusColumn->addWidget(statusRow(QStringLiteral("cloud_storage"), QStringLiteral("Cloud Intelligence"),
-                                      !reachable   ? QStringLiteral("Not contacted yet")
-                                      : *reachable ? QStringLiteral("Connected")
-                                                   : QStringLiteral("Error"),
-                                      !reachable   ? AppColors::text2()
-                                      : *reachable ? AppColors::accentInk()
-                                                   : AppColors::errorInk()));
+    statusColumn->addWidget(monitorLine(QStringLiteral("cloud_storage"), QStringLiteral("Cloud Intelligence"),
+                                        !reachable   ? QStringLiteral("Not contacted yet")
+                                        : *reachable ? QStringLiteral("Connected")
+                                                     : QStringLiteral("Error"),
+                                        !reachable   ? AppColors::text2()
+                                        : *reachable ? AppColors::accentInk()
+                                                     : AppColors::errorInk()));
     const int blocked = int(m_provider.blockedSenders().size());
-    statusColumn->addWidget(statusRow(QStringLiteral("forbidden"), QStringLiteral("Blocked Senders"),
-                                      QString::number(blocked),
-                                      blocked > 0 ? AppColors::secondaryInk() : AppColors::text2()));
+    statusColumn->addWidget(monitorLine(QStringLiteral("forbidden"), QStringLiteral("Blocked Senders"),
+                                        QString::number(blocked),
+                                        blocked > 0 ? AppColors::secondaryInk() : AppColors::text2()));
     if (reachable == false && m_provider.lastBackendError()) {
-        auto *error = textLine(QStringLiteral("Last analysis error: ") + *m_provider.lastBackendError(), 12,
-                               AppColors::errorInk(), 400, true);
+        auto *error = textLine(QStringLiteral("Last analysis error: ") + *m_provider.lastBackendError(),
+                               TypeSize::label, AppColors::errorInk(), 400, true);
         error->setObjectName(QStringLiteral("lastAnalysisError"));
         statusColumn->addWidget(error);
     }
-    column->addWidget(new GlassCard(status));
+    column.add(new GlassCard(status));
+    column.add(recentThreats());
+    column.addStretch();
+}
 
+QWidget *SmsProtectionScreen::recentThreats()
+{
+    QPointer<SmsProvider> provider(&m_provider);
     auto *recent = plainBox();
-    auto *recentColumn = columnIn(recent, 10);
-    auto *head = plainBox();
-    auto *headRow = rowIn(head, 8);
-    headRow->addWidget(textLine(QStringLiteral("Recent Threats"), 16, surfaceInk(), 700), 1);
+    auto *recentColumn = columnIn(recent, Space::md);
     QList<SmsMessage> threats;
     for (const SmsMessage &message : m_provider.messages())
         if (message.hasThreats() && threats.size() < 5)
             threats.append(message);
+    QList<Item> head{fill(text(QStringLiteral("Recent Threats"), TextRole::title))};
     if (!threats.isEmpty()) {
-        auto *viewAll = actionButton(QStringLiteral("View All"), {}, AppColors::accentInk());
-        QPointer<GlassTabPage> page(m_page);
-        connect(viewAll, &QPushButton::clicked, this, [provider, page] {
+        QPointer<GlassTabPage> page(tabPage());
+        head << tintedButton(QStringLiteral("View All"), {}, &AppColors::accentInk, [provider, page] {
             if (provider)
                 provider->setFilter(SmsFilter::dangerous);
             GlassTabPage::animateToTab(page, 0);
         });
-        headRow->addWidget(viewAll);
     }
-    recentColumn->addWidget(head);
+    recentColumn->addWidget(row(Gap::sm, head));
     for (const SmsMessage &message : threats) {
-        auto *item = plainBox();
-        auto *itemRow = rowIn(item, 10);
         const SmsThreatType type = message.analysisResult->threats.first().threatType;
-        itemRow->addWidget(
-            iconLabel(smsThreatTypeIcon(type), 18, color(message.analysisResult->threatLevel)));
-        auto *texts = plainBox();
-        auto *textColumn = columnIn(texts, 2);
-        textColumn->addWidget(textLine(message.sender, 14, surfaceInk(), 600));
-        textColumn->addWidget(textLine(smsThreatTypeLabel(type), 12, AppColors::text2()));
-        itemRow->addWidget(texts, 1);
-        itemRow->addWidget(new ThreatLevelBadge(message.analysisResult->threatLevel, true));
+        QWidget *item = row(
+            Gap::md, {icon(smsThreatTypeIcon(type), IconSize::medium,
+                           Ink::fixed(color(message.analysisResult->threatLevel))),
+                      fill(column(Gap::xxs, {text(message.sender, TextRole::strong),
+                                             text(smsThreatTypeLabel(type), TextRole::label, Ink::muted)})),
+                      new ThreatLevelBadge(message.analysisResult->threatLevel, true)});
         GlassContainer::Params params;
         params.tintColor = withAlpha(color(message.analysisResult->threatLevel), 26);
-        params.padding = QMargins(10, 8, 10, 8);
+        params.padding = QMargins(Space::md, Space::sm, Space::md, Space::sm);
         params.borderRadius = 12;
         params.onTap = [this, message] { openDetail(message); };
         recentColumn->addWidget(new GlassContainer(item, params));
     }
-    if (threats.isEmpty()) {
-        auto *none = plainBox();
-        auto *noneRow = rowIn(none, 8);
-        noneRow->addWidget(iconLabel(QStringLiteral("shield_check"), 18, AppColors::accentInk()));
-        noneRow->addWidget(textLine(QStringLiteral("No threats detected"), 14, AppColors::text2()), 1);
-        recentColumn->addWidget(none);
-    }
-    column->addWidget(new GlassCard(recent));
-    column->addStretch(1);
-    return box;
+    if (threats.isEmpty())
+        recentColumn->addWidget(
+            row(Gap::sm, {icon(QStringLiteral("shield_check"), IconSize::medium, Ink::accent),
+                          fill(text(QStringLiteral("No threats detected"), TextRole::body, Ink::muted))}));
+    return new GlassCard(recent);
 }
 
 QCoro::Task<> SmsProtectionScreen::analyzeManual(QString content, std::optional<QString> sender)
@@ -431,7 +396,7 @@ QCoro::Task<> SmsProtectionScreen::analyzeManual(QString content, std::optional<
     QPointer<SmsProvider> provider(&m_provider);
     m_isManualAnalyzing = true;
     m_manualResult.reset();
-    rebuild();
+    refresh();
     std::optional<SmsAnalysisResult> result;
     if (provider)
         result = co_await provider->analyzeContent(content, sender);
@@ -439,7 +404,7 @@ QCoro::Task<> SmsProtectionScreen::analyzeManual(QString content, std::optional<
         co_return;
     m_isManualAnalyzing = false;
     m_manualResult = result;
-    rebuild();
+    refresh();
 }
 
 void SmsProtectionScreen::openDetail(const SmsMessage &message)
@@ -451,17 +416,18 @@ void SmsProtectionScreen::openDetail(const SmsMessage &message)
 void SmsProtectionScreen::showBlockedSenders()
 {
     auto *body = plainBox();
-    auto *column = columnIn(body, 8);
+    auto *column = columnIn(body, Space::sm);
     const QStringList senders = m_provider.blockedSenders();
-    auto *count = textLine(QStringLiteral("%1 blocked").arg(senders.size()), 13, AppColors::text2());
+    auto *count =
+        textLine(QStringLiteral("%1 blocked").arg(senders.size()), TypeSize::small, AppColors::text2());
     count->setObjectName(QStringLiteral("blockedCount"));
     column->addWidget(count);
     QPointer<SmsProvider> provider(&m_provider);
     for (const QString &sender : senders) {
         auto *line = plainBox();
-        auto *row = rowIn(line, 10);
+        auto *row = rowIn(line, Space::md);
         row->addWidget(iconLabel(QStringLiteral("smartphone"), 18, AppColors::text2()));
-        row->addWidget(textLine(sender, 14, surfaceInk()), 1);
+        row->addWidget(textLine(sender, TypeSize::body, surfaceInk()), 1);
         auto *unblock =
             iconButton(QStringLiteral("minus_circle"), &AppColors::errorInk, QStringLiteral("Unblock"));
         connect(unblock, &QAbstractButton::clicked, unblock, [provider, sender, unblock] {
@@ -474,7 +440,7 @@ void SmsProtectionScreen::showBlockedSenders()
         column->addWidget(line);
     }
     if (senders.isEmpty())
-        column->addWidget(textLine(QStringLiteral("No blocked senders"), 14, AppColors::text2()));
+        column->addWidget(textLine(QStringLiteral("No blocked senders"), TypeSize::body, AppColors::text2()));
     SheetPanelArgs args;
     args.title = QStringLiteral("Blocked Senders");
     args.leading = iconLabel(QStringLiteral("forbidden"), 22, AppColors::errorInk());

@@ -4,11 +4,9 @@
 // verdict) and Stats (figures, the protection status and the latest threats). Reads and drives the
 // application's SmsProvider.
 #include "models/api/message_models.h"
-#include "presentation/widgets/glass_tab_page.h"
+#include "presentation/kit/feature_screen.h"
 
 #include <QCoro/QCoroTask>
-#include <QPointer>
-#include <QWidget>
 
 #include <optional>
 
@@ -18,7 +16,7 @@ class SmsInputWidget;
 class SmsProvider;
 struct SmsMessage;
 
-class SmsProtectionScreen : public QWidget {
+class SmsProtectionScreen : public FeatureScreen {
     Q_OBJECT
 public:
     explicit SmsProtectionScreen(SmsProvider &provider, QWidget *parent = nullptr);
@@ -27,7 +25,7 @@ public:
     // The page the drawer and the Security Center open, over the registry's SmsProvider.
     static QWidget *createPage();
 
-    GlassTabPage *page() const { return m_page; }
+    GlassTabPage *page() const { return tabPage(); }
     SmsInputWidget *input() const { return m_input; }
     SmsProvider &provider() const { return m_provider; }
 
@@ -35,21 +33,20 @@ public:
     void openDetail(const SmsMessage &message);
     void showBlockedSenders();
 
+protected:
+    void render() override;
+
 private:
-    void rebuild();
-    QWidget *buildInbox();
+    void renderInbox(Column &column);
+    void renderStats(Column &column);
     QWidget *buildCheckResult();
-    QWidget *buildStats();
     QWidget *buildActionsRow();
+    QWidget *recentThreats();
 
     SmsProvider &m_provider;
-    QPointer<GlassTabPage> m_page;
     SmsInputWidget *m_input = nullptr;
-    QWidget *m_inboxBox = nullptr;
     QWidget *m_resultBox = nullptr;
-    QWidget *m_statsBox = nullptr;
     QWidget *m_actionsBox = nullptr;
-    QString m_search;
     std::optional<SmsAnalysisResult> m_manualResult;
     bool m_isManualAnalyzing = false;
 };

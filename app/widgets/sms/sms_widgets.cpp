@@ -1,19 +1,20 @@
 #include "widgets/sms/sms_widgets.h"
 
 #include "core/clock.h"
+#include "presentation/kit/color_box.h"
+#include "presentation/kit/filled_button.h"
+#include "presentation/kit/layout.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/glass_container.h"
 #include "presentation/widgets/kit.h"
+#include "presentation/widgets/spinner.h"
 #include "widgets/links/link_parts.h"
 #include "widgets/links/url_widgets.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -26,17 +27,24 @@ namespace {
 const QColor Pink = QColor::fromRgba(Palette::pink);
 
 // A box filled with `color` at `fillAlpha` and outlined with it at `borderAlpha` (0: no outline).
-QFrame *tintedBox(const QColor &color, int fillAlpha, int borderAlpha, int radius = 12)
+ColorBox *tintedBox(const QColor &color, int fillAlpha, int borderAlpha, int radius = 12)
 {
-    auto *box = new QFrame;
+    auto *box = new ColorBox([color, fillAlpha] { return withAlpha(color, fillAlpha); }, radius);
     box->setObjectName(QStringLiteral("tintedBox"));
-    box->setStyleSheet(
-        QStringLiteral("QFrame#tintedBox{background:%1;border:%2;border-radius:%3px;}")
-            .arg(cssColor(withAlpha(color, fillAlpha)),
-                 borderAlpha > 0 ? QStringLiteral("1px solid %1").arg(cssColor(withAlpha(color, borderAlpha)))
-                                 : QStringLiteral("none"))
-            .arg(radius));
+    if (borderAlpha > 0)
+        box->setBorder([color, borderAlpha] { return withAlpha(color, borderAlpha); });
     return box;
+}
+
+// The sender's initial on a round tile of their colour, `side` wide.
+QWidget *senderAvatar(const QString &initial, const QColor &colour, int side, TextRole role)
+{
+    auto *tile = new ColorBox([colour] { return withAlpha(colour, 51); });
+    tile->setFixedSize(side, side);
+    auto *layout = new QVBoxLayout(tile);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(centredText(initial, role, Ink::fixed(colour)), 0, Qt::AlignCenter);
+    return tile;
 }
 
 QWidget *wrapCard(QWidget *self, QWidget *content, std::function<void()> onTap = {},
@@ -50,9 +58,9 @@ QWidget *wrapCard(QWidget *self, QWidget *content, std::function<void()> onTap =
     return card;
 }
 
-QWidget *sectionTitle(const QString &text)
+QWidget *partTitle(const QString &title)
 {
-    return textLine(text, 15, surfaceInk(), 700);
+    return text(title, TextRole::title);
 }
 
 // Pills wrapped onto rows of at most `perRow`.
@@ -255,13 +263,7 @@ SmsCard::SmsCard(const SmsMessage &message, std::function<void()> onTap, std::fu
     auto *top = plainBox();
     auto *row = rowIn(top, 10);
     const QColor senderColor = smsSenderColor(message);
-    auto *avatar = new QLabel(smsSenderInitial(message.sender));
-    avatar->setAlignment(Qt::AlignCenter);
-    avatar->setFixedSize(40, 40);
-    avatar->setStyleSheet(
-        QStringLiteral("background:%1;color:%2;border-radius:20px;font-weight:700;font-size:16px;")
-            .arg(cssColor(withAlpha(senderColor, 51)), cssColor(senderColor)));
-    row->addWidget(avatar);
+    row->addWidget(senderAvatar(smsSenderInitial(message.sender), senderColor, 40, TextRole::title));
     auto *who = plainBox();
     auto *whoColumn = columnIn(who, 2);
     whoColumn->addWidget(textLine(message.sender, 15, surfaceInk(), 600));
@@ -269,11 +271,7 @@ SmsCard::SmsCard(const SmsMessage &message, std::function<void()> onTap, std::fu
         textLine(smsAgeText(message.timestamp, Clock::instance().now()), 12, AppColors::text2()));
     row->addWidget(who, 1);
     if (message.isAnalyzing) {
-        auto *busy = new QProgressBar;
-        busy->setRange(0, 0);
-        busy->setTextVisible(false);
-        busy->setFixedSize(24, 4);
-        row->addWidget(busy);
+        row->addWidget(new Spinner(iconPx(IconSize::medium), 2));
     } else if (verdict) {
         row->addWidget(new ThreatLevelBadge(verdict->threatLevel, true));
     } else if (onAnalyze) {
@@ -292,7 +290,7 @@ SmsCard::SmsCard(const SmsMessage &message, std::function<void()> onTap, std::fu
     if (verdict && !verdict->threats.isEmpty()) {
         auto *box = tintedBox(level, 26, 0);
         auto *boxColumn = new QVBoxLayout(box);
-        boxColumn->setContentsMargins(10, 8, 10, 8);
+        boxColumn->setContentsMargins(Space::md, Space::sm, Space::md, Space::sm);
         auto *head = plainBox();
         auto *headRow = rowIn(head, 6);
         headRow->addWidget(iconLabel(QStringLiteral("danger_triangle"), 14, AppColors::glyphInk(level)));
@@ -303,11 +301,7 @@ SmsCard::SmsCard(const SmsMessage &message, std::function<void()> onTap, std::fu
             const SmsThreat &threat = verdict->threats.at(i);
             auto *line = plainBox();
             auto *lineRow = rowIn(line, 6);
-            auto *dot = new QLabel;
-            dot->setFixedSize(6, 6);
-            dot->setStyleSheet(
-                QStringLiteral("background:%1;border-radius:3px;").arg(cssColor(color(threat.threatLevel))));
-            lineRow->addWidget(dot);
+            lineRow->addWidget(severityDot(color(threat.threatLevel)));
             lineRow->addWidget(textLine(smsThreatTypeLabel(threat.threatType), 12, surfaceInk()), 1);
             boxColumn->addWidget(line);
         }
@@ -322,7 +316,7 @@ SmsCard::SmsCard(const SmsMessage &message, std::function<void()> onTap, std::fu
         if (malicious > 0) {
             auto *box = tintedBox(QColor::fromRgba(Palette::coralRed), 26, 0);
             auto *boxRow = new QHBoxLayout(box);
-            boxRow->setContentsMargins(10, 6, 10, 6);
+            boxRow->setContentsMargins(Space::md, Space::xs, Space::md, Space::xs);
             boxRow->addWidget(iconLabel(QStringLiteral("link"), 14, AppColors::errorInk()));
             boxRow->addWidget(
                 textLine(QStringLiteral("%1 malicious URL%2").arg(malicious).arg(malicious >= 2 ? "s" : ""),
@@ -356,11 +350,11 @@ SmsStatsCard::SmsStatsCard(const SmsStats &stats, std::function<void()> onScanAl
         textLine(QStringLiteral("Phishing & scam text detection"), 12, AppColors::text2()));
     headerRow->addWidget(titles, 1);
     if (onScanAll) {
-        auto *scan = actionButton(isScanning ? QStringLiteral("Scanning...") : QStringLiteral("Scan All"), {},
-                                  AppColors::accentInk());
+        FilledButton *scan =
+            tintedButton(isScanning ? QStringLiteral("Scanning...") : QStringLiteral("Scan All"), {},
+                         &AppColors::accentInk, [onScanAll] { onScanAll(); });
         scan->setObjectName(QStringLiteral("scanAllButton"));
         scan->setEnabled(!isScanning);
-        connect(scan, &QPushButton::clicked, this, [onScanAll] { onScanAll(); });
         headerRow->addWidget(scan);
     }
     column->addWidget(header);
@@ -388,7 +382,7 @@ SmsStatsCard::SmsStatsCard(const SmsStats &stats, std::function<void()> onScanAl
     if (stats.criticalThreats > 0 || stats.highThreats > 0) {
         auto *banner = tintedBox(QColor::fromRgba(Palette::coralRed), 26, 0);
         auto *bannerRow = new QHBoxLayout(banner);
-        bannerRow->setContentsMargins(10, 8, 10, 8);
+        bannerRow->setContentsMargins(Space::md, Space::sm, Space::md, Space::sm);
         bannerRow->addWidget(iconLabel(QStringLiteral("danger_circle"), 16, AppColors::errorInk()));
         bannerRow->addWidget(textLine(QStringLiteral("%1 critical, %2 high severity threats")
                                           .arg(stats.criticalThreats)
@@ -407,12 +401,11 @@ SmsFilterChip::SmsFilterChip(SmsFilter filter, SmsFilter selected, std::function
     : QWidget(parent)
 {
     const bool isSelected = filter == selected;
-    m_button =
-        actionButton(label(filter), {}, isSelected ? AppColors::accentInk() : AppColors::text2(), false);
+    m_button = tintedButton(label(filter), {}, isSelected ? &AppColors::accentInk : &AppColors::text2,
+                            [filter, onSelected] { onSelected(filter); });
     m_button->setObjectName(QStringLiteral("filterChip_") + label(filter));
     m_button->setCheckable(true);
     m_button->setChecked(isSelected);
-    connect(m_button, &QPushButton::clicked, this, [filter, onSelected] { onSelected(filter); });
     columnIn(this, 0)->addWidget(m_button);
 }
 
@@ -467,8 +460,8 @@ ThreatDetailCard::ThreatDetailCard(const SmsThreat &threat, QWidget *parent) : Q
     const QColor tint = color(threat.threatLevel);
     auto *box = tintedBox(tint, 26, 77);
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(6);
+    column->setContentsMargins(Space::md, Space::sm, Space::md, Space::sm);
+    column->setSpacing(Space::xs);
     auto *head = plainBox();
     auto *headRow = rowIn(head, 8);
     headRow->addWidget(iconLabel(smsThreatTypeIcon(threat.threatType), 18, AppColors::glyphInk(tint)));
@@ -501,18 +494,18 @@ SmsVerdictCard::SmsVerdictCard(const SmsAnalysisResult &result, QWidget *parent)
     if (const auto recommendation = result.recommendation()) {
         auto *box = tintedBox(level, 26, 0);
         auto *boxRow = new QHBoxLayout(box);
-        boxRow->setContentsMargins(10, 8, 10, 8);
+        boxRow->setContentsMargins(Space::md, Space::sm, Space::md, Space::sm);
         boxRow->addWidget(iconLabel(QStringLiteral("lightbulb"), 16, AppColors::glyphInk(level)));
         boxRow->addWidget(textLine(recommendation->section(u'\n', 0, 0), 13, surfaceInk()), 1);
         column->addWidget(box);
     }
     if (!result.threats.isEmpty()) {
-        column->addWidget(sectionTitle(QStringLiteral("Detected Threats")));
+        column->addWidget(partTitle(QStringLiteral("Detected Threats")));
         for (const SmsThreat &threat : result.threats)
             column->addWidget(new ThreatDetailCard(threat));
     }
     if (const auto intents = result.detectedIntents(); !intents.isEmpty()) {
-        column->addWidget(sectionTitle(QStringLiteral("Suspicious Intents")));
+        column->addWidget(partTitle(QStringLiteral("Suspicious Intents")));
         QList<QWidget *> pills;
         for (SuspiciousIntent intent : intents)
             pills << tintedPill(intentIcon(intent), label(intent).toUpper(), Pink, AppColors::secondaryInk(),
@@ -520,14 +513,14 @@ SmsVerdictCard::SmsVerdictCard(const SmsAnalysisResult &result, QWidget *parent)
         column->addWidget(pillRows(pills, 4));
     }
     if (!result.urls.isEmpty()) {
-        column->addWidget(sectionTitle(QStringLiteral("Extracted URLs")));
+        column->addWidget(partTitle(QStringLiteral("Extracted URLs")));
         for (const ExtractedUrl &url : result.urls)
             column->addWidget(new UrlAnalysisCard(url));
     }
     if (result.senderAnalysis)
         column->addWidget(new SenderAnalysisCard(*result.senderAnalysis));
     if (const QStringList patterns = result.matchedPatterns(); !patterns.isEmpty()) {
-        column->addWidget(sectionTitle(QStringLiteral("Matched Patterns")));
+        column->addWidget(partTitle(QStringLiteral("Matched Patterns")));
         QList<QWidget *> pills;
         for (const QString &name : patterns)
             pills << tintedPill({}, name, mutedInk(), AppColors::text2(), 11, 20, 40, 10);
@@ -558,16 +551,18 @@ SmsInputWidget::SmsInputWidget(Analyze onAnalyze, QWidget *parent)
     m_content->setTabChangesFocus(true);
     m_content->setFixedHeight(m_content->fontMetrics().lineSpacing() * 4 + 16);
     column->addWidget(m_content);
-    m_analyze =
-        actionButton(QStringLiteral("Analyze"), QStringLiteral("magnifer"), AppColors::accentInk(), true);
+    m_analyze = tintedButton(
+        QStringLiteral("Analyze"), QStringLiteral("magnifer"), &AppColors::accentInk,
+        [this] {
+            const QString sender = m_sender->text();
+            m_onAnalyze(m_content->toPlainText(),
+                        sender.isEmpty() ? std::nullopt : std::optional<QString>(sender));
+        },
+        true);
     m_analyze->setObjectName(QStringLiteral("analyzeButton"));
+    m_analyze->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(m_analyze);
     connect(m_content, &QPlainTextEdit::textChanged, this, &SmsInputWidget::refreshButton);
-    connect(m_analyze, &QPushButton::clicked, this, [this] {
-        const QString sender = m_sender->text();
-        m_onAnalyze(m_content->toPlainText(),
-                    sender.isEmpty() ? std::nullopt : std::optional<QString>(sender));
-    });
     refreshButton();
     wrapCard(this, content);
     setTabOrder(m_sender, m_content);
@@ -583,6 +578,7 @@ void SmsInputWidget::setAnalyzing(bool analyzing)
 void SmsInputWidget::refreshButton()
 {
     m_analyze->setText(m_analyzing ? QStringLiteral("Analyzing...") : QStringLiteral("Analyze"));
+    m_analyze->setAccessibleName(m_analyze->text());
     setEnabledKeepingFocus(m_analyze, !m_analyzing && !m_content->toPlainText().isEmpty(), m_content);
 }
 

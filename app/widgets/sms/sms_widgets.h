@@ -12,9 +12,9 @@
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 
 namespace kav::app {
 
@@ -57,10 +57,10 @@ class SmsFilterChip : public QWidget {
 public:
     SmsFilterChip(SmsFilter filter, SmsFilter selected, std::function<void(SmsFilter)> onSelected,
                   QWidget *parent = nullptr);
-    QPushButton *button() const { return m_button; }
+    QAbstractButton *button() const { return m_button; }
 
 private:
-    QPushButton *m_button = nullptr;
+    QAbstractButton *m_button = nullptr;
 };
 
 class SenderAnalysisCard : public QWidget {
@@ -92,7 +92,7 @@ public:
     void setAnalyzing(bool analyzing);
     QLineEdit *senderField() const { return m_sender; }
     QPlainTextEdit *contentField() const { return m_content; }
-    QPushButton *analyzeButton() const { return m_analyze; }
+    QAbstractButton *analyzeButton() const { return m_analyze; }
 
 private:
     void refreshButton();
@@ -100,7 +100,7 @@ private:
     Analyze m_onAnalyze;
     QLineEdit *m_sender = nullptr;
     QPlainTextEdit *m_content = nullptr;
-    QPushButton *m_analyze = nullptr;
+    QAbstractButton *m_analyze = nullptr;
     bool m_analyzing = false;
 };
 

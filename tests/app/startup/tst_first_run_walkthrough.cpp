@@ -151,7 +151,7 @@ public:
         shoot("onboarding-3");
         click("onboardingNext");
 
-        // Priming: decide both steps, then run the first check.
+        // Priming: decide both steps (skip what is there to skip), then run the first check.
         QVERIFY2(waitFor("permissionPrimingScreen"), "finishing onboarding did not bring the priming screen");
         QVERIFY(!visibleChild(window, "onboardingScreen"));
         QCOMPARE(storedBool(QStringLiteral("onboarding_complete")), std::optional<bool>(true));
@@ -160,7 +160,15 @@ public:
         click("primingSkip");
         QTest::qWait(100);
         shoot("priming-one-decided");
-        click("primingSkip");
+        // Location needs a position source: on a system without one its step says it is not
+        // available here and is decided already, so the run button shows after one skip.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return visibleChild(window, "primingRunFirstCheck") || visibleChild(window, "primingSkip");
+            },
+            10000));
+        if (!visibleChild(window, "primingRunFirstCheck"))
+            click("primingSkip");
         shoot("priming-decided");
         click("primingRunFirstCheck");
 

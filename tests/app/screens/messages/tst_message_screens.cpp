@@ -155,6 +155,8 @@ template<typename T> T *child(QWidget *root, const QString &name)
 QString labelText(QWidget *root, const QString &name)
 {
     auto *label = child<QLabel>(root, name);
+    if (const auto *brand = qobject_cast<const BrandTextLabel *>(label))
+        return brand->plainText();
     return label ? label->text() : QString();
 }
 
@@ -279,7 +281,7 @@ private Q_SLOTS:
         auto *screen = new SmsProtectionScreen(provider);
         showHome(screen);
         QTRY_COMPARE(labelText(screen, QStringLiteral("emptyText")), bridge->unsupportedReason());
-        QVERIFY(!child<QPushButton>(screen, QStringLiteral("scanAllButton")));
+        QVERIFY(!child<QAbstractButton>(screen, QStringLiteral("scanAllButton")));
 
         screen->page()->animateToTab(1);
         SmsInputWidget *input = screen->input();
@@ -313,18 +315,21 @@ private Q_SLOTS:
         QVERIFY(!screen->findChild<SmsVerdictCard *>());
     }
 
-    // The inbox banner names the system the program runs on.
+    // No inbox here: the inbox's state view is unavailable, and its reason names the system the
+    // program runs on.
     void smsBannerNamesThisSystem()
     {
         SmsProvider provider(bridge.get());
         auto *screen = new SmsProtectionScreen(provider);
         showHome(screen);
         QTRY_COMPARE(provider.platformStatus(), SmsPlatformStatus::unsupported);
+        QTRY_VERIFY(child<QWidget>(screen, QStringLiteral("inboxState")));
+        QWidget *state = child<QWidget>(screen, QStringLiteral("inboxState"));
+        QCOMPARE(state->property("viewState").toString(), QStringLiteral("unavailable"));
 #if defined(Q_OS_LINUX)
-        QTRY_COMPARE(
-            labelText(screen, QStringLiteral("inboxBanner")),
-            QStringLiteral("Linux does not expose an SMS inbox. Use the Check tab to analyze message "
-                           "text manually."));
+        QCOMPARE(state->property("viewMessage").toString(),
+                 QStringLiteral("Linux does not expose an SMS inbox. Use the Check tab to analyze message "
+                                "text manually."));
 #endif
     }
 
@@ -337,7 +342,7 @@ private Q_SLOTS:
         provider.setFilter(SmsFilter::safe);
         QTRY_COMPARE(labelText(screen, QStringLiteral("emptyText")),
                      QStringLiteral("No safe messages found."));
-        auto *showAll = child<QPushButton>(screen, QStringLiteral("showAllButton"));
+        auto *showAll = child<QAbstractButton>(screen, QStringLiteral("showAllButton"));
         QVERIFY(showAll);
         showAll->click();
         QCOMPARE(provider.filter(), SmsFilter::all);
@@ -732,9 +737,13 @@ private Q_SLOTS:
         env.backend().on("POST", SmsPath, FakeResponse::json(smsVerdict()));
         SmsProvider sms(bridge.get());
         for (int tab : {0, 1, 2}) {
+            // The inbox tab says there is no inbox here (its state view is unavailable, with the reason).
+            kav::test::OnScreen expected{{QString()}};
+            if (tab == 0)
+                expected = {{bridge->unsupportedReason()}, QStringLiteral("unavailable")};
             kav::test::renderScreenShots(
                 QStringLiteral("sms-protection-%1").arg(tab), theme,
-                [&sms] { return new SmsProtectionScreen(sms); },
+                [&sms] { return new SmsProtectionScreen(sms); }, expected,
                 [tab](QWidget *screen) {
                     auto *page = static_cast<SmsProtectionScreen *>(screen);
                     if (tab == 1) {

@@ -86,6 +86,26 @@ PermissionService grantingService()
     return service;
 }
 
+// Nothing the page lists exists here: no handler for phone state and SMS, "UNSUPPORTED" for
+// location, neither special access nor the root check.
+PermissionService absentService()
+{
+    PermissionService service = grantingService();
+    service.status = [](Permission p) -> QCoro::Task<PermissionStatus> {
+        if (p == Permission::location)
+            throw engine::PlatformException(QStringLiteral("UNSUPPORTED"));
+        throw engine::MissingPluginException(QStringLiteral("no handler"));
+        co_return PermissionStatus::granted;
+    };
+    service.checkRootAccess = []() -> QCoro::Task<SystemAccess> {
+        throw SystemChannelError(SystemFailure::missingHandler, QStringLiteral("checkRootAccess"), {}, {});
+        co_return SystemAccess{};
+    };
+    service.usageStatsExists = [] { return false; };
+    service.accessibilityExists = [] { return false; };
+    return service;
+}
+
 QStringList buttonNames(const QWidget *root)
 {
     QStringList names;
@@ -185,20 +205,7 @@ private Q_SLOTS:
     // says it is not available, and the capability is unavailable with its reason instead of a score.
     void permissionSetupShowsWhatDoesNotExistHere()
     {
-        PermissionService service = grantingService();
-        service.status = [](Permission p) -> QCoro::Task<PermissionStatus> {
-            if (p == Permission::location)
-                throw engine::PlatformException(QStringLiteral("UNSUPPORTED"));
-            throw engine::MissingPluginException(QStringLiteral("no handler"));
-            co_return PermissionStatus::granted;
-        };
-        service.checkRootAccess = []() -> QCoro::Task<SystemAccess> {
-            throw SystemChannelError(SystemFailure::missingHandler, QStringLiteral("checkRootAccess"), {},
-                                     {});
-            co_return SystemAccess{};
-        };
-        service.usageStatsExists = [] { return false; };
-        service.accessibilityExists = [] { return false; };
+        PermissionService service = absentService();
         PermissionSetupScreen screen(service);
         screen.resize(420, 860);
         screen.show();
@@ -417,6 +424,13 @@ private Q_SLOTS:
         kav::test::renderScreenShots(
             QStringLiteral("permission-setup"), brightness,
             [] { return new PermissionSetupScreen(grantingService()); }, waitForShown);
+        // Where nothing exists: the capability is unavailable with its reason, no score.
+        kav::test::renderScreenShots(
+            QStringLiteral("permission-setup-none-here"), brightness,
+            [] { return new PermissionSetupScreen(absentService()); },
+            {{QStringLiteral("Not available on this system"), noCapabilityReason()},
+             QStringLiteral("unavailable")},
+            waitForShown);
         auto cannotRun = [](DeviceScanService::ProgressCallback) -> QCoro::Task<QList<QVariantMap>> {
             throw DeviceScanUnavailableException();
             co_return {};
