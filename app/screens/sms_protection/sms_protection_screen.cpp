@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "presentation/kit/filled_button.h"
+#include "presentation/kit/layout.h"
 #include "presentation/kit/state_view.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
@@ -66,8 +67,8 @@ QWidget *banner(const QString &icon, const QColor &tint, const QString &text, co
 {
     auto *content = plainBox();
     auto *row = rowIn(content, Space::md);
-    row->addWidget(iconLabel(icon, 18, tint));
-    auto *label = textLine(text, TypeSize::small, surfaceInk());
+    row->addWidget(kav::app::icon(icon, IconSize::medium, Ink::fixed(tint)));
+    QWidget *label = kav::app::text(text, TextRole::small);
     label->setObjectName(QStringLiteral("inboxBanner"));
     row->addWidget(label, 1);
     if (!actionLabel.isEmpty() && action)
@@ -82,8 +83,8 @@ QWidget *monitorLine(const QString &icon, const QString &label, const QString &v
 {
     auto *line = plainBox();
     auto *row = rowIn(line, Space::md);
-    row->addWidget(iconLabel(icon, 18, AppColors::text2()));
-    row->addWidget(textLine(label, TypeSize::body, surfaceInk()), 1);
+    row->addWidget(kav::app::icon(icon, IconSize::medium, Ink::muted));
+    row->addWidget(kav::app::text(label, TextRole::body, Ink::normal, Wrap::oneLine), 1);
     auto *pill = tintedPill({}, value, tint, tint, TypeSize::label, 51, 0, 10);
     pill->setObjectName(QStringLiteral("status_") + label);
     row->addWidget(pill);
@@ -339,8 +340,8 @@ void SmsProtectionScreen::renderStats(Column &column)
                                         QString::number(blocked),
                                         blocked > 0 ? AppColors::secondaryInk() : AppColors::text2()));
     if (reachable == false && m_provider.lastBackendError()) {
-        auto *error = textLine(QStringLiteral("Last analysis error: ") + *m_provider.lastBackendError(),
-                               TypeSize::label, AppColors::errorInk(), 400, true);
+        QWidget *error = text(QStringLiteral("Last analysis error: ") + *m_provider.lastBackendError(),
+                              TextRole::label, Ink::danger);
         error->setObjectName(QStringLiteral("lastAnalysisError"));
         statusColumn->addWidget(error);
     }
@@ -418,16 +419,15 @@ void SmsProtectionScreen::showBlockedSenders()
     auto *body = plainBox();
     auto *column = columnIn(body, Space::sm);
     const QStringList senders = m_provider.blockedSenders();
-    auto *count =
-        textLine(QStringLiteral("%1 blocked").arg(senders.size()), TypeSize::small, AppColors::text2());
+    QWidget *count = text(QStringLiteral("%1 blocked").arg(senders.size()), TextRole::small, Ink::muted);
     count->setObjectName(QStringLiteral("blockedCount"));
     column->addWidget(count);
     QPointer<SmsProvider> provider(&m_provider);
     for (const QString &sender : senders) {
         auto *line = plainBox();
         auto *row = rowIn(line, Space::md);
-        row->addWidget(iconLabel(QStringLiteral("smartphone"), 18, AppColors::text2()));
-        row->addWidget(textLine(sender, TypeSize::body, surfaceInk()), 1);
+        row->addWidget(icon(QStringLiteral("smartphone"), IconSize::medium, Ink::muted));
+        row->addWidget(text(sender, TextRole::body, Ink::normal, Wrap::oneLine), 1);
         auto *unblock =
             iconButton(QStringLiteral("minus_circle"), &AppColors::errorInk, QStringLiteral("Unblock"));
         connect(unblock, &QAbstractButton::clicked, unblock, [provider, sender, unblock] {
@@ -440,10 +440,10 @@ void SmsProtectionScreen::showBlockedSenders()
         column->addWidget(line);
     }
     if (senders.isEmpty())
-        column->addWidget(textLine(QStringLiteral("No blocked senders"), TypeSize::body, AppColors::text2()));
+        column->addWidget(text(QStringLiteral("No blocked senders"), TextRole::body, Ink::muted));
     SheetPanelArgs args;
     args.title = QStringLiteral("Blocked Senders");
-    args.leading = iconLabel(QStringLiteral("forbidden"), 22, AppColors::errorInk());
+    args.leading = icon(QStringLiteral("forbidden"), IconSize::large, Ink::danger);
     args.body = body;
     args.primaryLabel = QStringLiteral("Close");
     startDetached(

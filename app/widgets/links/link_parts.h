@@ -7,13 +7,13 @@
 #include "widgets/links/link_cards.h"
 
 #include <QColor>
+#include <QLabel>
 #include <QString>
 
 #include <functional>
 
 class QBoxLayout;
 class QHBoxLayout;
-class QLabel;
 class QPushButton;
 class QVBoxLayout;
 

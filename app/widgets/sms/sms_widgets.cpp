@@ -12,7 +12,6 @@
 #include "widgets/links/url_widgets.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
