@@ -145,12 +145,17 @@ void CodeSigningTab::render()
                                         "first so its executables are included."));
         list.append(empty);
     }
-    if (m_content) {
+    if (m_content) { // out of the tree at once (look-ups and the focus chain no longer see it)
         m_content->hide();
+        m_content->setParent(nullptr);
         m_content->deleteLater();
     }
     m_content = column(Gap::md, list);
     m_holder->addWidget(m_content);
+    // On screen it shows now: the layout would show it on a later turn of the event loop, and a
+    // frame or a Tab press in between would find the tab empty.
+    if (m_holder->parentWidget()->isVisible())
+        m_content->show();
     if (!focused.isEmpty())
         if (auto *again = m_content->findChild<QWidget *>(focused))
             again->setFocus();
