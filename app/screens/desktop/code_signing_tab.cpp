@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -77,7 +78,17 @@ CodeSigningTab::CodeSigningTab(CodeSigningProvider &provider, CommandSource comm
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(page.widget());
-    connect(&m_provider, &CodeSigningProvider::changed, this, &CodeSigningTab::render);
+    // Many changes in one turn of the event loop (a check of no programs starts and ends inside the
+    // click that asked for it) give one render after the current event.
+    connect(&m_provider, &CodeSigningProvider::changed, this, [this] {
+        if (m_renderPending)
+            return;
+        m_renderPending = true;
+        QTimer::singleShot(0, this, [this] {
+            if (m_renderPending)
+                render();
+        });
+    });
     followBrightness(this, [this] { render(); });
 }
 
@@ -93,6 +104,7 @@ void CodeSigningTab::startVerification()
 // control that had the keyboard focus gets it back.
 void CodeSigningTab::render()
 {
+    m_renderPending = false;
     QString focused;
     if (QWidget *current = QApplication::focusWidget(); current && isAncestorOf(current))
         focused = current->objectName();
