@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -77,7 +78,17 @@ CodeSigningTab::CodeSigningTab(CodeSigningProvider &provider, CommandSource comm
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(page.widget());
-    connect(&m_provider, &CodeSigningProvider::changed, this, &CodeSigningTab::render);
+    // Many changes in one turn of the event loop (a check of no programs starts and ends inside the
+    // click that asked for it) give one render after the current event.
+    connect(&m_provider, &CodeSigningProvider::changed, this, [this] {
+        if (m_renderPending)
+            return;
+        m_renderPending = true;
+        QTimer::singleShot(0, this, [this] {
+            if (m_renderPending)
+                render();
+        });
+    });
     followBrightness(this, [this] { render(); });
 }
 
@@ -93,6 +104,7 @@ void CodeSigningTab::startVerification()
 // control that had the keyboard focus gets it back.
 void CodeSigningTab::render()
 {
+    m_renderPending = false;
     QString focused;
     if (QWidget *current = QApplication::focusWidget(); current && isAncestorOf(current))
         focused = current->objectName();
@@ -145,12 +157,17 @@ void CodeSigningTab::render()
                                         "first so its executables are included."));
         list.append(empty);
     }
-    if (m_content) {
+    if (m_content) { // out of the tree at once (look-ups and the focus chain no longer see it)
         m_content->hide();
+        m_content->setParent(nullptr);
         m_content->deleteLater();
     }
     m_content = column(Gap::md, list);
     m_holder->addWidget(m_content);
+    // On screen it shows now: the layout would show it on a later turn of the event loop, and a
+    // frame or a Tab press in between would find the tab empty.
+    if (m_holder->parentWidget()->isVisible())
+        m_content->show();
     if (!focused.isEmpty())
         if (auto *again = m_content->findChild<QWidget *>(focused))
             again->setFocus();

@@ -53,6 +53,7 @@ private:
     // since the click that caused the render may be running in it).
     QVBoxLayout *m_holder = nullptr;
     QWidget *m_content = nullptr;
+    bool m_renderPending = false;
     QList<int> m_counters{0, 0, 0, 0};
     QString m_lastMessage;
 };

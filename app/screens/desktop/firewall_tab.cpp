@@ -2,31 +2,24 @@
 
 #include "core/async.h"
 #include "core/error_text.h"
-#include "presentation/icons/icon_set.h"
-#include "presentation/kit/page_scroll.h"
+#include "presentation/kit/layout.h"
 #include "presentation/kit/state_view.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
-#include "presentation/widgets/brand_text.h"
+#include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/confirm_sheet.h"
-#include "presentation/widgets/glass_badge.h"
 #include "presentation/widgets/glass_card.h"
-#include "presentation/widgets/glass_section_header.h"
 #include "presentation/widgets/kit.h"
-#include "screens/desktop/desktop_parts.h"
+#include "presentation/widgets/spinner.h"
 #include "widgets/settings/settings_widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantMap>
 
@@ -34,42 +27,24 @@
 
 namespace kav::app {
 
-using namespace desktop_ui;
-
 namespace {
 
-QPushButton *dialogButton(const QString &label, bool filled)
+BrandButton *dialogButton(const QString &label, bool filled, std::function<void()> onPressed)
 {
-    auto *button = new QPushButton(label);
-    button->setFocusPolicy(Qt::StrongFocus);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(40);
-    if (filled)
-        button->setStyleSheet(
-            QStringLiteral("QPushButton { background: #C6FF3D; color: #08080A; border: none; "
-                           "border-radius: 10px; padding: 0 18px; font-weight: 600; }"
-                           "QPushButton:focus { border: 2px solid #08080A; }"));
-    pressOnEnter(button);
-    return button;
+    return new BrandButton(label, std::move(onPressed),
+                           filled ? BrandButtonVariant::primary : BrandButtonVariant::secondary, false);
 }
 
 // The dialog frame: title, body, and the buttons at the right; closes on Escape.
-QWidget *dialogFrame(const QString &title, QWidget *body, const QList<QPushButton *> &buttons)
+QWidget *dialogFrame(const QString &title, QWidget *body, const QList<BrandButton *> &buttons)
 {
-    auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    layout->addWidget(text(title, BrandText::heading(18)));
-    layout->addWidget(body);
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    for (QPushButton *button : buttons)
-        actions->addWidget(button);
-    layout->addLayout(actions);
+    QList<Item> actions{stretch()};
+    for (BrandButton *button : buttons)
+        actions << button;
     GlassContainer::Params params;
-    params.padding = {20, 20, 20, 20};
-    auto *frame = new GlassContainer(content, params);
+    params.padding = QMargins(Space::xl, Space::xl, Space::xl, Space::xl);
+    auto *frame = new GlassContainer(
+        column(Gap::md, {text(title, TextRole::heading), body, row(Gap::sm, actions)}), params);
     frame->setMinimumWidth(340);
     frame->setMaximumWidth(520);
     return frame;
@@ -85,13 +60,13 @@ void answer(QWidget *inside, RouteValue value)
 // "Cancel" (no answer), "Disable" (off) and "Enable" (on).
 QCoro::Task<std::optional<bool>> askOnOff(const QWidget *context, QString title, QString message)
 {
-    auto *cancel = dialogButton(QStringLiteral("Cancel"), false);
-    auto *disable = dialogButton(QStringLiteral("Disable"), false);
-    auto *enable = dialogButton(QStringLiteral("Enable"), true);
-    QWidget *frame = dialogFrame(title, text(message, muted(13), true), {cancel, disable, enable});
-    QObject::connect(cancel, &QPushButton::clicked, frame, [frame] { answer(frame, std::nullopt); });
-    QObject::connect(disable, &QPushButton::clicked, frame, [frame] { answer(frame, QVariant(false)); });
-    QObject::connect(enable, &QPushButton::clicked, frame, [frame] { answer(frame, QVariant(true)); });
+    auto *body = text(message, TextRole::small, Ink::muted);
+    QPointer<QWidget> inside(body);
+    auto *cancel = dialogButton(QStringLiteral("Cancel"), false, [inside] { answer(inside, std::nullopt); });
+    auto *disable =
+        dialogButton(QStringLiteral("Disable"), false, [inside] { answer(inside, QVariant(false)); });
+    auto *enable = dialogButton(QStringLiteral("Enable"), true, [inside] { answer(inside, QVariant(true)); });
+    QWidget *frame = dialogFrame(title, body, {cancel, disable, enable});
     enable->setFocus();
     const RouteValue value = co_await showAppDialog(context, frame);
     if (!value)
@@ -110,7 +85,7 @@ QComboBox *choice(const QString &name, const QStringList &items, const QStringLi
     return box;
 }
 
-QLineEdit *field(const QString &name, const QString &placeholder)
+QLineEdit *entry(const QString &name, const QString &placeholder)
 {
     auto *edit = new QLineEdit;
     edit->setObjectName(name);
@@ -119,50 +94,63 @@ QLineEdit *field(const QString &name, const QString &placeholder)
     return edit;
 }
 
+// A glass tile with a counter over its name; the figure is found by the name.
+QWidget *counterTile(const QString &label, int value, Ink ink)
+{
+    QWidget *figure = text(QString::number(value), TextRole::display, std::move(ink), Wrap::oneLine);
+    figure->setObjectName(label);
+    GlassContainer::Params params;
+    params.padding = QMargins(Space::lg, Space::lg, Space::lg, Space::lg);
+    return new GlassContainer(
+        column(Gap::xs, {figure, text(label, TextRole::label, Ink::muted, Wrap::oneLine)}), params);
+}
+
+// A gap above a section's header, as between the groups of a settings page.
+QWidget *spacedHeader(const QString &title, QWidget *trailing = nullptr)
+{
+    return padded(sectionHeader(title, trailing), Insets{Gap::none, Gap::md});
+}
+
 } // namespace
 
 FirewallTab::FirewallTab(HostFirewallProvider &firewall, QWidget *parent)
     : QWidget(parent), m_firewall(firewall)
 {
     setObjectName(QStringLiteral("firewallTab"));
-    auto *content = new QWidget;
-    m_list = new QVBoxLayout(content);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(0);
+    Column page;
+    auto *holder = new QWidget;
+    m_holder = new QVBoxLayout(holder);
+    m_holder->setContentsMargins(0, 0, 0, 0);
+    page.add(holder);
+    page.addStretch();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(makePageScroll(content, QMargins(16, 12, 16, 96)));
+    outer->addWidget(page.widget());
 
     connect(&m_firewall, &HostFirewallProvider::changed, this, &FirewallTab::rebuild);
     followBrightness(this, [this] { rebuild(); });
 }
 
 // The whole list is drawn again in its order, so the Tab order follows what the user sees; the
-// control that had the keyboard focus gets it back.
+// control that had the keyboard focus gets it back. The list drawn before is deleted after the
+// current event, since the click that caused the rebuild may still run in it.
 void FirewallTab::rebuild()
 {
     QString focused;
     if (QWidget *current = QApplication::focusWidget(); current && isAncestorOf(current))
         focused = current->objectName();
-    clearLayout(m_list);
 
-    m_list->addWidget(hostCard());
-    m_list->addSpacing(24);
+    QList<Item> list{hostCard()};
     int enabled = 0;
     int blocking = 0;
     for (const ServerFirewallRule &rule : m_rules) {
         enabled += rule.enabled ? 1 : 0;
         blocking += rule.isBlock() ? 1 : 0;
     }
-    auto *stats = new QWidget;
-    auto *statsRow = new QHBoxLayout(stats);
-    statsRow->setContentsMargins(0, 0, 0, 0);
-    statsRow->setSpacing(12);
-    statsRow->addWidget(statCard(QStringLiteral("Server Rules"), enabled, AppColors::secondaryInk()), 1);
-    statsRow->addWidget(statCard(QStringLiteral("Blocking"), blocking, AppColors::errorInk()), 1);
-    m_list->addWidget(stats);
-    m_list->addSpacing(24);
-    m_list->addWidget(new GlassSectionHeader(QStringLiteral("Quick Actions (local OS firewall)")));
+    list << padded(row(Gap::md, {fill(counterTile(QStringLiteral("Server Rules"), enabled, Ink::secondary)),
+                                 fill(counterTile(QStringLiteral("Blocking"), blocking, Ink::danger))}),
+                   Insets{Gap::none, Gap::md});
+    list << spacedHeader(QStringLiteral("Quick Actions (local OS firewall)"));
 
     QPointer<FirewallTab> self(this);
     struct Quick {
@@ -181,47 +169,50 @@ void FirewallTab::rebuild()
             if (self)
                 startDetached(self->runQuickFirewallAction(action), "FirewallTab.runQuickFirewallAction");
         };
-        auto *arrow = iconButton(QStringLiteral("alt_arrow_right"), q.title,
-                                 AppColors::withOpacity(mutedInk(), 0.7), 24, run);
+        QWidget *arrow =
+            iconButton(QStringLiteral("alt_arrow_right"), q.title, run, IconSize::large, Ink::faint);
         arrow->setObjectName(q.action);
-        auto *body = row({iconTile(q.icon, argb(Palette::lime)),
-                          column({text(q.title, BrandText::body(14, surfaceInk(), 500)),
-                                  text(q.subtitle, muted(11), true)}),
-                          arrow},
-                         1);
-        m_list->addWidget(card(body, std::nullopt, true, run));
+        list << card(row(Gap::md, {iconTile(q.icon, argb(Palette::lime), IconSize::medium),
+                                   fill(column(Gap::xxs, {text(q.title, TextRole::body),
+                                                          text(q.subtitle, TextRole::caption, Ink::muted)})),
+                                   arrow}),
+                     Gap::lg, run);
     }
 
-    m_list->addSpacing(24);
-    auto *add = new QToolButton;
+    QWidget *add = linkButton(QStringLiteral("Add Rule"), [self] {
+        if (self)
+            self->showAddRuleDialog();
+    });
     add->setObjectName(QStringLiteral("addRule"));
-    add->setText(QStringLiteral("Add Rule"));
-    add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    add->setAutoRaise(true);
-    add->setIcon(QIcon(IconSet::pixmap(QStringLiteral("add_circle"), 18, AppColors::accentInk(), 2.0)));
-    add->setStyleSheet(QStringLiteral("QToolButton { color: %1; }").arg(AppColors::accentInk().name()));
-    add->setFocusPolicy(Qt::StrongFocus);
-    add->setCursor(Qt::PointingHandCursor);
-    pressOnEnter(add);
-    connect(add, &QToolButton::clicked, this, &FirewallTab::showAddRuleDialog);
-    m_list->addWidget(
-        row({new GlassSectionHeader(QStringLiteral("Server-Side Rules (Kavandor Lab)")), add}, 0));
+    list << spacedHeader(
+        QStringLiteral("Server-Side Rules (Kavandor Lab)"),
+        row(Gap::xs, {icon(QStringLiteral("add_circle"), IconSize::small, Ink::accent), add}));
 
     // Nothing stands here while a load runs and the list is empty.
     if (!m_rules.isEmpty() || m_isLoading) {
         for (qsizetype i = 0; i < m_rules.size(); ++i)
-            m_list->addWidget(ruleCard(m_rules.at(i), int(i)));
+            list << ruleCard(m_rules.at(i), int(i));
     } else {
-        m_list->addWidget(
-            emptyState(QStringLiteral("No Server-Side Rules"),
-                       QStringLiteral("Rules added here are enforced on the Kavandor Lab host, not "
-                                      "on this device."),
-                       QStringLiteral("shield_network")));
+        auto *empty = new StateView;
+        empty->showEmpty(QStringLiteral("shield_network"), QStringLiteral("No Server-Side Rules"),
+                         QStringLiteral("Rules added here are enforced on the Kavandor Lab host, not "
+                                        "on this device."));
+        list << empty;
     }
-    m_list->addStretch(1);
-    showNewItems(m_list);
+
+    if (m_content) { // out of the tree at once (look-ups and the focus chain no longer see it)
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
+    }
+    m_content = column(Gap::md, list);
+    m_holder->addWidget(m_content);
+    // On screen it shows now: the layout would show it on a later turn of the event loop, and a
+    // frame or a Tab press in between would find the tab empty.
+    if (m_holder->parentWidget()->isVisible())
+        m_content->show();
     if (!focused.isEmpty())
-        if (auto *again = findChild<QWidget *>(focused))
+        if (auto *again = m_content->findChild<QWidget *>(focused))
             again->setFocus();
 }
 
@@ -270,33 +261,34 @@ QCoro::Task<std::optional<QString>> FirewallTab::loadDataReportingFailure()
 QWidget *FirewallTab::hostCard()
 {
     const auto &status = m_firewall.hostFirewallStatus();
-    const QColor mutedColor = mutedInk();
     QString icon = QStringLiteral("shield");
-    QColor iconColor = mutedColor;
+    QColor iconColor = mutedInk();
     QString stateText = QStringLiteral("Reading firewall state\u2026");
-    QColor textColor = mutedColor;
+    Ink textInk = Ink::muted;
     bool withSwitch = false;
+    bool unavailable = false;
     if (status) {
         stateText = status->detail;
         switch (status->state) {
         case HostFirewallState::enabled:
             icon = QStringLiteral("shield_check");
             iconColor = argb(Palette::lime);
-            textColor = AppColors::accentInk();
+            textInk = Ink::accent;
             withSwitch = true;
             break;
         case HostFirewallState::disabled:
             iconColor = argb(Palette::coralRed);
-            textColor = AppColors::errorInk();
+            textInk = Ink::danger;
             withSwitch = true;
             break;
         case HostFirewallState::unknown:
             icon = QStringLiteral("danger_triangle");
             iconColor = argb(Palette::pink);
-            textColor = AppColors::secondaryInk();
+            textInk = Ink::secondary;
             break;
         case HostFirewallState::unavailable:
             icon = QStringLiteral("danger_circle");
+            unavailable = true;
             break;
         }
     }
@@ -307,62 +299,62 @@ QWidget *FirewallTab::hostCard()
         toggle->setObjectName(QStringLiteral("hostFirewallSwitch"));
         toggle->setAccessibleName(QStringLiteral("Windows Firewall"));
         toggle->setChecked(status->state == HostFirewallState::enabled);
-        pressOnEnter(toggle);
         connect(toggle, &SettingsSwitch::clicked, this, [self](bool on) {
             if (self)
                 startDetached(self->toggleHostFirewall(on), "FirewallTab.toggleHostFirewall");
         });
         trailing = toggle;
     } else {
-        trailing = iconButton(QStringLiteral("refresh"), QStringLiteral("Re-read firewall state"),
-                              surfaceInk(), 20, [self] {
-                                  if (self)
-                                      startDetached(
-                                          [](QPointer<FirewallTab> tab) -> QCoro::Task<> {
-                                              if (tab)
-                                                  co_await tab->m_firewall.refreshHostFirewallStatus();
-                                          }(self),
-                                          "FirewallTab.refreshHostFirewallStatus");
-                              });
+        trailing = iconButton(QStringLiteral("refresh"), QStringLiteral("Re-read firewall state"), [self] {
+            if (self)
+                startDetached(
+                    [](QPointer<FirewallTab> tab) -> QCoro::Task<> {
+                        if (tab)
+                            co_await tab->m_firewall.refreshHostFirewallStatus();
+                    }(self),
+                    "FirewallTab.refreshHostFirewallStatus");
+        });
         trailing->setObjectName(QStringLiteral("refreshHostFirewall"));
     }
-    auto *state = text(stateText, BrandText::body(12, textColor), true);
-    state->setObjectName(QStringLiteral("hostFirewallState"));
-    auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(row(
-        {iconTile(icon, iconColor),
-         column({text(QStringLiteral("Windows Firewall"), BrandText::body(15, surfaceInk(), 700)), state}),
-         trailing},
-        1));
-    if (status) {
-        layout->addSpacing(8);
-        layout->addWidget(text(QStringLiteral("Source: ") + status->source,
-                               BrandText::mono(10, AppColors::withOpacity(mutedColor, 0.7)), true));
+    // Where the tool cannot run there is no state to show: the state view says why.
+    QList<Item> heading{text(QStringLiteral("Windows Firewall"), TextRole::title)};
+    QWidget *state = nullptr;
+    if (unavailable) {
+        auto *view = new StateView;
+        view->showUnavailable(status->detail);
+        state = view;
+    } else {
+        state = text(stateText, TextRole::label, textInk);
+        heading << state;
     }
-    layout->addSpacing(14);
+    state->setObjectName(QStringLiteral("hostFirewallState"));
+    QList<Item> items{row(
+        Gap::md, {iconTile(icon, iconColor, IconSize::medium), fill(column(Gap::xxs, heading)), trailing})};
+    if (unavailable)
+        items << state;
+    if (status)
+        items << text(QStringLiteral("Source: ") + status->source, TextRole::mono, Ink::faint);
     auto *divider = new QWidget;
     divider->setFixedHeight(1);
     divider->setAutoFillBackground(true);
     QPalette palette = divider->palette();
-    palette.setColor(QPalette::Window, AppColors::withOpacity(mutedColor, 0.15));
+    palette.setColor(QPalette::Window, AppColors::withOpacity(mutedInk(), 0.15));
     divider->setPalette(palette);
-    layout->addWidget(divider);
-    layout->addSpacing(14);
-    layout->addWidget(enforcementSection());
-    return card(body, AppColors::withOpacity(iconColor, 0.12), false);
+    items << divider << enforcementSection();
+    GlassCard::Params params;
+    params.padding = QMargins(Space::lg, Space::lg, Space::lg, Space::lg);
+    params.margin = QMargins();
+    params.tintColor = AppColors::withOpacity(iconColor, 0.12);
+    return new GlassCard(column(Gap::md, items), params);
 }
 
 QWidget *FirewallTab::enforcementSection()
 {
     const auto &status = m_firewall.firewallEnforcementStatus();
-    const QColor mutedColor = mutedInk();
     QString icon = QStringLiteral("shield");
-    QColor iconColor = mutedColor;
+    QColor iconColor = mutedInk();
     QString stateText = QStringLiteral("Checking malicious-IP enforcement\u2026");
-    QColor textColor = mutedColor;
+    Ink textInk = Ink::muted;
     bool withSwitch = true;
     bool on = false;
     if (status) {
@@ -371,20 +363,20 @@ QWidget *FirewallTab::enforcementSection()
         case FirewallEnforcementState::enforcing:
             icon = QStringLiteral("shield_check");
             iconColor = argb(Palette::lime);
-            textColor = AppColors::accentInk();
+            textInk = Ink::accent;
             on = true;
             break;
         case FirewallEnforcementState::notEnforcing:
             if (status->failed) {
                 icon = QStringLiteral("danger_triangle");
                 iconColor = argb(Palette::coralRed);
-                textColor = AppColors::errorInk();
+                textInk = Ink::danger;
             }
             break;
         case FirewallEnforcementState::needsElevation:
             icon = QStringLiteral("danger_triangle");
             iconColor = argb(Palette::pink);
-            textColor = AppColors::secondaryInk();
+            textInk = Ink::secondary;
             stateText = QStringLiteral("Administrator privileges required. ") + status->detail;
             break;
         case FirewallEnforcementState::unavailable:
@@ -395,19 +387,13 @@ QWidget *FirewallTab::enforcementSection()
     }
     QWidget *trailing = nullptr;
     if (m_firewall.isFirewallEnforcementBusy()) {
-        auto *box = new QWidget;
-        box->setObjectName(QStringLiteral("enforcementBusy"));
-        box->setFixedSize(40, 40);
-        auto *inner = new QVBoxLayout(box);
-        inner->setContentsMargins(8, 10, 8, 10);
-        inner->addWidget(busyIndicator(), 0, Qt::AlignCenter);
-        trailing = box;
+        trailing = new Spinner(iconPx(IconSize::medium), 2);
+        trailing->setObjectName(QStringLiteral("enforcementBusy"));
     } else if (withSwitch) {
         auto *toggle = new SettingsSwitch;
         toggle->setObjectName(QStringLiteral("enforcementSwitch"));
         toggle->setAccessibleName(QStringLiteral("Block Malicious IPs (threat intel)"));
         toggle->setChecked(on);
-        pressOnEnter(toggle);
         QPointer<FirewallTab> self(this);
         connect(toggle, &SettingsSwitch::clicked, this, [self](bool value) {
             if (self)
@@ -418,70 +404,55 @@ QWidget *FirewallTab::enforcementSection()
     }
     // Where the rule set cannot exist there is no switch: the state view says why.
     const bool unavailable = status && status->state == FirewallEnforcementState::unavailable;
-    QWidget *state = nullptr;
+    QWidget *title = text(QStringLiteral("Block Malicious IPs (threat intel)"), TextRole::strong);
+    QList<Item> items;
     if (unavailable) {
         auto *view = new StateView;
         view->setObjectName(QStringLiteral("enforcementState"));
         view->showUnavailable(status->detail);
-        state = view;
+        items << row(Gap::md, {iconTile(icon, iconColor, IconSize::medium), fill(title)}) << view;
     } else {
-        state = text(stateText, BrandText::body(12, textColor), true);
+        QWidget *state = text(stateText, TextRole::label, textInk);
         state->setObjectName(QStringLiteral("enforcementState"));
+        QList<Item> heading{iconTile(icon, iconColor, IconSize::medium),
+                            fill(column(Gap::xxs, {title, state}))};
+        if (trailing)
+            heading << trailing;
+        items << row(Gap::md, heading);
     }
-    auto *section = new QWidget;
-    auto *layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *title =
-        text(QStringLiteral("Block Malicious IPs (threat intel)"), BrandText::body(14, surfaceInk(), 700));
-    if (unavailable) {
-        layout->addWidget(row({iconTile(icon, iconColor), title}, 1));
-        layout->addWidget(state);
-    } else {
-        layout->addWidget(row({iconTile(icon, iconColor), column({title, state}), trailing}, 1));
-    }
-    layout->addSpacing(6);
-    layout->addWidget(
-        text(QStringLiteral("OS packet-filter DROP rules for the critical malicious IPs in your threat "
-                            "feed. Blocks IP addresses, not domains."),
-             muted(10, 0.7), true));
-    if (status && status->ipCount > 0) {
-        layout->addSpacing(4);
-        layout->addWidget(text(QStringLiteral("Source: ") + status->source,
-                               BrandText::mono(10, AppColors::withOpacity(mutedColor, 0.7)), true));
-    }
-    return section;
+    items << text(QStringLiteral("OS packet-filter DROP rules for the critical malicious IPs in your threat "
+                                 "feed. Blocks IP addresses, not domains."),
+                  TextRole::caption, Ink::faint);
+    if (status && status->ipCount > 0)
+        items << text(QStringLiteral("Source: ") + status->source, TextRole::mono, Ink::faint);
+    return column(Gap::xs, items);
 }
 
 QWidget *FirewallTab::ruleCard(const ServerFirewallRule &rule, int index)
 {
     const bool block = rule.isBlock();
     const QColor color = block ? argb(Palette::coralRed) : argb(Palette::lime);
-    auto *name = text(rule.name, BrandText::body(14, surfaceInk(), 700));
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    name->setMinimumWidth(1);
-    auto *badges = new QWidget;
-    auto *badgeRow = new QHBoxLayout(badges);
-    badgeRow->setContentsMargins(0, 0, 0, 0);
-    badgeRow->setSpacing(6);
-    badgeRow->addWidget(new GlassBadge(rule.action, color));
-    badgeRow->addWidget(new GlassBadge(rule.direction, argb(Palette::lime)));
-    badgeRow->addWidget(new GlassBadge(rule.protocol, mutedInk()));
+    QList<Item> badges{badge(rule.action, color), badge(rule.direction, argb(Palette::lime)),
+                       badge(rule.protocol, mutedInk())};
     if (!rule.enabled)
-        badgeRow->addWidget(new GlassBadge(QStringLiteral("Disabled"), mutedInk()));
-    badgeRow->addStretch(1);
+        badges << badge(QStringLiteral("Disabled"), mutedInk());
+    badges << stretch();
     QPointer<FirewallTab> self(this);
-    auto *remove = iconButton(QStringLiteral("trash_bin_minimalistic"), QStringLiteral("Delete rule"),
-                              AppColors::errorInk(), 20, [self, rule] {
-                                  if (self)
-                                      startDetached(self->deleteServerFirewallRule(rule),
-                                                    "FirewallTab.deleteServerFirewallRule");
-                              });
+    QWidget *remove = iconButton(
+        QStringLiteral("trash_bin_minimalistic"), QStringLiteral("Delete rule"),
+        [self, rule] {
+            if (self)
+                startDetached(self->deleteServerFirewallRule(rule), "FirewallTab.deleteServerFirewallRule");
+        },
+        IconSize::medium, Ink::danger);
     remove->setObjectName(QStringLiteral("deleteRule%1").arg(index));
-    auto *body = row({iconTile(block ? QStringLiteral("forbidden") : QStringLiteral("check_circle"), color),
-                      column({name, badges, text(rule.detailLine(), muted(11), true)}, 4), remove},
-                     1);
-    return card(body);
+    return card(
+        row(Gap::md, {iconTile(block ? QStringLiteral("forbidden") : QStringLiteral("check_circle"), color,
+                               IconSize::medium),
+                      fill(column(Gap::xs, {text(rule.name, TextRole::strong, Ink::normal, Wrap::oneLine),
+                                            row(Gap::xs, badges),
+                                            text(rule.detailLine(), TextRole::caption, Ink::muted)})),
+                      remove}));
 }
 
 void FirewallTab::showMessage(const QString &text, const QColor &background, int seconds)
@@ -676,16 +647,16 @@ void FirewallTab::showAddRuleDialog()
         QStringLiteral("Apply to"),
         {QStringLiteral("This device (local OS firewall)"), QStringLiteral("Kavandor server (backend host)")},
         {QStringLiteral("local"), QStringLiteral("server")});
-    auto *name = field(QStringLiteral("ruleName"), QStringLiteral("Rule Name"));
+    auto *name = entry(QStringLiteral("ruleName"), QStringLiteral("Rule Name"));
     auto *action = choice(QStringLiteral("Action"), {QStringLiteral("Allow"), QStringLiteral("Block")});
     action->setCurrentIndex(1);
     auto *direction =
         choice(QStringLiteral("Direction"), {QStringLiteral("Inbound"), QStringLiteral("Outbound")});
     auto *protocol = choice(QStringLiteral("Protocol"),
                             {QStringLiteral("TCP"), QStringLiteral("UDP"), QStringLiteral("Any")});
-    auto *port = field(QStringLiteral("rulePort"), QStringLiteral("Port (optional)"));
+    auto *port = entry(QStringLiteral("rulePort"), QStringLiteral("Port (optional)"));
     port->setInputMethodHints(Qt::ImhDigitsOnly);
-    auto *remote = field(QStringLiteral("ruleRemote"), QStringLiteral("Remote address / CIDR (optional)"));
+    auto *remote = entry(QStringLiteral("ruleRemote"), QStringLiteral("Remote address / CIDR (optional)"));
     layout->addRow(QStringLiteral("Apply to"), target);
     layout->addRow(QStringLiteral("Rule Name"), name);
     layout->addRow(QStringLiteral("Action"), action);
@@ -694,15 +665,8 @@ void FirewallTab::showAddRuleDialog()
     layout->addRow(QStringLiteral("Port"), port);
     layout->addRow(QStringLiteral("Remote"), remote);
 
-    auto *cancel = dialogButton(QStringLiteral("Cancel"), false);
-    auto *add = dialogButton(QStringLiteral("Add"), false);
-    add->setObjectName(QStringLiteral("addRuleConfirm"));
-    add->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; font-weight: 600; }").arg(AppColors::accentInk().name()));
-    QWidget *frame = dialogFrame(QStringLiteral("Add Firewall Rule"), form, {cancel, add});
-    frame->setObjectName(QStringLiteral("addRuleDialog"));
-    connect(cancel, &QPushButton::clicked, frame, [frame] { answer(frame, std::nullopt); });
-    connect(add, &QPushButton::clicked, frame, [=] {
+    QPointer<QWidget> inside(form);
+    auto submit = [=] {
         if (name->text().isEmpty())
             return; // a name is needed; the dialog stays open
         QVariantMap values;
@@ -713,9 +677,14 @@ void FirewallTab::showAddRuleDialog()
         values.insert(QStringLiteral("name"), name->text());
         values.insert(QStringLiteral("port"), port->text().trimmed());
         values.insert(QStringLiteral("remote"), remote->text().trimmed());
-        answer(frame, QVariant(values));
-    });
-    connect(name, &QLineEdit::returnPressed, add, &QPushButton::click);
+        answer(inside, QVariant(values));
+    };
+    auto *cancel = dialogButton(QStringLiteral("Cancel"), false, [inside] { answer(inside, std::nullopt); });
+    auto *add = dialogButton(QStringLiteral("Add"), true, submit);
+    add->setObjectName(QStringLiteral("addRuleConfirm"));
+    QWidget *frame = dialogFrame(QStringLiteral("Add Firewall Rule"), form, {cancel, add});
+    frame->setObjectName(QStringLiteral("addRuleDialog"));
+    connect(name, &QLineEdit::returnPressed, frame, submit);
     name->setFocus();
 
     QPointer<FirewallTab> self(this);

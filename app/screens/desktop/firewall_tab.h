@@ -7,8 +7,6 @@
 #include "services/desktop/firewall_rule.h"
 
 #include <QColor>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -66,7 +64,9 @@ private:
     void showMessage(const QString &text, const QColor &background, int seconds = 4);
 
     HostFirewallProvider &m_firewall;
-    QVBoxLayout *m_list = nullptr;
+    // The tab's content; a rebuild replaces it.
+    QVBoxLayout *m_holder = nullptr;
+    QWidget *m_content = nullptr;
     QList<ServerFirewallRule> m_rules;
     bool m_isLoading = true; // until the first load has ended
     bool m_started = false;

@@ -8,6 +8,7 @@
 #include "presentation/navigation/motion.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
+#include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/glass_badge.h"
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/sheet_panel.h"
@@ -32,13 +33,11 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
 
 #include <memory>
 #include <optional>
@@ -182,7 +181,7 @@ void TestDesktopHostTabs::freshFirewallTab()
     FirewallTab tab(provider);
     QCOMPARE(labelText(&tab, QStringLiteral("hostFirewallState")),
              QStringLiteral("Reading firewall state\u2026"));
-    QVERIFY(tab.findChild<QToolButton *>(QStringLiteral("refreshHostFirewall")));
+    QVERIFY(tab.findChild<QAbstractButton *>(QStringLiteral("refreshHostFirewall")));
     QVERIFY(!tab.findChild<SettingsSwitch *>(QStringLiteral("hostFirewallSwitch")));
     QCOMPARE(labelText(&tab, QStringLiteral("enforcementState")),
              QStringLiteral("Checking malicious-IP enforcement\u2026"));
@@ -207,7 +206,7 @@ void TestDesktopHostTabs::localisedFirewall()
     await(provider.refreshHostFirewallStatus());
     QCOMPARE(labelText(&tab, QStringLiteral("hostFirewallState")),
              QStringLiteral("Could not parse profile states from netsh output (localized Windows?)"));
-    QVERIFY(tab.findChild<QToolButton *>(QStringLiteral("refreshHostFirewall")));
+    QVERIFY(tab.findChild<QAbstractButton *>(QStringLiteral("refreshHostFirewall")));
     QVERIFY(!tab.findChild<SettingsSwitch *>(QStringLiteral("hostFirewallSwitch")));
 
     tools.addFromFile(QStringLiteral("netsh"),
@@ -353,8 +352,10 @@ void TestDesktopHostTabs::keyboardReachesTheControls()
     tab.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tab));
     QTRY_COMPARE(tools.invocations(QStringLiteral("netsh")).size(), 2); // firewall state and rule set on show
+    // Every answer is in (each one draws the tab again) before its controls are looked up.
+    QTRY_VERIFY(provider.hostFirewallStatus() && provider.firewallEnforcementStatus() && !tab.isLoading());
 
-    auto *refresh = tab.findChild<QToolButton *>(QStringLiteral("refreshHostFirewall"));
+    auto *refresh = tab.findChild<QAbstractButton *>(QStringLiteral("refreshHostFirewall"));
     QVERIFY(refresh);
     tab.activateWindow();
     QWidget *first = tab.nextInFocusChain();
@@ -369,11 +370,11 @@ void TestDesktopHostTabs::keyboardReachesTheControls()
     QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
                  QStringLiteral("refreshHostFirewall"));
 
-    auto *add = tab.findChild<QToolButton *>(QStringLiteral("addRule"));
+    auto *add = tab.findChild<QAbstractButton *>(QStringLiteral("addRule"));
     QCOMPARE(add->focusPolicy(), Qt::StrongFocus);
     for (const QString &quick :
          {QStringLiteral("block_all"), QStringLiteral("stealth"), QStringLiteral("open_settings")})
-        QCOMPARE(tab.findChild<QToolButton *>(quick)->focusPolicy(), Qt::StrongFocus);
+        QCOMPARE(tab.findChild<QAbstractButton *>(quick)->focusPolicy(), Qt::StrongFocus);
 }
 
 void TestDesktopHostTabs::dialogsByKeyboard()
@@ -418,10 +419,10 @@ void TestDesktopHostTabs::dialogsByKeyboard()
 
     // Block All Incoming: "Disable" sets the policy that blocks only what no rule allows.
     startDetached(tab->runQuickFirewallAction(QStringLiteral("block_all")), "test");
-    QPushButton *disable = nullptr;
-    QTRY_VERIFY((disable = [&]() -> QPushButton * {
-        for (QPushButton *button : navigator.findChildren<QPushButton *>())
-            if (button->text() == QStringLiteral("Disable") && button->isVisible())
+    BrandButton *disable = nullptr;
+    QTRY_VERIFY((disable = [&]() -> BrandButton * {
+        for (BrandButton *button : navigator.findChildren<BrandButton *>())
+            if (button->label() == QStringLiteral("Disable") && button->isVisible())
                 return button;
         return nullptr;
     }()));
