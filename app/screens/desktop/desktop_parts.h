@@ -1,7 +1,6 @@
 #pragma once
-// Small building blocks shared by the desktop host-security tabs and pages: text, rows, cards,
-// statistics tiles, empty states and keyboard-reachable buttons, all from the design kit. New code
-// builds with the screen kit (presentation/kit/layout.h); these stay for the tabs that call them.
+// What the desktop host-security screen shares beyond the screen kit: its busy spinner, the deferred
+// removal of a re-rendered list, and how persistence entries and browser extensions show their risk.
 #include "models/api/severity_level.h"
 #include "presentation/theme/brand.h"
 #include "services/desktop/persistence_model.h"
@@ -9,44 +8,19 @@
 #include <QColor>
 #include <QString>
 
-#include <functional>
-#include <initializer_list>
 #include <optional>
 
-class QAbstractButton;
 class QLayout;
-class QToolButton;
 class QWidget;
 
-namespace kav::app {
+namespace kav::app::desktop_ui {
 
-class BrandTextLabel;
-class GlassCard;
-
-namespace desktop_ui {
-
-BrandTextLabel *text(const QString &content, const TextStyle &style, bool wrap = false);
-TextStyle muted(double size, double opacity = 1.0);
-QWidget *row(std::initializer_list<QWidget *> widgets, int stretchAt = -1, int spacing = Space::md);
-QWidget *column(std::initializer_list<QWidget *> widgets, int spacing = Space::xxs);
-QWidget *gap(int height);
-GlassCard *card(QWidget *child, std::optional<QColor> tint = std::nullopt, bool margin = true,
-                std::function<void()> onTap = {});
-// A square tile with an icon of `color` on a faint fill of it.
-QWidget *iconTile(const QString &icon, const QColor &color, int box = 40, int size = 20);
-// A flat icon button reachable by Tab, pressed with Space or Enter.
-QToolButton *iconButton(const QString &icon, const QString &tooltip, const QColor &ink, int size,
-                        std::function<void()> onClick);
-// Space already presses a focused button; this makes Enter and Return press it too.
-void pressOnEnter(QAbstractButton *button);
-QWidget *statCard(const QString &label, int value, const QColor &color);
-QWidget *emptyState(const QString &title, const QString &message, const QString &icon);
 // The kit's spinner at an icon's size.
 QWidget *busyIndicator();
-void clearLayout(QLayout *layout);
-// Shows the widgets just added to `layout` at once (a layout would show them on a later turn of the
-// event loop, so a frame drawn in between would be empty).
-void showNewItems(QLayout *layout);
+// Empties `layout`: its widgets leave the tree at once (lookups and the focus chain no longer see
+// them) and are deleted on a later turn, since the click that caused the change may still be running
+// in one of them.
+void removeDeferred(QLayout *layout);
 
 // How a persistence entry's risk reads and shows: the level's text in the details ("INFO" when the
 // backend named none, "CLEAN" for safe), and the tone of a suspicious or harmless entry.
@@ -60,6 +34,4 @@ struct ExtensionRiskLook {
 };
 ExtensionRiskLook extensionRiskLook(SeverityLevel level);
 
-} // namespace desktop_ui
-
-} // namespace kav::app
+} // namespace kav::app::desktop_ui

@@ -309,7 +309,7 @@ void DesktopSecurityScreen::showMessage(const QString &message, const QColor &ba
 
 void DesktopSecurityScreen::empty(Column &column)
 {
-    desktop_ui::clearLayout(column.content()->layout());
+    desktop_ui::removeDeferred(column.content()->layout());
 }
 
 void DesktopSecurityScreen::render()
