@@ -62,6 +62,8 @@ public:
     };
 
     explicit JsonTokenizer(QByteArrayView text, Mode mode = Mode::strict, int maxDepth = DefaultMaxDepth);
+    // The tokens are views of the text, so the text must outlive the tokenizer: never a temporary.
+    explicit JsonTokenizer(QByteArray &&, Mode = Mode::strict, int = DefaultMaxDepth) = delete;
 
     // The next token. After `end` or `error` every call gives the same again.
     JsonToken next();

@@ -220,7 +220,7 @@ private Q_SLOTS:
         QWidget *dismiss = screen.wifiTab()->findChild<NetworkThreatCard *>()->dismissButton();
         click(dismiss);
         QTRY_COMPARE(provider.threats().size(), 2);
-        QVERIFY(textsIn(screen.wifiTab()).contains("Active Threats (2)"));
+        QTRY_VERIFY(textsIn(screen.wifiTab()).contains("Active Threats (2)")); // rendered a turn later
     }
 
     void detailsSheet()

@@ -212,7 +212,8 @@ private Q_SLOTS:
         QCOMPARE(tokens.next(), JsonToken::key);
         QCOMPARE(tokens.string().latin1(), QLatin1StringView("next"));
 
-        JsonTokenizer broken(QByteArray("[[1,]]"));
+        const QByteArray brokenText("[[1,]]"); // the tokenizer reads the bytes in place
+        JsonTokenizer broken(brokenText);
         QVERIFY(!broken.skipValue(broken.next()));
         QCOMPARE(broken.error(), JsonTokenizer::Error::unexpectedCharacter);
         QCOMPARE(broken.errorOffset(), 4);
