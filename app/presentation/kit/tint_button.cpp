@@ -26,17 +26,43 @@ QColor alpha(const QColor &colour, int value)
     return AppColors::withAlpha(colour, value);
 }
 
+QColor halved(QColor colour)
+{
+    colour.setAlphaF(colour.alphaF() * 0.5);
+    return colour;
+}
+
 } // namespace
 
 TintButton::TintButton(const QString &label, const QString &icon, Ink ink, bool filled,
                        std::function<void()> onTap, QWidget *parent)
     : Pressable(std::move(onTap), parent), m_icon(icon), m_ink(std::move(ink)), m_filled(filled)
 {
-    setText(label);
     setFeedback(Feedback::none);
-    setCornerRadius(kRadius);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    followBrightness(this, [this] { update(); });
+    setUp(label);
+}
+
+TintButton::TintButton(const QString &label, std::function<void()> onTap, Ink fill, Ink labelInk,
+                       TextRole role, QWidget *parent)
+    : Pressable(std::move(onTap), parent), m_role(role), m_fill(std::move(fill)), m_label(std::move(labelInk))
+{
+    // A fill of its own keeps the pressable's hover and press tint.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setUp(label);
+}
+
+void TintButton::setUp(const QString &label)
+{
+    setText(label);
+    if (!label.isEmpty())
+        setAccessibleName(label);
+    setCornerRadius(kRadius);
+    setCursor(Qt::PointingHandCursor);
+    followBrightness(this, [this] {
+        updateGeometry();
+        update();
+    });
     connect(this, &QAbstractButton::toggled, this, [this] { update(); });
 }
 
@@ -44,11 +70,32 @@ void TintButton::setInk(Ink ink, bool filled)
 {
     m_ink = std::move(ink);
     m_filled = filled;
+    m_fill.reset();
+    m_label.reset();
+    m_outline.reset();
+    m_role = TextRole::strong;
+    setFeedback(Feedback::none);
+    updateGeometry();
+    update();
+}
+
+void TintButton::setLeadingIcon(const QString &name)
+{
+    m_icon = name;
+    updateGeometry();
+    update();
+}
+
+void TintButton::setOutline(Ink outline)
+{
+    m_outline = std::move(outline);
     update();
 }
 
 QColor TintButton::labelColour() const
 {
+    if (m_label)
+        return isEnabled() ? m_label->colour() : halved(m_label->colour());
     if (!isEnabled())
         return alpha(mutedInk(), 160);
     const QColor ink = m_ink.colour();
@@ -57,7 +104,7 @@ QColor TintButton::labelColour() const
 
 QSize TintButton::sizeHint() const
 {
-    const QFontMetrics metrics(textStyle(TextRole::strong).font());
+    const QFontMetrics metrics(textStyle(m_role).font());
     int width = metrics.horizontalAdvance(text()) + Space::xxs;
     int height = metrics.height();
     if (!m_icon.isEmpty()) {
@@ -75,23 +122,35 @@ QSize TintButton::minimumSizeHint() const
 
 void TintButton::paintFace(QPainter &painter)
 {
-    const QColor ink = m_ink.colour();
-    const bool filled = showsFilled();
-    QColor fill = filled ? ink : alpha(ink, 28);
-    QColor border = alpha(ink, filled ? 255 : 120);
-    if (!isEnabled()) {
-        fill = alpha(mutedInk(), 30);
-        border = fill;
-    } else if (isHovered() || isDown()) {
-        fill = filled ? ink.lighter(110) : alpha(ink, 50);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill;
+    QColor border;
+    if (m_fill) {
+        fill = m_fill->colour();
+        border = m_outline ? m_outline->colour() : QColor(Qt::transparent);
+        if (!isEnabled()) {
+            fill = halved(fill);
+            border = halved(border);
+        }
+    } else {
+        const QColor ink = m_ink.colour();
+        const bool filled = showsFilled();
+        fill = filled ? ink : alpha(ink, 28);
+        border = alpha(ink, filled ? 255 : 120);
+        if (!isEnabled()) {
+            fill = alpha(mutedInk(), 30);
+            border = fill;
+        } else if (isHovered() || isDown()) {
+            fill = filled ? ink.lighter(110) : alpha(ink, 50);
+        }
     }
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(border, 1));
+    painter.setPen(border.alpha() > 0 ? QPen(border, 1) : QPen(Qt::NoPen));
     painter.setBrush(fill);
     painter.drawRoundedRect(box, kRadius, kRadius);
 
     const QColor label = labelColour();
-    const TextStyle style = textStyle(TextRole::strong, Ink::fixed(label));
+    const TextStyle style = textStyle(m_role, Ink::fixed(label));
     const QFontMetrics metrics(style.font());
     const QRect inner = rect().marginsRemoved(kInsets);
     const int textWidth = std::min(metrics.horizontalAdvance(text()), inner.width());
@@ -127,6 +186,15 @@ TintButton *tintButton(const QString &label, const QString &icon, Ink ink, bool 
                        std::function<void()> onTap)
 {
     return new TintButton(label, icon, std::move(ink), filled, std::move(onTap));
+}
+
+TintButton *filledButton(const QString &label, std::function<void()> onTap, Ink fill, Ink labelInk,
+                         TextRole role, bool expand)
+{
+    auto *button = new TintButton(label, std::move(onTap), std::move(fill), std::move(labelInk), role);
+    if (expand)
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return button;
 }
 
 } // namespace kav::app

@@ -2,9 +2,9 @@
 
 #include "core/async.h"
 #include "core/clock.h"
-#include "presentation/kit/filled_button.h"
 #include "presentation/kit/page_scroll.h"
 #include "presentation/kit/state_view.h"
+#include "presentation/kit/tint_button.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/confirm_sheet.h"
@@ -147,10 +147,11 @@ ScamDetectionScreen::ScamDetectionScreen(ScamDetectionProvider &provider, FilePi
     QList<Item> chips;
     for (ScamContentType type : {ScamContentType::text, ScamContentType::url, ScamContentType::image,
                                  ScamContentType::voice, ScamContentType::phone}) {
-        FilledButton *chip = tintedButton(
-            label(type), {},
-            [this, type] { return type == m_selected ? AppColors::accentInk() : AppColors::text2(); },
-            [this, type] { selectType(type); });
+        TintButton *chip =
+            tintButton(label(type), {}, Ink::custom([this, type] {
+                           return type == m_selected ? AppColors::accentInk() : AppColors::text2();
+                       }),
+                       false, [this, type] { selectType(type); });
         chip->setObjectName(QStringLiteral("typeChip_") + wireString(type));
         m_chips.append(chip);
         chips << chip;
@@ -177,14 +178,12 @@ ScamDetectionScreen::ScamDetectionScreen(ScamDetectionProvider &provider, FilePi
     analyzeTab.add(m_phone);
     analyzeTab.add(m_fileBox);
 
-    FilledButton *analyzeButton = tintedButton(
-        QStringLiteral("Analyze for Scams"), QStringLiteral("shield_check"),
-        [] { return QColor::fromRgba(Palette::lime); },
-        [this] {
-            startDetached(analyze(), "ScamDetectionScreen.analyze");
-            refresh(); // the button is disabled at once: a second press starts nothing
-        },
-        true);
+    TintButton *analyzeButton =
+        tintButton(QStringLiteral("Analyze for Scams"), QStringLiteral("shield_check"),
+                   Ink::custom([] { return QColor::fromRgba(Palette::lime); }), true, [this] {
+                       startDetached(analyze(), "ScamDetectionScreen.analyze");
+                       refresh(); // the button is disabled at once: a second press starts nothing
+                   });
     analyzeButton->setObjectName(QStringLiteral("analyzeScamButton"));
     analyzeButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_analyze = analyzeButton;
@@ -348,8 +347,8 @@ QWidget *ScamDetectionScreen::buildFileCard()
                                   : QStringLiteral("Select a voice message or audio file to analyze");
     QWidget *name = text(line, TextRole::small);
     name->setObjectName(QStringLiteral("pickedFileLabel"));
-    FilledButton *choose = tintedButton(m_picked ? QStringLiteral("Change") : QStringLiteral("Choose"), {},
-                                        &AppColors::accentInk, [this] { pickFile(); });
+    TintButton *choose = tintButton(m_picked ? QStringLiteral("Change") : QStringLiteral("Choose"), {},
+                                    Ink::accent, false, [this] { pickFile(); });
     choose->setObjectName(QStringLiteral("chooseFileButton"));
     choose->setEnabled(!m_isPicking);
     QList<Item> items{row(Gap::md, {icon(image ? QStringLiteral("gallery") : QStringLiteral("microphone"),

@@ -3,7 +3,7 @@
 #include "core/async.h"
 #include "core/clock.h"
 #include "presentation/kit/color_box.h"
-#include "presentation/kit/filled_button.h"
+#include "presentation/kit/tint_button.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -38,7 +38,7 @@ QWidget *avatar(const QString &initial, const QColor &colour)
     return tile;
 }
 
-FilledButton *named(FilledButton *button, const QString &name)
+TintButton *named(TintButton *button, const QString &name)
 {
     button->setObjectName(name);
     return button;
@@ -152,10 +152,9 @@ QWidget *SmsDetailScreen::verdictPart(bool blocked)
                   TextRole::small, Ink::muted)}));
     }
     if (!verdict) {
-        QWidget *analyzeButton =
-            named(tintedButton(QStringLiteral("Analyze Message"), QStringLiteral("magnifer"),
-                               &AppColors::accentInk, analyzeNow, true),
-                  QStringLiteral("analyzeMessageButton"));
+        QWidget *analyzeButton = named(tintButton(QStringLiteral("Analyze Message"),
+                                                  QStringLiteral("magnifer"), Ink::accent, true, analyzeNow),
+                                       QStringLiteral("analyzeMessageButton"));
         analyzeButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         return card(column(
             Gap::sm,
@@ -173,7 +172,7 @@ QWidget *SmsDetailScreen::verdictPart(bool blocked)
             fill(text(QStringLiteral("This message should be blocked"), TextRole::strong, Ink::danger))};
         if (!blocked)
             banner << named(
-                tintedButton(QStringLiteral("Block"), {}, &AppColors::errorInk, [this] { toggleBlock(); }),
+                tintButton(QStringLiteral("Block"), {}, Ink::danger, false, [this] { toggleBlock(); }),
                 QStringLiteral("blockButton"));
         GlassCard::Params params;
         params.tintColor = AppColors::withOpacity(AppColors::errorInk(), 0.15);
@@ -181,9 +180,9 @@ QWidget *SmsDetailScreen::verdictPart(bool blocked)
         items << new GlassCard(row(Gap::sm, banner), params);
     }
     items << new SmsVerdictCard(*verdict);
-    QWidget *reanalyze = named(tintedButton(QStringLiteral("Re-analyze"), QStringLiteral("refresh"),
-                                            &AppColors::accentInk, analyzeNow),
-                               QStringLiteral("analyzeMessageButton"));
+    QWidget *reanalyze = named(
+        tintButton(QStringLiteral("Re-analyze"), QStringLiteral("refresh"), Ink::accent, false, analyzeNow),
+        QStringLiteral("analyzeMessageButton"));
     reanalyze->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     items << reanalyze;
     return column(Gap::md, items);
@@ -192,19 +191,20 @@ QWidget *SmsDetailScreen::verdictPart(bool blocked)
 QWidget *SmsDetailScreen::actionRows(bool blocked)
 {
     QList<QWidget *> actions;
-    actions << named(tintedButton(blocked ? QStringLiteral("Unblock sender") : QStringLiteral("Block sender"),
-                                  blocked ? QStringLiteral("check_circle") : QStringLiteral("forbidden"),
-                                  blocked ? &AppColors::accentInk : &AppColors::errorInk,
-                                  [this] { toggleBlock(); }),
+    actions << named(tintButton(blocked ? QStringLiteral("Unblock sender") : QStringLiteral("Block sender"),
+                                blocked ? QStringLiteral("check_circle") : QStringLiteral("forbidden"),
+                                Ink::custom(blocked ? &AppColors::accentInk : &AppColors::errorInk), false,
+                                [this] { toggleBlock(); }),
                      QStringLiteral("blockToggle"));
     if (m_message.analysisResult && !m_message.analysisResult->threats.isEmpty())
         actions << named(
-            tintedButton(QStringLiteral("Report false positive"), QStringLiteral("flag"), &AppColors::text2,
-                         [this] { startDetached(reportFalsePositive(), "SmsDetailScreen.report"); }),
+            tintButton(QStringLiteral("Report false positive"), QStringLiteral("flag"),
+                       Ink::custom(&AppColors::text2), false,
+                       [this] { startDetached(reportFalsePositive(), "SmsDetailScreen.report"); }),
             QStringLiteral("reportButton"));
-    actions << named(tintedButton(QStringLiteral("Delete"), QStringLiteral("trash_bin_minimalistic"),
-                                  &AppColors::errorInk,
-                                  [this] { startDetached(deleteMessage(), "SmsDetailScreen.delete"); }),
+    actions << named(tintButton(QStringLiteral("Delete"), QStringLiteral("trash_bin_minimalistic"),
+                                Ink::danger, false,
+                                [this] { startDetached(deleteMessage(), "SmsDetailScreen.delete"); }),
                      QStringLiteral("deleteButton"));
     // Two actions a row: three side by side are wider than a narrow window.
     QList<Item> rows;

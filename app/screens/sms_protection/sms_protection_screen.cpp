@@ -1,9 +1,9 @@
 #include "screens/sms_protection/sms_protection_screen.h"
 
 #include "core/async.h"
-#include "presentation/kit/filled_button.h"
 #include "presentation/kit/layout.h"
 #include "presentation/kit/state_view.h"
+#include "presentation/kit/tint_button.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -72,8 +72,8 @@ QWidget *banner(const QString &icon, const QColor &tint, const QString &text, co
     label->setObjectName(QStringLiteral("inboxBanner"));
     row->addWidget(label, 1);
     if (!actionLabel.isEmpty() && action)
-        row->addWidget(tintedButton(
-            actionLabel, {}, [tint] { return tint; }, std::move(action)));
+        row->addWidget(
+            tintButton(actionLabel, {}, Ink::custom([tint] { return tint; }), false, std::move(action)));
     GlassCard::Params params;
     params.tintColor = withAlpha(tint, 38);
     return new GlassCard(content, params);
@@ -147,13 +147,13 @@ QWidget *SmsProtectionScreen::buildActionsRow()
     const int count = m_provider.unanalyzedCount();
     if (count > 0) {
         QPointer<SmsProvider> provider(&m_provider);
-        FilledButton *scan = tintedButton(
-            m_provider.isAnalyzing() ? QStringLiteral("Scanning...")
-                                     : QStringLiteral("Scan All (%1)").arg(count),
-            QStringLiteral("shield_check"), &AppColors::accentInk, [provider] {
-                if (provider)
-                    startDetached(provider->analyzeAllMessages(), "SmsProvider.analyzeAllMessages");
-            });
+        TintButton *scan = tintButton(m_provider.isAnalyzing() ? QStringLiteral("Scanning...")
+                                                               : QStringLiteral("Scan All (%1)").arg(count),
+                                      QStringLiteral("shield_check"), Ink::accent, false, [provider] {
+                                          if (provider)
+                                              startDetached(provider->analyzeAllMessages(),
+                                                            "SmsProvider.analyzeAllMessages");
+                                      });
         scan->setObjectName(QStringLiteral("scanAllButton"));
         scan->setEnabled(!m_provider.isAnalyzing());
         items << scan;
@@ -249,19 +249,17 @@ void SmsProtectionScreen::renderInbox(Column &column)
             aligned(icon(QStringLiteral("chat_dots"), IconSize::hero, Ink::muted), Qt::AlignHCenter), title,
             message};
         if (search.isEmpty() && m_provider.platformStatus() == SmsPlatformStatus::permissionRequired)
-            items << aligned(tintedButton(
-                                 QStringLiteral("Grant SMS Permission"), QStringLiteral("shield_check"),
-                                 &AppColors::accentInk,
-                                 [provider] {
-                                     if (provider)
-                                         startDetached(provider->requestSmsPermission(),
-                                                       "SmsProvider.permission");
-                                 },
-                                 true),
+            items << aligned(tintButton(QStringLiteral("Grant SMS Permission"),
+                                        QStringLiteral("shield_check"), Ink::accent, true,
+                                        [provider] {
+                                            if (provider)
+                                                startDetached(provider->requestSmsPermission(),
+                                                              "SmsProvider.permission");
+                                        }),
                              Qt::AlignHCenter);
         if (search.isEmpty() && m_provider.filter() != SmsFilter::all) {
-            FilledButton *all =
-                tintedButton(QStringLiteral("Show All Messages"), {}, &AppColors::accentInk, [provider] {
+            TintButton *all =
+                tintButton(QStringLiteral("Show All Messages"), {}, Ink::accent, false, [provider] {
                     if (provider)
                         provider->setFilter(SmsFilter::all);
                 });
@@ -362,7 +360,7 @@ QWidget *SmsProtectionScreen::recentThreats()
     QList<Item> head{fill(text(QStringLiteral("Recent Threats"), TextRole::title))};
     if (!threats.isEmpty()) {
         QPointer<GlassTabPage> page(tabPage());
-        head << tintedButton(QStringLiteral("View All"), {}, &AppColors::accentInk, [provider, page] {
+        head << tintButton(QStringLiteral("View All"), {}, Ink::accent, false, [provider, page] {
             if (provider)
                 provider->setFilter(SmsFilter::dangerous);
             GlassTabPage::animateToTab(page, 0);

@@ -5,38 +5,14 @@
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/kit.h"
 
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kav::app {
 
 namespace {
-
-// Enter and Return click a focused button, as Space does.
-class EnterClicks : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            auto *button = qobject_cast<QAbstractButton *>(watched);
-            if (button && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-                if (button->isEnabled())
-                    button->animateClick();
-                return true;
-            }
-        }
-        return false;
-    }
-};
 
 QFont bodyFont(double size, int weight)
 {
@@ -44,8 +20,7 @@ QFont bodyFont(double size, int weight)
     return font;
 }
 
-} // namespace
-
+// "rgba(r,g,b,a)" for style sheets.
 QString cssColor(const QColor &color)
 {
     return QStringLiteral("rgba(%1,%2,%3,%4)")
@@ -54,6 +29,8 @@ QString cssColor(const QColor &color)
         .arg(color.blue())
         .arg(color.alpha());
 }
+
+} // namespace
 
 QColor withAlpha(const QColor &color, int alpha)
 {
@@ -105,39 +82,6 @@ QWidget *tintedPill(const QString &icon, const QString &text, const QColor &colo
     return pill;
 }
 
-void styleActionButton(QPushButton *button, const QColor &color, bool filled)
-{
-    const QColor fill = filled ? color : withAlpha(color, 28);
-    const QColor text = filled ? AppColors::resultSnackBarTextColor(color) : color;
-    const QColor focus = surfaceInk();
-    button->setStyleSheet(
-        QStringLiteral(
-            "QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:12px;padding:9px 14px;}"
-            "QPushButton:hover{background:%4;}"
-            "QPushButton:focus{border:2px solid %5;}"
-            "QPushButton:disabled{color:%6;background:%7;border-color:%7;}")
-            .arg(cssColor(text), cssColor(fill), cssColor(withAlpha(color, filled ? 255 : 120)),
-                 cssColor(filled ? color.lighter(110) : withAlpha(color, 50)), cssColor(focus),
-                 cssColor(withAlpha(mutedInk(), 160)), cssColor(withAlpha(mutedInk(), 30))));
-}
-
-QPushButton *actionButton(const QString &text, const QString &icon, const QColor &color, bool filled,
-                          QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setFocusPolicy(Qt::StrongFocus);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(bodyFont(14, 600));
-    if (!icon.isEmpty()) {
-        const QColor ink = filled ? AppColors::resultSnackBarTextColor(color) : color;
-        button->setIcon(QIcon(IconSet::pixmap(icon, 18, ink, 2.0)));
-        button->setIconSize(QSize(18, 18));
-    }
-    styleActionButton(button, color, filled);
-    button->installEventFilter(new EnterClicks(button));
-    return button;
-}
-
 IconButton *iconButton(const QString &icon, std::function<QColor()> color, const QString &accessibleName,
                        QWidget *parent)
 {
@@ -153,40 +97,6 @@ QWidget *plainBox(QWidget *parent)
     auto *box = new QWidget(parent);
     box->setAttribute(Qt::WA_TranslucentBackground);
     return box;
-}
-
-QWidget *statItem(const QString &label, const QString &value, const QColor &color)
-{
-    auto *box = plainBox();
-    auto *column = columnIn(box, 2);
-    auto *number = textLine(value, 22, color, 700);
-    number->setAlignment(Qt::AlignCenter);
-    auto *caption = textLine(label, 12, AppColors::text2());
-    caption->setAlignment(Qt::AlignCenter);
-    column->addWidget(number);
-    column->addWidget(caption);
-    return box;
-}
-
-QWidget *statsCardHead(const QString &icon, const QString &title, const QString &subtitle)
-{
-    auto *head = plainBox();
-    auto *headRow = rowIn(head, 10);
-    auto *tile = new QFrame;
-    tile->setObjectName(QStringLiteral("tile"));
-    tile->setFixedSize(40, 40);
-    tile->setStyleSheet(QStringLiteral("QFrame#tile{background:%1;border-radius:12px;}")
-                            .arg(cssColor(AppColors::accentPill())));
-    auto *tileLayout = new QHBoxLayout(tile);
-    tileLayout->setContentsMargins(0, 0, 0, 0);
-    tileLayout->addWidget(iconLabel(icon, 22, AppColors::accentInk()), 0, Qt::AlignCenter);
-    headRow->addWidget(tile);
-    auto *titles = plainBox();
-    auto *titleColumn = columnIn(titles, 2);
-    titleColumn->addWidget(textLine(title, 16, surfaceInk(), 700));
-    titleColumn->addWidget(textLine(subtitle, 12, AppColors::text2()));
-    headRow->addWidget(titles, 1);
-    return head;
 }
 
 QVBoxLayout *columnIn(QWidget *box, int spacing)

@@ -1,7 +1,6 @@
 #pragma once
 // The older building blocks the message, scam and executive screens still use: text lines in the
-// brand styles, tinted pills, named icons, push buttons that take keyboard focus (Tab), show it, and
-// answer Space as well as Enter, and the kit's icon buttons. The link and QR screens are built from
+// brand styles, tinted pills, named icons and small icon buttons. The link and QR screens are built from
 // the kit and link_cards.h; these go as the remaining screens move onto the kit.
 #include "presentation/widgets/pressable.h"
 #include "widgets/links/link_cards.h"
@@ -14,13 +13,11 @@
 
 class QBoxLayout;
 class QHBoxLayout;
-class QPushButton;
 class QVBoxLayout;
 
 namespace kav::app {
 
-// "rgba(r,g,b,a)" for style sheets.
-QString cssColor(const QColor &color);
+// `color` with its alpha set to `alpha` (0..255).
 QColor withAlpha(const QColor &color, int alpha);
 
 // A label in the body style at `size` px, in `color`, with `weight`; one line (elided by width) or
@@ -35,23 +32,13 @@ QWidget *tintedPill(const QString &icon, const QString &text, const QColor &colo
                     double fontSize, int fillAlpha = 40, int borderAlpha = 80, int radius = 8,
                     QWidget *parent = nullptr);
 
-// A focusable button: outlined in `color` (filled when `filled`), with an optional icon. Enter and
-// Return click it like Space does.
-QPushButton *actionButton(const QString &text, const QString &icon, const QColor &color, bool filled = false,
-                          QWidget *parent = nullptr);
 // A small icon-only button: the kit's icon button with a 20 px icon in the ink `color` gives at paint
 // time (so it follows the theme), centred in a round 32 px target, named `accessibleName` for
 // assistive technology and in its tool tip.
 IconButton *iconButton(const QString &icon, std::function<QColor()> color, const QString &accessibleName,
                        QWidget *parent = nullptr);
-// Restyles an action button for a new colour.
-void styleActionButton(QPushButton *button, const QColor &color, bool filled);
 // A transparent widget with a column or row layout of `spacing`, no margins.
 QWidget *plainBox(QWidget *parent = nullptr);
-// A figure over its caption, centred, for the statistics cards.
-QWidget *statItem(const QString &label, const QString &value, const QColor &color);
-// The head of a statistics card: an accent icon tile beside a title and a subtitle.
-QWidget *statsCardHead(const QString &icon, const QString &title, const QString &subtitle);
 QVBoxLayout *columnIn(QWidget *box, int spacing);
 QHBoxLayout *rowIn(QWidget *box, int spacing);
 

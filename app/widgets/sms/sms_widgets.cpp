@@ -2,8 +2,8 @@
 
 #include "core/clock.h"
 #include "presentation/kit/color_box.h"
-#include "presentation/kit/filled_button.h"
 #include "presentation/kit/layout.h"
+#include "presentation/kit/tint_button.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/glass_container.h"
 #include "presentation/widgets/kit.h"
@@ -349,9 +349,8 @@ SmsStatsCard::SmsStatsCard(const SmsStats &stats, std::function<void()> onScanAl
         textLine(QStringLiteral("Phishing & scam text detection"), 12, AppColors::text2()));
     headerRow->addWidget(titles, 1);
     if (onScanAll) {
-        FilledButton *scan =
-            tintedButton(isScanning ? QStringLiteral("Scanning...") : QStringLiteral("Scan All"), {},
-                         &AppColors::accentInk, [onScanAll] { onScanAll(); });
+        TintButton *scan = tintButton(isScanning ? QStringLiteral("Scanning...") : QStringLiteral("Scan All"),
+                                      {}, Ink::accent, false, [onScanAll] { onScanAll(); });
         scan->setObjectName(QStringLiteral("scanAllButton"));
         scan->setEnabled(!isScanning);
         headerRow->addWidget(scan);
@@ -400,8 +399,9 @@ SmsFilterChip::SmsFilterChip(SmsFilter filter, SmsFilter selected, std::function
     : QWidget(parent)
 {
     const bool isSelected = filter == selected;
-    m_button = tintedButton(label(filter), {}, isSelected ? &AppColors::accentInk : &AppColors::text2,
-                            [filter, onSelected] { onSelected(filter); });
+    m_button =
+        tintButton(label(filter), {}, Ink::custom(isSelected ? &AppColors::accentInk : &AppColors::text2),
+                   false, [filter, onSelected] { onSelected(filter); });
     m_button->setObjectName(QStringLiteral("filterChip_") + label(filter));
     m_button->setCheckable(true);
     m_button->setChecked(isSelected);
@@ -550,14 +550,11 @@ SmsInputWidget::SmsInputWidget(Analyze onAnalyze, QWidget *parent)
     m_content->setTabChangesFocus(true);
     m_content->setFixedHeight(m_content->fontMetrics().lineSpacing() * 4 + 16);
     column->addWidget(m_content);
-    m_analyze = tintedButton(
-        QStringLiteral("Analyze"), QStringLiteral("magnifer"), &AppColors::accentInk,
-        [this] {
-            const QString sender = m_sender->text();
-            m_onAnalyze(m_content->toPlainText(),
-                        sender.isEmpty() ? std::nullopt : std::optional<QString>(sender));
-        },
-        true);
+    m_analyze = tintButton(QStringLiteral("Analyze"), QStringLiteral("magnifer"), Ink::accent, true, [this] {
+        const QString sender = m_sender->text();
+        m_onAnalyze(m_content->toPlainText(),
+                    sender.isEmpty() ? std::nullopt : std::optional<QString>(sender));
+    });
     m_analyze->setObjectName(QStringLiteral("analyzeButton"));
     m_analyze->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(m_analyze);

@@ -1,5 +1,4 @@
 #include "presentation/kit/feature_screen.h"
-#include "presentation/kit/filled_button.h"
 #include "presentation/kit/form.h"
 #include "presentation/kit/list_detail.h"
 #include "presentation/kit/state_view.h"
@@ -365,18 +364,26 @@ private Q_SLOTS:
         }
     }
 
-    // A filled button is a Tab stop named by its label that Enter and Space run; a disabled one
-    // runs nothing.
-    void filledButtonKeyboard()
+    // A button with a fill of its own is a Tab stop named by its label that Enter and Space run; its
+    // label is drawn in its own ink, faded when disabled, and a disabled one runs nothing.
+    void tintButtonWithOwnFill()
     {
         int runs = 0;
-        FilledButton *button = filledButton(
-            QStringLiteral("Grant"), [&runs] { ++runs; }, Ink::accent, Ink::normal);
+        TintButton *button = filledButton(
+            QStringLiteral("Grant"), [&runs] { ++runs; }, Ink::fixed(Qt::green), Ink::fixed(Qt::black));
         button->show();
         QCOMPARE(button->accessibleName(), QStringLiteral("Grant"));
         QVERIFY(button->focusPolicy() & Qt::TabFocus);
         QVERIFY(button->sizeHint().width() >
                 button->fontMetrics().horizontalAdvance(QStringLiteral("Grant")));
+        QCOMPARE(button->inkColour(), QColor(Qt::green));
+        QCOMPARE(button->labelColour(), QColor(Qt::black));
+        // Its own fill stays whether checked or not.
+        button->setCheckable(true);
+        button->setChecked(true);
+        QVERIFY(!button->showsFilled());
+        QCOMPARE(button->labelColour(), QColor(Qt::black));
+        button->setCheckable(false);
         button->setFocus();
         QTest::keyClick(button, Qt::Key_Space);
         QTest::keyClick(button, Qt::Key_Return);
@@ -385,15 +392,18 @@ private Q_SLOTS:
         QTest::keyClick(button, Qt::Key_Space);
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(runs, 2);
+        QVERIFY(button->labelColour().alphaF() < 1.0);
         delete button;
 
         // With a leading icon it grows by the icon, and it is still named by its label.
-        FilledButton *plain = tintedButton(QStringLiteral("Delete"), {}, [] { return QColor(Qt::red); }, {});
-        FilledButton *withIcon =
-            tintedButton(QStringLiteral("Delete"), QStringLiteral("trash_bin_minimalistic"),
-                         [] { return QColor(Qt::red); }, {});
+        const Ink red = Ink::custom([] { return QColor(Qt::red); });
+        TintButton *plain = tintButton(QStringLiteral("Delete"), {}, red);
+        TintButton *withIcon =
+            tintButton(QStringLiteral("Delete"), QStringLiteral("trash_bin_minimalistic"), red);
         QCOMPARE(withIcon->accessibleName(), QStringLiteral("Delete"));
         QVERIFY(withIcon->sizeHint().width() > plain->sizeHint().width());
+        plain->setLeadingIcon(QStringLiteral("trash_bin_minimalistic"));
+        QCOMPARE(plain->sizeHint(), withIcon->sizeHint());
         delete plain;
         delete withIcon;
     }
@@ -446,6 +456,11 @@ private Q_SLOTS:
         button->setChecked(true);
         QVERIFY(button->showsFilled());
         QCOMPARE(button->labelColour(), AppColors::resultSnackBarTextColor(AppColors::errorInk()));
+        button->setChecked(false);
+        QVERIFY(!button->showsFilled());
+        button->setInk(Ink::danger, true);
+        QVERIFY(button->showsFilled());
+        QCOMPARE(button->labelColour(), AppColors::resultSnackBarTextColor(AppColors::errorInk()));
 
         button->setEnabled(false);
         QTest::keyClick(button, Qt::Key(key));
@@ -455,10 +470,18 @@ private Q_SLOTS:
     }
 
     // Beside a long wrapped text a button keeps its whole label: the row narrows the text instead.
+    void tintButtonIsNeverCut_data()
+    {
+        QTest::addColumn<bool>("ownFill");
+        QTest::newRow("one ink") << false;
+        QTest::newRow("own fill") << true;
+    }
     void tintButtonIsNeverCut()
     {
+        QFETCH(bool, ownFill);
         QWidget window;
-        auto *button = tintButton(QStringLiteral("Clear All"), {}, Ink::danger);
+        TintButton *button = ownFill ? filledButton(QStringLiteral("Clear All"), {}, Ink::danger, Ink::normal)
+                                     : tintButton(QStringLiteral("Clear All"), {}, Ink::danger);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(
