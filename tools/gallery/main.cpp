@@ -3,9 +3,14 @@
 // Each sheet is drawn on the page background of its theme, offscreen.
 #include "presentation/icons/icon_set.h"
 #include "presentation/kit/drop_down.h"
+#include "presentation/kit/form.h"
 #include "presentation/kit/graph_view.h"
+#include "presentation/kit/layout.h"
+#include "presentation/kit/list_detail.h"
 #include "presentation/kit/matrix_view.h"
+#include "presentation/kit/state_view.h"
 #include "presentation/kit/text_link_button.h"
+#include "presentation/kit/tint_button.h"
 #include "presentation/navigation/motion.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
@@ -524,6 +529,77 @@ bool icons(const QString &path)
     return sheet.save(path);
 }
 
+// The screen kit's own pieces: the state view in each state, the tint buttons, the floating
+// button, a list with its detail pane and a form with a failed check.
+bool screenKit(const QString &path)
+{
+    Sheet sheet(900);
+    const auto stateView = [](const std::function<void(StateView &)> &show) {
+        auto *view = new StateView;
+        show(*view);
+        view->setFixedWidth(420);
+        return view;
+    };
+    sheet.caption(QStringLiteral("StateView: loading, empty with an action"));
+    sheet.row({stateView([](StateView &v) { v.showLoading(QStringLiteral("Loading your results")); }),
+               stateView([](StateView &v) {
+                   v.showEmpty(QStringLiteral("history"), QStringLiteral("No checks yet"),
+                               QStringLiteral("Checked links appear here."),
+                               {QStringLiteral("Check a link"), [] {}});
+               })});
+    sheet.caption(QStringLiteral("StateView: error with Retry, unavailable on this system"));
+    sheet.row(
+        {stateView([](StateView &v) { v.showError(QStringLiteral("The server did not answer."), [] {}); }),
+         stateView([](StateView &v) {
+             v.showUnavailable(QStringLiteral("This check needs a component this system does not have."));
+         })});
+
+    sheet.caption(QStringLiteral("TintButton: outlined, filled, checked, own fill and label, leading icon; "
+                                 "floating button"));
+    auto *checked = new TintButton(QStringLiteral("On"), {}, Ink::secondary);
+    checked->setCheckable(true);
+    checked->setChecked(true);
+    auto *own = new TintButton(
+        QStringLiteral("Grant"), [] {}, Ink::secondary, Ink::normal);
+    auto *withIcon = new TintButton(QStringLiteral("Scan"), QStringLiteral("magnifer"), Ink::accent, true);
+    sheet.row({new TintButton(QStringLiteral("Block"), {}, Ink::danger),
+               new TintButton(QStringLiteral("Analyze"), {}, Ink::accent, true), checked, own, withIcon,
+               floatingButton(QStringLiteral("magnifer"), QStringLiteral("Scan Apps"), [] {})});
+
+    sheet.caption(
+        QStringLiteral("ListDetail below its wide width: rows, each opening its detail in a sheet"));
+    auto *list = new ListDetail(QStringLiteral("Choose a finding"));
+    for (const auto &[title, subtitle, colour] :
+         {std::tuple{"Hidden autostart entry", "Registry run key", AppColors::errorInk()},
+          std::tuple{"Unsigned helper", "C:/Tools/helper.exe", argb(Palette::amber)},
+          std::tuple{"Browser extension", "Tab Helper 2.1", argb(Palette::lime)}}) {
+        const QString name = QString::fromLatin1(title);
+        list->addRow(
+            ListRow{name,
+                    QString::fromLatin1(subtitle),
+                    QStringLiteral("shield_warning"),
+                    colour,
+                    QStringLiteral("high"),
+                    {}},
+            [name] { return text(name + QStringLiteral(": what it is and what to do."), TextRole::body); });
+    }
+    list->setFixedSize(880, 260);
+    sheet.widget(list);
+
+    sheet.caption(QStringLiteral("Form: a field whose check failed, and its action"));
+    auto *form = new Form(QStringLiteral("Add"), []() -> QCoro::Task<> { co_return; });
+    FormField *name = form->addField(
+        new FormField(QStringLiteral("Domain"), QStringLiteral("example.com"), [](const QString &value) {
+            return value.contains(u'.') ? QString() : QStringLiteral("Enter a domain");
+        }));
+    form->setFixedWidth(420);
+    sheet.widget(form);
+    return sheet.save(path, [&] {
+        name->edit()->setText(QStringLiteral("localhost"));
+        form->submit();
+    });
+}
+
 bool analystViews(const QString &path)
 {
     Sheet sheet(760);
@@ -628,6 +704,7 @@ int main(int argc, char **argv)
         {"glass_panels", glassPanels},
         {"page_and_nav", pageAndNav},
         {"icons", icons},
+        {"screen_kit", screenKit},
         {"analyst_views", analystViews},
     };
     bool ok = true;
