@@ -83,7 +83,15 @@ JsonToken JsonTokenizer::next()
                 return fail(Error::unexpectedCharacter, m_p);
             if (!scanString())
                 return JsonToken::error;
-            m_expect = Expect::colon;
+            // The colon that must follow is taken now when it is there; a missing one still fails at
+            // the next call, at the same place.
+            skipSpace();
+            if (m_p < m_end && *m_p == ':') {
+                ++m_p;
+                m_expect = Expect::value;
+            } else {
+                m_expect = Expect::colon;
+            }
             return JsonToken::key;
         case Expect::colon:
             if (m_p == m_end)

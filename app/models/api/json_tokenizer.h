@@ -82,7 +82,8 @@ public:
 
     // Containers open after the last token.
     int depth() const { return int(m_stack.size()); }
-    // Where the last token starts, and the offset just past it (the text's offsets).
+    // Where the last token starts, and the offset just past it (the text's offsets; after a key, past
+    // the colon that follows it).
     qsizetype tokenOffset() const { return m_tokenStart - m_begin; }
     qsizetype offset() const { return m_p - m_begin; }
     // Where the text fails and why (after `error`).
