@@ -325,10 +325,13 @@ void DashboardScreen::rebuild()
             if (self)
                 self->openAnalytics();
         }));
-    m_column->addWidget(new RecentAlertsWidget(p.recentAlerts(), busy, [self](const QString &id) {
-        if (self)
-            startDetached(self->m_provider->markAlertAsRead(id), "Dashboard mark alert read");
-    }));
+    // The alerts come with the summary: without it they are unknown, not none.
+    m_column->addWidget(new RecentAlertsWidget(
+        summary ? std::optional<QList<RecentAlert>>(p.recentAlerts()) : std::nullopt, busy,
+        [self](const QString &id) {
+            if (self)
+                startDetached(self->m_provider->markAlertAsRead(id), "Dashboard mark alert read");
+        }));
     m_column->addWidget(new RealtimeEventsWidget(
         p.realtimeEvents(), p.connectionState() == WebSocketState::connected, [self] {
             if (self)

@@ -155,10 +155,11 @@ QString alertSeverityIcon(SeverityLevel level)
     return QStringLiteral("info_circle");
 }
 
-RecentAlertsWidget::RecentAlertsWidget(QList<RecentAlert> alerts, bool isLoading,
+RecentAlertsWidget::RecentAlertsWidget(std::optional<QList<RecentAlert>> loaded, bool isLoading,
                                        std::function<void(const QString &)> onAlertTap, QWidget *parent)
     : GlassCard(nullptr, dashCardParams(), parent)
 {
+    const QList<RecentAlert> alerts = loaded.value_or(QList<RecentAlert>{});
     setObjectName(QStringLiteral("recentAlertsWidget"));
     auto *content = transparentWidget();
     auto *column = new QVBoxLayout(content);
@@ -184,6 +185,10 @@ RecentAlertsWidget::RecentAlertsWidget(QList<RecentAlert> alerts, bool isLoading
 
     if (isLoading) {
         column->addWidget(makeBusyBody(16));
+    } else if (!loaded) {
+        column->addWidget(makeNoticeBody(QStringLiteral("cloud_storage"), 40, Brand::text3(),
+                                         {{QStringLiteral("Unable to load alerts"),
+                                           BrandText::body(TypeSize::body, AppColors::text2())}}));
     } else if (!alerts.isEmpty()) {
         for (const RecentAlert &alert : alerts.first(std::min<qsizetype>(kShownAlerts, alerts.size()))) {
             const QString id = alert.id;

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace kav::app {
 
@@ -24,7 +25,8 @@ QString alertSeverityIcon(SeverityLevel level);
 class RecentAlertsWidget : public GlassCard {
     Q_OBJECT
 public:
-    RecentAlertsWidget(QList<RecentAlert> alerts, bool isLoading,
+    // `alerts` is none when they could not be loaded: the card says so rather than "secure".
+    RecentAlertsWidget(std::optional<QList<RecentAlert>> alerts, bool isLoading,
                        std::function<void(const QString &)> onAlertTap, QWidget *parent = nullptr);
 };
 

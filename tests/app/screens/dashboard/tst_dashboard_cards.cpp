@@ -384,7 +384,7 @@ private Q_SLOTS:
         QFETCH(QColor, colour);
         QFETCH(QString, icon);
         QCOMPARE(dashboardSeverityColor(level), colour);
-        RecentAlertsWidget alerts({alert(QStringLiteral("x"), level, true)}, false, {});
+        RecentAlertsWidget alerts(QList<RecentAlert>{alert(QStringLiteral("x"), level, true)}, false, {});
         auto *glyph = alerts.findChild<DuotoneIcon *>(QStringLiteral("alertIcon"));
         QCOMPARE(glyph->iconName(), icon);
         QCOMPARE(glyph->color(), std::optional<QColor>(colour));
@@ -421,9 +421,12 @@ private Q_SLOTS:
         QCOMPARE(calm.findChild<DashBox *>(QStringLiteral("bellTile"))->decoration().color,
                  AppColors::withOpacity(QColor(0xFFFF3DA6), 0.2));
 
-        RecentAlertsWidget none({}, false, {});
+        RecentAlertsWidget none(QList<RecentAlert>{}, false, {});
         QVERIFY(shownTexts(&none).contains(QStringLiteral("No recent alerts")));
         QVERIFY(shownTexts(&none).contains(QStringLiteral("Your device is secure")));
+        RecentAlertsWidget unknown(std::nullopt, false, {});
+        QVERIFY(shownTexts(&unknown).contains(QStringLiteral("Unable to load alerts")));
+        QVERIFY(!shownTexts(&unknown).contains(QStringLiteral("Your device is secure")));
         RecentAlertsWidget busy(alerts, true, {});
         QVERIFY(busy.findChild<Spinner *>());
         QVERIFY(busy.findChildren<DashTapRow *>().isEmpty());
@@ -445,7 +448,8 @@ private Q_SLOTS:
     {
         QFETCH(QDateTime, created);
         QFETCH(QString, age);
-        RecentAlertsWidget card({alert(QStringLiteral("a"), SeverityLevel::high, false, created)}, false, {});
+        RecentAlertsWidget card(
+            QList<RecentAlert>{alert(QStringLiteral("a"), SeverityLevel::high, false, created)}, false, {});
         QCOMPARE(textOf(&card, QStringLiteral("alertAge")), age);
     }
 

@@ -206,9 +206,12 @@ private Q_SLOTS:
         auto screen = loadedScreen();
         const QStringList texts = shownTexts(screen.get());
         for (const char *expected :
-             {"Not assessed yet", "Unable to load threat data", "No recent alerts",
+             {"Not assessed yet", "Unable to load threat data", "Unable to load alerts",
               "Health status unavailable", "Not connected to threat stream", "Updated Just now"})
             QVERIFY2(texts.contains(QString::fromUtf8(expected)), expected);
+        // Nothing was loaded, so nothing may read as an all-clear.
+        QVERIFY(!texts.contains(QStringLiteral("Your device is secure")));
+        QVERIFY(!texts.contains(QStringLiteral("No recent alerts")));
         QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("lastScanLabel")));
         QVERIFY(screen->findChild<DashButton *>(QStringLiteral("startScanButton")));
     }
