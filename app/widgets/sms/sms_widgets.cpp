@@ -81,6 +81,13 @@ QWidget *iconPill(const QString &iconName, const QString &label, const QColor &c
     return pill;
 }
 
+// A figure over its caption, both centred.
+QWidget *figure(const QString &label, int value, Ink ink)
+{
+    return column(Gap::xxs, {centredText(QString::number(value), TextRole::heading, std::move(ink)),
+                             centredText(label, TextRole::label, Ink::custom(&AppColors::text2))});
+}
+
 // Pills wrapped onto rows of at most `perRow`.
 QWidget *pillRows(const QList<QWidget *> &pills, int perRow = 3)
 {
@@ -354,11 +361,11 @@ SmsStatsCard::SmsStatsCard(const SmsStats &stats, std::function<void()> onScanAl
     }
     QList<Item> items{
         row(Gap::md, header),
-        statRow({{QStringLiteral("Total"), QString::number(stats.totalMessages), Ink::normal},
-                 {QStringLiteral("Analyzed"), QString::number(stats.analyzedMessages), Ink::accent},
-                 {QStringLiteral("Threats"), QString::number(stats.threatsDetected),
-                  stats.threatsDetected > 0 ? Ink::warning : Ink::accent},
-                 {QStringLiteral("Blocked"), QString::number(stats.blockedSenders), Ink::danger}})};
+        row(Gap::sm, {fill(figure(QStringLiteral("Total"), stats.totalMessages, Ink::normal)),
+                      fill(figure(QStringLiteral("Analyzed"), stats.analyzedMessages, Ink::accent)),
+                      fill(figure(QStringLiteral("Threats"), stats.threatsDetected,
+                                  stats.threatsDetected > 0 ? Ink::warning : Ink::accent)),
+                      fill(figure(QStringLiteral("Blocked"), stats.blockedSenders, Ink::danger))})};
     if (stats.criticalThreats > 0 || stats.highThreats > 0)
         items << onTintedBox(
             tintedBox(QColor::fromRgba(Palette::coralRed), 26, 0),
