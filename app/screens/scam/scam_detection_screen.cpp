@@ -7,25 +7,24 @@
 #include "presentation/kit/tint_button.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/theme/app_colors.h"
+#include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/confirm_sheet.h"
 #include "presentation/widgets/glass_container.h"
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/sheet_panel.h"
 #include "providers/provider_registry.h"
 #include "providers/scam_detection_provider.h"
-#include "widgets/links/link_parts.h"
+#include "widgets/links/link_cards.h"
 #include "widgets/registry_bound_page.h"
 #include "widgets/screen_boxes.h"
 
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -141,7 +140,7 @@ ScamDetectionScreen::ScamDetectionScreen(ScamDetectionProvider &provider, FilePi
 
     // The Analyze tab keeps its fields across renders; the parts around them are made anew.
     Column &analyzeTab = tab(0);
-    m_statsBox = plainBox();
+    m_statsBox = column(Gap::none, {});
     analyzeTab.add(m_statsBox);
     analyzeTab.add(text(QStringLiteral("Select Content Type"), TextRole::title));
     QList<Item> chips;
@@ -172,7 +171,7 @@ ScamDetectionScreen::ScamDetectionScreen(ScamDetectionProvider &provider, FilePi
     m_phone->setObjectName(QStringLiteral("scamPhoneField"));
     m_phone->setPlaceholderText(QStringLiteral("Enter phone number..."));
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    m_fileBox = plainBox();
+    m_fileBox = column(Gap::none, {});
     analyzeTab.add(m_text);
     analyzeTab.add(m_url);
     analyzeTab.add(m_phone);
@@ -190,7 +189,7 @@ ScamDetectionScreen::ScamDetectionScreen(ScamDetectionProvider &provider, FilePi
     for (QLineEdit *field : {m_url, m_phone})
         connect(field, &QLineEdit::returnPressed, m_analyze, &QAbstractButton::click);
     analyzeTab.add(m_analyze);
-    m_extrasBox = plainBox();
+    m_extrasBox = column(Gap::none, {});
     analyzeTab.add(m_extrasBox);
     analyzeTab.addStretch();
 
@@ -365,91 +364,71 @@ QWidget *ScamDetectionScreen::buildFileCard()
 
 QWidget *ScamDetectionScreen::buildAnalyzeExtras()
 {
-    auto *box = plainBox();
-    auto *column = columnIn(box, 0);
+    QList<Item> items;
     if (const auto &error = m_provider.error()) {
-        auto *content = plainBox();
-        auto *row = rowIn(content, 10);
-        row->addWidget(iconLabel(QStringLiteral("danger_circle"), 22, Red));
-        auto *text = textLine(*error, 13, surfaceInk());
-        text->setObjectName(QStringLiteral("scamError"));
-        row->addWidget(text, 1);
+        QWidget *message = text(*error, TextRole::small, Ink::normal, Wrap::oneLine);
+        message->setObjectName(QStringLiteral("scamError"));
         QPointer<ScamDetectionProvider> provider(&m_provider);
-        row->addWidget(iconButton(
-            QStringLiteral("close_circle"), QStringLiteral("Dismiss"),
-            [provider] {
-                if (provider)
-                    provider->clearError();
-            },
-            IconSize::medium, Ink::muted));
+        QWidget *content = row(
+            Gap::md, {icon(QStringLiteral("danger_circle"), IconSize::large, Ink::fixed(Red)), fill(message),
+                      iconButton(
+                          QStringLiteral("close_circle"), QStringLiteral("Dismiss"),
+                          [provider] {
+                              if (provider)
+                                  provider->clearError();
+                          },
+                          IconSize::medium, Ink::muted)});
         GlassCard::Params params;
-        params.tintColor = withAlpha(Red, 38);
-        column->addWidget(new GlassCard(content, params));
+        params.tintColor = AppColors::withAlpha(Red, 38);
+        items << new GlassCard(content, params);
     }
     if (const auto &result = m_provider.lastResult())
-        column->addWidget(resultCard(*result));
-    return box;
+        items << resultCard(*result);
+    return column(Gap::none, items);
 }
 
 QWidget *ScamDetectionScreen::resultCard(const ScamAnalysisResult &result)
 {
     const QColor risk = QColor::fromRgba(result.riskColor());
-    auto *content = plainBox();
-    content->setObjectName(QStringLiteral("scamResultCard"));
-    auto *column = columnIn(content, 10);
-    auto *head = plainBox();
-    auto *headRow = rowIn(head, 10);
-    headRow->addWidget(
-        iconLabel(result.isScam ? QStringLiteral("danger_triangle") : QStringLiteral("check_circle"), 32,
-                  AppColors::glyphInk(risk)));
-    auto *titles = plainBox();
-    auto *titleColumn = columnIn(titles, 2);
-    titleColumn->addWidget(
-        textLine(result.isScam ? QStringLiteral("Scam Detected") : QStringLiteral("Looks Safe"), 18,
-                 AppColors::glyphInk(risk), 700));
-    titleColumn->addWidget(textLine(QStringLiteral("%1% sure").arg(int(std::trunc(result.confidence * 100))),
-                                    13, AppColors::text2()));
-    headRow->addWidget(titles, 1);
-    headRow->addWidget(tintedPill({}, result.riskLevel(), risk, AppColors::glyphInk(risk), 12));
+    const Ink riskInk = Ink::fixed(AppColors::glyphInk(risk));
+    const Ink secondLine = Ink::custom(&AppColors::text2);
+    QList<Item> head{
+        icon(result.isScam ? QStringLiteral("danger_triangle") : QStringLiteral("check_circle"),
+             IconSize::xlarge, riskInk),
+        fill(column(Gap::xxs,
+                    {text(result.isScam ? QStringLiteral("Scam Detected") : QStringLiteral("Looks Safe"),
+                          TextRole::pageTitle, riskInk, Wrap::oneLine),
+                     text(QStringLiteral("%1% sure").arg(int(std::trunc(result.confidence * 100))),
+                          TextRole::small, secondLine, Wrap::oneLine)})),
+        badge(result.riskLevel(), risk)};
     if (result.offline)
-        headRow->addWidget(
-            tintedPill({}, QStringLiteral("Offline analysis"), Pink, AppColors::glyphInk(Pink), 11));
-    column->addWidget(head);
+        head << badge(QStringLiteral("Offline analysis"), Pink);
+    QList<Item> items{row(Gap::md, head)};
     if (result.offline)
-        column->addWidget(
-            textLine(QStringLiteral("We couldn't reach our servers, so this result comes from limited "
-                                    "checks on your device instead of our full analysis."),
-                     12, AppColors::text2(), 400, true));
-    if (result.scamType) {
-        auto *type = plainBox();
-        auto *typeRow = rowIn(type, 8);
-        typeRow->addWidget(iconLabel(QStringLiteral("tag"), 16, AppColors::text2()));
-        typeRow->addWidget(textLine(QStringLiteral("Type: ") + label(*result.scamType), 13, surfaceInk()), 1);
-        column->addWidget(type);
-    }
+        items << text(QStringLiteral("We couldn't reach our servers, so this result comes from limited "
+                                     "checks on your device instead of our full analysis."),
+                      TextRole::label, secondLine);
+    if (result.scamType)
+        items << row(Gap::sm, {icon(QStringLiteral("tag"), IconSize::small, secondLine),
+                               fill(text(QStringLiteral("Type: ") + label(*result.scamType), TextRole::small,
+                                         Ink::normal, Wrap::oneLine))});
     const QStringList indicators = result.indicators();
     if (!indicators.isEmpty()) {
-        column->addWidget(textLine(QStringLiteral("Warning Signs Found"), 15, surfaceInk(), 700));
-        for (const QString &indicator : indicators.mid(0, 5)) {
-            auto *line = plainBox();
-            auto *lineRow = rowIn(line, 6);
-            lineRow->addWidget(iconLabel(QStringLiteral("alt_arrow_right"), 14, AppColors::glyphInk(risk)));
-            lineRow->addWidget(textLine(indicator, 13, surfaceInk()), 1);
-            column->addWidget(line);
-        }
+        items << text(QStringLiteral("Warning Signs Found"), TextRole::title, Ink::normal, Wrap::oneLine);
+        for (const QString &indicator : indicators.mid(0, 5))
+            items << row(Gap::sm, {icon(QStringLiteral("alt_arrow_right"), IconSize::small, riskInk),
+                                   fill(text(indicator, TextRole::small, Ink::normal, Wrap::oneLine))});
     }
     if (!result.recommendations.isEmpty()) {
-        column->addWidget(textLine(QStringLiteral("Recommendations"), 15, surfaceInk(), 700));
-        for (const QString &recommendation : result.recommendations) {
-            auto *line = plainBox();
-            auto *lineRow = rowIn(line, 6);
-            lineRow->addWidget(iconLabel(QStringLiteral("lightbulb"), 14, Pink));
-            lineRow->addWidget(textLine(recommendation, 13, surfaceInk()), 1);
-            column->addWidget(line);
-        }
+        items << text(QStringLiteral("Recommendations"), TextRole::title, Ink::normal, Wrap::oneLine);
+        for (const QString &recommendation : result.recommendations)
+            items << row(Gap::sm, {icon(QStringLiteral("lightbulb"), IconSize::small, Ink::fixed(Pink)),
+                                   fill(text(recommendation, TextRole::small, Ink::normal, Wrap::oneLine))});
     }
+    QWidget *content = column(Gap::md, items);
+    content->setObjectName(QStringLiteral("scamResultCard"));
     GlassCard::Params params;
-    params.tintColor = withAlpha(risk, 30);
+    params.tintColor = AppColors::withAlpha(risk, 30);
     return new GlassCard(content, params);
 }
 
@@ -466,24 +445,19 @@ void ScamDetectionScreen::renderHistory(Column &column)
     }
     for (const ScamAnalysisResult &result : history) {
         const QColor risk = QColor::fromRgba(result.riskColor());
-        auto *content = plainBox();
-        auto *row = rowIn(content, Space::md);
-        row->addWidget(
-            iconLabel(result.isScam ? QStringLiteral("danger_triangle") : QStringLiteral("check_circle"), 24,
-                      AppColors::glyphInk(risk)));
-        auto *texts = plainBox();
-        auto *textColumn = columnIn(texts, Space::xxs);
-        textColumn->addWidget(textLine(label(result.contentType), TypeSize::body, surfaceInk(), 600));
-        textColumn->addWidget(textLine(contentPreview(result), TypeSize::label, AppColors::text2()));
-        row->addWidget(texts, 1);
-        auto *side = plainBox();
-        auto *sideColumn = columnIn(side, Space::xs);
-        sideColumn->addWidget(tintedPill({}, result.riskLevel(), risk, AppColors::glyphInk(risk), 11));
+        const Ink secondLine = Ink::custom(&AppColors::text2);
+        QList<Item> side{badge(result.riskLevel(), risk)};
         if (result.offline)
-            sideColumn->addWidget(
-                tintedPill({}, QStringLiteral("Offline analysis"), Pink, AppColors::glyphInk(Pink), 10));
-        sideColumn->addWidget(textLine(ageText(result.analyzedAt), TypeSize::caption, AppColors::text2()));
-        row->addWidget(side);
+            side << badge(QStringLiteral("Offline analysis"), Pink);
+        side << text(ageText(result.analyzedAt), TextRole::caption, secondLine, Wrap::oneLine);
+        QWidget *content =
+            row(Gap::md,
+                {icon(result.isScam ? QStringLiteral("danger_triangle") : QStringLiteral("check_circle"),
+                      IconSize::large, Ink::fixed(AppColors::glyphInk(risk))),
+                 fill(kav::app::column(
+                     Gap::xxs, {text(label(result.contentType), TextRole::strong, Ink::normal, Wrap::oneLine),
+                                text(contentPreview(result), TextRole::label, secondLine, Wrap::oneLine)})),
+                 kav::app::column(Gap::xs, side)});
         GlassCard::Params params;
         params.onTap = [this, result] { showDetail(result); };
         column.add(new GlassCard(content, params));
@@ -493,13 +467,13 @@ void ScamDetectionScreen::renderHistory(Column &column)
 
 void ScamDetectionScreen::showDetail(const ScamAnalysisResult &result)
 {
-    auto *body = plainBox();
-    auto *column = columnIn(body, 10);
-    column->addWidget(resultCard(result));
-    column->addWidget(textLine(QStringLiteral("Original Content"), 15, surfaceInk(), 700));
-    auto *content = textLine(result.displayName.value_or(result.content), 13, surfaceInk(), 400, true);
-    content->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    column->addWidget(content);
+    QWidget *content = text(result.displayName.value_or(result.content), TextRole::small);
+    if (auto *selectable = qobject_cast<BrandTextLabel *>(content))
+        selectable->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QWidget *body = column(
+        Gap::md,
+        {resultCard(result),
+         text(QStringLiteral("Original Content"), TextRole::title, Ink::normal, Wrap::oneLine), content});
     SheetPanelArgs args;
     args.title = label(result.contentType);
     args.body = makePageScroll(body);
@@ -535,23 +509,19 @@ void ScamDetectionScreen::renderPatterns(Column &column)
     }
     for (const ScamPattern &pattern : patterns) {
         const QColor ink = patternColor(pattern.scamType);
-        auto *content = plainBox();
-        auto *row = rowIn(content, Space::md);
-        row->addWidget(iconLabel(patternIcon(pattern.scamType), 24, ink), 0, Qt::AlignTop);
-        auto *texts = plainBox();
-        auto *textColumn = columnIn(texts, Space::xs);
-        textColumn->addWidget(textLine(pattern.name(), TypeSize::body, surfaceInk(), 600));
-        textColumn->addWidget(textLine(label(pattern.scamType), TypeSize::label, ink));
-        textColumn->addWidget(textLine(pattern.description, TypeSize::small, AppColors::text2(), 400, true));
+        QList<Item> texts{text(pattern.name(), TextRole::strong, Ink::normal, Wrap::oneLine),
+                          text(label(pattern.scamType), TextRole::label, Ink::fixed(ink), Wrap::oneLine),
+                          text(pattern.description, TextRole::small, Ink::custom(&AppColors::text2))};
         if (!pattern.indicators.isEmpty()) {
-            auto *chips = plainBox();
-            auto *chipColumn = columnIn(chips, Space::xs);
+            QList<Item> chips;
             for (const QString &indicator : pattern.indicators.mid(0, 5))
-                chipColumn->addWidget(tintedPill({}, indicator, mutedInk(), AppColors::text2(), 11, 20, 0, 8),
-                                      0, Qt::AlignLeft);
-            textColumn->addWidget(chips);
+                chips << aligned(badge(indicator, mutedInk()), Qt::AlignLeft);
+            texts << kav::app::column(Gap::xs, chips);
         }
-        row->addWidget(texts, 1);
+        QWidget *content =
+            row(Gap::md,
+                {aligned(icon(patternIcon(pattern.scamType), IconSize::large, Ink::fixed(ink)), Qt::AlignTop),
+                 fill(kav::app::column(Gap::xs, texts))});
         column.add(new GlassCard(content));
     }
     column.addStretch();

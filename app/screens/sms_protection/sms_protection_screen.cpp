@@ -13,14 +13,14 @@
 #include "providers/provider_registry.h"
 #include "providers/sms_provider.h"
 #include "screens/sms_protection/sms_detail_screen.h"
-#include "widgets/links/link_parts.h"
+#include "widgets/links/link_cards.h"
 #include "widgets/registry_bound_page.h"
 #include "widgets/screen_boxes.h"
 #include "widgets/sms/sms_widgets.h"
 
-#include <QHBoxLayout>
 #include <QPointer>
-#include <QVBoxLayout>
+
+#include <memory>
 
 namespace kav::app {
 
@@ -65,30 +65,22 @@ QString emptyMessage(const SmsProvider &provider)
 QWidget *banner(const QString &icon, const QColor &tint, const QString &text, const QString &actionLabel = {},
                 std::function<void()> action = {})
 {
-    auto *content = plainBox();
-    auto *row = rowIn(content, Space::md);
-    row->addWidget(kav::app::icon(icon, IconSize::medium, Ink::fixed(tint)));
     QWidget *label = kav::app::text(text, TextRole::small);
     label->setObjectName(QStringLiteral("inboxBanner"));
-    row->addWidget(label, 1);
+    QList<Item> items{kav::app::icon(icon, IconSize::medium, Ink::fixed(tint)), fill(label)};
     if (!actionLabel.isEmpty() && action)
-        row->addWidget(
-            tintButton(actionLabel, {}, Ink::custom([tint] { return tint; }), false, std::move(action)));
+        items << tintButton(actionLabel, {}, Ink::custom([tint] { return tint; }), false, std::move(action));
     GlassCard::Params params;
-    params.tintColor = withAlpha(tint, 38);
-    return new GlassCard(content, params);
+    params.tintColor = AppColors::withAlpha(tint, 38);
+    return new GlassCard(row(Gap::md, items), params);
 }
 
 QWidget *monitorLine(const QString &icon, const QString &label, const QString &value, const QColor &tint)
 {
-    auto *line = plainBox();
-    auto *row = rowIn(line, Space::md);
-    row->addWidget(kav::app::icon(icon, IconSize::medium, Ink::muted));
-    row->addWidget(kav::app::text(label, TextRole::body, Ink::normal, Wrap::oneLine), 1);
-    auto *pill = tintedPill({}, value, tint, tint, TypeSize::label, 51, 0, 10);
+    QWidget *pill = badge(value, tint);
     pill->setObjectName(QStringLiteral("status_") + label);
-    row->addWidget(pill);
-    return line;
+    return row(Gap::md, {kav::app::icon(icon, IconSize::medium, Ink::muted),
+                         fill(kav::app::text(label, TextRole::body, Ink::normal, Wrap::oneLine)), pill});
 }
 
 } // namespace
@@ -96,8 +88,8 @@ QWidget *monitorLine(const QString &icon, const QString &label, const QString &v
 SmsProtectionScreen::SmsProtectionScreen(SmsProvider &provider, QWidget *parent)
     : FeatureScreen(QStringLiteral("smsProtectionScreen"), parent), m_provider(provider)
 {
-    m_resultBox = plainBox();
-    m_actionsBox = plainBox();
+    m_resultBox = column(Gap::none, {});
+    m_actionsBox = column(Gap::none, {});
     m_input = new SmsInputWidget([this](const QString &content, const std::optional<QString> &sender) {
         startDetached(analyzeManual(content, sender), "SmsProtectionScreen.analyzeManual");
     });
@@ -203,16 +195,15 @@ void SmsProtectionScreen::renderInbox(Column &column)
         break;
     }
 
-    auto *chips = plainBox();
-    auto *chipRow = rowIn(chips, Space::xs);
+    QList<Item> chips;
     for (SmsFilter filter : {SmsFilter::all, SmsFilter::safe, SmsFilter::suspicious, SmsFilter::dangerous,
                              SmsFilter::unanalyzed})
-        chipRow->addWidget(new SmsFilterChip(filter, m_provider.filter(), [provider](SmsFilter chosen) {
+        chips << new SmsFilterChip(filter, m_provider.filter(), [provider](SmsFilter chosen) {
             if (provider)
                 provider->setFilter(chosen);
-        }));
-    chipRow->addStretch(1);
-    column.add(sidewaysStrip(chips));
+        });
+    chips << stretch();
+    column.add(sidewaysStrip(row(Gap::xs, chips)));
 
     QList<SmsMessage> messages;
     const QString query = search.toLower();
@@ -274,7 +265,7 @@ void SmsProtectionScreen::renderInbox(Column &column)
 QWidget *SmsProtectionScreen::buildCheckResult()
 {
     if (!m_manualResult)
-        return plainBox();
+        return kav::app::column(Gap::none, {});
     return new SmsVerdictCard(*m_manualResult);
 }
 
@@ -290,9 +281,7 @@ void SmsProtectionScreen::renderStats(Column &column)
         };
     column.add(new SmsStatsCard(m_provider.stats(), scanAll, m_provider.isAnalyzing()));
 
-    auto *status = plainBox();
-    auto *statusColumn = columnIn(status, Space::md);
-    statusColumn->addWidget(text(QStringLiteral("Protection Status"), TextRole::title));
+    QList<Item> status{text(QStringLiteral("Protection Status"), TextRole::title)};
     QString monitoring = QStringLiteral("Checking...");
     QColor monitoringInk = AppColors::text2();
     switch (m_provider.platformStatus()) {
@@ -315,35 +304,35 @@ void SmsProtectionScreen::renderStats(Column &column)
     case SmsPlatformStatus::unknown:
         break;
     }
-    statusColumn->addWidget(monitorLine(QStringLiteral("chat_dots"), QStringLiteral("SMS Monitoring"),
-                                        monitoring, monitoringInk));
+    status << monitorLine(QStringLiteral("chat_dots"), QStringLiteral("SMS Monitoring"), monitoring,
+                          monitoringInk);
     const bool ready = m_provider.platformStatus() == SmsPlatformStatus::ready;
-    statusColumn->addWidget(monitorLine(QStringLiteral("shield_check"), QStringLiteral("Real-time Analysis"),
-                                        !ready                           ? QStringLiteral("Inactive")
-                                        : m_provider.protectionEnabled() ? QStringLiteral("Enabled")
-                                                                         : QStringLiteral("Disabled"),
-                                        !ready                           ? AppColors::text2()
-                                        : m_provider.protectionEnabled() ? AppColors::accentInk()
-                                                                         : AppColors::secondaryInk()));
+    status << monitorLine(QStringLiteral("shield_check"), QStringLiteral("Real-time Analysis"),
+                          !ready                           ? QStringLiteral("Inactive")
+                          : m_provider.protectionEnabled() ? QStringLiteral("Enabled")
+                                                           : QStringLiteral("Disabled"),
+                          !ready                           ? AppColors::text2()
+                          : m_provider.protectionEnabled() ? AppColors::accentInk()
+                                                           : AppColors::secondaryInk());
     const auto reachable = m_provider.backendReachable();
-    statusColumn->addWidget(monitorLine(QStringLiteral("cloud_storage"), QStringLiteral("Cloud Intelligence"),
-                                        !reachable   ? QStringLiteral("Not contacted yet")
-                                        : *reachable ? QStringLiteral("Connected")
-                                                     : QStringLiteral("Error"),
-                                        !reachable   ? AppColors::text2()
-                                        : *reachable ? AppColors::accentInk()
-                                                     : AppColors::errorInk()));
+    status << monitorLine(QStringLiteral("cloud_storage"), QStringLiteral("Cloud Intelligence"),
+                          !reachable   ? QStringLiteral("Not contacted yet")
+                          : *reachable ? QStringLiteral("Connected")
+                                       : QStringLiteral("Error"),
+                          !reachable   ? AppColors::text2()
+                          : *reachable ? AppColors::accentInk()
+                                       : AppColors::errorInk());
     const int blocked = int(m_provider.blockedSenders().size());
-    statusColumn->addWidget(monitorLine(QStringLiteral("forbidden"), QStringLiteral("Blocked Senders"),
-                                        QString::number(blocked),
-                                        blocked > 0 ? AppColors::secondaryInk() : AppColors::text2()));
+    status << monitorLine(QStringLiteral("forbidden"), QStringLiteral("Blocked Senders"),
+                          QString::number(blocked),
+                          blocked > 0 ? AppColors::secondaryInk() : AppColors::text2());
     if (reachable == false && m_provider.lastBackendError()) {
         QWidget *error = text(QStringLiteral("Last analysis error: ") + *m_provider.lastBackendError(),
                               TextRole::label, Ink::danger);
         error->setObjectName(QStringLiteral("lastAnalysisError"));
-        statusColumn->addWidget(error);
+        status << error;
     }
-    column.add(new GlassCard(status));
+    column.add(new GlassCard(kav::app::column(Gap::md, status)));
     column.add(recentThreats());
     column.addStretch();
 }
@@ -351,8 +340,6 @@ void SmsProtectionScreen::renderStats(Column &column)
 QWidget *SmsProtectionScreen::recentThreats()
 {
     QPointer<SmsProvider> provider(&m_provider);
-    auto *recent = plainBox();
-    auto *recentColumn = columnIn(recent, Space::md);
     QList<SmsMessage> threats;
     for (const SmsMessage &message : m_provider.messages())
         if (message.hasThreats() && threats.size() < 5)
@@ -366,7 +353,7 @@ QWidget *SmsProtectionScreen::recentThreats()
             GlassTabPage::animateToTab(page, 0);
         });
     }
-    recentColumn->addWidget(row(Gap::sm, head));
+    QList<Item> recent{row(Gap::sm, head)};
     for (const SmsMessage &message : threats) {
         const SmsThreatType type = message.analysisResult->threats.first().threatType;
         QWidget *item = row(
@@ -376,17 +363,17 @@ QWidget *SmsProtectionScreen::recentThreats()
                                              text(smsThreatTypeLabel(type), TextRole::label, Ink::muted)})),
                       new ThreatLevelBadge(message.analysisResult->threatLevel, true)});
         GlassContainer::Params params;
-        params.tintColor = withAlpha(color(message.analysisResult->threatLevel), 26);
+        params.tintColor = AppColors::withAlpha(color(message.analysisResult->threatLevel), 26);
         params.padding = QMargins(Space::md, Space::sm, Space::md, Space::sm);
         params.borderRadius = 12;
         params.onTap = [this, message] { openDetail(message); };
-        recentColumn->addWidget(new GlassContainer(item, params));
+        recent << new GlassContainer(item, params);
     }
     if (threats.isEmpty())
-        recentColumn->addWidget(
-            row(Gap::sm, {icon(QStringLiteral("shield_check"), IconSize::medium, Ink::accent),
-                          fill(text(QStringLiteral("No threats detected"), TextRole::body, Ink::muted))}));
-    return new GlassCard(recent);
+        recent << row(Gap::sm,
+                      {icon(QStringLiteral("shield_check"), IconSize::medium, Ink::accent),
+                       fill(text(QStringLiteral("No threats detected"), TextRole::body, Ink::muted))});
+    return new GlassCard(column(Gap::md, recent));
 }
 
 QCoro::Task<> SmsProtectionScreen::analyzeManual(QString content, std::optional<QString> sender)
@@ -414,35 +401,35 @@ void SmsProtectionScreen::openDetail(const SmsMessage &message)
 
 void SmsProtectionScreen::showBlockedSenders()
 {
-    auto *body = plainBox();
-    auto *column = columnIn(body, Space::sm);
     const QStringList senders = m_provider.blockedSenders();
     QWidget *count = text(QStringLiteral("%1 blocked").arg(senders.size()), TextRole::small, Ink::muted);
     count->setObjectName(QStringLiteral("blockedCount"));
-    column->addWidget(count);
+    QList<Item> lines{count};
     QPointer<SmsProvider> provider(&m_provider);
     for (const QString &sender : senders) {
-        auto *line = plainBox();
-        auto *row = rowIn(line, Space::md);
-        row->addWidget(icon(QStringLiteral("smartphone"), IconSize::medium, Ink::muted));
-        row->addWidget(text(sender, TextRole::body, Ink::normal, Wrap::oneLine), 1);
-        auto *unblock =
-            iconButton(QStringLiteral("minus_circle"), &AppColors::errorInk, QStringLiteral("Unblock"));
-        connect(unblock, &QAbstractButton::clicked, unblock, [provider, sender, unblock] {
-            if (provider)
-                startDetached(provider->unblockSender(sender), "SmsProvider.unblockSender");
-            if (auto *navigator = Navigator::of(unblock))
-                navigator->pop();
-        });
-        row->addWidget(unblock);
-        column->addWidget(line);
+        // The sheet it sits on closes once it is pressed.
+        auto self = std::make_shared<QPointer<QWidget>>();
+        QWidget *unblock = iconButton(
+            QStringLiteral("minus_circle"), QStringLiteral("Unblock"),
+            [provider, sender, self] {
+                if (provider)
+                    startDetached(provider->unblockSender(sender), "SmsProvider.unblockSender");
+                if (*self)
+                    if (auto *navigator = Navigator::of(*self))
+                        navigator->pop();
+            },
+            IconSize::medium, Ink::danger);
+        unblock->setFixedSize(Space::xxxl, Space::xxxl);
+        *self = unblock;
+        lines << row(Gap::md, {icon(QStringLiteral("smartphone"), IconSize::medium, Ink::muted),
+                               fill(text(sender, TextRole::body, Ink::normal, Wrap::oneLine)), unblock});
     }
     if (senders.isEmpty())
-        column->addWidget(text(QStringLiteral("No blocked senders"), TextRole::body, Ink::muted));
+        lines << text(QStringLiteral("No blocked senders"), TextRole::body, Ink::muted);
     SheetPanelArgs args;
     args.title = QStringLiteral("Blocked Senders");
     args.leading = icon(QStringLiteral("forbidden"), IconSize::large, Ink::danger);
-    args.body = body;
+    args.body = column(Gap::sm, lines);
     args.primaryLabel = QStringLiteral("Close");
     startDetached(
         [](QPointer<SmsProtectionScreen> self, SheetPanel *panel) -> QCoro::Task<> {

@@ -5,13 +5,13 @@
 #include "presentation/kit/layout.h"
 #include "presentation/kit/tint_button.h"
 #include "presentation/theme/app_colors.h"
+#include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/glass_container.h"
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/spinner.h"
-#include "widgets/links/link_parts.h"
+#include "widgets/links/link_cards.h"
 #include "widgets/links/url_widgets.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -28,17 +28,17 @@ const QColor Pink = QColor::fromRgba(Palette::pink);
 // A box filled with `color` at `fillAlpha` and outlined with it at `borderAlpha` (0: no outline).
 ColorBox *tintedBox(const QColor &color, int fillAlpha, int borderAlpha, int radius = 12)
 {
-    auto *box = new ColorBox([color, fillAlpha] { return withAlpha(color, fillAlpha); }, radius);
+    auto *box = new ColorBox([color, fillAlpha] { return AppColors::withAlpha(color, fillAlpha); }, radius);
     box->setObjectName(QStringLiteral("tintedBox"));
     if (borderAlpha > 0)
-        box->setBorder([color, borderAlpha] { return withAlpha(color, borderAlpha); });
+        box->setBorder([color, borderAlpha] { return AppColors::withAlpha(color, borderAlpha); });
     return box;
 }
 
 // The sender's initial on a round tile of their colour, `side` wide.
 QWidget *senderAvatar(const QString &initial, const QColor &colour, int side, TextRole role)
 {
-    auto *tile = new ColorBox([colour] { return withAlpha(colour, 51); });
+    auto *tile = new ColorBox([colour] { return AppColors::withAlpha(colour, 51); });
     tile->setFixedSize(side, side);
     auto *layout = new QVBoxLayout(tile);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -53,7 +53,7 @@ QWidget *wrapCard(QWidget *self, QWidget *content, std::function<void()> onTap =
     params.onTap = std::move(onTap);
     params.tintColor = tint;
     auto *card = new GlassCard(content, params);
-    columnIn(self, 0)->addWidget(card);
+    fillWith(self, card);
     return card;
 }
 
@@ -62,23 +62,46 @@ QWidget *partTitle(const QString &title)
     return text(title, TextRole::title);
 }
 
+// `content` on a tinted box, padded by `insets`.
+QWidget *onTintedBox(ColorBox *box, QWidget *content, Insets insets)
+{
+    fillWith(box, padded(content, insets));
+    return box;
+}
+
+// A tinted pill holding an icon and a label in `ink`.
+QWidget *iconPill(const QString &iconName, const QString &label, const QColor &colour, const QColor &ink,
+                  TextRole role, int fillAlpha, int borderAlpha)
+{
+    QWidget *pill = onTintedBox(tintedBox(colour, fillAlpha, borderAlpha),
+                                row(Gap::xs, {icon(iconName, IconSize::small, Ink::fixed(ink)),
+                                              text(label, role, Ink::fixed(ink), Wrap::oneLine)}),
+                                Insets::symmetric(Gap::sm, Gap::xxs));
+    pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return pill;
+}
+
+// A figure over its caption, both centred.
+QWidget *figure(const QString &label, int value, Ink ink)
+{
+    return column(Gap::xxs, {centredText(QString::number(value), TextRole::heading, std::move(ink)),
+                             centredText(label, TextRole::label, Ink::custom(&AppColors::text2))});
+}
+
 // Pills wrapped onto rows of at most `perRow`.
 QWidget *pillRows(const QList<QWidget *> &pills, int perRow = 3)
 {
-    auto *box = plainBox();
-    auto *column = columnIn(box, 6);
-    QHBoxLayout *row = nullptr;
+    QList<Item> lines;
+    QList<Item> line;
     for (int i = 0; i < pills.size(); ++i) {
-        if (i % perRow == 0) {
-            auto *line = plainBox();
-            row = rowIn(line, 6);
-            column->addWidget(line);
+        line << pills.at(i);
+        if (i % perRow == perRow - 1 || i == pills.size() - 1) {
+            line << stretch();
+            lines << row(Gap::sm, line);
+            line.clear();
         }
-        row->addWidget(pills.at(i));
-        if (i % perRow == perRow - 1 || i == pills.size() - 1)
-            row->addStretch(1);
     }
-    return box;
+    return column(Gap::sm, lines);
 }
 
 QString intentIcon(SuspiciousIntent intent)
@@ -241,9 +264,8 @@ ThreatLevelBadge::ThreatLevelBadge(SmsThreatLevel level, bool compact, QWidget *
 {
     setObjectName(QStringLiteral("threatLevelBadge"));
     const QColor tint = color(level);
-    auto *pill = tintedPill(smsLevelIcon(level), smsLevelLabel(level), tint, AppColors::glyphInk(tint),
-                            compact ? 10 : 12, 51, 128, 12);
-    columnIn(this, 0)->addWidget(pill);
+    fillWith(this, iconPill(smsLevelIcon(level), smsLevelLabel(level), tint, AppColors::glyphInk(tint),
+                            compact ? TextRole::caption : TextRole::label, 51, 128));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -256,77 +278,64 @@ SmsCard::SmsCard(const SmsMessage &message, std::function<void()> onTap, std::fu
     setObjectName(QStringLiteral("smsCard"));
     const auto &verdict = message.analysisResult;
     const QColor level = verdict ? color(verdict->threatLevel) : QColor();
-    auto *content = plainBox();
-    auto *column = columnIn(content, 10);
-
-    auto *top = plainBox();
-    auto *row = rowIn(top, 10);
+    const Ink secondLine = Ink::custom(&AppColors::text2);
     const QColor senderColor = smsSenderColor(message);
-    row->addWidget(senderAvatar(smsSenderInitial(message.sender), senderColor, 40, TextRole::title));
-    auto *who = plainBox();
-    auto *whoColumn = columnIn(who, 2);
-    whoColumn->addWidget(textLine(message.sender, 15, surfaceInk(), 600));
-    whoColumn->addWidget(
-        textLine(smsAgeText(message.timestamp, Clock::instance().now()), 12, AppColors::text2()));
-    row->addWidget(who, 1);
+    QList<Item> top{senderAvatar(smsSenderInitial(message.sender), senderColor, 40, TextRole::title),
+                    fill(column(Gap::xxs, {text(message.sender, TextRole::title, Ink::normal, Wrap::oneLine),
+                                           text(smsAgeText(message.timestamp, Clock::instance().now()),
+                                                TextRole::label, secondLine, Wrap::oneLine)}))};
     if (message.isAnalyzing) {
-        row->addWidget(new Spinner(iconPx(IconSize::medium), 2));
+        top << new Spinner(iconPx(IconSize::medium), 2);
     } else if (verdict) {
-        row->addWidget(new ThreatLevelBadge(verdict->threatLevel, true));
+        top << new ThreatLevelBadge(verdict->threatLevel, true);
     } else if (onAnalyze) {
-        auto *analyze =
-            iconButton(QStringLiteral("shield_check"), &AppColors::accentInk, QStringLiteral("Analyze"));
+        QWidget *analyze = iconButton(
+            QStringLiteral("shield_check"), QStringLiteral("Analyze"), [onAnalyze] { onAnalyze(); },
+            IconSize::medium, Ink::accent);
         analyze->setObjectName(QStringLiteral("analyzeButton"));
-        connect(analyze, &QAbstractButton::clicked, this, [onAnalyze] { onAnalyze(); });
-        row->addWidget(analyze);
+        analyze->setFixedSize(Space::xxl, Space::xxl);
+        top << analyze;
     }
-    column->addWidget(top);
+    QList<Item> items{row(Gap::md, top)};
 
-    auto *text = textLine(message.content, 14, surfaceInk(), 400, true);
-    text->setMaximumHeight(text->fontMetrics().lineSpacing() * 3 + 2);
-    column->addWidget(text);
+    QWidget *body = text(message.content, TextRole::body);
+    body->setMaximumHeight(body->fontMetrics().lineSpacing() * 3 + 2);
+    items << body;
 
     if (verdict && !verdict->threats.isEmpty()) {
-        auto *box = tintedBox(level, 26, 0);
-        auto *boxColumn = new QVBoxLayout(box);
-        boxColumn->setContentsMargins(Space::md, Space::sm, Space::md, Space::sm);
-        auto *head = plainBox();
-        auto *headRow = rowIn(head, 6);
-        headRow->addWidget(iconLabel(QStringLiteral("danger_triangle"), 14, AppColors::glyphInk(level)));
-        headRow->addWidget(textLine(QStringLiteral("Detected Threats"), 12, AppColors::glyphInk(level), 600),
-                           1);
-        boxColumn->addWidget(head);
+        const Ink levelInk = Ink::fixed(AppColors::glyphInk(level));
+        QList<Item> lines{row(Gap::sm, {icon(QStringLiteral("danger_triangle"), IconSize::small, levelInk),
+                                        fill(text(QStringLiteral("Detected Threats"), TextRole::label,
+                                                  levelInk, Wrap::oneLine))})};
         for (qsizetype i = 0; i < verdict->threats.size() && i < 2; ++i) {
             const SmsThreat &threat = verdict->threats.at(i);
-            auto *line = plainBox();
-            auto *lineRow = rowIn(line, 6);
-            lineRow->addWidget(severityDot(color(threat.threatLevel)));
-            lineRow->addWidget(textLine(smsThreatTypeLabel(threat.threatType), 12, surfaceInk()), 1);
-            boxColumn->addWidget(line);
+            lines << row(Gap::sm, {severityDot(color(threat.threatLevel)),
+                                   fill(text(smsThreatTypeLabel(threat.threatType), TextRole::label,
+                                             Ink::normal, Wrap::oneLine))});
         }
         if (verdict->threats.size() > 2)
-            boxColumn->addWidget(textLine(QStringLiteral("+%1 more threats").arg(verdict->threats.size() - 2),
-                                          12, AppColors::text2()));
-        column->addWidget(box);
+            lines << text(QStringLiteral("+%1 more threats").arg(verdict->threats.size() - 2),
+                          TextRole::label, secondLine, Wrap::oneLine);
+        items << onTintedBox(tintedBox(level, 26, 0), column(Gap::none, lines),
+                             Insets::symmetric(Gap::md, Gap::sm));
     }
     if (verdict && !verdict->urls.isEmpty()) {
         const auto malicious = std::count_if(verdict->urls.begin(), verdict->urls.end(),
                                              [](const ExtractedUrl &url) { return url.isMalicious; });
-        if (malicious > 0) {
-            auto *box = tintedBox(QColor::fromRgba(Palette::coralRed), 26, 0);
-            auto *boxRow = new QHBoxLayout(box);
-            boxRow->setContentsMargins(Space::md, Space::xs, Space::md, Space::xs);
-            boxRow->addWidget(iconLabel(QStringLiteral("link"), 14, AppColors::errorInk()));
-            boxRow->addWidget(
-                textLine(QStringLiteral("%1 malicious URL%2").arg(malicious).arg(malicious >= 2 ? "s" : ""),
-                         12, AppColors::errorInk(), 600),
-                1);
-            column->addWidget(box);
-        }
+        if (malicious > 0)
+            items << onTintedBox(
+                tintedBox(QColor::fromRgba(Palette::coralRed), 26, 0),
+                row(Gap::sm,
+                    {icon(QStringLiteral("link"), IconSize::small, Ink::danger),
+                     fill(text(
+                         QStringLiteral("%1 malicious URL%2").arg(malicious).arg(malicious >= 2 ? "s" : ""),
+                         TextRole::label, Ink::danger, Wrap::oneLine))}),
+                Insets::symmetric(Gap::md, Gap::xs));
     }
+    QWidget *content = column(Gap::md, items);
     std::optional<QColor> tint;
     if (verdict && verdict->threatLevel != SmsThreatLevel::safe)
-        tint = withAlpha(level, 20);
+        tint = AppColors::withAlpha(level, 20);
     wrapCard(this, content, std::move(onTap), tint);
 }
 
@@ -337,58 +346,36 @@ SmsStatsCard::SmsStatsCard(const SmsStats &stats, std::function<void()> onScanAl
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("smsStatsCard"));
-    auto *content = plainBox();
-    auto *column = columnIn(content, 14);
-    auto *header = plainBox();
-    auto *headerRow = rowIn(header, 10);
-    headerRow->addWidget(iconLabel(QStringLiteral("chat_dots"), 24, AppColors::accentInk()));
-    auto *titles = plainBox();
-    auto *titleColumn = columnIn(titles, 2);
-    titleColumn->addWidget(textLine(QStringLiteral("SMS Protection"), 16, surfaceInk(), 700));
-    titleColumn->addWidget(
-        textLine(QStringLiteral("Phishing & scam text detection"), 12, AppColors::text2()));
-    headerRow->addWidget(titles, 1);
+    QList<Item> header{
+        icon(QStringLiteral("chat_dots"), IconSize::large, Ink::accent),
+        fill(column(Gap::xxs,
+                    {text(QStringLiteral("SMS Protection"), TextRole::title, Ink::normal, Wrap::oneLine),
+                     text(QStringLiteral("Phishing & scam text detection"), TextRole::label,
+                          Ink::custom(&AppColors::text2), Wrap::oneLine)}))};
     if (onScanAll) {
         TintButton *scan = tintButton(isScanning ? QStringLiteral("Scanning...") : QStringLiteral("Scan All"),
                                       {}, Ink::accent, false, [onScanAll] { onScanAll(); });
         scan->setObjectName(QStringLiteral("scanAllButton"));
         scan->setEnabled(!isScanning);
-        headerRow->addWidget(scan);
+        header << scan;
     }
-    column->addWidget(header);
-
-    auto *figures = plainBox();
-    auto *figureRow = rowIn(figures, 8);
-    auto item = [](const QString &label, int value, const QColor &ink) {
-        auto *box = plainBox();
-        auto *boxColumn = columnIn(box, 2);
-        auto *number = textLine(QString::number(value), 24, ink, 700);
-        number->setAlignment(Qt::AlignCenter);
-        auto *caption = textLine(label, 12, AppColors::text2());
-        caption->setAlignment(Qt::AlignCenter);
-        boxColumn->addWidget(number);
-        boxColumn->addWidget(caption);
-        return box;
-    };
-    figureRow->addWidget(item(QStringLiteral("Total"), stats.totalMessages, surfaceInk()), 1);
-    figureRow->addWidget(item(QStringLiteral("Analyzed"), stats.analyzedMessages, AppColors::accentInk()), 1);
-    figureRow->addWidget(item(QStringLiteral("Threats"), stats.threatsDetected,
-                              stats.threatsDetected > 0 ? AppColors::amberInk() : AppColors::accentInk()),
-                         1);
-    figureRow->addWidget(item(QStringLiteral("Blocked"), stats.blockedSenders, AppColors::errorInk()), 1);
-    column->addWidget(figures);
-    if (stats.criticalThreats > 0 || stats.highThreats > 0) {
-        auto *banner = tintedBox(QColor::fromRgba(Palette::coralRed), 26, 0);
-        auto *bannerRow = new QHBoxLayout(banner);
-        bannerRow->setContentsMargins(Space::md, Space::sm, Space::md, Space::sm);
-        bannerRow->addWidget(iconLabel(QStringLiteral("danger_circle"), 16, AppColors::errorInk()));
-        bannerRow->addWidget(textLine(QStringLiteral("%1 critical, %2 high severity threats")
-                                          .arg(stats.criticalThreats)
-                                          .arg(stats.highThreats),
-                                      13, AppColors::errorInk(), 600),
-                             1);
-        column->addWidget(banner);
-    }
+    QList<Item> items{
+        row(Gap::md, header),
+        row(Gap::sm, {fill(figure(QStringLiteral("Total"), stats.totalMessages, Ink::normal)),
+                      fill(figure(QStringLiteral("Analyzed"), stats.analyzedMessages, Ink::accent)),
+                      fill(figure(QStringLiteral("Threats"), stats.threatsDetected,
+                                  stats.threatsDetected > 0 ? Ink::warning : Ink::accent)),
+                      fill(figure(QStringLiteral("Blocked"), stats.blockedSenders, Ink::danger))})};
+    if (stats.criticalThreats > 0 || stats.highThreats > 0)
+        items << onTintedBox(
+            tintedBox(QColor::fromRgba(Palette::coralRed), 26, 0),
+            row(Gap::sm, {icon(QStringLiteral("danger_circle"), IconSize::small, Ink::danger),
+                          fill(text(QStringLiteral("%1 critical, %2 high severity threats")
+                                        .arg(stats.criticalThreats)
+                                        .arg(stats.highThreats),
+                                    TextRole::strong, Ink::danger, Wrap::oneLine))}),
+            Insets::symmetric(Gap::md, Gap::sm));
+    QWidget *content = column(Gap::md, items);
     wrapCard(this, content);
 }
 
@@ -405,7 +392,7 @@ SmsFilterChip::SmsFilterChip(SmsFilter filter, SmsFilter selected, std::function
     m_button->setObjectName(QStringLiteral("filterChip_") + label(filter));
     m_button->setCheckable(true);
     m_button->setChecked(isSelected);
-    columnIn(this, 0)->addWidget(m_button);
+    fillWith(this, m_button);
 }
 
 // ---- SenderAnalysisCard
@@ -413,42 +400,39 @@ SmsFilterChip::SmsFilterChip(SmsFilter filter, SmsFilter selected, std::function
 SenderAnalysisCard::SenderAnalysisCard(const SenderAnalysis &analysis, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("senderAnalysisCard"));
-    auto *content = plainBox();
-    auto *column = columnIn(content, 8);
-    column->addWidget(textLine(QStringLiteral("Sender Analysis"), 14, surfaceInk(), 700));
-    auto row = [&](const QString &icon, const QString &label, const QString &value,
-                   const QColor &valueColor) {
-        auto *line = plainBox();
-        auto *lineRow = rowIn(line, 8);
-        lineRow->addWidget(iconLabel(icon, 16, AppColors::text2()));
-        lineRow->addWidget(textLine(label + u':', 13, AppColors::text2()));
-        lineRow->addWidget(textLine(value, 13, valueColor.isValid() ? valueColor : surfaceInk(), 600), 1);
-        column->addWidget(line);
+    const Ink secondLine = Ink::custom(&AppColors::text2);
+    QList<Item> lines{text(QStringLiteral("Sender Analysis"), TextRole::strong, Ink::normal, Wrap::oneLine)};
+    auto line = [&](const QString &iconName, const QString &label, const QString &value,
+                    const QColor &valueColor) {
+        lines << kav::app::row(
+            Gap::sm,
+            {icon(iconName, IconSize::small, secondLine),
+             text(label + u':', TextRole::small, secondLine, Wrap::oneLine),
+             fill(text(value, TextRole::strong, valueColor.isValid() ? Ink::fixed(valueColor) : Ink::normal,
+                       Wrap::oneLine))});
     };
-    row(QStringLiteral("smartphone"), QStringLiteral("Sender"), analysis.sender, {});
+    line(QStringLiteral("smartphone"), QStringLiteral("Sender"), analysis.sender, {});
     if (analysis.isKnownSpammer)
-        row(QStringLiteral("forbidden"), QStringLiteral("Status"), QStringLiteral("Known Spammer"),
-            AppColors::errorInk());
+        line(QStringLiteral("forbidden"), QStringLiteral("Status"), QStringLiteral("Known Spammer"),
+             AppColors::errorInk());
     if (analysis.isSpoofed)
-        row(QStringLiteral("danger_triangle"), QStringLiteral("Spoofed"),
-            analysis.spoofTarget.value_or(QStringLiteral("Yes")), AppColors::secondaryInk());
+        line(QStringLiteral("danger_triangle"), QStringLiteral("Spoofed"),
+             analysis.spoofTarget.value_or(QStringLiteral("Yes")), AppColors::secondaryInk());
     if (analysis.isShortCode)
-        row(QStringLiteral("chat_dots"), QStringLiteral("Type"), QStringLiteral("Short Code"), {});
+        line(QStringLiteral("chat_dots"), QStringLiteral("Type"), QStringLiteral("Short Code"), {});
     if (analysis.isAlphanumeric)
-        row(QStringLiteral("file_text"), QStringLiteral("Type"), QStringLiteral("Alphanumeric ID"), {});
+        line(QStringLiteral("file_text"), QStringLiteral("Type"), QStringLiteral("Alphanumeric ID"), {});
     const QColor riskInk = analysis.riskScore >= 0.7   ? AppColors::errorInk()
                            : analysis.riskScore >= 0.4 ? AppColors::amberInk()
                                                        : AppColors::accentInk();
-    row(QStringLiteral("chart_2"), QStringLiteral("Risk Score"),
-        QStringLiteral("%1%").arg(int(std::trunc(analysis.riskScore * 100))), riskInk);
+    line(QStringLiteral("chart_2"), QStringLiteral("Risk Score"),
+         QStringLiteral("%1%").arg(int(std::trunc(analysis.riskScore * 100))), riskInk);
     for (const QString &note : analysis.notes.value_or(QStringList())) {
-        auto *line = plainBox();
-        auto *lineRow = rowIn(line, 8);
-        lineRow->addWidget(iconLabel(QStringLiteral("danger_triangle"), 14, AppColors::secondaryInk()));
-        lineRow->addWidget(textLine(note, 12, AppColors::text2(), 400, true), 1);
-        column->addWidget(line);
+        lines << kav::app::row(Gap::sm,
+                               {icon(QStringLiteral("danger_triangle"), IconSize::small, Ink::secondary),
+                                fill(text(note, TextRole::label, secondLine))});
     }
-    wrapCard(this, content);
+    wrapCard(this, column(Gap::sm, lines));
 }
 
 // ---- ThreatDetailCard
@@ -457,21 +441,15 @@ ThreatDetailCard::ThreatDetailCard(const SmsThreat &threat, QWidget *parent) : Q
 {
     setObjectName(QStringLiteral("threatDetailCard"));
     const QColor tint = color(threat.threatLevel);
-    auto *box = tintedBox(tint, 26, 77);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(Space::md, Space::sm, Space::md, Space::sm);
-    column->setSpacing(Space::xs);
-    auto *head = plainBox();
-    auto *headRow = rowIn(head, 8);
-    headRow->addWidget(iconLabel(smsThreatTypeIcon(threat.threatType), 18, AppColors::glyphInk(tint)));
-    headRow->addWidget(textLine(smsThreatTypeLabel(threat.threatType), 14, AppColors::glyphInk(tint), 700),
-                       1);
-    headRow->addWidget(
-        tintedPill({}, severityLabel(threat.threatLevel), tint, AppColors::glyphInk(tint), 11, 51, 0, 8));
-    column->addWidget(head);
+    const Ink tintInk = Ink::fixed(AppColors::glyphInk(tint));
+    QList<Item> lines{row(
+        Gap::sm, {icon(smsThreatTypeIcon(threat.threatType), IconSize::small, tintInk),
+                  fill(text(smsThreatTypeLabel(threat.threatType), TextRole::strong, tintInk, Wrap::oneLine)),
+                  badge(severityLabel(threat.threatLevel), tint)})};
     if (!threat.description.isEmpty())
-        column->addWidget(textLine(threat.description, 13, surfaceInk(), 400, true));
-    columnIn(this, 0)->addWidget(box);
+        lines << text(threat.description, TextRole::small);
+    fillWith(this, onTintedBox(tintedBox(tint, 26, 77), column(Gap::xs, lines),
+                               Insets::symmetric(Gap::md, Gap::sm)));
 }
 
 // ---- SmsVerdictCard
@@ -480,52 +458,48 @@ SmsVerdictCard::SmsVerdictCard(const SmsAnalysisResult &result, QWidget *parent)
 {
     setObjectName(QStringLiteral("smsVerdictCard"));
     const QColor level = color(result.threatLevel);
-    auto *content = plainBox();
-    auto *column = columnIn(content, 10);
-    auto *top = plainBox();
-    auto *topRow = rowIn(top, 8);
-    topRow->addWidget(new ThreatLevelBadge(result.threatLevel, false));
-    auto *risk = textLine(smsRiskText(result.confidence), 14, AppColors::glyphInk(level), 700);
+    QWidget *risk =
+        text(smsRiskText(result.confidence), TextRole::strong, Ink::fixed(AppColors::glyphInk(level)));
     risk->setObjectName(QStringLiteral("riskText"));
-    risk->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    topRow->addWidget(risk, 1);
-    column->addWidget(top);
-    if (const auto recommendation = result.recommendation()) {
-        auto *box = tintedBox(level, 26, 0);
-        auto *boxRow = new QHBoxLayout(box);
-        boxRow->setContentsMargins(Space::md, Space::sm, Space::md, Space::sm);
-        boxRow->addWidget(iconLabel(QStringLiteral("lightbulb"), 16, AppColors::glyphInk(level)));
-        boxRow->addWidget(textLine(recommendation->section(u'\n', 0, 0), 13, surfaceInk()), 1);
-        column->addWidget(box);
-    }
+    if (auto *label = qobject_cast<BrandTextLabel *>(risk))
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QList<Item> items{row(Gap::sm, {new ThreatLevelBadge(result.threatLevel, false), fill(risk)})};
+    if (const auto recommendation = result.recommendation())
+        items << onTintedBox(tintedBox(level, 26, 0),
+                             row(Gap::sm, {icon(QStringLiteral("lightbulb"), IconSize::small,
+                                                Ink::fixed(AppColors::glyphInk(level))),
+                                           fill(text(recommendation->section(u'\n', 0, 0), TextRole::small,
+                                                     Ink::normal, Wrap::oneLine))}),
+                             Insets::symmetric(Gap::md, Gap::sm));
     if (!result.threats.isEmpty()) {
-        column->addWidget(partTitle(QStringLiteral("Detected Threats")));
+        items << partTitle(QStringLiteral("Detected Threats"));
         for (const SmsThreat &threat : result.threats)
-            column->addWidget(new ThreatDetailCard(threat));
+            items << new ThreatDetailCard(threat);
     }
     if (const auto intents = result.detectedIntents(); !intents.isEmpty()) {
-        column->addWidget(partTitle(QStringLiteral("Suspicious Intents")));
+        items << partTitle(QStringLiteral("Suspicious Intents"));
         QList<QWidget *> pills;
         for (SuspiciousIntent intent : intents)
-            pills << tintedPill(intentIcon(intent), label(intent).toUpper(), Pink, AppColors::secondaryInk(),
-                                11, 50, 75, 12);
-        column->addWidget(pillRows(pills, 4));
+            pills << iconPill(intentIcon(intent), label(intent).toUpper(), Pink, AppColors::secondaryInk(),
+                              TextRole::caption, 50, 75);
+        items << pillRows(pills, 4);
     }
     if (!result.urls.isEmpty()) {
-        column->addWidget(partTitle(QStringLiteral("Extracted URLs")));
+        items << partTitle(QStringLiteral("Extracted URLs"));
         for (const ExtractedUrl &url : result.urls)
-            column->addWidget(new UrlAnalysisCard(url));
+            items << new UrlAnalysisCard(url);
     }
     if (result.senderAnalysis)
-        column->addWidget(new SenderAnalysisCard(*result.senderAnalysis));
+        items << new SenderAnalysisCard(*result.senderAnalysis);
     if (const QStringList patterns = result.matchedPatterns(); !patterns.isEmpty()) {
-        column->addWidget(partTitle(QStringLiteral("Matched Patterns")));
+        items << partTitle(QStringLiteral("Matched Patterns"));
         QList<QWidget *> pills;
         for (const QString &name : patterns)
-            pills << tintedPill({}, name, mutedInk(), AppColors::text2(), 11, 20, 40, 10);
-        column->addWidget(pillRows(pills));
+            pills << badge(name, mutedInk());
+        items << pillRows(pills);
     }
-    wrapCard(this, content, {}, withAlpha(level, 24));
+    QWidget *content = column(Gap::md, items);
+    wrapCard(this, content, {}, AppColors::withAlpha(level, 24));
 }
 
 // ---- SmsInputWidget
@@ -534,11 +508,11 @@ SmsInputWidget::SmsInputWidget(Analyze onAnalyze, QWidget *parent)
     : QWidget(parent), m_onAnalyze(std::move(onAnalyze))
 {
     setObjectName(QStringLiteral("smsInputWidget"));
-    auto *content = plainBox();
-    auto *column = columnIn(content, 10);
-    column->addWidget(textLine(QStringLiteral("Check a Message"), 16, surfaceInk(), 700));
-    column->addWidget(
-        textLine(QStringLiteral("Paste a suspicious message to analyze"), 13, AppColors::text2()));
+    auto *content =
+        column(Gap::md, {text(QStringLiteral("Check a Message"), TextRole::title, Ink::normal, Wrap::oneLine),
+                         text(QStringLiteral("Paste a suspicious message to analyze"), TextRole::small,
+                              Ink::custom(&AppColors::text2), Wrap::oneLine)});
+    auto *column = qobject_cast<QVBoxLayout *>(content->layout());
     m_sender = new QLineEdit;
     m_sender->setObjectName(QStringLiteral("senderField"));
     m_sender->setPlaceholderText(QStringLiteral("Sender (optional)"));
