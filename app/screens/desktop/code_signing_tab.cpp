@@ -13,6 +13,7 @@
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/sheet_panel.h"
 #include "presentation/widgets/spinner.h"
+#include "screens/desktop/desktop_parts.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -50,17 +51,6 @@ QWidget *selectable(QWidget *label)
     static_cast<BrandTextLabel *>(label)->setTextInteractionFlags(Qt::TextSelectableByMouse |
                                                                   Qt::TextSelectableByKeyboard);
     return label;
-}
-
-// A glass tile with a counter over its name; the figure is found by the name.
-QWidget *counterTile(const QString &label, int value, Ink ink)
-{
-    QWidget *figure = text(QString::number(value), TextRole::display, std::move(ink), Wrap::oneLine);
-    figure->setObjectName(label);
-    GlassContainer::Params params;
-    params.padding = QMargins(Space::lg, Space::lg, Space::lg, Space::lg);
-    return new GlassContainer(
-        column(Gap::xs, {figure, text(label, TextRole::label, Ink::muted, Wrap::oneLine)}), params);
 }
 
 } // namespace
@@ -142,10 +132,12 @@ void CodeSigningTab::render()
              trailing});
     list.append(card(trigger, Gap::lg, busy ? std::function<void()>() : start));
 
-    list.append(row(Gap::md, {fill(counterTile(QStringLiteral("Valid"), m_counters[0], Ink::accent)),
-                              fill(counterTile(QStringLiteral("Invalid"), m_counters[1], Ink::danger))}));
-    list.append(row(Gap::md, {fill(counterTile(QStringLiteral("Unsigned"), m_counters[2], Ink::warning)),
-                              fill(counterTile(QStringLiteral("Verified"), m_counters[3], Ink::secondary))}));
+    list.append(
+        row(Gap::md, {fill(desktop_ui::counterTile(QStringLiteral("Valid"), m_counters[0], Ink::accent)),
+                      fill(desktop_ui::counterTile(QStringLiteral("Invalid"), m_counters[1], Ink::danger))}));
+    list.append(row(
+        Gap::md, {fill(desktop_ui::counterTile(QStringLiteral("Unsigned"), m_counters[2], Ink::warning)),
+                  fill(desktop_ui::counterTile(QStringLiteral("Verified"), m_counters[3], Ink::secondary))}));
     list.append(padded(sectionHeader(QStringLiteral("Verified on This Device")), Insets{Gap::none, Gap::md}));
     if (!apps.isEmpty() || busy) {
         for (const SignedApp &app : apps)

@@ -2,12 +2,23 @@
 
 #include "presentation/kit/layout.h"
 #include "presentation/theme/app_colors.h"
+#include "presentation/widgets/glass_container.h"
 #include "presentation/widgets/spinner.h"
 
 #include <QLayout>
 #include <QWidget>
 
 namespace kav::app::desktop_ui {
+
+QWidget *counterTile(const QString &label, int value, Ink ink)
+{
+    QWidget *figure = text(QString::number(value), TextRole::display, std::move(ink), Wrap::oneLine);
+    figure->setObjectName(label);
+    GlassContainer::Params params;
+    params.padding = QMargins(Space::lg, Space::lg, Space::lg, Space::lg);
+    return new GlassContainer(
+        column(Gap::xs, {figure, text(label, TextRole::label, Ink::muted, Wrap::oneLine)}), params);
+}
 
 QWidget *busyIndicator()
 {

@@ -2,6 +2,7 @@
 // What the desktop host-security screen shares beyond the screen kit: its busy spinner, the deferred
 // removal of a re-rendered list, and how persistence entries and browser extensions show their risk.
 #include "models/api/severity_level.h"
+#include "presentation/kit/layout.h"
 #include "presentation/theme/brand.h"
 #include "services/desktop/persistence_model.h"
 
@@ -15,6 +16,8 @@ class QWidget;
 
 namespace kav::app::desktop_ui {
 
+// A glass tile with a counter over its name in `ink`; the figure is found by the name.
+QWidget *counterTile(const QString &label, int value, Ink ink);
 // The kit's spinner at an icon's size.
 QWidget *busyIndicator();
 // Empties `layout`: its widgets leave the tree at once (lookups and the focus chain no longer see

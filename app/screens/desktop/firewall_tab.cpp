@@ -12,6 +12,7 @@
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/spinner.h"
+#include "screens/desktop/desktop_parts.h"
 #include "widgets/settings/settings_widgets.h"
 
 #include <QApplication>
@@ -94,17 +95,6 @@ QLineEdit *entry(const QString &name, const QString &placeholder)
     return edit;
 }
 
-// A glass tile with a counter over its name; the figure is found by the name.
-QWidget *counterTile(const QString &label, int value, Ink ink)
-{
-    QWidget *figure = text(QString::number(value), TextRole::display, std::move(ink), Wrap::oneLine);
-    figure->setObjectName(label);
-    GlassContainer::Params params;
-    params.padding = QMargins(Space::lg, Space::lg, Space::lg, Space::lg);
-    return new GlassContainer(
-        column(Gap::xs, {figure, text(label, TextRole::label, Ink::muted, Wrap::oneLine)}), params);
-}
-
 // A gap above a section's header, as between the groups of a settings page.
 QWidget *spacedHeader(const QString &title, QWidget *trailing = nullptr)
 {
@@ -147,9 +137,10 @@ void FirewallTab::rebuild()
         enabled += rule.enabled ? 1 : 0;
         blocking += rule.isBlock() ? 1 : 0;
     }
-    list << padded(row(Gap::md, {fill(counterTile(QStringLiteral("Server Rules"), enabled, Ink::secondary)),
-                                 fill(counterTile(QStringLiteral("Blocking"), blocking, Ink::danger))}),
-                   Insets{Gap::none, Gap::md});
+    list << padded(
+        row(Gap::md, {fill(desktop_ui::counterTile(QStringLiteral("Server Rules"), enabled, Ink::secondary)),
+                      fill(desktop_ui::counterTile(QStringLiteral("Blocking"), blocking, Ink::danger))}),
+        Insets{Gap::none, Gap::md});
     list << spacedHeader(QStringLiteral("Quick Actions (local OS firewall)"));
 
     QPointer<FirewallTab> self(this);

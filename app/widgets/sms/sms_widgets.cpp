@@ -220,17 +220,7 @@ QString severityLabel(SeverityLevel level)
 
 QString smsAgeText(const QDateTime &then, const QDateTime &now)
 {
-    const qint64 seconds = then.secsTo(now);
-    if (seconds < 60)
-        return QStringLiteral("Just now");
-    if (seconds < 3600)
-        return QStringLiteral("%1m ago").arg(seconds / 60);
-    if (seconds < 86400)
-        return QStringLiteral("%1h ago").arg(seconds / 3600);
-    if (seconds < 7 * 86400)
-        return QStringLiteral("%1d ago").arg(seconds / 86400);
-    const QDate date = then.date();
-    return QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year());
+    return historyAgeText(then, now); // the same ages as the link and QR histories
 }
 
 QString smsSenderInitial(const QString &sender)
