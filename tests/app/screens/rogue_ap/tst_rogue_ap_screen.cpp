@@ -129,7 +129,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(m_navigator.get()));
         QTRY_COMPARE(provider.stats().totalAPs, 3);
         QTRY_VERIFY(!provider.isLoading());
-        QVERIFY(textsIn(screen).contains("<Hidden Network>"));
+        QTRY_VERIFY(textsIn(screen).contains("<Hidden Network>")); // rendered a turn after the provider
         QVERIFY(textsIn(screen).contains("Connected to: Home"));
         QVERIFY(screen->findChild<QWidget *>("trustedMark"));
         // The nearby card shows two of three threats; the details sheet all of them.
