@@ -15,7 +15,6 @@
 #include "presentation/widgets/spinner.h"
 #include "screens/desktop/desktop_parts.h"
 
-#include <QApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -95,9 +94,6 @@ void CodeSigningTab::startVerification()
 void CodeSigningTab::render()
 {
     m_renderPending = false;
-    QString focused;
-    if (QWidget *current = QApplication::focusWidget(); current && isAncestorOf(current))
-        focused = current->objectName();
     QList<Item> list;
 
     const QList<SignedApp> &apps = m_provider.signedApps();
@@ -149,20 +145,7 @@ void CodeSigningTab::render()
                                         "first so its executables are included."));
         list.append(empty);
     }
-    if (m_content) { // out of the tree at once (look-ups and the focus chain no longer see it)
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
-    }
-    m_content = column(Gap::md, list);
-    m_holder->addWidget(m_content);
-    // On screen it shows now: the layout would show it on a later turn of the event loop, and a
-    // frame or a Tab press in between would find the tab empty.
-    if (m_holder->parentWidget()->isVisible())
-        m_content->show();
-    if (!focused.isEmpty())
-        if (auto *again = m_content->findChild<QWidget *>(focused))
-            again->setFocus();
+    m_content = desktop_ui::replaceContent(m_holder, m_content, column(Gap::md, list));
 }
 
 QWidget *CodeSigningTab::appCard(const SignedApp &app)

@@ -5,6 +5,8 @@
 #include "presentation/widgets/glass_container.h"
 #include "presentation/widgets/spinner.h"
 
+#include <QApplication>
+#include <QBoxLayout>
 #include <QLayout>
 #include <QWidget>
 
@@ -18,6 +20,25 @@ QWidget *counterTile(const QString &label, int value, Ink ink)
     params.padding = QMargins(Space::lg, Space::lg, Space::lg, Space::lg);
     return new GlassContainer(
         column(Gap::xs, {figure, text(label, TextRole::label, Ink::muted, Wrap::oneLine)}), params);
+}
+
+QWidget *replaceContent(QBoxLayout *holder, QWidget *old, QWidget *next)
+{
+    QString focused;
+    if (QWidget *current = QApplication::focusWidget(); current && old && old->isAncestorOf(current))
+        focused = current->objectName();
+    if (old) {
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    holder->addWidget(next);
+    if (holder->parentWidget()->isVisible())
+        next->show();
+    if (!focused.isEmpty())
+        if (auto *again = next->findChild<QWidget *>(focused))
+            again->setFocus();
+    return next;
 }
 
 QWidget *busyIndicator()

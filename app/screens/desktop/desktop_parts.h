@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class QBoxLayout;
 class QLayout;
 class QWidget;
 
@@ -18,6 +19,12 @@ namespace kav::app::desktop_ui {
 
 // A glass tile with a counter over its name in `ink`; the figure is found by the name.
 QWidget *counterTile(const QString &label, int value, Ink ink);
+// Puts `next` in `holder` in place of `old` (which may be none) and returns it. `old` leaves the tree
+// at once (look-ups and the focus chain no longer see it) and is deleted later, since the click that
+// caused the change may be running in it; `next` shows at once when the holder is on screen (a frame
+// or a Tab press in between would find it empty), and the control of `next` named like the one
+// that had the focus in `old` takes the focus.
+QWidget *replaceContent(QBoxLayout *holder, QWidget *old, QWidget *next);
 // The kit's spinner at an icon's size.
 QWidget *busyIndicator();
 // Empties `layout`: its widgets leave the tree at once (lookups and the focus chain no longer see

@@ -15,7 +15,6 @@
 #include "screens/desktop/desktop_parts.h"
 #include "widgets/settings/settings_widgets.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -126,9 +125,6 @@ FirewallTab::FirewallTab(HostFirewallProvider &firewall, QWidget *parent)
 // current event, since the click that caused the rebuild may still run in it.
 void FirewallTab::rebuild()
 {
-    QString focused;
-    if (QWidget *current = QApplication::focusWidget(); current && isAncestorOf(current))
-        focused = current->objectName();
 
     QList<Item> list{hostCard()};
     int enabled = 0;
@@ -191,20 +187,7 @@ void FirewallTab::rebuild()
         list << empty;
     }
 
-    if (m_content) { // out of the tree at once (look-ups and the focus chain no longer see it)
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
-    }
-    m_content = column(Gap::md, list);
-    m_holder->addWidget(m_content);
-    // On screen it shows now: the layout would show it on a later turn of the event loop, and a
-    // frame or a Tab press in between would find the tab empty.
-    if (m_holder->parentWidget()->isVisible())
-        m_content->show();
-    if (!focused.isEmpty())
-        if (auto *again = m_content->findChild<QWidget *>(focused))
-            again->setFocus();
+    m_content = desktop_ui::replaceContent(m_holder, m_content, column(Gap::md, list));
 }
 
 void FirewallTab::showEvent(QShowEvent *event)
