@@ -23,11 +23,6 @@ namespace kav::app {
 
 namespace {
 
-const QColor kLime = QColor::fromRgba(Palette::lime);
-const QColor kNearBlack = QColor::fromRgba(Palette::nearBlack);
-const QColor kPink = QColor::fromRgba(Palette::pink);
-const QColor kDenied = QColor::fromRgba(Palette::coralRed);
-
 struct Rationale {
     QString rationale;
     QString benefit;
@@ -62,12 +57,13 @@ Rationale rationaleFor(Permission permission)
 // The page's lime action buttons and its pink ones.
 QWidget *limeButton(const QString &label, std::function<void()> onClick, TextRole role, bool expand)
 {
-    return filledButton(label, std::move(onClick), Ink::fixed(kLime), Ink::fixed(kNearBlack), role, expand);
+    return filledButton(label, std::move(onClick), Ink::fixed(argb(Palette::lime)),
+                        Ink::fixed(argb(Palette::nearBlack)), role, expand);
 }
 
 QWidget *pinkButton(const QString &label, const QString &accessibleName, std::function<void()> onClick)
 {
-    QWidget *button = filledButton(label, std::move(onClick), Ink::fixed(kPink),
+    QWidget *button = filledButton(label, std::move(onClick), Ink::fixed(argb(Palette::pink)),
                                    Ink::custom([] { return Brand::onPink(); }), TextRole::strong);
     button->setAccessibleName(accessibleName);
     return button;
@@ -79,7 +75,7 @@ QWidget *tintedNote(const QString &iconName, const QString &line, TextRole role)
     auto *box = new GlassContainer(
         row(Gap::sm, {aligned(icon(iconName, IconSize::medium, Ink::secondary), Qt::AlignTop),
                       fill(text(line, role))}));
-    box->setTintColor(AppColors::withOpacity(kPink, 0.10));
+    box->setTintColor(AppColors::withOpacity(argb(Palette::pink), 0.10));
     box->setBorderRadius(8);
     box->setPadding(QMargins(Space::md, Space::sm, Space::md, Space::sm));
     return box;
@@ -261,7 +257,7 @@ QCoro::Task<> PermissionSetupScreen::requestPermission(Permission permission, QS
         co_return;
     const bool granted = status == PermissionStatus::granted;
     showResultSnackBar(this, name + (granted ? QStringLiteral(" granted!") : QStringLiteral(" denied")),
-                       granted ? kLime : kDenied);
+                       granted ? argb(Palette::lime) : argb(Palette::coralRed));
     co_await checkPermissions();
 }
 
@@ -289,7 +285,7 @@ QCoro::Task<> PermissionSetupScreen::grantInBulk(bool essential)
     showResultSnackBar(this,
                        PermissionManager::grantSummary(statuses, essential ? QStringLiteral("essential")
                                                                            : QStringLiteral("advanced")),
-                       PermissionManager::allGranted(statuses) ? kLime : kPink);
+                       PermissionManager::allGranted(statuses) ? argb(Palette::lime) : argb(Palette::pink));
     co_await checkPermissions();
 }
 

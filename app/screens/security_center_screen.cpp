@@ -418,7 +418,7 @@ QWidget *SecurityCenterScreen::buildScoreCard()
         QStringLiteral("Your device needs attention. Tap to review your protection."));
     m_alertStrip->setCornerRadius(12);
     m_alertStrip->setBackground([](QPainter &painter, const QRectF &box) {
-        paintDecoration(painter, box, GlassTheme::tintedGlassDecoration(QColor::fromRgba(kCoral), 12, 0.1));
+        paintDecoration(painter, box, GlassTheme::tintedGlassDecoration(argb(kCoral), 12, 0.1));
     });
     auto *strip = new QHBoxLayout(m_alertStrip);
     strip->setContentsMargins(Space::md, Space::md, Space::md, Space::md);
@@ -455,7 +455,7 @@ QWidget *SecurityCenterScreen::buildQuickActions()
     const QList<Action> actions{
         {QStringLiteral("Scan QR"), QStringLiteral("qr_code"), [] { return AppColors::secondaryInk(); },
          &Destinations::qrScanner, QStringLiteral("quickAction_qr")},
-        {QStringLiteral("Check SMS"), QStringLiteral("chat_dots"), [] { return QColor::fromRgba(kOrchid); },
+        {QStringLiteral("Check SMS"), QStringLiteral("chat_dots"), [] { return argb(kOrchid); },
          &Destinations::smsProtection, QStringLiteral("quickAction_sms")},
         {QStringLiteral("Check URL"), QStringLiteral("link_round"), [] { return AppColors::amberInk(); },
          &Destinations::urlProtection, QStringLiteral("quickAction_url")},
@@ -593,8 +593,7 @@ QWidget *SecurityCenterScreen::buildProtectionsCard()
         auto *badge = iconBadge(
             row.icon, 40, -1, 20,
             [isOn] {
-                return isOn() ? AppColors::withAlpha(QColor::fromRgba(kLime), 40)
-                              : AppColors::withAlpha(mutedInk(), 40);
+                return isOn() ? AppColors::withAlpha(argb(kLime), 40) : AppColors::withAlpha(mutedInk(), 40);
             },
             [isOn] { return isOn() ? AppColors::accentInk() : mutedInk(); }, &glyph);
         layout->addWidget(badge, 0, Qt::AlignVCenter);
@@ -669,14 +668,13 @@ QWidget *SecurityCenterScreen::buildFeatureGrid()
          QStringLiteral("bug"), [] { return AppColors::errorInk(); }, &Destinations::threatHunting,
          QStringLiteral("feature_spyware")},
         {QStringLiteral("Dark Web Monitor"), QStringLiteral("Check data breaches"),
-         QStringLiteral("incognito"), [] { return QColor::fromRgba(kOrchid); }, &Destinations::darkWeb,
+         QStringLiteral("incognito"), [] { return argb(kOrchid); }, &Destinations::darkWeb,
          QStringLiteral("feature_darkweb")},
         {QStringLiteral("Digital Footprint"), QStringLiteral("Your online exposure"),
          QStringLiteral("map_point_wave"), [] { return AppColors::secondaryInk(); },
          &Destinations::digitalFootprint, QStringLiteral("feature_footprint")},
         {QStringLiteral("Threat Feed"), QStringLiteral("Live threat intelligence"), QStringLiteral("radar"),
-         [] { return QColor::fromRgba(kTeal); }, &Destinations::intelligenceCore,
-         QStringLiteral("feature_feed")},
+         [] { return argb(kTeal); }, &Destinations::intelligenceCore, QStringLiteral("feature_feed")},
     };
     for (const Feature &feature : features) {
         auto *inner = transparentWidget();
@@ -792,12 +790,11 @@ void SecurityCenterScreen::renderAlerts()
         auto *row = new QHBoxLayout(entry);
         row->setContentsMargins(0, 0, 0, Space::md);
         row->setSpacing(Space::md);
-        row->addWidget(
-            iconBadge(
-                categoryIcon(alert.category), 40, -1, 20,
-                [severe] { return AppColors::withAlpha(QColor::fromRgba(severe ? kCoral : kLime), 40); },
-                [severe] { return severe ? AppColors::errorInk() : AppColors::accentInk(); }),
-            0, Qt::AlignVCenter);
+        row->addWidget(iconBadge(
+                           categoryIcon(alert.category), 40, -1, 20,
+                           [severe] { return AppColors::withAlpha(argb(severe ? kCoral : kLime), 40); },
+                           [severe] { return severe ? AppColors::errorInk() : AppColors::accentInk(); }),
+                       0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(Space::xxs);
         auto *title = oneLine(alert.title, [severe] {

@@ -21,7 +21,6 @@ namespace kav::app {
 
 namespace {
 
-const QColor kTrackerInk = QColor::fromRgba(Palette::lilac);
 constexpr int kMaxPerSection = 5;
 constexpr int kGradeBarWidth = 30;
 constexpr int kGradeBarHeight = 60;
@@ -36,12 +35,11 @@ QWidget *tinted(QWidget *child, const QColor &tint)
 
 QWidget *appCard(const AnalyzedApp &app)
 {
-    return card(row(
-        Gap::md,
-        {fill(column(Gap::xxs,
-                     {text(app.name, TextRole::title), text(app.packageName, TextRole::label, Ink::muted)})),
-         badge(app.privacyGrade, QColor::fromRgba(AppSecurityProvider::privacyGradeColor(app.privacyGrade))),
-         text(QString::number(app.riskScore), TextRole::pageTitle, Ink::normal, Wrap::oneLine)}));
+    return card(row(Gap::md,
+                    {fill(column(Gap::xxs, {text(app.name, TextRole::title),
+                                            text(app.packageName, TextRole::label, Ink::muted)})),
+                     badge(app.privacyGrade, argb(AppSecurityProvider::privacyGradeColor(app.privacyGrade))),
+                     text(QString::number(app.riskScore), TextRole::pageTitle, Ink::normal, Wrap::oneLine)}));
 }
 
 QWidget *riskSection(const QString &iconName, const QColor &colour, const QString &title, int count)
@@ -250,8 +248,8 @@ void AppSecurityScreen::renderRisks(Column &column)
     }
     const QList<AnalyzedApp> trackers = m_provider.appsWithTrackers();
     if (!trackers.isEmpty()) {
-        column.add(riskSection(QStringLiteral("eye"), kTrackerInk, QStringLiteral("Apps with Trackers"),
-                               int(trackers.size())));
+        column.add(riskSection(QStringLiteral("eye"), argb(Palette::lilac),
+                               QStringLiteral("Apps with Trackers"), int(trackers.size())));
         for (qsizetype i = 0; i < std::min<qsizetype>(kMaxPerSection, trackers.size()); ++i)
             column.add(appCard(trackers.at(i)));
     }
@@ -279,7 +277,7 @@ void AppSecurityScreen::renderStats(Column &column)
         {"Analyzed", "magnifer", AppColors::secondaryInk(), stats.analyzedApps},
         {"High Risk", "danger_triangle", AppColors::errorInk(), stats.highRiskApps},
         {"Sideloaded", "file_download", AppColors::amberInk(), stats.sideloadedApps},
-        {"Trackers", "radar", kTrackerInk, stats.appsWithTrackers},
+        {"Trackers", "radar", argb(Palette::lilac), stats.appsWithTrackers},
         {"Dangerous", "shield_check", AppColors::errorInk(), stats.appsWithDangerousPermissions},
     };
     QList<Item> overview{text(QStringLiteral("Security Overview"), TextRole::pageTitle)};
@@ -312,7 +310,7 @@ void AppSecurityScreen::renderStats(Column &column)
                 const QString letter = g.left(1) == QLatin1String("E") ? QStringLiteral("F") : g.left(1);
                 return letter == grade;
             });
-            const QColor colour = QColor::fromRgba(AppSecurityProvider::privacyGradeColor(grade));
+            const QColor colour = argb(AppSecurityProvider::privacyGradeColor(grade));
             cells << fill(kav::app::column(
                 Gap::xxs, {aligned(gradeBar(colour, double(count) / double(apps.size())), Qt::AlignHCenter),
                            centredText(grade, TextRole::strong, Ink::fixed(colour)),

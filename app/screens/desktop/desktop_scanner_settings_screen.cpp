@@ -1,6 +1,7 @@
 #include "screens/desktop/desktop_scanner_settings_screen.h"
 
 #include "presentation/kit/layout.h"
+#include "presentation/theme/app_colors.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/glass_card.h"
 #include "widgets/settings/settings_widgets.h"
@@ -38,7 +39,7 @@ QWidget *noteBox()
                                       "often to check for suspicious items."),
                        TextRole::small, Ink::secondary))});
     GlassContainer::Params params;
-    params.tintColor = QColor::fromRgba(Palette::pink);
+    params.tintColor = argb(Palette::pink);
     params.padding = QMargins(Space::lg, Space::md, Space::lg, Space::md);
     return new GlassContainer(body, params);
 }

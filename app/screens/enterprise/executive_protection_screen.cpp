@@ -30,9 +30,6 @@ namespace kav::app {
 
 namespace {
 
-const QColor Lime = QColor::fromRgba(Palette::lime);
-const QColor Red = QColor::fromRgba(Palette::coralRed);
-const QColor Pink = QColor::fromRgba(Palette::pink);
 constexpr int kInitialTile = 48;
 constexpr qsizetype kShownAlerts = 3;
 
@@ -133,26 +130,26 @@ AddVipForm::AddVipForm(std::function<void(const ExecutiveProfile &)> onAdd, QWid
     column->addWidget(m_name);
     column->addWidget(m_email);
     column->addWidget(m_title);
-    TintButton *highValue = tintButton(QStringLiteral("Off"), {}, Ink::fixed(Pink));
+    TintButton *highValue = tintButton(QStringLiteral("Off"), {}, Ink::fixed(argb(Palette::pink)));
     m_highValue = highValue;
     m_highValue->setObjectName(QStringLiteral("highValueSwitch"));
     m_highValue->setCheckable(true);
     connect(m_highValue, &QAbstractButton::toggled, this, [highValue](bool on) {
         highValue->setText(on ? QStringLiteral("On") : QStringLiteral("Off"));
-        highValue->setInk(Ink::fixed(Pink), on);
+        highValue->setInk(Ink::fixed(argb(Palette::pink)), on);
     });
     GlassContainer::Params params;
     params.padding = QMargins(Space::md, Space::sm, Space::md, Space::sm);
     params.borderRadius = 16;
     column->addWidget(new GlassContainer(
         row(Gap::md,
-            {icon(QStringLiteral("star"), IconSize::medium, Ink::fixed(Pink)),
+            {icon(QStringLiteral("star"), IconSize::medium, Ink::fixed(argb(Palette::pink))),
              fill(kav::app::column(Gap::xxs, {text(QStringLiteral("High-Value Target"), TextRole::strong),
                                               text(QStringLiteral("C-level executives, finance team"),
                                                    TextRole::label, Ink::muted)})),
              m_highValue}),
         params));
-    m_add = tintButton(QStringLiteral("Add VIP"), {}, Ink::fixed(Lime), true);
+    m_add = tintButton(QStringLiteral("Add VIP"), {}, Ink::fixed(argb(Palette::lime)), true);
     m_add->setObjectName(QStringLiteral("addVipButton"));
     column->addWidget(m_add);
     const auto refresh = [this] {
@@ -211,7 +208,8 @@ AnalyzeMessageForm::AnalyzeMessageForm(ExecutiveProtectionProvider &provider, QW
     column->addWidget(m_senderEmail);
     column->addWidget(m_subject);
     column->addWidget(m_body);
-    m_analyze = tintButton(QStringLiteral("Analyze"), QStringLiteral("magnifer"), Ink::fixed(Lime), true);
+    m_analyze = tintButton(QStringLiteral("Analyze"), QStringLiteral("magnifer"),
+                           Ink::fixed(argb(Palette::lime)), true);
     m_analyze->setObjectName(QStringLiteral("analyzeImpersonationButton"));
     connect(m_analyze, &QAbstractButton::clicked, this,
             [this] { startDetached(analyze(), "AnalyzeMessageForm.analyze"); });
@@ -248,8 +246,8 @@ ExecutiveProtectionScreen::ExecutiveProtectionScreen(ExecutiveProtectionProvider
         IconSize::medium);
     analyzeAction->setObjectName(QStringLiteral("analyzeMessageAction"));
     options.actions = {analyzeAction};
-    TintButton *fab =
-        tintButton(QStringLiteral("Add VIP"), QStringLiteral("user_plus"), Ink::fixed(Lime), true);
+    TintButton *fab = tintButton(QStringLiteral("Add VIP"), QStringLiteral("user_plus"),
+                                 Ink::fixed(argb(Palette::lime)), true);
     fab->setObjectName(QStringLiteral("addVipFab"));
     fab->setToolTip(QStringLiteral("Add VIP"));
     connect(fab, &QAbstractButton::clicked, this, &ExecutiveProtectionScreen::openAddVip);
@@ -297,8 +295,8 @@ void ExecutiveProtectionScreen::renderDashboard(Column &column)
     heading->setObjectName(QStringLiteral("statusHeading"));
     QWidget *labels =
         row(Gap::xs,
-            {tintedLabel({}, QStringLiteral("%1 VIPs").arg(m_provider.executives().size()), Lime,
-                         AppColors::accentInk()),
+            {tintedLabel({}, QStringLiteral("%1 VIPs").arg(m_provider.executives().size()),
+                         argb(Palette::lime), AppColors::accentInk()),
              tintedLabel({},
                          QStringLiteral("%1 Domains")
                              .arg(m_provider.stats().value(QStringLiteral("corporate_domains"), 0).toInt()),
@@ -307,7 +305,7 @@ void ExecutiveProtectionScreen::renderDashboard(Column &column)
     column.add(card(row(
         Gap::md,
         {icon(alarm ? QStringLiteral("danger_triangle") : QStringLiteral("verified_check"), IconSize::xlarge,
-              Ink::fixed(alarm ? Red : AppColors::accentInk())),
+              Ink::fixed(alarm ? argb(Palette::coralRed) : AppColors::accentInk())),
          fill(kav::app::column(Gap::xs, {heading,
                                          text(alarm ? QStringLiteral("%1 critical alert(s) require attention")
                                                           .arg(m_provider.criticalAlerts().size())
@@ -325,15 +323,16 @@ void ExecutiveProtectionScreen::renderDashboard(Column &column)
         row(Gap::md, {figure(QStringLiteral("bell"), int(m_provider.alerts().size()),
                              QStringLiteral("Total Alerts"), AppColors::accentInk()),
                       figure(QStringLiteral("danger_circle"), int(m_provider.highRiskAlerts().size()),
-                             QStringLiteral("High Risk"), Red),
+                             QStringLiteral("High Risk"), argb(Palette::coralRed)),
                       figure(QStringLiteral("shield_check"), int(m_provider.highValueExecutives().size()),
                              QStringLiteral("VIPs Protected"), AppColors::accentInk())}));
 
     QList<Item> types{text(QStringLiteral("BEC Attack Types We Detect"), TextRole::title)};
     for (ImpersonationType type : {ImpersonationType::ceoFraud, ImpersonationType::vendorFraud,
                                    ImpersonationType::giftCardScam, ImpersonationType::w2Scam})
-        types << aligned(tintedLabel(attackIcon(type), label(type), Lime, AppColors::accentInk()),
-                         Qt::AlignLeft);
+        types << aligned(
+            tintedLabel(attackIcon(type), label(type), argb(Palette::lime), AppColors::accentInk()),
+            Qt::AlignLeft);
     column.add(card(kav::app::column(Gap::sm, types)));
 
     if (!m_provider.alerts().isEmpty()) {
@@ -346,7 +345,7 @@ void ExecutiveProtectionScreen::renderDashboard(Column &column)
 
 QWidget *ExecutiveProtectionScreen::alertCard(const ImpersonationResult &alert)
 {
-    const QColor c = QColor::fromRgba(ExecutiveProtectionProvider::riskLevelColor(alert.riskLevel));
+    const QColor c = argb(ExecutiveProtectionProvider::riskLevelColor(alert.riskLevel));
     QList<Item> names{text(label(alert.attackType), TextRole::title)};
     if (alert.executive)
         names << text(QStringLiteral("Impersonating: ") + alert.executive->name, TextRole::label, Ink::muted);
@@ -407,10 +406,10 @@ void ExecutiveProtectionScreen::renderVips(Column &column)
         return;
     }
     for (const ExecutiveProfile &vip : m_provider.executives()) {
-        const QColor tint = vip.isHighValue ? Pink : Lime;
+        const QColor tint = vip.isHighValue ? argb(Palette::pink) : argb(Palette::lime);
         QList<Item> name{text(vip.name, TextRole::title, Ink::normal, Wrap::oneLine)};
         if (vip.isHighValue)
-            name << badge(QStringLiteral("HIGH VALUE"), Pink);
+            name << badge(QStringLiteral("HIGH VALUE"), argb(Palette::pink));
         name << stretch();
         QList<Item> lines{row(Gap::xs, name), text(vip.email, TextRole::label, Ink::muted)};
         if (vip.title)
@@ -419,9 +418,10 @@ void ExecutiveProtectionScreen::renderVips(Column &column)
             QStringLiteral("trash_bin_minimalistic"), QStringLiteral("Remove VIP"),
             [this, vip] { startDetached(confirmRemove(vip), "ExecutiveProtectionScreen.remove"); },
             IconSize::medium, Ink::custom([] { return AppColors::withAlpha(AppColors::text2(), 178); }));
-        column.add(
-            card(row(Gap::md, {initialTile(vip.name, tint, vip.isHighValue ? Pink : AppColors::accentInk()),
-                               fill(kav::app::column(Gap::xxs, lines)), remove})));
+        column.add(card(
+            row(Gap::md,
+                {initialTile(vip.name, tint, vip.isHighValue ? argb(Palette::pink) : AppColors::accentInk()),
+                 fill(kav::app::column(Gap::xxs, lines)), remove})));
     }
     column.addStretch();
 }
@@ -470,7 +470,7 @@ QCoro::Task<> ExecutiveProtectionScreen::confirmRemove(ExecutiveProfile vip)
 
 void ExecutiveProtectionScreen::showResult(const QWidget *context, const ImpersonationResult &result)
 {
-    const QColor c = QColor::fromRgba(ExecutiveProtectionProvider::riskLevelColor(result.riskLevel));
+    const QColor c = argb(ExecutiveProtectionProvider::riskLevelColor(result.riskLevel));
     QList<Item> items;
     if (result.isImpersonation)
         items << aligned(tintedLabel({},

@@ -2,6 +2,7 @@
 
 #include "presentation/kit/state_view.h"
 #include "presentation/navigation/app_sheet.h"
+#include "presentation/theme/app_colors.h"
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/glass_section_header.h"
 #include "presentation/widgets/kit.h"
@@ -16,7 +17,7 @@ namespace {
 
 QColor severityColour(FindingSeverity severity)
 {
-    return QColor::fromRgba(findingSeverityColor(severity));
+    return argb(findingSeverityColor(severity));
 }
 
 QWidget *findingRow(const ForensicFinding &finding)
@@ -128,7 +129,7 @@ QWidget *ForensicsScreen::resultCard(const ForensicAnalysisResult &result)
             holder->clearCurrentAnalysis();
     });
     if (result.error) {
-        const QColor pink = QColor::fromRgba(Palette::pink);
+        const QColor pink = argb(Palette::pink);
         return card(row(Gap::md, {aligned(iconTile(QStringLiteral("danger_circle"), pink), Qt::AlignTop),
                                   fill(column(Gap::xxs, {text(typeName + QStringLiteral(" Failed"),
                                                               TextRole::title, Ink::secondary),
@@ -232,8 +233,8 @@ void ForensicsScreen::renderIocs(Column &column)
         QColor color;
     } rows[] = {
         {"Domains", stats.domains, "global", AppColors::accentInk()},
-        {"IP Addresses", stats.ips, "server", QColor::fromRgba(Palette::teal)},
-        {"File Hashes", stats.hashes, "hashtag", QColor::fromRgba(Palette::lilac)},
+        {"IP Addresses", stats.ips, "server", argb(Palette::teal)},
+        {"File Hashes", stats.hashes, "hashtag", argb(Palette::lilac)},
         {"Path Patterns", stats.pathPatterns, "folder", AppColors::amberInk()},
         {"Process Patterns", stats.processPatterns, "cpu", AppColors::secondaryInk()},
     };

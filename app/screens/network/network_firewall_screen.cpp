@@ -29,12 +29,9 @@
 namespace kav::app {
 namespace {
 
-const QColor kLime = QColor::fromRgba(Palette::lime);
-const QColor kRed = QColor::fromRgba(Palette::coralRed);
-
 QColor statusColour(ConnectionStatus status)
 {
-    return QColor::fromRgba(NetworkFirewallProvider::getStatusColor(status));
+    return argb(NetworkFirewallProvider::getStatusColor(status));
 }
 
 QString appLabel(const NetworkConnection &connection)
@@ -447,15 +444,16 @@ void NetworkFirewallScreen::renderApps(Column &column)
             IconSize::medium, Ink::muted);
         menuButton->setObjectName(QStringLiteral("appMenu_") + profile.appId);
         *anchor = menuButton;
-        column.add(
-            named(card(row(Gap::md, {iconTile(QStringLiteral("smartphone"), profile.isAllowed ? kLime : kRed,
-                                              IconSize::medium),
-                                     fill(kav::app::column(Gap::none, {text(profile.appName, TextRole::strong,
-                                                                            Ink::normal, Wrap::oneLine),
-                                                                       row(Gap::sm, counts)})),
-                                     menuButton}),
-                       Gap::md),
-                  QStringLiteral("app_") + profile.appId));
+        column.add(named(
+            card(row(Gap::md, {iconTile(QStringLiteral("smartphone"),
+                                        profile.isAllowed ? argb(Palette::lime) : argb(Palette::coralRed),
+                                        IconSize::medium),
+                               fill(kav::app::column(Gap::none, {text(profile.appName, TextRole::strong,
+                                                                      Ink::normal, Wrap::oneLine),
+                                                                 row(Gap::sm, counts)})),
+                               menuButton}),
+                 Gap::md),
+            QStringLiteral("app_") + profile.appId));
     }
     column.addStretch();
 }

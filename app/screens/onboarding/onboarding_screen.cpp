@@ -41,9 +41,9 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = QColor::fromRgba(kLime);
+        QColor fill = argb(kLime);
         fill.setAlpha(28);
-        QColor ring = QColor::fromRgba(kLime);
+        QColor ring = argb(kLime);
         ring.setAlpha(70);
         painter.setPen(QPen(ring, 2));
         painter.setBrush(fill);
@@ -257,7 +257,7 @@ void PageDots::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const QColor lime = QColor::fromRgba(kLime);
+    const QColor lime = argb(kLime);
     const QColor faint = AppColors::withOpacity(mutedInk(), 0.3);
     qreal total = 0;
     for (int i = 0; i < m_count; ++i)

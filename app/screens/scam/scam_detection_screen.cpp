@@ -32,9 +32,6 @@ namespace kav::app {
 
 namespace {
 
-const QColor Red = QColor::fromRgba(Palette::coralRed);
-const QColor Pink = QColor::fromRgba(Palette::pink);
-
 QString pickWithDialog(QWidget *parent, ScamContentType type)
 {
     const bool image = type == ScamContentType::image;
@@ -77,23 +74,23 @@ QColor patternColor(ScamType type)
     case ScamType::phishing:
         return AppColors::errorInk();
     case ScamType::impersonation:
-        return QColor::fromRgba(Palette::deepRed);
+        return argb(Palette::deepRed);
     case ScamType::advanceFee:
         return AppColors::amberInk();
     case ScamType::techSupport:
-        return QColor::fromRgba(Palette::lilac);
+        return argb(Palette::lilac);
     case ScamType::romance:
         return AppColors::secondaryInk();
     case ScamType::investment:
         return AppColors::accentInk();
     case ScamType::lottery:
-        return QColor::fromRgba(Palette::amber);
+        return argb(Palette::amber);
     case ScamType::jobOffer:
-        return QColor::fromRgba(Palette::periwinkle);
+        return argb(Palette::periwinkle);
     case ScamType::charity:
-        return QColor::fromRgba(Palette::teal);
+        return argb(Palette::teal);
     case ScamType::government:
-        return QColor::fromRgba(Palette::mint);
+        return argb(Palette::mint);
     case ScamType::unknown:
         break;
     }
@@ -179,7 +176,7 @@ ScamDetectionScreen::ScamDetectionScreen(ScamDetectionProvider &provider, FilePi
 
     TintButton *analyzeButton =
         tintButton(QStringLiteral("Analyze for Scams"), QStringLiteral("shield_check"),
-                   Ink::custom([] { return QColor::fromRgba(Palette::lime); }), true, [this] {
+                   Ink::custom([] { return argb(Palette::lime); }), true, [this] {
                        startDetached(analyze(), "ScamDetectionScreen.analyze");
                        refresh(); // the button is disabled at once: a second press starts nothing
                    });
@@ -333,9 +330,9 @@ QWidget *ScamDetectionScreen::buildStats()
         return card(column(Gap::xxs, {centredText(QString::number(value), TextRole::display, ink),
                                       centredText(caption, TextRole::label, Ink::muted)}));
     };
-    return row(Gap::md,
-               {fill(tile(m_provider.totalScanned(), QStringLiteral("Scanned"), Ink::accent)),
-                fill(tile(m_provider.scamsDetected(), QStringLiteral("Detected"), Ink::fixed(Red)))});
+    return row(Gap::md, {fill(tile(m_provider.totalScanned(), QStringLiteral("Scanned"), Ink::accent)),
+                         fill(tile(m_provider.scamsDetected(), QStringLiteral("Detected"),
+                                   Ink::fixed(argb(Palette::coralRed))))});
 }
 
 QWidget *ScamDetectionScreen::buildFileCard()
@@ -354,10 +351,11 @@ QWidget *ScamDetectionScreen::buildFileCard()
                                          IconSize::medium, Ink::accent),
                                     fill(name), choose})};
     if (m_mediaNotice) {
-        QWidget *notice = text(*m_mediaNotice, TextRole::label, Ink::fixed(Pink));
+        QWidget *notice = text(*m_mediaNotice, TextRole::label, Ink::fixed(argb(Palette::pink)));
         notice->setObjectName(QStringLiteral("mediaNotice"));
         items << row(Gap::xs,
-                     {icon(QStringLiteral("info_circle"), IconSize::small, Ink::fixed(Pink)), fill(notice)});
+                     {icon(QStringLiteral("info_circle"), IconSize::small, Ink::fixed(argb(Palette::pink))),
+                      fill(notice)});
     }
     return card(column(Gap::xs, items));
 }
@@ -369,17 +367,19 @@ QWidget *ScamDetectionScreen::buildAnalyzeExtras()
         QWidget *message = text(*error, TextRole::small, Ink::normal, Wrap::oneLine);
         message->setObjectName(QStringLiteral("scamError"));
         QPointer<ScamDetectionProvider> provider(&m_provider);
-        QWidget *content = row(
-            Gap::md, {icon(QStringLiteral("danger_circle"), IconSize::large, Ink::fixed(Red)), fill(message),
-                      iconButton(
-                          QStringLiteral("close_circle"), QStringLiteral("Dismiss"),
-                          [provider] {
-                              if (provider)
-                                  provider->clearError();
-                          },
-                          IconSize::medium, Ink::muted)});
+        QWidget *content =
+            row(Gap::md,
+                {icon(QStringLiteral("danger_circle"), IconSize::large, Ink::fixed(argb(Palette::coralRed))),
+                 fill(message),
+                 iconButton(
+                     QStringLiteral("close_circle"), QStringLiteral("Dismiss"),
+                     [provider] {
+                         if (provider)
+                             provider->clearError();
+                     },
+                     IconSize::medium, Ink::muted)});
         GlassCard::Params params;
-        params.tintColor = AppColors::withAlpha(Red, 38);
+        params.tintColor = AppColors::withAlpha(argb(Palette::coralRed), 38);
         items << new GlassCard(content, params);
     }
     if (const auto &result = m_provider.lastResult())
@@ -389,7 +389,7 @@ QWidget *ScamDetectionScreen::buildAnalyzeExtras()
 
 QWidget *ScamDetectionScreen::resultCard(const ScamAnalysisResult &result)
 {
-    const QColor risk = QColor::fromRgba(result.riskColor());
+    const QColor risk = argb(result.riskColor());
     const Ink riskInk = Ink::fixed(AppColors::glyphInk(risk));
     const Ink secondLine = Ink::custom(&AppColors::text2);
     QList<Item> head{
@@ -402,7 +402,7 @@ QWidget *ScamDetectionScreen::resultCard(const ScamAnalysisResult &result)
                           TextRole::small, secondLine, Wrap::oneLine)})),
         badge(result.riskLevel(), risk)};
     if (result.offline)
-        head << badge(QStringLiteral("Offline analysis"), Pink);
+        head << badge(QStringLiteral("Offline analysis"), argb(Palette::pink));
     QList<Item> items{row(Gap::md, head)};
     if (result.offline)
         items << text(QStringLiteral("We couldn't reach our servers, so this result comes from limited "
@@ -422,8 +422,9 @@ QWidget *ScamDetectionScreen::resultCard(const ScamAnalysisResult &result)
     if (!result.recommendations.isEmpty()) {
         items << text(QStringLiteral("Recommendations"), TextRole::title, Ink::normal, Wrap::oneLine);
         for (const QString &recommendation : result.recommendations)
-            items << row(Gap::sm, {icon(QStringLiteral("lightbulb"), IconSize::small, Ink::fixed(Pink)),
-                                   fill(text(recommendation, TextRole::small, Ink::normal, Wrap::oneLine))});
+            items << row(Gap::sm,
+                         {icon(QStringLiteral("lightbulb"), IconSize::small, Ink::fixed(argb(Palette::pink))),
+                          fill(text(recommendation, TextRole::small, Ink::normal, Wrap::oneLine))});
     }
     QWidget *content = column(Gap::md, items);
     content->setObjectName(QStringLiteral("scamResultCard"));
@@ -444,11 +445,11 @@ void ScamDetectionScreen::renderHistory(Column &column)
         return;
     }
     for (const ScamAnalysisResult &result : history) {
-        const QColor risk = QColor::fromRgba(result.riskColor());
+        const QColor risk = argb(result.riskColor());
         const Ink secondLine = Ink::custom(&AppColors::text2);
         QList<Item> side{badge(result.riskLevel(), risk)};
         if (result.offline)
-            side << badge(QStringLiteral("Offline analysis"), Pink);
+            side << badge(QStringLiteral("Offline analysis"), argb(Palette::pink));
         side << text(ageText(result.analyzedAt), TextRole::caption, secondLine, Wrap::oneLine);
         QWidget *content =
             row(Gap::md,

@@ -38,11 +38,11 @@ std::function<QColor()> verdictFill(RerouteVerdict verdict)
 {
     switch (verdict) {
     case RerouteVerdict::active:
-        return [] { return QColor::fromRgba(Palette::amber); };
+        return [] { return argb(Palette::amber); };
     case RerouteVerdict::clear:
-        return [] { return QColor::fromRgba(Palette::lime); };
+        return [] { return argb(Palette::lime); };
     case RerouteVerdict::inconclusive:
-        return [] { return QColor::fromRgba(Palette::pink); };
+        return [] { return argb(Palette::pink); };
     case RerouteVerdict::unavailable:
         break;
     }

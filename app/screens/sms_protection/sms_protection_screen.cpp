@@ -26,9 +26,6 @@ namespace kav::app {
 
 namespace {
 
-const QColor Grey = QColor::fromRgba(Palette::grey);
-const QColor Pink = QColor::fromRgba(Palette::pink);
-
 QString emptyMessage(const SmsProvider &provider)
 {
     switch (provider.filter()) {
@@ -161,7 +158,7 @@ void SmsProtectionScreen::renderInbox(Column &column)
     switch (m_provider.platformStatus()) {
     case SmsPlatformStatus::permissionRequired:
         column.add(
-            banner(QStringLiteral("shield_keyhole_minimalistic"), Pink,
+            banner(QStringLiteral("shield_keyhole_minimalistic"), argb(Palette::pink),
                    QStringLiteral("SMS permission is required to scan your inbox for phishing and scam "
                                   "texts."),
                    QStringLiteral("Grant Permission"), [provider] {
@@ -295,7 +292,7 @@ void SmsProtectionScreen::renderStats(Column &column)
         break;
     case SmsPlatformStatus::unsupported:
         monitoring = QStringLiteral("Unavailable");
-        monitoringInk = Grey;
+        monitoringInk = argb(Palette::grey);
         break;
     case SmsPlatformStatus::error:
         monitoring = QStringLiteral("Error");

@@ -17,9 +17,6 @@ namespace kav::app {
 
 namespace {
 
-const QColor kCritical = QColor::fromRgba(Palette::coralRed);
-const QColor kTracker = QColor::fromRgba(Palette::pink);
-const QColor kHighRisk = QColor::fromRgba(Palette::deepRed);
 constexpr qsizetype kBannerLines = 3;
 
 QWidget *stateView(const std::function<void(StateView &)> &show)
@@ -119,10 +116,10 @@ void SupplyChainScreen::renderHeader()
         return;
     const QList<Vulnerability> alerts = m_provider.criticalAlerts();
     if (!alerts.isEmpty()) {
-        QList<Item> lines{
-            row(Gap::sm,
-                {icon(QStringLiteral("danger_circle"), IconSize::medium, Ink::fixed(kCritical)),
-                 fill(text(alertBannerText(int(alerts.size())), TextRole::strong, Ink::fixed(kCritical)))})};
+        QList<Item> lines{row(Gap::sm, {icon(QStringLiteral("danger_circle"), IconSize::medium,
+                                             Ink::fixed(argb(Palette::coralRed))),
+                                        fill(text(alertBannerText(int(alerts.size())), TextRole::strong,
+                                                  Ink::fixed(argb(Palette::coralRed))))})};
         for (qsizetype i = 0; i < std::min(kBannerLines, alerts.size()); ++i)
             lines << text(alerts.at(i).id + QStringLiteral(" \u00b7 ") + alerts.at(i).libraryName,
                           TextRole::label);
@@ -130,7 +127,7 @@ void SupplyChainScreen::renderHeader()
             lines << text(QStringLiteral("+%1 more in the CVEs tab").arg(alerts.size() - kBannerLines),
                           TextRole::label, Ink::muted);
         auto *panel = new GlassContainer(column(Gap::xs, lines));
-        panel->setTintColor(AppColors::withOpacity(kCritical, 0.10));
+        panel->setTintColor(AppColors::withOpacity(argb(Palette::coralRed), 0.10));
         panel->setPadding(QMargins(Space::md, Space::md, Space::md, Space::md));
         m_header->addWidget(panel);
     }
@@ -148,19 +145,20 @@ void SupplyChainScreen::renderHeader()
                                                   : QStringLiteral("%1 Vulnerabilit%2")
                                                         .arg(vulnerabilities)
                                                         .arg(vulnerabilities == 1 ? "y" : "ies");
-    QWidget *top =
-        row(Gap::md,
-            {iconTile(QStringLiteral("verified_check"), AppColors::accentInk(), IconSize::xlarge),
-             fill(column(Gap::xxs, {text(headline, TextRole::title,
-                                         vulnerabilities == 0 ? Ink::accent : Ink::fixed(kCritical)),
-                                    text(QStringLiteral("%1 apps scanned").arg(m_provider.totalAppsScanned()),
-                                         TextRole::small, Ink::muted)}))});
+    QWidget *top = row(
+        Gap::md, {iconTile(QStringLiteral("verified_check"), AppColors::accentInk(), IconSize::xlarge),
+                  fill(column(Gap::xxs,
+                              {text(headline, TextRole::title,
+                                    vulnerabilities == 0 ? Ink::accent : Ink::fixed(argb(Palette::coralRed))),
+                               text(QStringLiteral("%1 apps scanned").arg(m_provider.totalAppsScanned()),
+                                    TextRole::small, Ink::muted)}))});
     QWidget *figures =
         row(Gap::sm,
-            {fill(figureTile(QStringLiteral("Critical"), m_provider.criticalVulnerabilities(), kCritical)),
-             fill(figureTile(QStringLiteral("Trackers"), m_provider.totalTrackers(), kTracker)),
+            {fill(figureTile(QStringLiteral("Critical"), m_provider.criticalVulnerabilities(),
+                             argb(Palette::coralRed))),
+             fill(figureTile(QStringLiteral("Trackers"), m_provider.totalTrackers(), argb(Palette::pink))),
              fill(figureTile(QStringLiteral("High Risk"), int(m_provider.highRiskLibraries().size()),
-                             kHighRisk))});
+                             argb(Palette::deepRed)))});
     m_header->addWidget(card(column(Gap::md, {top, figures})));
 }
 
@@ -176,8 +174,9 @@ void SupplyChainScreen::renderCves(Column &column)
         column.add(card(kav::app::column(
             Gap::xs,
             {row(Gap::sm, {fill(text(v.id, TextRole::title)),
-                           badge(v.severity.toUpper(),
-                                 v.severity == QLatin1String("critical") ? kCritical : kHighRisk)}),
+                           badge(v.severity.toUpper(), v.severity == QLatin1String("critical")
+                                                           ? argb(Palette::coralRed)
+                                                           : argb(Palette::deepRed))}),
              text(v.libraryName, TextRole::label, Ink::muted), text(v.description, TextRole::small)})));
     column.addStretch();
 }
@@ -195,12 +194,12 @@ void SupplyChainScreen::renderTrackers(Column &column)
         byCategory[int(library.category)].append(library);
     for (auto it = byCategory.begin(); it != byCategory.end(); ++it) {
         const auto category = LibraryCategory(it.key());
-        QList<Item> group{
-            row(Gap::sm, {icon(libraryCategoryIcon(category), IconSize::medium, Ink::fixed(kTracker)),
-                          fill(text(libraryCategoryLabel(category), TextRole::title)),
-                          badge(QString::number(it->size()), kTracker)})};
+        QList<Item> group{row(
+            Gap::sm, {icon(libraryCategoryIcon(category), IconSize::medium, Ink::fixed(argb(Palette::pink))),
+                      fill(text(libraryCategoryLabel(category), TextRole::title)),
+                      badge(QString::number(it->size()), argb(Palette::pink))})};
         for (const ThirdPartyLibrary &library : *it)
-            group << libraryCard(library, kTracker, QStringLiteral("radar"));
+            group << libraryCard(library, argb(Palette::pink), QStringLiteral("radar"));
         column.add(padded(kav::app::column(Gap::md, group), {Gap::none, Gap::none, Gap::none, Gap::md}));
     }
     column.addStretch();

@@ -20,9 +20,9 @@ constexpr QRgb kSetUpTone = Palette::amber;
 // "On" with a dot on the accent pill, or "+ Set up" on a faint amber pill.
 QWidget *makeStateChip(bool active)
 {
-    auto *chip = new ColorBox(
-        active ? ColorBox::ColorFn([] { return AppColors::accentPill(); })
-               : ColorBox::ColorFn([] { return AppColors::withAlpha(QColor::fromRgba(kSetUpTone), 26); }));
+    auto *chip =
+        new ColorBox(active ? ColorBox::ColorFn([] { return AppColors::accentPill(); })
+                            : ColorBox::ColorFn([] { return AppColors::withAlpha(argb(kSetUpTone), 26); }));
     chip->setObjectName(active ? QStringLiteral("stateChipOn") : QStringLiteral("stateChipSetUp"));
     auto *row = new QHBoxLayout(chip);
     row->setContentsMargins(Space::sm, Space::xs, Space::sm, Space::xs);

@@ -15,9 +15,6 @@ namespace kav::app {
 
 namespace {
 
-const QColor Grey = QColor::fromRgba(Palette::grey);
-const QColor Lime = QColor::fromRgba(Palette::lime);
-
 QColor levelColor(SmsThreatLevel level)
 {
     return color(level);
@@ -115,7 +112,7 @@ QrResultCard::QrResultCard(const QrScanResult &result, Actions actions, QWidget 
     setObjectName(QStringLiteral("qrResultCard"));
     const SmsThreatLevel level = qrDisplayLevel(result.threatLevel);
     const QColor display = level == SmsThreatLevel::safe ? AppColors::accentInk() : levelColor(level);
-    QWidget *tile = iconTile(qrContentTypeIcon(result.contentType), Lime, IconSize::medium);
+    QWidget *tile = iconTile(qrContentTypeIcon(result.contentType), argb(Palette::lime), IconSize::medium);
     tile->setObjectName(QStringLiteral("typeTile"));
     QList<Item> items{verdictHead(tile, QrProvider::getContentTypeDisplayName(result.contentType),
                                   qrContentPreview(result.rawContent), new QrThreatBadge(level, false))};
@@ -174,7 +171,9 @@ QrHistoryItem::QrHistoryItem(const QrScanEntry &entry, std::function<void()> onT
     setObjectName(QStringLiteral("qrHistoryItem"));
     HistoryRow parts;
     parts.name = QStringLiteral("qrHistoryCard");
-    parts.status = entry.isScanning ? Grey : entry.isSafe() ? AppColors::accentInk() : AppColors::errorInk();
+    parts.status = entry.isScanning ? argb(Palette::grey)
+                   : entry.isSafe() ? AppColors::accentInk()
+                                    : AppColors::errorInk();
     parts.pending = entry.isScanning;
     parts.icon =
         shortContentIcon(entry.contentType.value_or(entry.result ? entry.result->contentType : QString()));
@@ -213,7 +212,7 @@ void QrScanOverlay::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), AppColors::withAlpha(Qt::black, 128));
     const int side = std::min({scanAreaSize, width() - Space::xxl, height() - Space::xxxl - Space::sm});
     const QRectF frame((width() - side) / 2.0, (height() - side) / 2.0 + Space::md, side, side);
-    painter.setPen(QPen(Lime, Space::xxs + 1));
+    painter.setPen(QPen(argb(Palette::lime), Space::xxs + 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(frame, Space::lg, Space::lg);
     const TextStyle caption =

@@ -16,9 +16,6 @@ namespace kav::app {
 
 namespace {
 
-const QColor Violet = QColor::fromRgba(Palette::lilac);
-const QColor Grey = QColor::fromRgba(Palette::grey);
-
 // A verdict card around `content`, tinted with `outline` when it is valid, tappable with `onTap`.
 void holdCard(QWidget *owner, QWidget *content, std::function<void()> onTap, const QColor &outline)
 {
@@ -101,7 +98,7 @@ QColor urlCategoryColor(UrlCategory category)
     case UrlCategory::gambling:
     case UrlCategory::drugs:
     case UrlCategory::violence:
-        return Violet;
+        return argb(Palette::lilac);
     case UrlCategory::ads:
     case UrlCategory::tracking:
         return AppColors::amberInk();
@@ -154,8 +151,7 @@ UrlResultCard::UrlResultCard(const UrlReputationResult &result, std::function<vo
         for (qsizetype i = 0; i < std::min<qsizetype>(2, result.threats.size()); ++i)
             lines << ThreatLine{result.threats.at(i).description, std::nullopt};
         items << threatsBox(threatCountText(result.threats.size()), lines,
-                            AppColors::withAlpha(QColor::fromRgba(Palette::coralRed), 30),
-                            QStringLiteral("threatBox"));
+                            AppColors::withAlpha(argb(Palette::coralRed), 30), QStringLiteral("threatBox"));
     }
     if (result.recommendation)
         items << tipLine(*result.recommendation);
@@ -179,7 +175,9 @@ UrlHistoryItem::UrlHistoryItem(const UrlCheckEntry &entry, std::function<void()>
     const bool safe = entry.result && entry.result->isSafe;
     HistoryRow parts;
     parts.name = QStringLiteral("urlHistoryCard");
-    parts.status = entry.isPending ? Grey : safe ? AppColors::accentInk() : AppColors::errorInk();
+    parts.status = entry.isPending ? argb(Palette::grey)
+                   : safe          ? AppColors::accentInk()
+                                   : AppColors::errorInk();
     parts.pending = entry.isPending;
     parts.icon = safe ? QStringLiteral("check_circle") : QStringLiteral("danger_triangle");
     parts.title = titleFor(entry);
@@ -203,7 +201,7 @@ UrlStatsCard::UrlStatsCard(const UrlStats &stats, QWidget *parent) : QWidget(par
             QColor color;
         } kinds[] = {{QStringLiteral("Phishing"), stats.phishingCount, AppColors::secondaryInk()},
                      {QStringLiteral("Malware"), stats.malwareCount, AppColors::errorInk()},
-                     {QStringLiteral("Scams"), stats.scamCount, Violet}};
+                     {QStringLiteral("Scams"), stats.scamCount, argb(Palette::lilac)}};
         QList<Item> chips;
         for (const auto &kind : kinds) {
             if (kind.count > 0)
@@ -314,20 +312,20 @@ UrlListTile::UrlListTile(const UrlListEntry &entry, std::function<void()> onRemo
 UrlAnalysisCard::UrlAnalysisCard(const ExtractedUrl &url, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("urlAnalysisCard"));
-    const QColor tint = QColor::fromRgba(url.isMalicious ? Palette::coralRed : Palette::lime);
+    const QColor tint = argb(url.isMalicious ? Palette::coralRed : Palette::lime);
     const Ink ink = url.isMalicious ? Ink::danger : Ink::accent;
     QList<Item> head{icon(QStringLiteral("link"), IconSize::small, ink),
                      fill(text(url.domain.value_or(url.url), TextRole::strong, ink, Wrap::oneLine))};
     if (url.isShortened)
-        head << verdictPill({}, QStringLiteral("SHORTENER"), QColor::fromRgba(Palette::pink),
-                            AppColors::secondaryInk(), TextRole::micro);
+        head << verdictPill({}, QStringLiteral("SHORTENER"), argb(Palette::pink), AppColors::secondaryInk(),
+                            TextRole::micro);
     auto *full = static_cast<BrandTextLabel *>(text(url.url, TextRole::label, Ink::muted));
     full->setMaximumHeight(full->fontMetrics().lineSpacing() * 2 + Space::xxs);
     QList<Item> items{row(Gap::xs, head), full};
     if (const auto categories = url.categories(); categories && !categories->isEmpty()) {
         QList<Item> chips;
         for (const QString &category : categories->mid(0, 3))
-            chips << verdictPill({}, category, Grey, AppColors::text2(), TextRole::micro);
+            chips << verdictPill({}, category, argb(Palette::grey), AppColors::text2(), TextRole::micro);
         chips << stretch();
         items << row(Gap::xs, chips);
     }

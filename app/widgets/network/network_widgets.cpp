@@ -3,6 +3,7 @@
 #include "presentation/icons/icon_set.h"
 #include "presentation/kit/color_box.h"
 #include "presentation/kit/layout.h"
+#include "presentation/theme/app_colors.h"
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/brand_text.h"
@@ -77,7 +78,7 @@ void fillWith(QWidget *owner, QWidget *child)
 
 QColor wifiSecurityColor(WifiSecurityLevel level)
 {
-    return QColor::fromRgba(wifiSecurityRgb(level));
+    return argb(wifiSecurityRgb(level));
 }
 
 QString wifiSecurityIcon(WifiSecurityLevel level)

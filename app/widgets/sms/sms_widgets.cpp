@@ -23,8 +23,6 @@ namespace kav::app {
 
 namespace {
 
-const QColor Pink = QColor::fromRgba(Palette::pink);
-
 // A box filled with `color` at `fillAlpha` and outlined with it at `borderAlpha` (0: no outline).
 ColorBox *tintedBox(const QColor &color, int fillAlpha, int borderAlpha, int radius = 12)
 {
@@ -240,7 +238,7 @@ QColor smsSenderColor(const SmsMessage &message)
         return color(message.analysisResult->threatLevel);
     static const QRgb palette[] = {Palette::lime,  Palette::pink,  Palette::teal, Palette::periwinkle,
                                    Palette::lilac, Palette::amber, Palette::mint, Palette::coralRed};
-    return QColor::fromRgba(palette[qHash(message.sender, 0) % 8]);
+    return argb(palette[qHash(message.sender, 0) % 8]);
 }
 
 QString smsRiskText(double confidence)
@@ -314,7 +312,7 @@ SmsCard::SmsCard(const SmsMessage &message, std::function<void()> onTap, std::fu
                                              [](const ExtractedUrl &url) { return url.isMalicious; });
         if (malicious > 0)
             items << onTintedBox(
-                tintedBox(QColor::fromRgba(Palette::coralRed), 26, 0),
+                tintedBox(argb(Palette::coralRed), 26, 0),
                 row(Gap::sm,
                     {icon(QStringLiteral("link"), IconSize::small, Ink::danger),
                      fill(text(
@@ -358,7 +356,7 @@ SmsStatsCard::SmsStatsCard(const SmsStats &stats, std::function<void()> onScanAl
                       fill(figure(QStringLiteral("Blocked"), stats.blockedSenders, Ink::danger))})};
     if (stats.criticalThreats > 0 || stats.highThreats > 0)
         items << onTintedBox(
-            tintedBox(QColor::fromRgba(Palette::coralRed), 26, 0),
+            tintedBox(argb(Palette::coralRed), 26, 0),
             row(Gap::sm, {icon(QStringLiteral("danger_circle"), IconSize::small, Ink::danger),
                           fill(text(QStringLiteral("%1 critical, %2 high severity threats")
                                         .arg(stats.criticalThreats)
@@ -470,8 +468,8 @@ SmsVerdictCard::SmsVerdictCard(const SmsAnalysisResult &result, QWidget *parent)
         items << partTitle(QStringLiteral("Suspicious Intents"));
         QList<QWidget *> pills;
         for (SuspiciousIntent intent : intents)
-            pills << iconPill(intentIcon(intent), label(intent).toUpper(), Pink, AppColors::secondaryInk(),
-                              TextRole::caption, 50, 75);
+            pills << iconPill(intentIcon(intent), label(intent).toUpper(), argb(Palette::pink),
+                              AppColors::secondaryInk(), TextRole::caption, 50, 75);
         items << pillRows(pills, 4);
     }
     if (!result.urls.isEmpty()) {
