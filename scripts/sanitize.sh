@@ -10,7 +10,7 @@ rm -rf "$build"
 # Line tables only (-g1): enough for the reports' stack traces, and the ~90 test programs, each linking
 # the whole application library, stay a few GB smaller than with full debug information.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-  -DKAV_SANITIZE=ON -DKAV_BUILD_TESTS=ON -DKAV_BUILD_BENCHMARKS=OFF
+  -DKAV_SANITIZE=ON -DKAV_SHARED_APP_LIBS=ON -DKAV_BUILD_TESTS=ON -DKAV_BUILD_BENCHMARKS=OFF
 cmake --build "$build" -j "$jobs"
 # Leaks of the system libraries at exit (fontconfig, the graphics stack) are suppressed by name in
 # scripts/lsan.supp; the project's own code is never suppressed.

@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 ./scripts/check_format.sh
 build=${KAV_TEST_BUILD_DIR:-build-test}
 rm -rf "$build"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAV_BUILD_TESTS=ON -DKAV_BUILD_BENCHMARKS=ON
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAV_BUILD_TESTS=ON -DKAV_BUILD_BENCHMARKS=ON \
+  -DKAV_SHARED_APP_LIBS=ON
 cmake --build "$build" -j "$(nproc)"
 (cd "$build" && ctest -j "$(nproc)" --output-on-failure)
 
