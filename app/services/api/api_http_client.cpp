@@ -63,7 +63,9 @@ bool isJsonContentType(const QString &contentType)
     return contentType.contains(u"json", Qt::CaseInsensitive);
 }
 
-// Follows the phases of one transfer and aborts it when a phase outlasts its time-out.
+// Follows the phases of one transfer and aborts it when a phase outlasts its time-out. The receive
+// time-out is a deadline for the whole answer, counted from the moment the request went out: bytes
+// that keep arriving do not extend it, so a server that trickles its answer cannot hold the caller.
 class TransferWatch : public QObject {
 public:
     TransferWatch(QNetworkReply *reply, const ApiRequest &request, const HttpClientOptions &options)
@@ -81,16 +83,15 @@ public:
             if (sent < total)
                 arm(HttpFailureKind::SendTimeout, m_send);
         });
-        connect(reply, &QNetworkReply::requestSent, this,
-                [this] { arm(HttpFailureKind::ReceiveTimeout, m_receive); });
+        connect(reply, &QNetworkReply::requestSent, this, [this] { startReceiving(); });
         connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
-            arm(HttpFailureKind::ReceiveTimeout, m_receive);
+            startReceiving();
             const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
             if (length.isValid())
                 checkSize(length.toLongLong());
         });
         connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
-            arm(HttpFailureKind::ReceiveTimeout, m_receive);
+            startReceiving();
             checkSize(received);
         });
         arm(HttpFailureKind::ConnectionTimeout, m_connect);
@@ -122,6 +123,13 @@ private:
         tooLarge = true;
         m_timer->stop();
         m_reply->abort();
+    }
+
+    // The answer's deadline starts once, at the first sign that the request is out.
+    void startReceiving()
+    {
+        if (m_phase != HttpFailureKind::ReceiveTimeout)
+            arm(HttpFailureKind::ReceiveTimeout, m_receive);
     }
 
     void arm(HttpFailureKind phase, std::chrono::milliseconds timeout)

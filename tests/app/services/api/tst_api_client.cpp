@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/preference_store.h"
 #include "platform/secure_storage.h"
+#include "services/api/api_http_client.h"
 #include "services/api/kavandor_api_client.h"
 #include "support/fake_backend.h"
 #include "support/secure_storage_fakes.h"
@@ -13,7 +14,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -731,6 +734,71 @@ private slots:
         QCOMPARE(
             error->toString(),
             QStringLiteral("ApiError(null): Connection timed out. Please check your internet connection."));
+    }
+
+    // A server that sends its answer a byte at a time: the configured receive time-out bounds the
+    // whole answer, however steadily the bytes come; an answer that is slow but complete within it
+    // is kept.
+    void trickledAnswerMeetsItsDeadline_data()
+    {
+        QTest::addColumn<int>("bodyBytes");
+        QTest::addColumn<bool>("completes");
+        QTest::newRow("trickle past the deadline") << 100 << false;
+        QTest::newRow("slow but within the deadline") << 5 << true;
+    }
+    void trickledAnswerMeetsItsDeadline()
+    {
+        QFETCH(int, bodyBytes);
+        QFETCH(bool, completes);
+        constexpr auto deadline = 2000ms;
+        constexpr auto perByte = 250ms;
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        QPointer<QTcpSocket> peer;
+        QByteArray received;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            peer = server.nextPendingConnection();
+            connect(peer, &QTcpSocket::readyRead, this, [&] { received += peer->readAll(); });
+        });
+
+        HttpClientOptions options;
+        options.baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
+        options.receiveTimeout = deadline;
+        ApiHttpClient http(options);
+        bool done = false;
+        std::optional<HttpFailureKind> failure;
+        std::chrono::milliseconds failedAfter{0};
+        QByteArray body;
+        const std::chrono::milliseconds started = m_clock->elapsed();
+        auto run = [&]() -> QCoro::Task<> {
+            try {
+                const ApiResponse response = co_await http.fetch(ApiRequest::get(QStringLiteral("/slow")));
+                body = response.rawBody;
+            } catch (const HttpFailure &error) {
+                failure = error.kind();
+                failedAfter = m_clock->elapsed() - started;
+            }
+            done = true;
+        };
+        auto task = run();
+        QTRY_VERIFY(received.contains("\r\n\r\n"));
+        peer->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                    QByteArray::number(bodyBytes) + "\r\n\r\n");
+        for (int sent = 0; sent < bodyBytes && !done && peer; ++sent) {
+            peer->write("x");
+            peer->flush();
+            QTest::qWait(5); // the byte reaches the client before the clock moves on
+            m_clock->advance(perByte);
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY(done);
+        if (completes) {
+            QVERIFY(!failure);
+            QCOMPARE(body, QByteArray(bodyBytes, 'x'));
+        } else {
+            QCOMPARE(failure, std::optional(HttpFailureKind::ReceiveTimeout));
+            QCOMPARE(failedAfter, deadline);
+        }
     }
 
     void cacheLifetimes_data()
