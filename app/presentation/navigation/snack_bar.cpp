@@ -19,7 +19,15 @@ namespace kav::app {
 namespace {
 // The snack-bar text ink of both themes.
 const QColor kDefaultTextColor = QColor::fromRgba(0xFFF5F6F8);
+// The property that marks a floating bar notices keep clear of.
+constexpr char kKeepClearProperty[] = "kavSnackBarKeepsClear";
 } // namespace
+
+void SnackBarHost::keepClearOf(QWidget *bar)
+{
+    if (bar)
+        bar->setProperty(kKeepClearProperty, true);
+}
 
 SnackBarHost::SnackBarHost(QWidget *parent) : QWidget(parent)
 {
@@ -204,8 +212,41 @@ void SnackBarHost::place(const QRect &area)
     const int width = std::clamp(area.width() - 2 * kMargin, 0, kMaxWidth);
     const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
                                                      : layout()->totalSizeHint().height();
-    setGeometry(area.left() + (area.width() - width) / 2, area.bottom() + 1 - kMargin - height, width,
-                height);
+    const int left = area.left() + (area.width() - width) / 2;
+    int bottom = area.bottom() + 1 - kMargin;
+    if (QWidget *host = parentWidget()) {
+        // The bars are watched from the first placing on, so the notice follows them as they come,
+        // go and move.
+        for (QWidget *bar : host->findChildren<QWidget *>()) {
+            if (!bar->property(kKeepClearProperty).toBool())
+                continue;
+            bar->installEventFilter(this);
+            if (!bar->isVisible())
+                continue;
+            const QRect box(bar->mapTo(host, QPoint(0, 0)), bar->size());
+            // Only a bar that the notice would overlap at its resting place pushes it up.
+            if (box.right() < left || box.left() >= left + width || box.bottom() < bottom - height)
+                continue;
+            bottom = std::min(bottom, box.top() - kMargin / 2);
+        }
+    }
+    setGeometry(left, bottom - height, width, height);
+}
+
+bool SnackBarHost::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (m_showing && watched->property(kKeepClearProperty).toBool())
+            place(m_area);
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SnackBarHost::mousePressEvent(QMouseEvent *event)

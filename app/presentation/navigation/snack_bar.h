@@ -39,6 +39,10 @@ public:
 
     explicit SnackBarHost(QWidget *parent);
 
+    // Marks `bar` as a bar that floats over the foot of its page (a tab bar): while it can be seen,
+    // notices show above it, so they never cover it or take its clicks.
+    static void keepClearOf(QWidget *bar);
+
     // With an action the notice ignores `duration` and stays (see above).
     void show(const QString &text, const QColor &background, std::chrono::milliseconds duration,
               const QColor &textColor, std::optional<SnackBarAction> action = std::nullopt);
@@ -55,7 +59,8 @@ public:
     QColor currentTextColor() const { return m_current.textColor; }
     int pendingCount() const { return static_cast<int>(m_queue.size()); }
 
-    // Places the bar along the bottom of `area` (the navigator's rectangle).
+    // Places the bar along the bottom of `area` (the navigator's rectangle), above any bar marked
+    // with keepClearOf that shows there.
     void place(const QRect &area);
 
 signals:
@@ -64,6 +69,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // A click on the bar dismisses the notice.
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -2,6 +2,7 @@
 
 #include "presentation/icons/icon_set.h"
 #include "presentation/navigation/motion.h"
+#include "presentation/navigation/snack_bar.h"
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/haptics.h"
@@ -32,6 +33,8 @@ GlassBottomNavBar::GlassBottomNavBar(const QList<NavItem> &items, int currentInd
     setMouseTracking(true);
     repaintOnFocusAndHover(this);
     setAccessibleName(QStringLiteral("Navigation"));
+    // Notices show above the bar, never over its items.
+    SnackBarHost::keepClearOf(this);
     m_pillAnimation->setStartValue(0.0);
     m_pillAnimation->setEndValue(1.0);
     m_pillAnimation->setEasingCurve(QEasingCurve::OutCubic);

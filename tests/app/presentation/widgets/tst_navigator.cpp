@@ -5,7 +5,9 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/navigator_observer.h"
 #include "presentation/navigation/snack_bar.h"
+#include "presentation/widgets/glass_bottom_nav_bar.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -512,6 +514,44 @@ private slots:
         QVERIFY(!bars->isVisible());
         navigator.pop();
         QCoro::waitFor(sheet);
+    }
+
+    // A notice shows above the floating tab bar at the foot of the page, so a click on the bar's
+    // items reaches the bar while the notice is up; with the bar gone the notice sits at the foot.
+    void snackBarsKeepClearOfTheBottomBar()
+    {
+        Navigator navigator;
+        navigator.resize(420, 860);
+        QWidget *home = page(QStringLiteral("home"));
+        QList<int> tapped;
+        auto *bar = new GlassBottomNavBar(
+            {{QStringLiteral("Home"), QStringLiteral("widget")},
+             {QStringLiteral("Scan"), QStringLiteral("shield_check")}},
+            0, [&tapped](int index) { tapped << index; }, home);
+        navigator.setHome(home);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        const int barHeight = bar->sizeHint().height();
+        bar->setGeometry(0, navigator.height() - barHeight, navigator.width(), barHeight);
+
+        SnackBarHost *bars = navigator.snackBars();
+        navigator.showSnackBar(QStringLiteral("Native scan complete"), {}, std::chrono::milliseconds(60000));
+        QVERIFY(bars->isVisible());
+        for (int index : {1, 0}) {
+            const QPoint centre = bar->mapTo(&navigator, bar->itemRect(index).center());
+            QWidget *target = navigator.childAt(centre);
+            QVERIFY2(target == bar || bar->isAncestorOf(target), "the notice lies over the bar");
+            QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&navigator, centre));
+        }
+        QCOMPARE(tapped, (QList<int>{1, 0}));
+        QVERIFY(bars->isShowingNotice());
+        QVERIFY(bars->geometry().bottom() < bar->geometry().top());
+
+        // The bar goes (a full page over the shell, a tab without it): the notice follows.
+        bar->hide();
+        QCOMPARE(bars->geometry().bottom(), navigator.height() - 1 - SnackBarHost::kMargin);
+        bar->show();
+        QVERIFY(bars->geometry().bottom() < bar->geometry().top());
     }
 
     // A bar with an action outlasts its display time; the action hides it and runs once; a later
