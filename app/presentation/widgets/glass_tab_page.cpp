@@ -12,6 +12,7 @@
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/pressable.h"
 
+#include <QApplication>
 #include <QEasingCurve>
 #include <QEvent>
 #include <QFontMetricsF>
@@ -591,6 +592,7 @@ GlassTabPage::GlassTabPage(const QString &title, QList<GlassTab> tabs, bool show
     params.embedded = m_options.embedded;
     // The floating button is placed by the tab layout, not by the page.
     m_frame = new GlassPage(m_title, m_body, params, this);
+    m_frame->installEventFilter(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -600,6 +602,19 @@ GlassTabPage::GlassTabPage(const QString &title, QList<GlassTab> tabs, bool show
 }
 
 GlassTabPage::~GlassTabPage() = default;
+
+bool GlassTabPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_frame && event->type() == QEvent::KeyPress && m_searchOpen) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            event->accept();
+            toggleSearch();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 QWidget *GlassTabPage::tabPill() const
 {
@@ -747,7 +762,13 @@ void GlassTabPage::toggleSearch()
     if (!m_showSearch)
         return;
     m_searchOpen = !m_searchOpen;
+    // The keyboard focus in the closing search goes back to the button that opens it again.
+    QWidget *focus = QApplication::focusWidget();
+    const bool focusInSearch =
+        !m_searchOpen && focus && (focus == m_collapsedButton || m_searchPill->isAncestorOf(focus));
     updateBarForm();
+    if (focusInSearch)
+        m_searchButton->setFocus(Qt::OtherFocusReason);
     m_searchAnimation->stop();
     if (m_searchOpen) {
         m_searchAnimation->setDirection(QAbstractAnimation::Forward);

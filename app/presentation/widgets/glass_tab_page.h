@@ -143,6 +143,11 @@ Q_SIGNALS:
     void searchChanged(const QString &text);
     void searchOpenChanged(bool open);
 
+protected:
+    // Escape while the search is open closes the search, wherever on the page it was pressed,
+    // before the page's own Escape goes back.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     class Body;
     class PagesView;

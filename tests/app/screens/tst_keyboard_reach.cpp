@@ -222,6 +222,89 @@ private Q_SLOTS:
         QVERIFY2(m_problems.isEmpty(), qPrintable(m_problems.join(QLatin1Char('\n'))));
     }
 
+    // Every page the drawer opens whose tab page has a search: the first Escape in the search field
+    // closes the search and keeps the page, the next one leaves it.
+    void searchClosesBeforeThePageGoes_data() { everyPageReachedByTab_data(); }
+    void searchClosesBeforeThePageGoes()
+    {
+        QFETCH(int, mode);
+        m_problems.clear();
+        AntiSpywareApp app;
+        app.resize(1280, 860);
+        app.show();
+        app.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&app));
+        QTRY_VERIFY(app.findChild<HomeScreen *>());
+        auto *home = app.findChild<HomeScreen *>();
+        kav::test::await(home->settings().setAppMode(AppMode(mode)));
+        settle();
+        m_navigator = app.navigator();
+        closeModals();
+        home->openDrawer();
+        QStringList titles;
+        for (DrawerItem *item : home->drawer()->findChildren<DrawerItem *>())
+            titles << item->entry().title;
+        QTest::keyClick(home->drawer(), Qt::Key_Escape);
+        settle();
+        int searched = 0;
+        for (const QString &title : titles) {
+            home->openDrawer();
+            settle();
+            DrawerItem *item = nullptr;
+            for (DrawerItem *candidate : home->drawer()->findChildren<DrawerItem *>())
+                if (candidate->entry().title == title)
+                    item = candidate;
+            QVERIFY2(item, qPrintable(title));
+            item->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(item, Qt::Key_Return);
+            settle();
+            const int routes = m_navigator->routeCount();
+            GlassTabPage *page = nullptr;
+            if (routes > 1)
+                for (GlassTabPage *candidate : m_navigator->topRouteWidget()->findChildren<GlassTabPage *>())
+                    if (candidate->isVisible() && candidate->showsSearch() && candidate->searchButton())
+                        page = candidate;
+            if (page) {
+                ++searched;
+                const QString name = QStringLiteral("drawer '%1'").arg(title);
+                // Escape with the focus in the search field, then on the next stop of the open search.
+                for (bool inField : {false, true}) {
+                    const QString where = name + (inField ? QStringLiteral(", in the field")
+                                                          : QStringLiteral(", after Tab from the field"));
+                    QWidget *button = page->searchButton();
+                    button->setFocus(Qt::TabFocusReason);
+                    QTest::keyClick(button, Qt::Key_Space);
+                    settle();
+                    if (QApplication::focusWidget() != page->searchField())
+                        m_problems << where + QStringLiteral(": the opened search does not hold the focus");
+                    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("zz"));
+                    if (!inField)
+                        tab();
+                    tab(Qt::Key_Escape);
+                    settle();
+                    if (m_navigator->routeCount() != routes) {
+                        m_problems << where + QStringLiteral(": the first Escape left the page");
+                        break;
+                    }
+                    if (page->isSearchOpen() || !page->searchText().isEmpty())
+                        m_problems << where + QStringLiteral(": the first Escape left the search open");
+                    else if (QApplication::focusWidget() != page->searchButton())
+                        m_problems << where + QStringLiteral(": the closed search did not give the focus "
+                                                             "back to its button");
+                }
+                tab(Qt::Key_Escape);
+                settle();
+                if (m_navigator->routeCount() >= routes)
+                    m_problems << name + QStringLiteral(": the next Escape did not leave the page");
+            }
+            while (m_navigator->routeCount() > 1)
+                m_navigator->pop();
+            settle();
+        }
+        QVERIFY2(searched >= 2, "fewer than two pages with a search were found");
+        QVERIFY2(m_problems.isEmpty(), qPrintable(m_problems.join(QLatin1Char('\n'))));
+    }
+
 private:
     // Sheets and dialogs the shell opened on its own (the first check's coverage warning) are closed
     // with Escape, as a user would.
