@@ -6,10 +6,17 @@
 #include "presentation/navigation/snack_bar.h"
 #include "presentation/widgets/kit.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLoggingCategory>
+#include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
+#include <QTextEdit>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -22,12 +29,17 @@ Navigator::Navigator(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("navigator"));
     // Transparent: the background behind the navigator shows through pages that do not paint one.
     m_snackBars = new SnackBarHost(this);
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        m_focusConnection = connect(app, &QApplication::focusChanged, this,
+                                    [this](QWidget *, QWidget *now) { onFocusChanged(now); });
+    }
 }
 
 Navigator::~Navigator()
 {
     // The route widgets die with this widget's children; by then this object is no navigator any
     // more, so their destruction must not call back. Whoever awaits a route gets nothing.
+    disconnect(m_focusConnection);
     std::vector<Route> routes;
     routes.swap(m_routes);
     for (Route &route : routes) {
@@ -137,7 +149,8 @@ std::shared_ptr<RouteCompletion> Navigator::pushRoute(QWidget *widget, RouteKind
         return completion;
     }
     const QString previous = topRouteName();
-    Route route{routeNameFor(widget, name), kind, widget, completion, {}, false};
+    const bool first = m_routes.empty();
+    Route route{routeNameFor(widget, name), kind, widget, completion, {}, false, {}};
     adopt(route);
     route.entering =
         animate && kind == RouteKind::Page && !m_routes.empty() && animationMs(kPushDuration) > 0;
@@ -145,9 +158,13 @@ std::shared_ptr<RouteCompletion> Navigator::pushRoute(QWidget *widget, RouteKind
 
     widget->show();
     widget->raise();
-    // Keys reach the new page (and through it the navigator); Tab starts at its first control.
-    if (kind == RouteKind::Page)
+    // Keys reach the new page (and through it the navigator); Tab starts at its first control. A
+    // pushed page with one main input starts in it.
+    if (kind == RouteKind::Page) {
         widget->setFocus(Qt::OtherFocusReason);
+        if (!first)
+            focusMainInput(widget);
+    }
     if (route.entering) {
         slidePageIn(widget, [this, widget = QPointer<QWidget>(widget)] {
             const int index = indexOf(widget);
@@ -189,7 +206,7 @@ void Navigator::setHome(QWidget *page, const QString &name)
         return;
     Route old = m_routes.front();
     Route route{
-        routeNameFor(page, name), RouteKind::Page, page, std::make_shared<RouteCompletion>(), {}, false};
+        routeNameFor(page, name), RouteKind::Page, page, std::make_shared<RouteCompletion>(), {}, false, {}};
     adopt(route);
     m_routes.front() = route;
     page->show();
@@ -231,12 +248,14 @@ void Navigator::replace(QWidget *page, const QString &name, RouteValue result)
     disconnect(old.destroyedConnection);
 
     Route route{
-        routeNameFor(page, name), RouteKind::Page, page, std::make_shared<RouteCompletion>(), {}, false};
+        routeNameFor(page, name), RouteKind::Page, page, std::make_shared<RouteCompletion>(), {}, false, {}};
     adopt(route);
     route.entering = !m_routes.empty() && animationMs(kPushDuration) > 0;
     m_routes.push_back(route);
     page->show();
     page->raise();
+    page->setFocus(Qt::OtherFocusReason);
+    focusMainInput(page);
 
     // The old route stays on screen under the incoming page until that one has arrived.
     old.completion->complete(std::move(result));
@@ -299,12 +318,15 @@ void Navigator::removeRoute(int index, RouteValue result, bool animate)
 
     route.completion->complete(std::move(result));
     const bool wasTop = index == routeCount();
+    // Hiding the route moves the focus on by itself; the uncovered route's own control is kept.
+    const QPointer<QWidget> uncoveredFocus = wasTop && !m_routes.empty() ? m_routes.back().focus : nullptr;
     retire(route.widget, route.kind, animate && wasTop);
     updateVisibility();
     raiseOverlays();
+    // The uncovered route gets the focus back where it was: on the control that opened the route.
     if (wasTop && !m_routes.empty()) {
-        if (QWidget *top = m_routes.back().widget)
-            top->setFocus(Qt::OtherFocusReason);
+        m_routes.back().focus = uncoveredFocus;
+        focusTopRoute();
     }
 
     const QString popped = route.name;
@@ -388,6 +410,8 @@ std::shared_ptr<RouteCompletion> Navigator::pushModal(ModalRoute *route, RouteKi
     auto completion = pushRoute(route, kind, name, false);
     route->animateIn();
     route->setFocus(Qt::OtherFocusReason);
+    if (!route->focusProxy())
+        focusMainInput(route);
     return completion;
 }
 
@@ -463,7 +487,109 @@ void Navigator::keyPressEvent(QKeyEvent *event)
         pop();
         return;
     }
+    // Escape that reached the navigator past an open sheet or dialog still closes it.
+    if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        !m_routes.empty() && m_routes.back().kind != RouteKind::Page) {
+        auto *modal = static_cast<ModalRoute *>(m_routes.back().widget);
+        if (modal && !modal->isClosing()) {
+            event->accept();
+            onModalDismissed(modal);
+            return;
+        }
+    }
     QWidget::keyPressEvent(event);
+}
+
+QWidget *Navigator::mainInputOf(QWidget *route)
+{
+    if (!route)
+        return nullptr;
+    QWidget *found = nullptr;
+    for (QWidget *w : route->findChildren<QWidget *>()) {
+        bool editable = false;
+        if (auto *line = qobject_cast<QLineEdit *>(w)) {
+            // The field inside a drop-down list or spin box is theirs, not the page's.
+            QWidget *parent = w->parentWidget();
+            editable = !line->isReadOnly() && !qobject_cast<QComboBox *>(parent) &&
+                       !qobject_cast<QAbstractSpinBox *>(parent);
+        } else if (auto *text = qobject_cast<QTextEdit *>(w)) {
+            editable = !text->isReadOnly();
+        } else if (auto *plain = qobject_cast<QPlainTextEdit *>(w)) {
+            editable = !plain->isReadOnly();
+        }
+        if (!editable || !w->isVisibleTo(route) || !w->isEnabled() ||
+            (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+            continue;
+        if (found)
+            return nullptr;
+        found = w;
+    }
+    return found;
+}
+
+void Navigator::focusMainInput(QWidget *route)
+{
+    auto apply = [this, route = QPointer<QWidget>(route)] {
+        // Only while the route is on top and nothing inside it was chosen yet.
+        if (!route || topRouteWidget() != route)
+            return false;
+        QWidget *focus = route->focusWidget();
+        if (focus && focus != route)
+            return true;
+        if (QWidget *input = mainInputOf(route)) {
+            input->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        return false;
+    };
+    // A screen may fill its page after the current event: look again then.
+    if (!apply())
+        QTimer::singleShot(0, this, [apply] { apply(); });
+}
+
+void Navigator::onFocusChanged(QWidget *now)
+{
+    if (m_routes.empty())
+        return;
+    Route &top = m_routes.back();
+    if (!top.widget)
+        return;
+    if (!now) {
+        // The focused control went away (hidden or deleted): an open sheet or dialog takes the focus
+        // back, so that Escape still reaches it.
+        if (top.kind != RouteKind::Page) {
+            QTimer::singleShot(0, this, [this] {
+                if (!QApplication::focusWidget() && isActiveWindow() && !m_routes.empty() &&
+                    m_routes.back().kind != RouteKind::Page)
+                    focusTopRoute();
+            });
+        }
+        return;
+    }
+    if (!isAncestorOf(now))
+        return;
+    if (top.widget == now || top.widget->isAncestorOf(now)) {
+        top.focus = now;
+        return;
+    }
+    // A notice's action is a stop of its own; anything else (a covered route, a leaving one) is not.
+    if (m_snackBars == now || m_snackBars->isAncestorOf(now) || m_restoringFocus)
+        return;
+    focusTopRoute();
+}
+
+void Navigator::focusTopRoute()
+{
+    if (m_routes.empty() || !m_routes.back().widget)
+        return;
+    const Route &top = m_routes.back();
+    QWidget *target = top.focus;
+    if (!target || !(target == top.widget || top.widget->isAncestorOf(target)) ||
+        !target->isVisibleTo(top.widget) || !target->isEnabled())
+        target = top.widget;
+    m_restoringFocus = true;
+    target->setFocus(Qt::OtherFocusReason);
+    m_restoringFocus = false;
 }
 
 bool Navigator::focusNextPrevChild(bool next)

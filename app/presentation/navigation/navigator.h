@@ -12,7 +12,9 @@
 //
 // Keyboard: Escape or Alt+Left pops a pushed page (a page's own back action, such as GlassPage's,
 // answers first); Escape dismisses a sheet or dialog. Tab and Shift+Tab move through the top route
-// only, wrapping at its ends, so focus never lands in a covered page.
+// only, wrapping at its ends, and focus that lands in a covered route by any other way is brought
+// back, so Escape always reaches the top route. A pushed route with one main text input starts with
+// the focus in it; a route that is uncovered again gets the focus back on the control that had it.
 #include "presentation/navigation/route_result.h"
 #include "presentation/navigation/snack_bar.h"
 
@@ -123,7 +125,8 @@ private:
         QWidget *widget = nullptr; // the page or the overlay; valid while the route is in the stack
         std::shared_ptr<RouteCompletion> completion;
         QMetaObject::Connection destroyedConnection;
-        bool entering = false; // its entry transition is running
+        bool entering = false;   // its entry transition is running
+        QPointer<QWidget> focus; // the last widget inside it that had the keyboard focus
     };
 
     static QString routeNameFor(const QWidget *widget, const QString &name);
@@ -141,6 +144,17 @@ private:
     void slidePageIn(QWidget *page, std::function<void()> finished);
     void updateVisibility();
     void raiseOverlays();
+    // Follows the application's focus: notes it in the top route, brings it back when it strays.
+    void onFocusChanged(QWidget *now);
+    // Gives the focus to the top route: its last focused control when that can still take it, else
+    // the route's own widget.
+    void focusTopRoute();
+    // Puts the focus in the main input of `route` when it has one (now, or after the current event
+    // when the route fills later) and nothing inside it has the focus yet.
+    void focusMainInput(QWidget *route);
+    // The one main text input of a route (an editable line or text field it shows), or nullptr when
+    // it has none or several.
+    static QWidget *mainInputOf(QWidget *route);
     QString nameAt(int index) const;
 
     template<typename F> void notify(F &&call);
@@ -149,6 +163,8 @@ private:
     std::vector<NavigatorObserver *> m_observers;
     QList<QPointer<QWidget>> m_leaving; // widgets of removed routes still running their exit
     SnackBarHost *m_snackBars = nullptr;
+    QMetaObject::Connection m_focusConnection;
+    bool m_restoringFocus = false;
 };
 
 } // namespace kav::app

@@ -17,6 +17,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -249,6 +251,147 @@ private Q_SLOTS:
         press(Qt::Key_Escape);
         QTRY_COMPARE(navigator.routeCount(), 1);
         QVERIFY(!kav::test::await(std::move(sheet)));
+    }
+
+    // Focus that leaves an open sheet (the page behind takes it, or the focused control inside goes
+    // away) comes back into the sheet, and Escape still closes it.
+    void focusStaysInTheOpenSheet_data()
+    {
+        QTest::addColumn<bool>("controlDeleted");
+        QTest::newRow("the page behind takes the focus") << false;
+        QTest::newRow("the focused control goes away") << true;
+    }
+    void focusStaysInTheOpenSheet()
+    {
+        QFETCH(bool, controlDeleted);
+        Navigator navigator;
+        navigator.resize(420, 860);
+        auto *home = new QWidget;
+        auto *behind = new BrandButton(
+            QStringLiteral("Behind"), [] {}, BrandButtonVariant::primary, false, home);
+        navigator.setHome(home);
+        showActive(&navigator);
+        auto *content = new QWidget;
+        auto *layout = new QVBoxLayout(content);
+        auto *inside = new BrandButton(
+            QStringLiteral("Inside"), [] {}, BrandButtonVariant::secondary, true);
+        layout->addWidget(inside);
+        auto sheet = navigator.showSheet(content);
+        QWidget *route = navigator.topRouteWidget();
+        inside->setFocus(Qt::TabFocusReason);
+        QCOMPARE(focused(), inside);
+
+        if (controlDeleted)
+            delete inside;
+        else
+            behind->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(focused() && (focused() == route || route->isAncestorOf(focused())));
+        QVERIFY(!behind->hasFocus());
+        press(Qt::Key_Escape);
+        QTRY_COMPARE(navigator.routeCount(), 1);
+        QVERIFY(!kav::test::await(std::move(sheet)));
+    }
+
+    // The control that opened a sheet, a dialog or a page has the focus again when it closes.
+    void focusReturnsToTheOpener_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("sheet") << int(RouteKind::Sheet);
+        QTest::newRow("dialog") << int(RouteKind::Dialog);
+        QTest::newRow("page") << int(RouteKind::Page);
+    }
+    void focusReturnsToTheOpener()
+    {
+        QFETCH(int, kind);
+        Navigator navigator;
+        navigator.resize(420, 860);
+        auto *home = new QWidget;
+        auto *layout = new QVBoxLayout(home);
+        QList<BrandButton *> buttons;
+        std::optional<QCoro::Task<RouteValue>> modal;
+        for (const char *name : {"first", "opener", "last"}) {
+            auto *button = new BrandButton(
+                QString::fromLatin1(name),
+                [&navigator, &modal, kind] {
+                    auto *body = new QWidget;
+                    auto *inner = new QVBoxLayout(body);
+                    inner->addWidget(new BrandButton(
+                        QStringLiteral("Inner"), [] {}, BrandButtonVariant::secondary, true));
+                    if (RouteKind(kind) == RouteKind::Page)
+                        navigator.push(body);
+                    else if (RouteKind(kind) == RouteKind::Sheet)
+                        modal = navigator.showSheet(body);
+                    else
+                        modal = navigator.showDialog(body);
+                },
+                BrandButtonVariant::secondary, true);
+            button->setObjectName(QString::fromLatin1(name));
+            layout->addWidget(button);
+            buttons << button;
+        }
+        navigator.setHome(home);
+        showActive(&navigator);
+        buttons.at(1)->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        QCOMPARE(navigator.routeCount(), 2);
+        QWidget *top = navigator.topRouteWidget();
+        QVERIFY(focused() == top || top->isAncestorOf(focused()));
+        press(Qt::Key_Tab);
+        QVERIFY(top->isAncestorOf(focused()));
+        press(Qt::Key_Escape);
+        QTRY_COMPARE(navigator.routeCount(), 1);
+        QTRY_COMPARE(focused(), buttons.at(1));
+    }
+
+    // A pushed page with one main text input starts with the focus in it; with none or several, the
+    // page holds the focus and Tab starts at its first control.
+    void pageFocusesItsOneInput_data()
+    {
+        QTest::addColumn<QStringList>("inputs"); // "line", "readOnly", "text", "hidden"
+        QTest::addColumn<int>("focusedInput");   // -1: none
+        QTest::newRow("one line field") << QStringList{"line"} << 0;
+        QTest::newRow("one text area") << QStringList{"text"} << 0;
+        QTest::newRow("a read-only field beside it") << QStringList{"readOnly", "line"} << 1;
+        QTest::newRow("a hidden field beside it") << QStringList{"hidden", "line"} << 1;
+        QTest::newRow("two fields") << QStringList{"line", "line"} << -1;
+        QTest::newRow("no field") << QStringList{} << -1;
+    }
+    void pageFocusesItsOneInput()
+    {
+        QFETCH(QStringList, inputs);
+        QFETCH(int, focusedInput);
+        Navigator navigator;
+        navigator.resize(420, 860);
+        navigator.setHome(new QLabel(QStringLiteral("home")));
+        showActive(&navigator);
+        auto *page = new QWidget;
+        auto *layout = new QVBoxLayout(page);
+        layout->addWidget(new BrandButton(
+            QStringLiteral("Action"), [] {}, BrandButtonVariant::secondary, true));
+        QList<QWidget *> fields;
+        for (const QString &kind : inputs) {
+            QWidget *field = nullptr;
+            if (kind == QLatin1String("text")) {
+                field = new QPlainTextEdit;
+            } else {
+                auto *line = new QLineEdit;
+                line->setReadOnly(kind == QLatin1String("readOnly"));
+                field = line;
+            }
+            layout->addWidget(field);
+            field->setVisible(kind != QLatin1String("hidden"));
+            fields << field;
+        }
+        navigator.push(page);
+        if (focusedInput >= 0) {
+            QTRY_COMPARE(focused(), fields.at(focusedInput));
+        } else {
+            QTest::qWait(20);
+            QCOMPARE(focused(), page);
+        }
+        // The home page is not a pushed page: it keeps the focus on itself.
+        navigator.pop();
+        QTRY_VERIFY(focused() && !qobject_cast<QLineEdit *>(focused()));
     }
 
     void pagePoppedByKey_data()
