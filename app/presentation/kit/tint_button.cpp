@@ -120,9 +120,8 @@ QSize TintButton::minimumSizeHint() const
     return sizeHint();
 }
 
-void TintButton::paintFace(QPainter &painter)
+std::pair<QColor, QColor> TintButton::faceColours() const
 {
-    painter.setRenderHint(QPainter::Antialiasing);
     QColor fill;
     QColor border;
     if (m_fill) {
@@ -144,6 +143,13 @@ void TintButton::paintFace(QPainter &painter)
             fill = filled ? ink.lighter(110) : alpha(ink, 50);
         }
     }
+    return {fill, border};
+}
+
+void TintButton::paintFace(QPainter &painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto [fill, border] = faceColours();
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(border.alpha() > 0 ? QPen(border, 1) : QPen(Qt::NoPen));
     painter.setBrush(fill);

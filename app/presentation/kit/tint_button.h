@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace kav::app {
 
@@ -46,10 +47,13 @@ public:
 
 protected:
     void paintFace(QPainter &painter) override;
+    QColor focusFace() const override { return faceColours().first; }
     void changeEvent(QEvent *event) override;
 
 private:
     void setUp(const QString &label);
+    // The fill and the outline of the face now.
+    std::pair<QColor, QColor> faceColours() const;
 
     QString m_icon;
     Ink m_ink;

@@ -345,7 +345,7 @@ BorderLook InputStyle::border(WidgetStates s) const
     if (s & WidgetState::Error)
         return {inks.error, 1.6, 16};
     if (s & WidgetState::Focused)
-        return {argb(isDark ? 0xFFC6FF3D : 0xFF8FBF1E), 1.6, 16};
+        return {argb(isDark ? 0xFFC6FF3D : 0xFF5C8A00), 1.6, 16}; // Brand::focus of the theme
     return {inks.hairline, 1, 16};
 }
 
@@ -668,11 +668,14 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *optio
         // The kit's focus ring, rounded like the control, instead of a square dotted frame.
         double radius = 8;
         QRectF box(option->rect);
+        QColor face;
         if (const auto *button = qobject_cast<const QPushButton *>(widget)) {
-            radius = buttonStyleFor(theme, widget).radius;
+            const ButtonStyle &style = buttonStyleFor(theme, widget);
+            radius = style.radius;
             box = QRectF(button->rect());
+            face = style.background(statesOf(option));
         }
-        paintFocusRing(*painter, box, radius);
+        paintFocusRing(*painter, box, radius, face);
         return;
     }
     default:

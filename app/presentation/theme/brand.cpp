@@ -116,7 +116,8 @@ QColor Brand::navActivePill()
 }
 QColor Brand::focus()
 {
-    return pick(0xFFC6FF3D, 0xFF8FBF1E);
+    // Light: the deep lime, which stands out from the light pages and surfaces (at least 3:1).
+    return pick(0xFFC6FF3D, 0xFF5C8A00);
 }
 QColor Brand::limeHover()
 {

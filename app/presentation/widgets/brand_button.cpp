@@ -314,8 +314,10 @@ void BrandButton::paintEvent(QPaintEvent *)
     }
     const QString shown = metrics.elidedText(m_label, Qt::ElideRight, std::max(0.0, textBox.width()));
     p.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine, shown);
+    // The glass of the secondary button shows the page; the others have a face of their own.
     if (hasFocus())
-        paintFocusRing(p, QRectF(rect()), kRadius);
+        paintFocusRing(p, QRectF(rect()), kRadius,
+                       m_variant == BrandButtonVariant::secondary ? QColor() : m_shownFill);
 }
 
 void BrandButton::keyPressEvent(QKeyEvent *event)

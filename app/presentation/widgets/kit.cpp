@@ -38,8 +38,29 @@ void followBrightness(QObject *owner, std::function<void()> refresh)
                      [refresh = std::move(refresh)] { refresh(); });
 }
 
-void paintFocusRing(QPainter &painter, const QRectF &box, double radius)
+FocusRingInks focusRingInks(const QColor &face)
 {
+    FocusRingInks inks{Brand::focus(), {}};
+    // A face mostly see-through shows the page, which the ring stands out from.
+    if (!face.isValid() || face.alpha() < 128 ||
+        AppColors::contrastRatio(inks.ring, face) >= kFocusRingContrast)
+        return inks;
+    // The ink that stands out most from both the face and the ring.
+    double best = 0;
+    for (const QColor &candidate : {argb(Palette::nearBlack), argb(Palette::white)}) {
+        const double least = std::min(AppColors::contrastRatio(candidate, face),
+                                      AppColors::contrastRatio(candidate, inks.ring));
+        if (least > best) {
+            best = least;
+            inks.band = candidate;
+        }
+    }
+    return inks;
+}
+
+void paintFocusRing(QPainter &painter, const QRectF &box, double radius, const QColor &face)
+{
+    const FocusRingInks inks = focusRingInks(face);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(1.0);
@@ -47,14 +68,19 @@ void paintFocusRing(QPainter &painter, const QRectF &box, double radius)
     const QRectF ring = box.adjusted(inset, inset, -inset, -inset);
     const double r = radius < 0 ? std::min(ring.width(), ring.height()) / 2
                                 : std::min({radius, ring.width() / 2, ring.height() / 2});
-    painter.setPen(QPen(Brand::focus(), kFocusRingWidth));
+    painter.setPen(QPen(inks.ring, kFocusRingWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(ring, r, r);
-    // A thin line in the page colour just inside keeps the ring apart from a fill of the same accent
-    // (the lime primary button).
-    const QRectF gap = ring.adjusted(1.5, 1.5, -1.5, -1.5);
-    const double gapRadius = std::max(0.0, r - 1.5);
-    painter.setPen(QPen(AppColors::isDarkUi() ? argb(Palette::nearBlack) : argb(Palette::white), 1));
+    // Just inside, a thin line in the page colour keeps the ring apart from the face; on a face of
+    // about the ring's own lightness a wider band in a contrasting ink does.
+    const double bandWidth = inks.band.isValid() ? kFocusRingWidth : 1.0;
+    const double bandInset = kFocusRingWidth / 2 + bandWidth / 2;
+    const QRectF gap = ring.adjusted(bandInset, bandInset, -bandInset, -bandInset);
+    const double gapRadius = std::max(0.0, r - bandInset);
+    const QColor band = inks.band.isValid()
+                            ? inks.band
+                            : (AppColors::isDarkUi() ? argb(Palette::nearBlack) : argb(Palette::white));
+    painter.setPen(QPen(band, bandWidth));
     painter.drawRoundedRect(gap, gapRadius, gapRadius);
     painter.restore();
 }

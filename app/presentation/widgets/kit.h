@@ -28,10 +28,23 @@ QColor mutedInk();
 void followBrightness(QObject *owner, std::function<void()> refresh);
 
 // The keyboard focus ring: a 2-pixel line in the focus accent (Brand::focus) just inside `box`, with
-// corner radius `radius` (a negative radius draws a full pill or circle), and a 1-pixel line in the
-// page colour inside it.
-void paintFocusRing(QPainter &painter, const QRectF &box, double radius);
+// corner radius `radius` (a negative radius draws a full pill or circle), and a line inside it that
+// keeps it apart from the control's `face` (the colour the control paints under the ring; invalid for
+// a see-through control): a 1-pixel line in the page colour, or, on a face the accent does not stand
+// out from (a lime button, a switch that is on), a 2-pixel band in an ink that does.
+void paintFocusRing(QPainter &painter, const QRectF &box, double radius, const QColor &face = {});
 inline constexpr double kFocusRingWidth = 2;
+// The least contrast of the ring against what lies next to it: the page round the control and the
+// control's face (or the band that parts them).
+inline constexpr double kFocusRingContrast = 3.0;
+
+// The inks of the focus ring for a control whose face is `face`, in the brightness in force: the ring,
+// and the band inside it (invalid when the ring stands out from the face by itself).
+struct FocusRingInks {
+    QColor ring;
+    QColor band;
+};
+FocusRingInks focusRingInks(const QColor &face = {});
 
 // A chevron (an open arrow head) pointing in `direction`, centred on `centre`: `length` along its
 // open side, half that deep, stroked `stroke` wide in `ink` with round ends. The back and drop-down

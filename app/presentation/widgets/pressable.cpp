@@ -154,7 +154,7 @@ void Pressable::paintEvent(QPaintEvent *)
     }
     painter.restore();
     if (hasFocus())
-        paintFocusRing(painter, box, m_radius);
+        paintFocusRing(painter, box, m_radius, focusFace());
 }
 
 void Pressable::keyPressEvent(QKeyEvent *event)

@@ -55,6 +55,9 @@ protected:
     bool event(QEvent *event) override;
     // Paints the face in widget coordinates; the press transform and opacity are already applied.
     virtual void paintFace(QPainter &painter);
+    // The colour the face paints under the focus ring (invalid, the default: see-through), so the
+    // ring stands out from it.
+    virtual QColor focusFace() const { return {}; }
 
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -14,10 +14,13 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -273,9 +276,18 @@ SurfaceBox::SurfaceBox(QWidget *child, double radius, const QMargins &padding, Q
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding);
     layout->setSpacing(0);
-    if (child)
+    if (child) {
         layout->addWidget(child);
+        child->installEventFilter(this);
+    }
     followBrightness(this, [this] { update(); });
+}
+
+bool SurfaceBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_child && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SurfaceBox::setFill(std::function<QColor()> fill)
@@ -289,8 +301,13 @@ void SurfaceBox::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(m_fill ? m_fill() : settingsSurface());
+    const QColor fill = m_fill ? m_fill() : settingsSurface();
+    painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+    const bool field = qobject_cast<QLineEdit *>(m_child) || qobject_cast<QPlainTextEdit *>(m_child) ||
+                       qobject_cast<QTextEdit *>(m_child);
+    if (field && m_child->hasFocus())
+        paintFocusRing(painter, QRectF(rect()), m_radius, fill);
 }
 
 // ---- SettingsDivider -------------------------------------------------------------------------------

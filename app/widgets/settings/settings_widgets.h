@@ -73,6 +73,7 @@ public:
 
 protected:
     void paintFace(QPainter &painter) override;
+    QColor focusFace() const override { return trackColor(); }
 
 private:
     std::optional<QColor> m_warningThumb;
@@ -164,7 +165,10 @@ public:
     QWidget *child() const { return m_child; }
 
 protected:
+    // A box round a text field (framed by the box alone) shows the focus ring while the field has
+    // the keyboard focus.
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *m_child;

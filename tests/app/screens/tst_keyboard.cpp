@@ -3,12 +3,15 @@
 #include "app/screens/settings/settings_fixture.h"
 #include "support/await.h"
 
+#include "presentation/kit/tint_button.h"
 #include "presentation/navigation/motion.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/glass_bottom_nav_bar.h"
 #include "presentation/widgets/glass_page.h"
+#include "presentation/widgets/kit.h"
 #include "screens/onboarding/onboarding_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "widgets/home/feature_drawer.h"
@@ -251,6 +254,125 @@ private Q_SLOTS:
         press(Qt::Key_Escape);
         QTRY_COMPARE(navigator.routeCount(), 1);
         QVERIFY(!kav::test::await(std::move(sheet)));
+    }
+
+    // The focus ring stands out on every kind of control in both themes: the ring by at least 3:1
+    // from the pages and surfaces around the control, and from the control's face, or else the band
+    // inside it does, from the face and from the ring. The colours are the ones the controls paint.
+    void focusRingStandsOut_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("kind");
+        for (bool dark : {true, false}) {
+            for (const char *kind :
+                 {"see-through control", "lime button", "danger button", "switch on", "switch off",
+                  "filled tint button", "framed text field", "boxed text field"})
+                QTest::addRow("%s, %s", dark ? "dark" : "light", kind) << dark << QString::fromLatin1(kind);
+        }
+    }
+    void focusRingStandsOut()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, kind);
+        AppColors::setUiBrightness(dark ? Brightness::Dark : Brightness::Light);
+        const ThemeData &theme = AppTheme::of(AppColors::uiBrightness());
+        QList<QColor> around{theme.canvas, theme.inks.surface, theme.inks.raised};
+        if (dark)
+            around << argb(Palette::darkBackgroundTop);
+        else
+            around << argb(Palette::lightBackground1) << argb(Palette::lightBackground3);
+        auto contrast = [](const QColor &a, const QColor &b) { return AppColors::contrastRatio(a, b); };
+
+        if (kind == QLatin1String("framed text field")) {
+            // The theme's field: its focused border is the ring, over the field's fill.
+            const QColor ring = theme.input.border(WidgetState::Focused).color;
+            for (const QColor &page : around) {
+                QColor face = theme.input.fill;
+                const double a = face.alphaF();
+                face = QColor::fromRgbF(float(face.redF() * a + page.redF() * (1 - a)),
+                                        float(face.greenF() * a + page.greenF() * (1 - a)),
+                                        float(face.blueF() * a + page.blueF() * (1 - a)));
+                QVERIFY2(contrast(ring, page) >= kFocusRingContrast, qPrintable(page.name()));
+                QVERIFY2(contrast(ring, face) >= kFocusRingContrast, qPrintable(face.name()));
+            }
+            return;
+        }
+
+        QColor face;
+        if (kind == QLatin1String("lime button") || kind == QLatin1String("danger button")) {
+            BrandButton button(
+                QStringLiteral("Go"), [] {},
+                kind == QLatin1String("lime button") ? BrandButtonVariant::primary
+                                                     : BrandButtonVariant::destructive,
+                false);
+            face = button.fillColor();
+        } else if (kind.startsWith(QLatin1String("switch"))) {
+            SettingsSwitch toggle;
+            toggle.setChecked(kind == QLatin1String("switch on"));
+            face = toggle.trackColor();
+        } else if (kind == QLatin1String("filled tint button")) {
+            TintButton button(QStringLiteral("Go"), {}, Ink::accent, true);
+            face = button.inkColour();
+        } else if (kind == QLatin1String("boxed text field")) {
+            face = settingsRaisedSurface();
+        }
+        const FocusRingInks inks = focusRingInks(face);
+        for (const QColor &page : around)
+            QVERIFY2(contrast(inks.ring, page) >= kFocusRingContrast,
+                     qPrintable(inks.ring.name() + QStringLiteral(" on ") + page.name()));
+        if (!face.isValid())
+            return;
+        if (contrast(inks.ring, face) >= kFocusRingContrast)
+            return;
+        QVERIFY2(inks.band.isValid(), qPrintable(inks.ring.name() + QStringLiteral(" on ") + face.name()));
+        QVERIFY(contrast(inks.band, face) >= kFocusRingContrast);
+        QVERIFY(contrast(inks.band, inks.ring) >= kFocusRingContrast);
+    }
+
+    // A focused switch that is on and a text field in its box show the ring.
+    void focusRingPainted_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark") << true;
+        QTest::newRow("light") << false;
+    }
+    void focusRingPainted()
+    {
+        QFETCH(bool, dark);
+        AppColors::setUiBrightness(dark ? Brightness::Dark : Brightness::Light);
+        QWidget window;
+        window.setFocusPolicy(Qt::StrongFocus);
+        auto *layout = new QVBoxLayout(&window);
+        auto *toggle = new SettingsSwitch;
+        toggle->setChecked(true);
+        layout->addWidget(toggle);
+        auto *field = new QLineEdit;
+        auto *box = new SurfaceBox(field, 8, QMargins(12, 12, 12, 12));
+        layout->addWidget(box);
+        showActive(&window);
+        for (QWidget *control : {static_cast<QWidget *>(toggle), static_cast<QWidget *>(field)}) {
+            QWidget *painted = control == field ? box : control;
+            window.setFocus(Qt::OtherFocusReason); // the window gave its first stop the focus
+            QTRY_VERIFY(!control->hasFocus());
+            const QImage before = painted->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            control->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(control->hasFocus());
+            const QImage after = painted->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(after.size(), before.size());
+            // More pixels than a 1-pixel line round the control changed by at least 3:1.
+            int changed = 0;
+            for (int y = 0; y < after.height(); ++y)
+                for (int x = 0; x < after.width(); ++x)
+                    if (AppColors::contrastRatio(before.pixelColor(x, y), after.pixelColor(x, y)) >=
+                        kFocusRingContrast)
+                        ++changed;
+            const int perimeter = 2 * (after.width() + after.height());
+            QVERIFY2(changed > perimeter,
+                     qPrintable(QStringLiteral("%1: %2 of %3")
+                                    .arg(QString::fromLatin1(painted->metaObject()->className()))
+                                    .arg(changed)
+                                    .arg(perimeter)));
+        }
     }
 
     // Focus that leaves an open sheet (the page behind takes it, or the focused control inside goes

@@ -196,7 +196,7 @@ private Q_SLOTS:
         QTest::addColumn<double>("width");
         using S = WidgetState;
         QTest::newRow("idle dark") << true << WidgetStates() << 0x1AFFFFFFu << 1.0;
-        QTest::newRow("focused light") << false << WidgetStates(S::Focused) << 0xFF8FBF1Eu << 1.6;
+        QTest::newRow("focused light") << false << WidgetStates(S::Focused) << 0xFF5C8A00u << 1.6;
         QTest::newRow("focused dark") << true << WidgetStates(S::Focused) << 0xFFC6FF3Du << 1.6;
         QTest::newRow("error focused light") << false << (S::Error | S::Focused) << 0xFFE0354Au << 1.6;
         QTest::newRow("error dark") << true << WidgetStates(S::Error) << 0xFFFF5C6Cu << 1.6;
@@ -268,6 +268,8 @@ private Q_SLOTS:
         QVERIFY(page.styleSheet().isEmpty());
         QVERIFY(qobject_cast<AppStyle *>(label->style()));
         QVERIFY(qobject_cast<AppStyle *>(page.style()));
+        // The fill is read where the focus ring's band lies when the button holds the window's focus.
+        plain->clearFocus();
         QCOMPARE(centrePixel(*plain) & 0xFFFFFF, 0xC6FF3Du);
 
         // New own rules later keep the theme's in front.

@@ -82,7 +82,7 @@ private Q_SLOTS:
         row("topEdge", &Brand::topEdge, 0x59FFFFFF, 0xE6FFFFFF);
         row("bottomEdge", &Brand::bottomEdge, 0x00000000, 0x8CFFFFFF);
         row("navActivePill", &Brand::navActivePill, 0x24C6FF3D, 0x3396C414);
-        row("focus", &Brand::focus, 0xFFC6FF3D, 0xFF8FBF1E);
+        row("focus", &Brand::focus, 0xFFC6FF3D, 0xFF5C8A00);
         row("limeHover", &Brand::limeHover, 0xFFB2E82F, 0xFFABE52B);
         row("limePressed", &Brand::limePressed, 0xFF9CCF26, 0xFF97CC22);
         row("danger", &Brand::danger, 0xFFFF5C6C, 0xFFE0354A);
