@@ -99,6 +99,10 @@ private Q_SLOTS:
     void untrustedIndex();
     void damagedIndexIsKeptAside();
     void deleteStrayAndUnknown();
+    void intentRecordedBeforeTheChange();
+    void interruptedChangeSettles_data();
+    void interruptedChangeSettles();
+    void indexKeepsQuarantineOrder();
 
     void reputationMarks();
     void linuxConnectionsMarked();
@@ -549,15 +553,15 @@ void TestDesktopSecurityProvider::failedBackupKeepsValue()
     QCOMPARE(tools.invocations(QStringLiteral("reg")).size(), 1); // no delete
     QCOMPARE(provider().items().size(), 1);
 
-    // A refused delete leaves the backup as a stray file that can only be deleted.
+    // A refused delete changed nothing: neither its entry nor its backup stays behind.
     tools.addScript(QStringLiteral("reg"), regScript(0, 1));
     QVERIFY(!await(provider().disableItem(provider().items().at(0))));
     QVERIFY(provider().error()->startsWith(
         QStringLiteral("reg delete failed for %1\\Evil (exit 1): ").arg(kRunKey)));
-    const QList<QuarantinedItem> listed = await(provider().getQuarantinedItems());
-    QCOMPARE(listed.size(), 1);
-    QCOMPARE(listed.at(0).typeLabel, QStringLiteral("Unknown"));
-    QVERIFY(!listed.at(0).canAutoRestore());
+    QVERIFY(await(provider().getQuarantinedItems()).isEmpty());
+    QVERIFY(index().isEmpty());
+    QCOMPARE(QDir(quarantine()).entryList(QDir::Files | QDir::Hidden), QStringList{".metadata.json"});
+    QCOMPARE(provider().items().size(), 1);
 }
 
 void TestDesktopSecurityProvider::unsupportedKindsAndForeignItems_data()
@@ -702,6 +706,159 @@ void TestDesktopSecurityProvider::deleteStrayAndUnknown()
     QVERIFY(!stray.exists());
     QVERIFY(!await(provider().deleteQuarantinedItem(QStringLiteral("nothing"))));
     QCOMPARE(*provider().error(), QStringLiteral("Quarantined item not found: nothing"));
+}
+
+void TestDesktopSecurityProvider::intentRecordedBeforeTheChange()
+{
+    // The fake tools keep a copy of the index as it was when the change ran.
+    FakeTools tools;
+    const QByteArray keepIndex = "cp \"$KAV_QUARANTINE/.metadata.json\" \"$KAV_FAKE_DATA/index-at-change\"\n";
+    tools.addScript(QStringLiteral("reg"),
+                    "if [[ $1 == delete ]]; then " + keepIndex + "fi\n" + regScript(0, 0));
+    tools.addScript(QStringLiteral("schtasks"), keepIndex + "echo SUCCESS");
+    qputenv("KAV_QUARANTINE", QFile::encodeName(quarantine()));
+    const QString seen = tools.dir() + QStringLiteral("/.data/index-at-change");
+    auto indexAtChange = [&seen] {
+        QFile file(seen);
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                              : QJsonObject();
+    };
+    scanWith({scanned("run-1", WindowsPersistenceType::registryRunKey, WindowsItemRisk::high,
+                      QStringLiteral("Evil"), kRunKey)});
+    QVERIFY(await(provider().disableItem(provider().items().at(0))));
+    const QString id = kRunKey + QStringLiteral("\\Evil");
+    const QJsonObject during = indexAtChange().value(id).toObject();
+    QCOMPARE(during.value("pending").toString(), QStringLiteral("disable"));
+    QCOMPARE(during.value("registry_backup").toString(),
+             index().value(id).toObject().value("registry_backup"));
+    QVERIFY(!index().value(id).toObject().contains("pending"));
+
+    const QString task = QStringLiteral("\\Vendor\\Update");
+    scanWith({scanned("t", WindowsPersistenceType::scheduledTask, WindowsItemRisk::high,
+                      QStringLiteral("Update"), task)});
+    QVERIFY(await(provider().disableItem(provider().items().at(0))));
+    QCOMPARE(indexAtChange().value(task).toObject().value("pending").toString(), QStringLiteral("disable"));
+    QVERIFY(await(provider().restoreItem(task)));
+    QCOMPARE(indexAtChange().value(task).toObject().value("pending").toString(), QStringLiteral("restore"));
+    QVERIFY(!index().contains(task));
+    qunsetenv("KAV_QUARANTINE");
+}
+
+void TestDesktopSecurityProvider::interruptedChangeSettles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("pending");
+    QTest::addColumn<int>("systemState"); // 0 active, 1 disabled, 2 the tool cannot tell
+    QTest::addColumn<QString>("outcome"); // "quarantined", "gone" or "pending"
+    for (const char *kind : {"registry", "task", "service"}) {
+        for (const char *pending : {"disable", "restore"}) {
+            const QString name = QStringLiteral("%1 %2, ").arg(kind, pending);
+            QTest::newRow(qPrintable(name + "active")) << kind << pending << 0 << "gone";
+            QTest::newRow(qPrintable(name + "disabled")) << kind << pending << 1 << "quarantined";
+            QTest::newRow(qPrintable(name + "unknown")) << kind << pending << 2 << "pending";
+        }
+    }
+}
+
+void TestDesktopSecurityProvider::interruptedChangeSettles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, pending);
+    QFETCH(int, systemState);
+    QFETCH(QString, outcome);
+    FakeTools tools;
+    const int unknownExit = 5;
+    const int regExit = systemState == 0 ? 0 : systemState == 1 ? 1 : unknownExit;
+    tools.addScript(QStringLiteral("reg"), QByteArray("exit ") + QByteArray::number(regExit));
+    tools.add(QStringLiteral("schtasks"),
+              systemState == 2 ? QByteArray("ERROR: The system cannot find the file specified.\r\n")
+                               : QByteArray("TaskName:  \\Update\r\nStatus:    ") +
+                                     (systemState == 1 ? "Disabled" : "Ready") + "\r\n",
+              systemState == 2 ? 1 : 0);
+    tools.add(QStringLiteral("sc"),
+              QByteArray("SERVICE_NAME: Updater\r\n        START_TYPE         : ") +
+                  (systemState == 1 ? "4   DISABLED" : "2   AUTO_START") + "\r\n",
+              systemState == 2 ? 1060 : 0);
+
+    QDir().mkpath(quarantine());
+    const QString backup = quarantine() + QStringLiteral("/registry_Evil_1.reg");
+    QJsonObject entry{{"original_path", kind == "task" ? "\\Update" : kRunKey},
+                      {"name", kind == "service" ? "Updater" : "Evil"},
+                      {"is_registry", kind == "registry"},
+                      {"is_task", kind == "task"},
+                      {"is_service", kind == "service"},
+                      {"pending", pending}};
+    if (kind == "registry") {
+        entry.insert("registry_backup", backup);
+        entry.insert("registry_key", kRunKey);
+        QFile file(backup);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Windows Registry Editor Version 5.00\r\n");
+    }
+    const QString id = kind == "task" ? "\\Update" : kind == "service" ? "Updater" : kRunKey + "\\Evil";
+    QFile file(quarantine() + QStringLiteral("/.metadata.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(QJsonObject{{id, entry}}).toJson());
+    file.close();
+
+    await(provider().init());
+    const QList<QuarantinedItem> listed = await(provider().getQuarantinedItems());
+    if (outcome == "gone") {
+        QVERIFY(listed.isEmpty());
+        QVERIFY(index().isEmpty());
+        QVERIFY(!QFile::exists(backup));
+        return;
+    }
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.at(0).id, id);
+    QCOMPARE(listed.at(0).pendingChange, outcome == "pending" ? pending : QString());
+    QCOMPARE(listed.at(0).pendingNote().isEmpty(), outcome != "pending");
+    QCOMPARE(index().value(id).toObject().contains("pending"), outcome == "pending");
+    if (kind == "registry") {
+        QVERIFY(QFile::exists(backup));
+        QVERIFY(listed.at(0).canAutoRestore());
+    }
+}
+
+void TestDesktopSecurityProvider::indexKeepsQuarantineOrder()
+{
+    FakeTools tools;
+    tools.add(QStringLiteral("schtasks"), "SUCCESS\r\n");
+    // An index as earlier versions wrote it (keys sorted, no pending marks) loads as it stands.
+    QDir().mkpath(quarantine());
+    QFile file(quarantine() + QStringLiteral("/.metadata.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"\\Old":{"is_registry":false,"is_service":false,"is_task":true,"name":"Old",)"
+               R"("original_path":"\\Old","quarantined_at":"2025-03-01T10:00:00.000",)"
+               R"("type_display_name":"Scheduled Task"}})");
+    file.close();
+    scanWith({scanned("z", WindowsPersistenceType::scheduledTask, WindowsItemRisk::high,
+                      QStringLiteral("Zeta"), QStringLiteral("\\Zeta")),
+              scanned("a", WindowsPersistenceType::scheduledTask, WindowsItemRisk::high,
+                      QStringLiteral("Alpha"), QStringLiteral("\\Alpha"))});
+    QVERIFY(await(provider().disableItem(provider().items().at(0))));
+    QVERIFY(await(provider().disableItem(provider().items().at(0))));
+    QStringList ids;
+    for (const QuarantinedItem &item : await(provider().getQuarantinedItems()))
+        ids.append(item.id);
+    QCOMPARE(ids, (QStringList{"\\Old", "\\Zeta", "\\Alpha"}));
+
+    // The entries and their keys stay in their fixed order on disk.
+    QFile written(quarantine() + QStringLiteral("/.metadata.json"));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray text = written.readAll();
+    QVERIFY(text.indexOf("\\\\Old") < text.indexOf("\\\\Zeta"));
+    QVERIFY(text.indexOf("\\\\Zeta") < text.indexOf("\\\\Alpha"));
+    const qsizetype zeta = text.indexOf("\"\\\\Zeta\":{");
+    QVERIFY(zeta >= 0);
+    QVERIFY(text.mid(zeta).startsWith(
+        "\"\\\\Zeta\":{\"original_path\":\"\\\\Zeta\",\"name\":\"Zeta\",\"type\":"));
+    // The old entry keeps its place and its keys after a restore of the one after it.
+    QVERIFY(await(provider().restoreItem(QStringLiteral("\\Zeta"))));
+    ids.clear();
+    for (const QuarantinedItem &item : await(provider().getQuarantinedItems()))
+        ids.append(item.id);
+    QCOMPARE(ids, (QStringList{"\\Old", "\\Alpha"}));
 }
 
 void TestDesktopSecurityProvider::reputationMarks()
