@@ -5,6 +5,7 @@
 #include "core/error_text.h"
 #include "core/iso_date_time.h"
 #include "core/private_files.h"
+#include "models/api/json_reader.h"
 #include "services/api/kavandor_api_client.h"
 #include "services/desktop/tool_runner.h"
 #include "services/desktop/windows_host.h"
@@ -1370,9 +1371,11 @@ QCoro::Task<> DesktopSecurityProvider::enrichConnections()
             const QJsonValue malicious = answer.value(QStringLiteral("malicious"));
             if (!malicious.isUndefined() && !malicious.isNull() && !malicious.isDouble())
                 throw std::runtime_error("\"malicious\" is not a number");
-            const int maliciousCount = static_cast<int>(malicious.toDouble(0));
+            const std::optional<int> maliciousCount = json::toInteger(malicious.toDouble(0));
+            if (!maliciousCount)
+                throw std::runtime_error("\"malicious\" is not a count");
             const QJsonValue knownBad = answer.value(QStringLiteral("is_known_bad"));
-            const bool verdict = knownBad.isBool() ? knownBad.toBool() : maliciousCount > 0;
+            const bool verdict = knownBad.isBool() ? knownBad.toBool() : *maliciousCount > 0;
             QStringList tags;
             for (const QJsonValue &tag : answer.value(QStringLiteral("tags")).toArray())
                 if (tag.isString())

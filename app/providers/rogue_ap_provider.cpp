@@ -4,6 +4,7 @@
 #include "core/error_text.h"
 #include "core/iso_date_time.h"
 #include "core/preference_store.h"
+#include "models/api/json_reader.h"
 #include "platform/wifi_channel.h"
 #include "services/api/kavandor_api_client.h"
 #include "services/notifications/notification_service.h"
@@ -43,10 +44,10 @@ int integer(const QJsonObject &json, const char *key, int fallback)
         return fallback;
     if (!value.isDouble())
         throw RogueApFormatError(std::string("\"") + key + "\" is not a number");
-    const double number = std::trunc(value.toDouble());
-    if (!std::isfinite(number) || std::abs(number) > 1e9)
+    const std::optional<int> number = json::toInteger(value.toDouble());
+    if (!number || *number > 1'000'000'000 || *number < -1'000'000'000)
         throw RogueApFormatError(std::string("\"") + key + "\" is out of range");
-    return static_cast<int>(number);
+    return *number;
 }
 
 } // namespace

@@ -105,6 +105,7 @@ private Q_SLOTS:
     void indexKeepsQuarantineOrder();
 
     void reputationMarks();
+    void reputationCountOutOfRange();
     void linuxConnectionsMarked();
 
     void listEntryFromBackend();
@@ -895,6 +896,22 @@ void TestDesktopSecurityProvider::reputationMarks()
         asked.append(request.path.section(u'/', -1));
     asked.removeDuplicates();                                        // the client retries a server error
     QCOMPARE(asked, (QStringList{"8.8.8.8", "1.1.1.1", "9.9.9.9"})); // 4.4.4.4 never asked after the failure
+}
+
+void TestDesktopSecurityProvider::reputationCountOutOfRange()
+{
+    // A count no int holds is an answer of another shape, not a verdict (its cast was undefined).
+    FakeTools tools;
+    tools.add(QStringLiteral("netstat"), "  Proto  Local Address  Foreign Address  State  PID\r\n"
+                                         "  TCP    192.168.1.2:5000   8.8.8.8:443   ESTABLISHED   42\r\n");
+    tools.add(QStringLiteral("tasklist"), "\"app.exe\",\"42\"\r\n");
+    m_fixture.backend().on("GET", QStringLiteral("/api/v1/desktop/virustotal/ip/8.8.8.8"),
+                           kav::test::FakeResponse::json(QJsonObject{{"malicious", 1e99}}));
+    await(provider().loadHostNetworkConnections());
+    QCOMPARE(provider().hostNetworkConnections().size(), 1);
+    QVERIFY(!provider().hostNetworkConnections().at(0).reputationChecked);
+    QCOMPARE(provider().hostNetworkErrors(),
+             QStringList{"VirusTotal enrichment unavailable for 8.8.8.8: \"malicious\" is not a count"});
 }
 
 void TestDesktopSecurityProvider::linuxConnectionsMarked()

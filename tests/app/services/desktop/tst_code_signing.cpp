@@ -172,6 +172,11 @@ void TestCodeSigning::signatureStatus_data()
     QTest::newRow("no status") << QByteArray(R"({"StatusMessage":"?"})") << "1,0";
     QTest::newRow("empty output") << QByteArray("") << "-";
     QTest::newRow("array") << QByteArray("[]") << "-";
+    // A status no int holds, or no whole number, is no answer (a cast of it was undefined).
+    QTest::newRow("status 1e99") << QByteArray(R"({"Status":1e99})") << "-";
+    QTest::newRow("status -1e99") << QByteArray(R"({"Status":-1e99})") << "-";
+    QTest::newRow("status 2^31") << QByteArray(R"({"Status":2147483648})") << "-";
+    QTest::newRow("fractional status") << QByteArray(R"({"Status":0.5})") << "-";
 }
 
 void TestCodeSigning::signatureStatus()
@@ -293,6 +298,9 @@ void TestCodeSigning::readers()
     QVERIFY(
         !FileReputation::fromJson(object(R"({"found":true,"detections":0.9,"total_engines":70})")).flagged());
     QVERIFY_THROWS_EXCEPTION(JsonTypeError, FileReputation::fromJson(object(R"({"found":"yes"})")));
+    for (const char *outOfRange :
+         {R"({"detections":1e99})", R"({"detections":-1e99})", R"({"total_engines":2147483648})"})
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, FileReputation::fromJson(object(outOfRange)));
 }
 
 void TestCodeSigning::serverRules()
