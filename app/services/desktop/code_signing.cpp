@@ -140,7 +140,8 @@ std::optional<QString> digestFromCertutil(const QString &output)
             continue;
         // Older certutil versions print the digest as spaced byte pairs; count digits, not columns.
         const QString digits = QString(line).remove(blanks).toLower();
-        if (digits.size() >= 64)
+        // Exactly a SHA-256 digest: the first 64 digits of a longer one are no digest of the file.
+        if (digits.size() == 64)
             return digits;
     }
     return std::nullopt;
