@@ -270,6 +270,7 @@ QCoro::Task<> RogueAPProvider::scanForAPs()
         step(0.2, QStringLiteral("Scanning nearby networks..."));
         QList<QVariantMap> found;
         bool unavailable = false;
+        std::optional<QString> wifiError;
         try {
             found = (co_await WifiChannel::scanWifiNetworks()).value_or(QList<QVariantMap>());
         } catch (const WifiChannelError &error) {
@@ -279,6 +280,8 @@ QCoro::Task<> RogueAPProvider::scanForAPs()
             } else if (error.failure() == WifiFailure::platformError) {
                 qDebug().noquote() << "Platform WiFi scan failed: " + error.code() + u' ' + error.message();
                 unavailable = error.code() == QLatin1String("UNSUPPORTED");
+                if (!unavailable)
+                    wifiError = QStringLiteral("Wi-Fi scan failed: ") + error.message();
             } else {
                 throw;
             }
@@ -287,8 +290,10 @@ QCoro::Task<> RogueAPProvider::scanForAPs()
             co_return;
         // Nothing was looked at: the scan ends here, and the lists keep what an earlier scan found.
         m_wifiUnavailable = unavailable;
-        if (unavailable) {
-            m_statusMessage = QStringLiteral("Not available on this device");
+        m_scanError = wifiError;
+        if (unavailable || wifiError) {
+            m_statusMessage =
+                unavailable ? QStringLiteral("Not available on this device") : QStringLiteral("Scan failed");
             m_progress = 1;
             m_scanning = false;
             Q_EMIT changed();
@@ -329,6 +334,9 @@ QCoro::Task<> RogueAPProvider::scanForAPs()
         logFailure("Rogue AP scan failed: ", std::current_exception());
         if (!self)
             co_return;
+        m_scanError = QStringLiteral("Rogue AP scan failed: ") + errorText(std::current_exception());
+        m_statusMessage = QStringLiteral("Scan failed");
+        m_progress = 1;
     }
     m_scanning = false;
     Q_EMIT changed();
