@@ -1019,6 +1019,7 @@ QCoro::Task<bool> DesktopSecurityProvider::disableWindowsItem(DesktopPersistence
 
     std::optional<QString> refusal; // the tool's own failure
     std::exception_ptr broken;      // the tool could not be run to its end
+    bool notStarted = false;        // nor started at all: nothing changed
     try {
         if (kind == Kind::Registry) {
             ToolRun exportRun{
@@ -1073,8 +1074,15 @@ QCoro::Task<bool> DesktopSecurityProvider::disableWindowsItem(DesktopPersistence
                         .arg(result.exitCode)
                         .arg(result.output.trimmed(), result.errorOutput.trimmed());
         }
+    } catch (const ToolNotFoundError &) {
+        broken = std::current_exception();
+        notStarted = true;
     } catch (const std::exception &) {
         broken = std::current_exception();
+    }
+    if (broken && notStarted) {
+        dropEntry(folder, id);
+        std::rethrow_exception(broken);
     }
     if (broken) {
         // Whether the change was made is for the system to say.
@@ -1107,7 +1115,10 @@ QCoro::Task<bool> DesktopSecurityProvider::disableWindowsItem(DesktopPersistence
 QCoro::Task<> DesktopSecurityProvider::settlePendingEntries()
 {
     try {
-        const QString folder = ensureFolder(quarantineFolder());
+        // Nothing to settle before the first quarantine made the folder.
+        const QString folder = quarantineFolder();
+        if (!QFileInfo(folder).isDir())
+            co_return;
         removeStaleSaveFiles(indexPath(folder));
         const Index index = loadIndex(folder);
         QStringList pending;
@@ -1228,10 +1239,18 @@ QCoro::Task<bool> DesktopSecurityProvider::restoreItem(QString id)
             setPending(folder, id, kPendingRestore);
             ToolResult result;
             std::exception_ptr broken;
+            bool notStarted = false;
             try {
                 result = co_await runTool(std::move(run));
+            } catch (const ToolNotFoundError &) {
+                broken = std::current_exception();
+                notStarted = true;
             } catch (const std::exception &) {
                 broken = std::current_exception();
+            }
+            if (broken && notStarted) {
+                setPending(folder, id, before);
+                std::rethrow_exception(broken);
             }
             if (broken) {
                 co_await settleEntry(folder, id);

@@ -103,6 +103,8 @@ private Q_SLOTS:
     void interruptedChangeSettles_data();
     void interruptedChangeSettles();
     void indexKeepsQuarantineOrder();
+    void changeUnderWayIsLeftAlone();
+    void missingToolLeavesNoEntry();
 
     void reputationMarks();
     void reputationCountOutOfRange();
@@ -860,6 +862,46 @@ void TestDesktopSecurityProvider::indexKeepsQuarantineOrder()
     for (const QuarantinedItem &item : await(provider().getQuarantinedItems()))
         ids.append(item.id);
     QCOMPARE(ids, (QStringList{"\\Old", "\\Alpha"}));
+}
+
+void TestDesktopSecurityProvider::changeUnderWayIsLeftAlone()
+{
+    // reg delete takes a while; meanwhile the entry is pending and the system still has the value.
+    FakeTools tools;
+    tools.addScript(QStringLiteral("reg"), "if [[ $1 == delete ]]; then sleep 0.3; fi\n" + regScript(0, 0));
+    scanWith({scanned("run-1", WindowsPersistenceType::registryRunKey, WindowsItemRisk::high,
+                      QStringLiteral("Evil"), kRunKey)});
+    const DesktopPersistenceItem item = provider().items().at(0);
+    QCoro::Task<bool> first = provider().disableItem(item);
+    QTRY_VERIFY(index().value(kRunKey + QStringLiteral("\\Evil")).toObject().contains("pending"));
+
+    // A second change of the same item is refused, and a listing does not settle it.
+    QVERIFY(!await(provider().disableItem(item)));
+    QCOMPARE(*provider().error(),
+             QStringLiteral("This item is being changed already; try again when it is done."));
+    const QList<QuarantinedItem> during = await(provider().getQuarantinedItems());
+    QCOMPARE(during.size(), 1);
+    QCOMPARE(during.at(0).pendingChange, QStringLiteral("disable"));
+    QVERIFY(!await(provider().deleteQuarantinedItem(during.at(0).id)));
+
+    QVERIFY(await(std::move(first)));
+    const QList<QuarantinedItem> after = await(provider().getQuarantinedItems());
+    QCOMPARE(after.size(), 1);
+    QVERIFY(after.at(0).pendingChange.isEmpty() && after.at(0).canAutoRestore());
+    for (const QStringList &run : tools.invocations(QStringLiteral("reg")))
+        QVERIFY(run.at(0) != QStringLiteral("query")); // nothing was settled against the system
+}
+
+void TestDesktopSecurityProvider::missingToolLeavesNoEntry()
+{
+    // No reg on the search path: nothing ran, so nothing is recorded and no file stays.
+    scanWith({scanned("run-1", WindowsPersistenceType::registryRunKey, WindowsItemRisk::high,
+                      QStringLiteral("Evil"), kRunKey)});
+    QVERIFY(!await(provider().disableItem(provider().items().at(0))));
+    QVERIFY(provider().error()->startsWith(QStringLiteral("Failed to disable item: ")));
+    QVERIFY(index().isEmpty());
+    QCOMPARE(QDir(quarantine()).entryList(QDir::Files | QDir::Hidden), QStringList{".metadata.json"});
+    QCOMPARE(provider().items().size(), 1);
 }
 
 void TestDesktopSecurityProvider::reputationMarks()
