@@ -1,5 +1,7 @@
 #include "services/desktop/ordered_json.h"
 
+#include "models/api/json_reader.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -139,9 +141,12 @@ OrderedJson OrderedJson::fromJsonValue(const QJsonValue &value)
     case QJsonValue::Bool:
         return OrderedJson(value.toBool());
     case QJsonValue::Double: {
+        // A whole number within a double's exact integers is written as an integer; the range is
+        // checked before any cast (the cast of 1e99 would be undefined).
         const double number = value.toDouble();
-        if (number == static_cast<double>(static_cast<qint64>(number)) && qAbs(number) < 9.0e15)
-            return OrderedJson(static_cast<qint64>(number));
+        const auto whole = json::toInteger<qint64>(number);
+        if (whole && static_cast<double>(*whole) == number && qAbs(number) < 9.0e15)
+            return OrderedJson(*whole);
         return OrderedJson(number);
     }
     case QJsonValue::String:

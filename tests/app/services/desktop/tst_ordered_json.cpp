@@ -2,6 +2,7 @@
 // the edits the quarantine index makes, and texts that are no JSON.
 #include "services/desktop/ordered_json.h"
 
+#include <QJsonArray>
 #include <QTest>
 
 using namespace kav::app;
@@ -13,6 +14,7 @@ private Q_SLOTS:
     void parse_data();
     void parse();
     void edits();
+    void fromJsonValueNumbers();
 };
 
 void TestOrderedJson::parse_data()
@@ -56,6 +58,14 @@ void TestOrderedJson::edits()
     QVERIFY(!object.find(QStringLiteral("missing")));
     QCOMPARE(object.toJson(false), QByteArray(R"({"first":{"k":1,"pending":"disable"},"third":3})"));
     QVERIFY(!OrderedJson(QStringLiteral("text")).find(QStringLiteral("k")));
+}
+
+void TestOrderedJson::fromJsonValueNumbers()
+{
+    // Whole numbers become integers; others, and those out of any integer's range, stay reals.
+    const QJsonValue numbers = QJsonArray{3.0, -7.0, 2.5, 1e99, -1e99, 9.5e15};
+    QCOMPARE(OrderedJson::fromJsonValue(numbers).toJson(false),
+             QByteArray("[3,-7,2.5,1e+99,-1e+99,9.5e+15]"));
 }
 
 QTEST_GUILESS_MAIN(TestOrderedJson)
