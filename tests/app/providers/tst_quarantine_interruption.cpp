@@ -217,8 +217,10 @@ void TestQuarantineInterruption::everyItemActiveOrListed()
     checkSettled(0);
 
     int kills = 0;
+    int rounds = 0;
     QRandomGenerator random(20251219);
     for (int round = 1; kills < 120 && round <= 600; ++round) {
+        rounds = round;
         const Kind &kind = kKinds.at(random.bounded(int(kKinds.size())));
         const QStringList step = active(kind) ? QStringList{QStringLiteral("disable"), kind.id}
                                               : QStringList{QStringLiteral("restore"), kind.name};
@@ -231,6 +233,7 @@ void TestQuarantineInterruption::everyItemActiveOrListed()
         if (QTest::currentTestFailed())
             return;
     }
+    qInfo("%d steps killed in %d rounds", kills, rounds);
     QVERIFY2(kills >= 100, qPrintable(QStringLiteral("only %1 kills").arg(kills)));
 }
 
