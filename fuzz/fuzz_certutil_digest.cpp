@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = toolText(data, size);
     if (const auto digest = code_signing::digestFromCertutil(text)) {
-        require(digest->size() >= 64, "at least 64 digits");
+        require(digest->size() == 64, "exactly the 64 digits of a SHA-256 digest");
         for (const QChar c : *digest)
             require((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'), "lower-case hexadecimal only");
     }

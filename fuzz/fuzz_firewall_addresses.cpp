@@ -6,19 +6,28 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 using namespace kav::app;
 using namespace kav::fuzz;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+namespace {
+
+void check(const QStringList &entries)
 {
-    const QStringList entries = toolText(data, size).split(u'\n');
     const firewall_block::Partition split = firewall_block::partition(entries);
     const QStringList all = split.ipv4 + split.ipv6;
     require(all.size() <= firewall_block::kMaxAddresses, "at most the cap");
     require(QSet<QString>(all.begin(), all.end()).size() == all.size(), "no address twice");
-    static const QRegularExpression safe(QStringLiteral("^[0-9A-Fa-f:./]+$"));
-    for (const QString &address : all)
+    // Anchored to the whole text: "$" alone also matches before a final line break.
+    static const QRegularExpression safe(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f:./]+")));
+    for (const QString &address : all) {
         require(safe.match(address).hasMatch(), "address characters only");
+        require(std::none_of(address.cbegin(), address.cend(),
+                             [](QChar c) { return c.category() == QChar::Other_Control || c.isSpace(); }),
+                "no control character or blank");
+    }
     for (const QString &address : split.ipv4)
         require(firewall_block::classify(address) == firewall_block::AddressFamily::ipv4, "stable class");
     if (!all.isEmpty()) {
@@ -30,5 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     !batch.contains(u'"' + QStringLiteral(" &")),
                 "nothing the command interpreter would expand");
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString text = toolText(data, size);
+    // One entry per line, and the same text as comma-separated entries that may hold line breaks.
+    check(text.split(u'\n'));
+    check(text.split(u','));
     return 0;
 }

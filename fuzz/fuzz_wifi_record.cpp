@@ -1,4 +1,5 @@
 // Fuzzes the reading of an access point as the native Wi-Fi component reports it.
+#include "models/api/json_reader.h"
 #include "models/network/wifi_dns_models.h"
 
 #include <QByteArray>
@@ -33,8 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Whole numbers arrive from the channel as integers, as the codec delivers them.
     QVariantMap entry = document.object().toVariantMap();
     for (auto it = entry.begin(); it != entry.end(); ++it) {
-        if (it->typeId() == QMetaType::Double && it->toDouble() == double(qint64(it->toDouble())))
-            *it = QVariant::fromValue(qint64(it->toDouble()));
+        if (it->typeId() != QMetaType::Double)
+            continue;
+        // Only a whole number a qint64 holds (the cast of 1e300 would be undefined).
+        const double number = it->toDouble();
+        if (const auto whole = json::toInteger<qint64>(number); whole && double(*whole) == number)
+            *it = QVariant::fromValue(*whole);
     }
     try {
         const WifiNetwork scanned = WifiNetwork::fromScanEntry(entry);

@@ -857,8 +857,9 @@ QJsonObject ThreatIntelligenceData::toJson() const
     return json;
 }
 
-QByteArray ThreatIntelligenceData::toJsonText() const
+QByteArray ThreatIntelligenceData::toJsonText(qsizetype *written) const
 {
+    qsizetype count = 0;
     QByteArray text = "{";
     for (const MapKey &entry : kMaps) {
         const IndicatorMap &map = this->*entry.map;
@@ -872,11 +873,14 @@ QByteArray ThreatIntelligenceData::toJsonText() const
                 text += ',';
             first = false;
             text += quoted(map.keys().at(i)) + ':' + QJsonDocument(*value).toJson(QJsonDocument::Compact);
+            ++count;
         }
         text += "},";
     }
     text += quoted(kLastUpdated) + ':' + quoted(lastUpdatedText(*this)) + ',';
     text += quoted(kVersion) + ':' + QByteArray::number(version) + '}';
+    if (written)
+        *written = count;
     return text;
 }
 

@@ -128,8 +128,9 @@ struct ThreatIntelligenceData {
     // The JSON form; a QJsonObject holds its members sorted, so the maps' order is lost here.
     // Indicators that cannot be written in a form fromJson reads are left out (logged).
     QJsonObject toJson() const;
-    // The JSON form as compact text, with every map's keys in insertion order (the cache file).
-    QByteArray toJsonText() const;
+    // The JSON form as compact text, with every map's keys in insertion order (the cache file);
+    // `written`, when given, receives how many indicators it holds (those left out not counted).
+    QByteArray toJsonText(qsizetype *written = nullptr) const;
 
     bool operator==(const ThreatIntelligenceData &) const = default;
 };

@@ -54,7 +54,8 @@ bool LocalIntelligenceCache::saveIntelligence(const ThreatIntelligenceData &data
         if (!file.open(QIODevice::WriteOnly))
             throw IntelligenceFormatError(file.errorString());
         makeOwnerOnly(file);
-        const QByteArray bytes = data.toJsonText();
+        qsizetype written = 0;
+        const QByteArray bytes = data.toJsonText(&written);
         if (file.write(bytes) != bytes.size()) {
             file.cancelWriting();
             file.commit();
@@ -65,7 +66,8 @@ bool LocalIntelligenceCache::saveIntelligence(const ThreatIntelligenceData &data
 
         if (!PreferenceStore::instance().setString(LastUpdateKey, toIsoString(Clock::instance().now())))
             throw IntelligenceFormatError(QStringLiteral("the last-update time could not be stored"));
-        qDebug().noquote() << QStringLiteral("[Cache] Saved %1 indicators").arg(data.totalIndicators());
+        // What the file holds: an indicator that cannot be written was left out.
+        qDebug().noquote() << QStringLiteral("[Cache] Saved %1 indicators").arg(written);
         return true;
     } catch (const std::exception &error) {
         qDebug().noquote() << "[Cache] Error saving intelligence: " + QString::fromUtf8(error.what());

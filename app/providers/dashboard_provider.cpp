@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/soft_fetch.h"
+#include "models/api/json_reader.h"
 #include "services/api/kavandor_api_client.h"
 #include "services/realtime/connection_manager.h"
 #include "utils/relative_time.h"
@@ -187,7 +188,8 @@ int DashboardProvider::securityScore() const
 {
     if (!m_summary || !m_summary->protection.available)
         return -1;
-    return int(std::lround(m_summary->protection.score));
+    // Half away from zero; a wire score no int can hold is no score (its conversion was undefined).
+    return json::toInteger(std::round(m_summary->protection.score)).value_or(-1);
 }
 
 qint64 DashboardProvider::threatsBlockedToday() const

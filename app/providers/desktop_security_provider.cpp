@@ -4,6 +4,8 @@
 #include "core/clock.h"
 #include "core/error_text.h"
 #include "core/iso_date_time.h"
+#include "core/private_files.h"
+#include "models/api/json_reader.h"
 #include "services/api/kavandor_api_client.h"
 #include "services/desktop/tool_runner.h"
 #include "services/desktop/windows_host.h"
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 
 namespace kav::app {
@@ -51,33 +54,111 @@ void writeOwnerOnly(const QString &path, const QByteArray &bytes)
         throw std::runtime_error(file.errorString().toStdString());
 }
 
-// The quarantine folder's index. Its content comes from disk and is trusted for nothing but texts.
+// The quarantine folder's index: one entry per quarantined item, in the order of quarantine. Its
+// content comes from disk and is trusted for nothing but texts.
+//
+// A change of the system is recorded before it is made: the entry is written first with "pending"
+// naming the change ("disable", or "restore" on an entry that was done), the tool runs, and then
+// the mark goes (or the entry, after a restore). An entry still marked when nothing is changing it
+// (the program was killed in between) is settled against the system: kept as quarantined when the
+// item is disabled there, dropped with its backup when it is active.
+const QString kPendingKey = QStringLiteral("pending");
+const QString kPendingDisable = QStringLiteral("disable");
+const QString kPendingRestore = QStringLiteral("restore");
+
 enum class IndexState { Missing, Valid, Damaged };
 struct Index {
     IndexState state = IndexState::Missing;
-    QJsonObject entries;
+    OrderedJson entries = OrderedJson::object();
+
+    bool contains(const QString &id) const { return entries.find(id) != nullptr; }
+    // The entry `id`; {} when there is none or it is not an object.
+    QJsonObject member(const QString &id) const
+    {
+        const OrderedJson *entry = entries.find(id);
+        return entry ? entry->toJsonValue().toObject() : QJsonObject();
+    }
 };
+
+QString indexPath(const QString &folder)
+{
+    return folder + u'/' + kIndexName;
+}
 
 Index loadIndex(const QString &folder)
 {
     Index index;
-    QFile file(folder + u'/' + kIndexName);
+    QFile file(indexPath(folder));
     if (!file.exists())
         return index;
     index.state = IndexState::Damaged;
     if (!file.open(QIODevice::ReadOnly))
         return index;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (document.isObject()) {
+    const QByteArray bytes = file.readAll();
+    // QJsonDocument decides what is readable (as ever); the tokenizer keeps the order of the keys.
+    if (!QJsonDocument::fromJson(bytes).isObject())
+        return index;
+    auto entries = OrderedJson::parse(bytes, JsonTokenizer::Mode::lenient);
+    if (entries && entries->kind() == OrderedJson::Kind::Object) {
         index.state = IndexState::Valid;
-        index.entries = document.object();
+        index.entries = std::move(*entries);
     }
     return index;
 }
 
-void saveIndex(const QString &folder, const QJsonObject &entries)
+void saveIndex(const QString &folder, const OrderedJson &entries)
 {
-    writeOwnerOnly(folder + u'/' + kIndexName, QJsonDocument(entries).toJson(QJsonDocument::Compact));
+    writeOwnerOnly(indexPath(folder), entries.toJson(false));
+}
+
+// Adds the entry `id` at the end, or replaces it where it stands. A damaged index is kept aside for
+// the user, never overwritten, and a new one started.
+void recordEntry(const QString &folder, const QString &id, const OrderedJson &record)
+{
+    Index index = loadIndex(folder);
+    if (index.state == IndexState::Damaged) {
+        const QString aside = indexPath(folder) + QStringLiteral(".damaged-") +
+                              QString::number(Clock::instance().now().toMSecsSinceEpoch());
+        if (!QFile::rename(indexPath(folder), aside))
+            throw std::runtime_error("the damaged index could not be kept aside");
+        index.entries = OrderedJson::object();
+    }
+    index.entries.insert(id, record);
+    saveIndex(folder, index.entries);
+}
+
+// Marks the entry `id` with the change under way, or settles it (`pending` empty), where a valid
+// index holds it.
+void setPending(const QString &folder, const QString &id, const QString &pending)
+{
+    Index index = loadIndex(folder);
+    OrderedJson *entry = index.state == IndexState::Valid ? index.entries.find(id) : nullptr;
+    if (!entry || entry->kind() != OrderedJson::Kind::Object)
+        return;
+    if (pending.isEmpty())
+        entry->remove(kPendingKey);
+    else
+        entry->insert(kPendingKey, pending);
+    saveIndex(folder, index.entries);
+}
+
+// `path` when it names an existing file lying directly in `folder` (links resolved); else "".
+QString fileInsideFolder(const QString &path, const QString &folder);
+
+// Removes the registry backup of a pending entry `id` (only a file lying in the folder itself) and
+// then the entry, where a valid index holds it. Cut short in between, the entry stays pending and
+// is settled again; it never leaves its backup behind as a file nothing records.
+void dropEntry(const QString &folder, const QString &id)
+{
+    Index index = loadIndex(folder);
+    if (index.state != IndexState::Valid || !index.contains(id))
+        return;
+    const QString backup =
+        fileInsideFolder(index.member(id).value(QStringLiteral("registry_backup")).toString(), folder);
+    if (!backup.isEmpty())
+        QFile::remove(backup);
+    index.entries.remove(id);
+    saveIndex(folder, index.entries);
 }
 
 // An id that names a file of the folder itself: no separators, not "." or "..".
@@ -131,6 +212,94 @@ OrderedJson gapsJson(const QList<ScanStageGap> &gaps)
 const QSet<QString> kRestorableStartTypes = {QStringLiteral("boot"), QStringLiteral("system"),
                                              QStringLiteral("auto"), QStringLiteral("delayed-auto"),
                                              QStringLiteral("demand")};
+
+// Marks an item as being changed for as long as the change runs; the entries of marked items are
+// not settled by a listing meanwhile. The set outlives a provider that goes mid-change.
+class ChangeMark {
+public:
+    ChangeMark(std::shared_ptr<QSet<QString>> changing, QString id)
+        : m_changing(std::move(changing)), m_id(std::move(id))
+    {
+        m_changing->insert(m_id);
+    }
+    ~ChangeMark() { m_changing->remove(m_id); }
+    ChangeMark(const ChangeMark &) = delete;
+    ChangeMark &operator=(const ChangeMark &) = delete;
+
+private:
+    std::shared_ptr<QSet<QString>> m_changing;
+    QString m_id;
+};
+
+const QString kAlreadyChanging =
+    QStringLiteral("This item is being changed already; try again when it is done.");
+
+// Whether the item an entry records is disabled on the system: the Run value gone, the task or the
+// service disabled. Nullopt when that cannot be told (no tool, or an answer of another form).
+QCoro::Task<std::optional<bool>> disabledOnSystem(QJsonObject member, QString id)
+{
+    try {
+        const QString name = member.value(QStringLiteral("name")).toString();
+        if (member.value(QStringLiteral("is_registry")).toBool(false)) {
+            QString key = member.value(QStringLiteral("registry_key")).toString();
+            if (key.isEmpty())
+                key = member.value(QStringLiteral("original_path")).toString();
+            if (key.isEmpty() || name.isEmpty())
+                co_return std::nullopt;
+            ToolRun query{QStringLiteral("reg"), {QStringLiteral("query"), key, QStringLiteral("/v"), name}};
+            const ToolResult result = co_await runTool(std::move(query));
+            // reg query ends with 1 when the value is not there.
+            if (result.exitCode == 0 || result.exitCode == 1)
+                co_return result.exitCode == 1;
+            co_return std::nullopt;
+        }
+        if (member.value(QStringLiteral("is_task")).toBool(false)) {
+            ToolRun query{QStringLiteral("schtasks"),
+                          {QStringLiteral("/Query"), QStringLiteral("/TN"), id, QStringLiteral("/FO"),
+                           QStringLiteral("LIST")}};
+            const ToolResult result = co_await runTool(std::move(query));
+            static const QRegularExpression status(QStringLiteral("^\\s*Status:\\s*(\\S+)"),
+                                                   QRegularExpression::MultilineOption);
+            const auto match = status.match(result.output);
+            if (result.exitCode != 0 || !match.hasMatch())
+                co_return std::nullopt;
+            co_return match.captured(1).compare(QStringLiteral("Disabled"), Qt::CaseInsensitive) == 0;
+        }
+        if (member.value(QStringLiteral("is_service")).toBool(false)) {
+            ToolRun query{QStringLiteral("sc"), {QStringLiteral("qc"), name.isEmpty() ? id : name}};
+            const ToolResult result = co_await runTool(std::move(query));
+            static const QRegularExpression startLine(QStringLiteral("START_TYPE\\s*:\\s*(\\d+)"));
+            const auto match = startLine.match(result.output);
+            if (result.exitCode != 0 || !match.hasMatch())
+                co_return std::nullopt;
+            co_return match.captured(1).toInt() == 4; // SERVICE_DISABLED
+        }
+    } catch (const ToolRunError &) {
+    }
+    co_return std::nullopt;
+}
+
+// Settles the pending entry `id` against the system (see the index above); an entry the system
+// cannot tell about stays pending.
+QCoro::Task<> settleEntry(QString folder, QString id)
+{
+    const Index index = loadIndex(folder);
+    const QString pending = index.member(id).value(kPendingKey).toString();
+    if (index.state != IndexState::Valid || pending.isEmpty())
+        co_return;
+    const std::optional<bool> disabled = co_await disabledOnSystem(index.member(id), id);
+    if (!disabled)
+        co_return;
+    if (loadIndex(folder).member(id).value(kPendingKey).toString() != pending)
+        co_return; // changed meanwhile
+    if (*disabled) {
+        setPending(folder, id, {});
+        qDebug().noquote() << "[DesktopSecurity] interrupted" << pending << "settled: quarantined";
+    } else {
+        dropEntry(folder, id);
+        qDebug().noquote() << "[DesktopSecurity] interrupted" << pending << "settled: active";
+    }
+}
 
 } // namespace
 
@@ -352,6 +521,15 @@ bool QuarantinedItem::canAutoRestore() const
     return backupFile && !backupFile->isEmpty();
 }
 
+QString QuarantinedItem::pendingNote() const
+{
+    if (pendingChange.isEmpty())
+        return {};
+    if (pendingChange == kPendingRestore)
+        return QStringLiteral("Restore interrupted: not yet confirmed; checked again on the next refresh");
+    return QStringLiteral("Quarantine interrupted: not yet confirmed; checked again on the next refresh");
+}
+
 DesktopSecurityProvider::DesktopSecurityProvider(QObject *parent) : QObject(parent)
 {
     m_scanRunner = [](DesktopScanConfig config,
@@ -421,9 +599,15 @@ void DesktopSecurityProvider::fail(const QString &message)
 
 QCoro::Task<> DesktopSecurityProvider::init()
 {
+    QPointer<DesktopSecurityProvider> self(this);
     emit changed();
     co_await loadCachedResults();
-    emit changed();
+    if (!self)
+        co_return;
+    // A quarantine or restore the last run did not finish is settled before anything lists it.
+    co_await settlePendingEntries();
+    if (self)
+        emit changed();
 }
 
 QCoro::Task<DesktopScanResult> DesktopSecurityProvider::runFullScan()
@@ -773,63 +957,41 @@ QCoro::Task<bool> DesktopSecurityProvider::disableWindowsItem(DesktopPersistence
 
     const QString folder = ensureFolder(quarantineFolder());
     const QString path = item.path.value_or(QString());
-    QJsonObject entry;
-    QString id;
+    // The key is part of a registry id: a user value and a machine value of one name stay apart. A
+    // task is addressed by its whole path; the last component alone may name another task.
+    const QString taskPath = path.isEmpty() ? item.name : path;
+    const QString id = kind == Kind::Registry ? path + u'\\' + item.name
+                       : kind == Kind::Task   ? taskPath
+                                              : item.name;
+    if (m_changing->contains(id)) {
+        fail(kAlreadyChanging);
+        co_return false;
+    }
+    const ChangeMark mark(m_changing, id);
+
+    OrderedJson record = OrderedJson::object();
+    record.insert(QStringLiteral("original_path"), path);
+    record.insert(QStringLiteral("name"), item.name);
+    record.insert(QStringLiteral("type"), item.type);
+    record.insert(QStringLiteral("type_display_name"), item.typeDisplayName);
+    record.insert(QStringLiteral("quarantined_at"), toIsoString(Clock::instance().now()));
+    record.insert(QStringLiteral("is_service"), kind == Kind::Service);
+    record.insert(QStringLiteral("is_registry"), kind == Kind::Registry);
+    record.insert(QStringLiteral("is_task"), kind == Kind::Task);
+    record.insert(QStringLiteral("platform"), QStringLiteral("Windows"));
+    record.insert(QStringLiteral("command"), item.command ? OrderedJson(*item.command) : OrderedJson());
+    record.insert(QStringLiteral("risk"), memberName(item.risk));
+
+    QString backup;
     if (kind == Kind::Registry) {
-        const QString key = path;
         static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_.-]"));
         QString safeName = item.name;
         safeName.replace(unsafe, QStringLiteral("_"));
-        const QString backup = folder + QStringLiteral("/registry_") + safeName + u'_' +
-                               QString::number(Clock::instance().now().toMSecsSinceEpoch()) +
-                               QStringLiteral(".reg");
-        ToolRun exportRun{
-            QStringLiteral("reg"),
-            {QStringLiteral("export"), key, QDir::toNativeSeparators(backup), QStringLiteral("/y")}};
-        const ToolResult exported = co_await runTool(std::move(exportRun));
-        if (!self)
-            co_return false;
-        if (exported.exitCode != 0) {
-            fail(QStringLiteral("Registry backup failed for %1 (exit %2): %3. Value was NOT deleted.")
-                     .arg(key)
-                     .arg(exported.exitCode)
-                     .arg(exported.errorOutput.trimmed()));
-            co_return false;
-        }
-        ToolRun deleteRun{
-            QStringLiteral("reg"),
-            {QStringLiteral("delete"), key, QStringLiteral("/v"), item.name, QStringLiteral("/f")}};
-        const ToolResult deleted = co_await runTool(std::move(deleteRun));
-        if (!self)
-            co_return false;
-        if (deleted.exitCode != 0) {
-            fail(QStringLiteral("reg delete failed for %1\\%2 (exit %3): %4")
-                     .arg(key, item.name)
-                     .arg(deleted.exitCode)
-                     .arg(deleted.errorOutput.trimmed()));
-            co_return false;
-        }
-        // The key is part of the id: a user value and a machine value of one name stay apart.
-        id = key + u'\\' + item.name;
-        entry.insert(QStringLiteral("registry_backup"), backup);
-        entry.insert(QStringLiteral("registry_key"), key);
-    } else if (kind == Kind::Task) {
-        // A task is addressed by its whole path; the last component alone may name another task.
-        const QString taskPath = path.isEmpty() ? item.name : path;
-        ToolRun run{QStringLiteral("schtasks"),
-                    {QStringLiteral("/Change"), QStringLiteral("/TN"), taskPath, QStringLiteral("/Disable")}};
-        const ToolResult result = co_await runTool(std::move(run));
-        if (!self)
-            co_return false;
-        if (result.exitCode != 0) {
-            fail(QStringLiteral("schtasks /Disable failed for \"%1\" (exit %2): %3")
-                     .arg(item.name)
-                     .arg(result.exitCode)
-                     .arg(result.errorOutput.trimmed()));
-            co_return false;
-        }
-        id = taskPath;
-    } else {
+        backup = folder + QStringLiteral("/registry_") + safeName + u'_' +
+                 QString::number(Clock::instance().now().toMSecsSinceEpoch()) + QStringLiteral(".reg");
+        record.insert(QStringLiteral("registry_backup"), backup);
+        record.insert(QStringLiteral("registry_key"), path);
+    } else if (kind == Kind::Service) {
         // Remember how the service started so a restore puts that back.
         QString startType;
         try {
@@ -846,55 +1008,103 @@ QCoro::Task<bool> DesktopSecurityProvider::disableWindowsItem(DesktopPersistence
         }
         if (!self)
             co_return false;
-        ToolRun run{
-            QStringLiteral("sc"),
-            {QStringLiteral("config"), item.name, QStringLiteral("start="), QStringLiteral("disabled")}};
-        const ToolResult result = co_await runTool(std::move(run));
-        if (!self)
-            co_return false;
-        if (result.exitCode != 0) {
-            fail(QStringLiteral(
-                     "sc config failed for \"%1\" (exit %2): %3 %4. Disabling services usually requires "
-                     "running Kavandor as Administrator.")
-                     .arg(item.name)
-                     .arg(result.exitCode)
-                     .arg(result.output.trimmed(), result.errorOutput.trimmed()));
-            co_return false;
-        }
-        id = item.name;
         if (!startType.isEmpty())
-            entry.insert(QStringLiteral("service_start_type"), startType);
+            record.insert(QStringLiteral("service_start_type"), startType);
     }
 
-    QJsonObject record{
-        {QStringLiteral("original_path"), path},
-        {QStringLiteral("name"), item.name},
-        {QStringLiteral("type"), item.type},
-        {QStringLiteral("type_display_name"), item.typeDisplayName},
-        {QStringLiteral("quarantined_at"), toIsoString(Clock::instance().now())},
-        {QStringLiteral("is_service"), kind == Kind::Service},
-        {QStringLiteral("is_registry"), kind == Kind::Registry},
-        {QStringLiteral("is_task"), kind == Kind::Task},
-        {QStringLiteral("platform"), QStringLiteral("Windows")},
-        {QStringLiteral("command"), item.command ? QJsonValue(*item.command) : QJsonValue()},
-        {QStringLiteral("risk"), memberName(item.risk)},
-    };
-    for (auto it = entry.begin(); it != entry.end(); ++it)
-        record.insert(it.key(), it.value());
+    // The intent goes to the index before anything changes; an index that cannot be written stops
+    // the quarantine here.
+    record.insert(kPendingKey, kPendingDisable);
+    recordEntry(folder, id, record);
+
+    std::optional<QString> refusal; // the tool's own failure
+    std::exception_ptr broken;      // the tool could not be run to its end
+    bool notStarted = false;        // nor started at all: nothing changed
     try {
-        Index index = loadIndex(folder);
-        if (index.state == IndexState::Damaged) {
-            // A damaged index is kept aside for the user, never overwritten, and a new one started.
-            const QString aside = folder + u'/' + kIndexName + QStringLiteral(".damaged-") +
-                                  QString::number(Clock::instance().now().toMSecsSinceEpoch());
-            if (!QFile::rename(folder + u'/' + kIndexName, aside))
-                throw std::runtime_error("the damaged index could not be kept aside");
-            index.entries = {};
+        if (kind == Kind::Registry) {
+            ToolRun exportRun{
+                QStringLiteral("reg"),
+                {QStringLiteral("export"), path, QDir::toNativeSeparators(backup), QStringLiteral("/y")}};
+            const ToolResult exported = co_await runTool(std::move(exportRun));
+            if (!self)
+                co_return false;
+            if (exported.exitCode != 0) {
+                refusal =
+                    QStringLiteral("Registry backup failed for %1 (exit %2): %3. Value was NOT deleted.")
+                        .arg(path)
+                        .arg(exported.exitCode)
+                        .arg(exported.errorOutput.trimmed());
+            } else {
+                ToolRun deleteRun{
+                    QStringLiteral("reg"),
+                    {QStringLiteral("delete"), path, QStringLiteral("/v"), item.name, QStringLiteral("/f")}};
+                const ToolResult deleted = co_await runTool(std::move(deleteRun));
+                if (!self)
+                    co_return false;
+                if (deleted.exitCode != 0)
+                    refusal = QStringLiteral("reg delete failed for %1\\%2 (exit %3): %4")
+                                  .arg(path, item.name)
+                                  .arg(deleted.exitCode)
+                                  .arg(deleted.errorOutput.trimmed());
+            }
+        } else if (kind == Kind::Task) {
+            ToolRun run{
+                QStringLiteral("schtasks"),
+                {QStringLiteral("/Change"), QStringLiteral("/TN"), taskPath, QStringLiteral("/Disable")}};
+            const ToolResult result = co_await runTool(std::move(run));
+            if (!self)
+                co_return false;
+            if (result.exitCode != 0)
+                refusal = QStringLiteral("schtasks /Disable failed for \"%1\" (exit %2): %3")
+                              .arg(item.name)
+                              .arg(result.exitCode)
+                              .arg(result.errorOutput.trimmed());
+        } else {
+            ToolRun run{
+                QStringLiteral("sc"),
+                {QStringLiteral("config"), item.name, QStringLiteral("start="), QStringLiteral("disabled")}};
+            const ToolResult result = co_await runTool(std::move(run));
+            if (!self)
+                co_return false;
+            if (result.exitCode != 0)
+                refusal =
+                    QStringLiteral("sc config failed for \"%1\" (exit %2): %3 %4. Disabling services usually "
+                                   "requires running Kavandor as Administrator.")
+                        .arg(item.name)
+                        .arg(result.exitCode)
+                        .arg(result.output.trimmed(), result.errorOutput.trimmed());
         }
-        index.entries.insert(id, record);
-        saveIndex(folder, index.entries);
+    } catch (const ToolNotFoundError &) {
+        broken = std::current_exception();
+        notStarted = true;
+    } catch (const std::exception &) {
+        broken = std::current_exception();
+    }
+    if (broken && notStarted) {
+        dropEntry(folder, id);
+        std::rethrow_exception(broken);
+    }
+    if (broken) {
+        // Whether the change was made is for the system to say.
+        co_await settleEntry(folder, id);
+        std::rethrow_exception(broken);
+    }
+    if (refusal) {
+        // Nothing changed: neither the entry nor its backup stays.
+        try {
+            dropEntry(folder, id);
+        } catch (const std::exception &error) {
+            qDebug().noquote() << "[DesktopSecurity] refused quarantine entry not removed:"
+                               << errorText(error);
+        }
+        fail(*refusal);
+        co_return false;
+    }
+    try {
+        setPending(folder, id, {});
     } catch (const std::exception &error) {
-        qDebug().noquote() << "[DesktopSecurity] quarantine entry not recorded:" << errorText(error);
+        // The entry stays pending and is settled by the next listing.
+        qDebug().noquote() << "[DesktopSecurity] quarantine entry not settled:" << errorText(error);
     }
 
     m_items.removeIf([&item](const DesktopPersistenceItem &own) { return own.id == item.id; });
@@ -902,27 +1112,53 @@ QCoro::Task<bool> DesktopSecurityProvider::disableWindowsItem(DesktopPersistence
     co_return true;
 }
 
+QCoro::Task<> DesktopSecurityProvider::settlePendingEntries()
+{
+    try {
+        // Nothing to settle before the first quarantine made the folder.
+        const QString folder = quarantineFolder();
+        if (!QFileInfo(folder).isDir())
+            co_return;
+        removeStaleSaveFiles(indexPath(folder));
+        const Index index = loadIndex(folder);
+        QStringList pending;
+        for (const auto &[id, entry] : index.entries.members())
+            if (entry.find(kPendingKey))
+                pending.append(id);
+        const std::shared_ptr<QSet<QString>> changing = m_changing; // this may go meanwhile
+        for (const QString &id : std::as_const(pending)) {
+            if (changing->contains(id))
+                continue;
+            const ChangeMark mark(changing, id);
+            co_await settleEntry(folder, id);
+        }
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "[DesktopSecurity] pending quarantine entries not settled:" << errorText(error);
+    }
+}
+
 QCoro::Task<QList<QuarantinedItem>> DesktopSecurityProvider::getQuarantinedItems()
 {
+    co_await settlePendingEntries();
     QList<QuarantinedItem> items;
     try {
         const QString folder = ensureFolder(quarantineFolder());
         const Index index = loadIndex(folder);
         QSet<QString> backups;
-        for (auto it = index.entries.begin(); it != index.entries.end(); ++it) {
-            const QString backup = it.value().toObject().value(QStringLiteral("registry_backup")).toString();
+        for (const auto &[id, entry] : index.entries.members()) {
+            const QString backup = index.member(id).value(QStringLiteral("registry_backup")).toString();
             const QString inside = fileInsideFolder(backup, folder);
             if (!inside.isEmpty())
                 backups.insert(inside);
         }
-        for (auto it = index.entries.begin(); it != index.entries.end(); ++it) {
+        for (const auto &[id, entry] : index.entries.members()) {
             // A member that is not an object lists with every default, like a null one, so it can
             // still be deleted; it does not hide the members after it.
-            const QJsonObject member = it.value().toObject();
+            const QJsonObject member = index.member(id);
             QuarantinedItem item;
-            item.id = it.key();
+            item.id = id;
             item.restorePath = member.value(QStringLiteral("original_path")).toString();
-            item.name = member.value(QStringLiteral("name")).toString(it.key());
+            item.name = member.value(QStringLiteral("name")).toString(id);
             item.typeLabel =
                 member.value(QStringLiteral("type_display_name")).toString(QStringLiteral("Unknown"));
             item.quarantineTime = parseIsoDateTime(member.value(QStringLiteral("quarantined_at")).toString());
@@ -930,6 +1166,7 @@ QCoro::Task<QList<QuarantinedItem>> DesktopSecurityProvider::getQuarantinedItems
             item.registryEntry = member.value(QStringLiteral("is_registry")).toBool(false);
             if (member.value(QStringLiteral("registry_backup")).isString())
                 item.backupFile = member.value(QStringLiteral("registry_backup")).toString();
+            item.pendingChange = member.value(kPendingKey).toString();
             items.append(item);
         }
         const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
@@ -937,7 +1174,7 @@ QCoro::Task<QList<QuarantinedItem>> DesktopSecurityProvider::getQuarantinedItems
             QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
         for (const QFileInfo &file : files) {
             if (file.fileName() == kIndexName || backups.contains(canonicalFolder + u'/' + file.fileName()) ||
-                index.entries.contains(file.fileName()))
+                index.contains(file.fileName()))
                 continue;
             QuarantinedItem stray;
             stray.id = file.fileName();
@@ -955,75 +1192,79 @@ QCoro::Task<bool> DesktopSecurityProvider::restoreItem(QString id)
     QPointer<DesktopSecurityProvider> self(this);
     try {
         const QString folder = ensureFolder(quarantineFolder());
-        Index index = loadIndex(folder);
-        const QJsonObject member = index.entries.value(id).toObject();
+        const Index index = loadIndex(folder);
+        const QJsonObject member = index.member(id);
         const QString originalPath = member.value(QStringLiteral("original_path")).toString();
         if (originalPath.isEmpty()) {
             fail(QStringLiteral("Original path not found. Cannot restore without path."));
             co_return false;
         }
-        auto forget = [&folder, &id]() {
-            Index current = loadIndex(folder);
-            if (current.state == IndexState::Valid && current.entries.contains(id)) {
-                current.entries.remove(id);
-                saveIndex(folder, current.entries);
+        const bool service = member.value(QStringLiteral("is_service")).toBool(false);
+        const bool task = member.value(QStringLiteral("is_task")).toBool(false);
+        const bool registry = member.value(QStringLiteral("is_registry")).toBool(false);
+        if (service || task || registry) {
+            if (m_changing->contains(id)) {
+                fail(kAlreadyChanging);
+                co_return false;
             }
-        };
-
-        if (member.value(QStringLiteral("is_service")).toBool(false)) {
-            const QString recorded = member.value(QStringLiteral("service_start_type")).toString();
-            const QString startType =
-                kRestorableStartTypes.contains(recorded) ? recorded : QStringLiteral("auto");
-            const QString name = member.value(QStringLiteral("name")).toString(id);
-            ToolRun run{QStringLiteral("sc"),
-                        {QStringLiteral("config"), name, QStringLiteral("start="), startType}};
-            const ToolResult result = co_await runTool(std::move(run));
+            const ChangeMark mark(m_changing, id);
+            ToolRun run;
+            QString refusal;
+            if (service) {
+                const QString recorded = member.value(QStringLiteral("service_start_type")).toString();
+                const QString startType =
+                    kRestorableStartTypes.contains(recorded) ? recorded : QStringLiteral("auto");
+                const QString name = member.value(QStringLiteral("name")).toString(id);
+                run = {QStringLiteral("sc"),
+                       {QStringLiteral("config"), name, QStringLiteral("start="), startType}};
+                refusal = QStringLiteral("Failed to re-enable service (exit %1): %2");
+            } else if (task) {
+                run = {QStringLiteral("schtasks"),
+                       {QStringLiteral("/Change"), QStringLiteral("/TN"), id, QStringLiteral("/Enable")}};
+                refusal = QStringLiteral("Failed to re-enable task (exit %1): %2");
+            } else {
+                // Only a backup lying in the quarantine folder itself is imported.
+                const QString backup =
+                    fileInsideFolder(member.value(QStringLiteral("registry_backup")).toString(), folder);
+                if (backup.isEmpty()) {
+                    fail(QStringLiteral(
+                        "No registry backup found for this item; it must be restored manually."));
+                    co_return false;
+                }
+                run = {QStringLiteral("reg"), {QStringLiteral("import"), QDir::toNativeSeparators(backup)}};
+                refusal = QStringLiteral("reg import failed (exit %1): %2");
+            }
+            // The intent first, as for a quarantine; the mark it replaces comes back on a refusal.
+            const QString before = member.value(kPendingKey).toString();
+            setPending(folder, id, kPendingRestore);
+            ToolResult result;
+            std::exception_ptr broken;
+            bool notStarted = false;
+            try {
+                result = co_await runTool(std::move(run));
+            } catch (const ToolNotFoundError &) {
+                broken = std::current_exception();
+                notStarted = true;
+            } catch (const std::exception &) {
+                broken = std::current_exception();
+            }
+            if (broken && notStarted) {
+                setPending(folder, id, before);
+                std::rethrow_exception(broken);
+            }
+            if (broken) {
+                co_await settleEntry(folder, id);
+                std::rethrow_exception(broken);
+            }
             if (!self)
                 co_return false;
             if (result.exitCode != 0) {
-                fail(QStringLiteral("Failed to re-enable service (exit %1): %2")
-                         .arg(result.exitCode)
-                         .arg(result.errorOutput.trimmed()));
+                setPending(folder, id, before);
+                fail(refusal.arg(result.exitCode).arg(result.errorOutput.trimmed()));
                 co_return false;
             }
-            forget();
-            co_return true;
-        }
-        if (member.value(QStringLiteral("is_task")).toBool(false)) {
-            ToolRun run{QStringLiteral("schtasks"),
-                        {QStringLiteral("/Change"), QStringLiteral("/TN"), id, QStringLiteral("/Enable")}};
-            const ToolResult result = co_await runTool(std::move(run));
-            if (!self)
-                co_return false;
-            if (result.exitCode != 0) {
-                fail(QStringLiteral("Failed to re-enable task (exit %1): %2")
-                         .arg(result.exitCode)
-                         .arg(result.errorOutput.trimmed()));
-                co_return false;
-            }
-            forget();
-            co_return true;
-        }
-        if (member.value(QStringLiteral("is_registry")).toBool(false)) {
-            // Only a backup lying in the quarantine folder itself is imported.
-            const QString backup =
-                fileInsideFolder(member.value(QStringLiteral("registry_backup")).toString(), folder);
-            if (backup.isEmpty()) {
-                fail(QStringLiteral("No registry backup found for this item; it must be restored manually."));
-                co_return false;
-            }
-            ToolRun run{QStringLiteral("reg"), {QStringLiteral("import"), QDir::toNativeSeparators(backup)}};
-            const ToolResult result = co_await runTool(std::move(run));
-            if (!self)
-                co_return false;
-            if (result.exitCode != 0) {
-                fail(QStringLiteral("reg import failed (exit %1): %2")
-                         .arg(result.exitCode)
-                         .arg(result.errorOutput.trimmed()));
-                co_return false;
-            }
-            QFile::remove(backup);
-            forget();
+            // The backup goes before the entry (see dropEntry).
+            dropEntry(folder, id);
             co_return true;
         }
         // A file entry: moved back only from inside the folder and never over an existing file.
@@ -1036,7 +1277,9 @@ QCoro::Task<bool> DesktopSecurityProvider::restoreItem(QString id)
                 throw std::runtime_error("the file could not be moved back");
             QFile::remove(entryFile);
         }
-        forget();
+        Index current = loadIndex(folder);
+        if (current.state == IndexState::Valid && current.entries.remove(id))
+            saveIndex(folder, current.entries);
         co_return true;
     } catch (const std::exception &error) {
         if (self)
@@ -1048,9 +1291,13 @@ QCoro::Task<bool> DesktopSecurityProvider::restoreItem(QString id)
 QCoro::Task<bool> DesktopSecurityProvider::deleteQuarantinedItem(QString id)
 {
     try {
+        if (m_changing->contains(id)) {
+            fail(kAlreadyChanging);
+            co_return false;
+        }
         const QString folder = ensureFolder(quarantineFolder());
         Index index = loadIndex(folder);
-        const bool recorded = index.entries.contains(id);
+        const bool recorded = index.contains(id);
         const QString entryFile =
             isPlainFileName(id) ? fileInsideFolder(folder + u'/' + id, folder) : QString();
         if (!entryFile.isEmpty() && QFileInfo(entryFile).fileName() != kIndexName) {
@@ -1062,8 +1309,7 @@ QCoro::Task<bool> DesktopSecurityProvider::deleteQuarantinedItem(QString id)
         }
         if (recorded) {
             const QString backup = fileInsideFolder(
-                index.entries.value(id).toObject().value(QStringLiteral("registry_backup")).toString(),
-                folder);
+                index.member(id).value(QStringLiteral("registry_backup")).toString(), folder);
             if (!backup.isEmpty())
                 QFile::remove(backup);
             index.entries.remove(id);
@@ -1144,9 +1390,11 @@ QCoro::Task<> DesktopSecurityProvider::enrichConnections()
             const QJsonValue malicious = answer.value(QStringLiteral("malicious"));
             if (!malicious.isUndefined() && !malicious.isNull() && !malicious.isDouble())
                 throw std::runtime_error("\"malicious\" is not a number");
-            const int maliciousCount = static_cast<int>(malicious.toDouble(0));
+            const std::optional<int> maliciousCount = json::toInteger(malicious.toDouble(0));
+            if (!maliciousCount)
+                throw std::runtime_error("\"malicious\" is not a count");
             const QJsonValue knownBad = answer.value(QStringLiteral("is_known_bad"));
-            const bool verdict = knownBad.isBool() ? knownBad.toBool() : maliciousCount > 0;
+            const bool verdict = knownBad.isBool() ? knownBad.toBool() : *maliciousCount > 0;
             QStringList tags;
             for (const QJsonValue &tag : answer.value(QStringLiteral("tags")).toArray())
                 if (tag.isString())

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kav::app {
@@ -89,8 +91,13 @@ struct QuarantinedItem {
     bool serviceEntry = false;
     bool registryEntry = false;
     std::optional<QString> backupFile;
+    // The change ("disable" or "restore") that was cut short and that the system could not yet be
+    // asked about; empty for a settled entry.
+    QString pendingChange;
 
     bool canAutoRestore() const;
+    // What the entry's list line says about an unsettled change; empty for a settled entry.
+    QString pendingNote() const;
 };
 
 // An entry of the desktop screen's persistence list: from the backend's list or from a local scan.
@@ -142,7 +149,8 @@ public:
     // Replaces the scanner run (tests); the default runs the process-wide scanner.
     void setScanRunner(ScanRunner runner) { m_scanRunner = std::move(runner); }
 
-    // Restores the items of a cache written less than an hour ago.
+    // Restores the items of a cache written less than an hour ago, and settles the quarantine
+    // entries of a change the last run did not finish.
     QCoro::Task<> init();
     // Runs every scanner stage; never fails (failures become errors of the result).
     QCoro::Task<DesktopScanResult> runFullScan();
@@ -159,7 +167,8 @@ public:
     // Whether init() restored the items of a scan of the last hour.
     bool hasCachedScan() const { return m_cacheRestored; }
 
-    // Quarantine. False results leave the reason in error().
+    // Quarantine. False results leave the reason in error(). The listing settles unfinished changes
+    // first and keeps the order of quarantine.
     QCoro::Task<bool> disableItem(DesktopPersistenceItem item);
     QCoro::Task<QList<QuarantinedItem>> getQuarantinedItems();
     QCoro::Task<bool> restoreItem(QString id);
@@ -208,6 +217,7 @@ private:
     QCoro::Task<> saveCachedResults();
     QCoro::Task<> loadCachedResults();
     QCoro::Task<bool> disableWindowsItem(DesktopPersistenceItem item);
+    QCoro::Task<> settlePendingEntries();
     QCoro::Task<> enrichConnections();
 
     ScanRunner m_scanRunner;
@@ -220,6 +230,8 @@ private:
     bool m_cacheRestored = false;
     QList<ScanStageGap> m_cachedNotChecked;
     mutable std::optional<QList<ScanStageGap>> m_unavailableHere;
+    // The ids of the quarantine entries being changed now.
+    std::shared_ptr<QSet<QString>> m_changing = std::make_shared<QSet<QString>>();
 
     std::optional<ExtensionSummary> m_hostBrowserExtensions;
     bool m_isLoadingHostExtensions = false;

@@ -4,6 +4,7 @@
 #include "core/error_text.h"
 #include "core/iso_date_time.h"
 #include "core/preference_store.h"
+#include "models/api/json_reader.h"
 #include "platform/wifi_channel.h"
 #include "services/api/kavandor_api_client.h"
 #include "services/notifications/notification_service.h"
@@ -43,10 +44,10 @@ int integer(const QJsonObject &json, const char *key, int fallback)
         return fallback;
     if (!value.isDouble())
         throw RogueApFormatError(std::string("\"") + key + "\" is not a number");
-    const double number = std::trunc(value.toDouble());
-    if (!std::isfinite(number) || std::abs(number) > 1e9)
+    const std::optional<int> number = json::toInteger(value.toDouble());
+    if (!number || *number > 1'000'000'000 || *number < -1'000'000'000)
         throw RogueApFormatError(std::string("\"") + key + "\" is out of range");
-    return static_cast<int>(number);
+    return *number;
 }
 
 } // namespace
@@ -269,6 +270,7 @@ QCoro::Task<> RogueAPProvider::scanForAPs()
         step(0.2, QStringLiteral("Scanning nearby networks..."));
         QList<QVariantMap> found;
         bool unavailable = false;
+        std::optional<QString> wifiError;
         try {
             found = (co_await WifiChannel::scanWifiNetworks()).value_or(QList<QVariantMap>());
         } catch (const WifiChannelError &error) {
@@ -278,6 +280,8 @@ QCoro::Task<> RogueAPProvider::scanForAPs()
             } else if (error.failure() == WifiFailure::platformError) {
                 qDebug().noquote() << "Platform WiFi scan failed: " + error.code() + u' ' + error.message();
                 unavailable = error.code() == QLatin1String("UNSUPPORTED");
+                if (!unavailable)
+                    wifiError = QStringLiteral("Wi-Fi scan failed: ") + error.message();
             } else {
                 throw;
             }
@@ -286,8 +290,10 @@ QCoro::Task<> RogueAPProvider::scanForAPs()
             co_return;
         // Nothing was looked at: the scan ends here, and the lists keep what an earlier scan found.
         m_wifiUnavailable = unavailable;
-        if (unavailable) {
-            m_statusMessage = QStringLiteral("Not available on this device");
+        m_scanError = wifiError;
+        if (unavailable || wifiError) {
+            m_statusMessage =
+                unavailable ? QStringLiteral("Not available on this device") : QStringLiteral("Scan failed");
             m_progress = 1;
             m_scanning = false;
             Q_EMIT changed();
@@ -328,6 +334,9 @@ QCoro::Task<> RogueAPProvider::scanForAPs()
         logFailure("Rogue AP scan failed: ", std::current_exception());
         if (!self)
             co_return;
+        m_scanError = QStringLiteral("Rogue AP scan failed: ") + errorText(std::current_exception());
+        m_statusMessage = QStringLiteral("Scan failed");
+        m_progress = 1;
     }
     m_scanning = false;
     Q_EMIT changed();

@@ -121,6 +121,10 @@ public:
     // Whether the last scan could not ask the Wi-Fi component for the access points in range (none
     // serves the channel here, or it cannot scan on this device); cleared once a scan reaches it.
     bool isWifiUnavailable() const { return m_wifiUnavailable; }
+    // Why the last scan failed (the Wi-Fi component's own error, or the backend's); none once a scan
+    // completes or finds Wi-Fi unavailable. A failed scan looked at nothing: its empty lists rule
+    // nothing out.
+    const std::optional<QString> &scanError() const { return m_scanError; }
     double progress() const { return m_progress; }
     const QString &statusMessage() const { return m_statusMessage; }
     bool autoProtect() const { return m_autoProtect; }
@@ -144,6 +148,7 @@ private:
     bool m_loading = false;
     bool m_scanning = false;
     bool m_wifiUnavailable = false;
+    std::optional<QString> m_scanError;
     double m_progress = 0;
     QString m_statusMessage;
     bool m_autoProtect = true;

@@ -105,6 +105,21 @@ qint64 requiredInt(const QJsonObject &object, const QString &key)
     return require(optInt(object, key), key);
 }
 
+int truncatedInt(const QJsonObject &object, const QString &key, int fallback)
+{
+    const auto value = present(object, key);
+    if (!value)
+        return fallback;
+    if (!value->isDouble())
+        wrongType(key, "a number", *value);
+    const auto integer = toInteger<int>(value->toDouble());
+    if (!integer)
+        throw JsonTypeError(QStringLiteral("%1: expected a number in the range of an integer, got %2")
+                                .arg(key)
+                                .arg(value->toDouble()));
+    return *integer;
+}
+
 std::optional<double> optNumber(const QJsonObject &object, const QString &key)
 {
     const auto value = present(object, key);

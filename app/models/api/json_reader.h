@@ -12,9 +12,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 namespace kav::app {
 
@@ -47,6 +50,28 @@ QString requiredString(const QJsonObject &object, const QString &key);
 std::optional<qint64> optInt(const QJsonObject &object, const QString &key);
 qint64 integer(const QJsonObject &object, const QString &key, qint64 fallback = 0);
 qint64 requiredInt(const QJsonObject &object, const QString &key);
+
+// The one conversion of a wire number (a JSON number, any double read from outside) to an integer
+// type: truncated toward zero; nullopt for NaN, an infinity, or a value the type cannot hold, whose
+// cast would be undefined behaviour.
+template<typename Int = int> std::optional<Int> toInteger(double number)
+{
+    static_assert(std::is_integral_v<Int> && !std::is_same_v<Int, bool>);
+    if (!std::isfinite(number))
+        return std::nullopt;
+    const double whole = std::trunc(number);
+    // 2^digits is exactly one past the largest value and exact in a double; so is the smallest
+    // value of a signed type, its negation.
+    const double end = std::ldexp(1.0, std::numeric_limits<Int>::digits);
+    const double lowest = std::is_signed_v<Int> ? -end : 0.0;
+    if (whole < lowest || whole >= end)
+        return std::nullopt;
+    return static_cast<Int>(whole);
+}
+
+// An int field by that conversion: `fallback` when missing or null; a number no int can hold, or
+// another JSON type, throws JsonTypeError naming the key.
+int truncatedInt(const QJsonObject &object, const QString &key, int fallback = 0);
 
 // Any JSON number.
 std::optional<double> optNumber(const QJsonObject &object, const QString &key);

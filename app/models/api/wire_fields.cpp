@@ -14,9 +14,10 @@ std::optional<qint64> optTruncatedInt(const QJsonObject &object, const QString &
     const auto number = json::optNumber(object, key);
     if (!number)
         return std::nullopt;
-    if (!std::isfinite(*number) || std::fabs(*number) > 9.2e18)
+    const auto integer = json::toInteger<qint64>(*number);
+    if (!integer)
         throw JsonTypeError(QStringLiteral("%1: expected an integer, got %2").arg(key).arg(*number));
-    return static_cast<qint64>(std::trunc(*number));
+    return *integer;
 }
 
 qint64 truncatedInt(const QJsonObject &object, const QString &key, qint64 fallback)

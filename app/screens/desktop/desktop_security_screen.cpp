@@ -718,6 +718,8 @@ void DesktopSecurityScreen::renderQuarantine(Column &page)
                           text(QStringLiteral("Quarantined ") + date, TextRole::label, Ink::secondary)};
         if (!item.restorePath.isEmpty())
             lines << text(item.restorePath, TextRole::mono, Ink::muted, Wrap::oneLine);
+        if (const QString note = item.pendingNote(); !note.isEmpty())
+            lines << text(note, TextRole::label, Ink::warning);
         QWidget *restore = nullptr;
         if (item.canAutoRestore()) {
             restore = iconButton(

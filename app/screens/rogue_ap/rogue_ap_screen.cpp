@@ -278,7 +278,7 @@ QWidget *RogueAPScreen::buildHeader()
     if (!m_provider.isScanning() && !m_provider.isLoading()) {
         const RogueAPStats &stats = m_provider.stats();
         // Nothing was scanned: the counters show no numbers rather than a clean zero.
-        const bool unchecked = m_provider.isWifiUnavailable();
+        const bool unchecked = m_provider.isWifiUnavailable() || m_provider.scanError();
         const struct {
             QString label;
             int value;
@@ -306,9 +306,22 @@ QWidget *RogueAPScreen::buildHeader()
     return column(Gap::sm, parts);
 }
 
+QWidget *RogueAPScreen::scanFailedView()
+{
+    auto *view = new StateView;
+    view->setObjectName(QStringLiteral("scanFailedState"));
+    view->showError(m_provider.scanError().value_or(QString()),
+                    [this] { startDetached(m_provider.scanForAPs(), "RogueAPScreen.scan"); });
+    return view;
+}
+
 void RogueAPScreen::renderNearby(Column &column)
 {
     const QList<DetectedAP> &all = m_provider.accessPoints();
+    if (all.isEmpty() && m_provider.scanError()) {
+        column.add(scanFailedView());
+        return;
+    }
     if (all.isEmpty() && m_provider.isWifiUnavailable()) {
         column.add(notCheckedView(QStringLiteral("Nearby Networks Not Checked"),
                                   QStringLiteral("Wi-Fi scanning is not available on this device, so nearby "
@@ -373,6 +386,10 @@ void RogueAPScreen::renderThreats(Column &column)
             matches(m_search, ap.ssid, ap.bssid))
             threats << ap;
     // The last scan looked at nothing, so an empty list rules nothing out.
+    if (threats.isEmpty() && m_provider.scanError()) {
+        column.add(scanFailedView());
+        return;
+    }
     if (threats.isEmpty() && m_provider.isWifiUnavailable()) {
         column.add(notCheckedView(QStringLiteral("Threats Not Checked"),
                                   QStringLiteral("Nearby networks could not be checked on this device, so "

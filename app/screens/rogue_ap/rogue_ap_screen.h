@@ -41,6 +41,7 @@ protected:
 
 private:
     QWidget *buildHeader();
+    QWidget *scanFailedView();
     void renderNearby(Column &column);
     void renderThreats(Column &column);
     void renderTrusted(Column &column);

@@ -42,8 +42,8 @@ FileReputation FileReputation::fromJson(const QJsonObject &json)
 {
     FileReputation reputation;
     reputation.found = json::boolean(json, QStringLiteral("found"), false);
-    reputation.detections = int(std::trunc(json::number(json, QStringLiteral("detections"), 0)));
-    reputation.totalEngines = int(std::trunc(json::number(json, QStringLiteral("total_engines"), 0)));
+    reputation.detections = json::truncatedInt(json, QStringLiteral("detections"), 0);
+    reputation.totalEngines = json::truncatedInt(json, QStringLiteral("total_engines"), 0);
     reputation.malicious = json::boolean(json, QStringLiteral("malicious"), false);
     reputation.sha256 =
         json::optString(json, QStringLiteral("sha256")).value_or(json::string(json, QStringLiteral("hash")));
@@ -98,13 +98,17 @@ std::optional<QJsonObject> signingRecord(const QString &path, const QByteArray &
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();
-    const int status = int(std::trunc(json::number(object, QStringLiteral("Status"), 1)));
+    // PowerShell's [int] of the status enumeration: a whole number, else the answer is not one.
+    const double statusNumber = json::number(object, QStringLiteral("Status"), 1);
+    const std::optional<int> status = json::toInteger(statusNumber);
+    if (!status || *status != statusNumber)
+        return std::nullopt;
     QJsonObject record;
     record.insert(QStringLiteral("name"), windowsFileName(path));
     record.insert(QStringLiteral("bundle_id"), QString());
     record.insert(QStringLiteral("path"), path);
-    record.insert(QStringLiteral("is_signed"), status != 2);
-    record.insert(QStringLiteral("is_valid"), status == 0);
+    record.insert(QStringLiteral("is_signed"), *status != 2);
+    record.insert(QStringLiteral("is_valid"), *status == 0);
     record.insert(QStringLiteral("developer"),
                   developerFromSubject(json::optString(object, QStringLiteral("Subject"))));
     record.insert(QStringLiteral("team_id"), QJsonValue::Null);
@@ -136,7 +140,8 @@ std::optional<QString> digestFromCertutil(const QString &output)
             continue;
         // Older certutil versions print the digest as spaced byte pairs; count digits, not columns.
         const QString digits = QString(line).remove(blanks).toLower();
-        if (digits.size() >= 64)
+        // Exactly a SHA-256 digest: the first 64 digits of a longer one are no digest of the file.
+        if (digits.size() == 64)
             return digits;
     }
     return std::nullopt;

@@ -41,7 +41,8 @@ struct FileReputation {
     QString sha256; // "sha256", else "hash"
 
     bool flagged() const { return malicious || detections > 0; }
-    // Missing or null keys take the defaults; another JSON type throws JsonTypeError.
+    // Missing or null keys take the defaults; another JSON type, or a count no int can hold, throws
+    // JsonTypeError.
     static FileReputation fromJson(const QJsonObject &json);
 };
 
@@ -59,7 +60,7 @@ QStringList candidatePaths(const QStringList &commands);
 // The signer's common name: the text after "CN=" up to the next comma, else the whole subject.
 QString developerFromSubject(const std::optional<QString> &subject);
 // The result record of one file from PowerShell's compact JSON answer; nullopt when it is not an
-// object.
+// object or its status is not a whole number in the range of an int.
 std::optional<QJsonObject> signingRecord(const QString &path, const QByteArray &answer);
 // Unsigned first, then invalid, then valid.
 void sortRecords(QList<QJsonObject> &records);

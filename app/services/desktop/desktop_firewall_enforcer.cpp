@@ -39,18 +39,28 @@ AddressFamily classify(const QString &entry)
     const QString text = entry.trimmed();
     if (text.isEmpty())
         return AddressFamily::invalid;
+    // The entry goes into a batch file run as administrator: nothing but address characters, so no
+    // line break or blank inside it can start a command line of its own. (A "$" anchor would also
+    // match before a final line break, so the patterns below are anchored to the whole text.)
+    static const QRegularExpression addressCharacters(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f:./]+")));
+    if (!addressCharacters.match(text).hasMatch())
+        return AddressFamily::invalid;
     QString addressText = text;
     std::optional<int> prefix;
     if (const qsizetype slash = text.indexOf(u'/'); slash >= 0) {
-        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,3}$"));
+        static const QRegularExpression digits(
+            QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,3}")));
         const QString prefixText = text.mid(slash + 1);
         if (!digits.match(prefixText).hasMatch())
             return AddressFamily::invalid;
         prefix = prefixText.toInt();
         addressText = text.left(slash);
     }
-    static const QRegularExpression dotted(QStringLiteral("^[0-9]{1,3}(\\.[0-9]{1,3}){3}$"));
-    static const QRegularExpression ipv6Characters(QStringLiteral("^[0-9A-Fa-f:.]+$"));
+    static const QRegularExpression dotted(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,3}(\\.[0-9]{1,3}){3}")));
+    static const QRegularExpression ipv6Characters(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f:.]+")));
     const bool looksV4 = dotted.match(addressText).hasMatch();
     const bool looksV6 = addressText.contains(u':') && ipv6Characters.match(addressText).hasMatch();
     QHostAddress address;

@@ -1,5 +1,7 @@
 #include "services/desktop/ordered_json.h"
 
+#include "models/api/json_reader.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -58,7 +60,66 @@ void newline(QByteArray &out, bool indented, int depth)
     out += QByteArray(depth * 2, ' ');
 }
 
+// The value whose first token `first` was just read; nullopt when the text fails inside it.
+std::optional<OrderedJson> parseValue(JsonTokenizer &tokens, JsonToken first)
+{
+    switch (first) {
+    case JsonToken::null:
+        return OrderedJson();
+    case JsonToken::trueValue:
+        return OrderedJson(true);
+    case JsonToken::falseValue:
+        return OrderedJson(false);
+    case JsonToken::string:
+        return OrderedJson(tokens.string().decoded());
+    case JsonToken::number: {
+        const QByteArray text = tokens.number().toByteArray();
+        bool ok = false;
+        if (!tokens.numberIsReal()) {
+            const qint64 integer = text.toLongLong(&ok);
+            if (ok)
+                return OrderedJson(integer);
+        }
+        return OrderedJson(text.toDouble());
+    }
+    case JsonToken::beginArray: {
+        OrderedJson array = OrderedJson::array();
+        for (JsonToken token = tokens.next(); token != JsonToken::endArray; token = tokens.next()) {
+            auto element = parseValue(tokens, token);
+            if (!element)
+                return std::nullopt;
+            array.append(std::move(*element));
+        }
+        return array;
+    }
+    case JsonToken::beginObject: {
+        OrderedJson object = OrderedJson::object();
+        for (JsonToken token = tokens.next(); token != JsonToken::endObject; token = tokens.next()) {
+            if (token != JsonToken::key)
+                return std::nullopt;
+            const QString key = tokens.string().decoded();
+            auto member = parseValue(tokens, tokens.next());
+            if (!member)
+                return std::nullopt;
+            object.insert(key, std::move(*member));
+        }
+        return object;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
+
+std::optional<OrderedJson> OrderedJson::parse(QByteArrayView text, JsonTokenizer::Mode mode)
+{
+    JsonTokenizer tokens(text, mode);
+    auto value = parseValue(tokens, tokens.next());
+    if (!value || tokens.next() != JsonToken::end)
+        return std::nullopt;
+    return value;
+}
 
 OrderedJson OrderedJson::array()
 {
@@ -80,9 +141,12 @@ OrderedJson OrderedJson::fromJsonValue(const QJsonValue &value)
     case QJsonValue::Bool:
         return OrderedJson(value.toBool());
     case QJsonValue::Double: {
+        // A whole number within a double's exact integers is written as an integer; the range is
+        // checked before any cast (the cast of 1e99 would be undefined).
         const double number = value.toDouble();
-        if (number == static_cast<double>(static_cast<qint64>(number)) && qAbs(number) < 9.0e15)
-            return OrderedJson(static_cast<qint64>(number));
+        const auto whole = json::toInteger<qint64>(number);
+        if (whole && static_cast<double>(*whole) == number && qAbs(number) < 9.0e15)
+            return OrderedJson(*whole);
         return OrderedJson(number);
     }
     case QJsonValue::String:
@@ -116,6 +180,27 @@ OrderedJson &OrderedJson::insert(const QString &key, OrderedJson value)
     }
     m_members.append({key, std::move(value)});
     return *this;
+}
+
+bool OrderedJson::remove(const QString &key)
+{
+    return m_members.removeIf([&key](const auto &member) { return member.first == key; }) > 0;
+}
+
+const OrderedJson *OrderedJson::find(const QString &key) const
+{
+    for (const auto &member : m_members)
+        if (member.first == key)
+            return &member.second;
+    return nullptr;
+}
+
+OrderedJson *OrderedJson::find(const QString &key)
+{
+    for (auto &member : m_members)
+        if (member.first == key)
+            return &member.second;
+    return nullptr;
 }
 
 OrderedJson &OrderedJson::append(OrderedJson value)

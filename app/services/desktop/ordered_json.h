@@ -1,12 +1,16 @@
 #pragma once
 // A JSON value whose objects keep their keys in insertion order (QJsonObject sorts them), for the
 // stored and exported files whose key order is fixed.
+#include "models/api/json_tokenizer.h"
+
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace kav::app {
@@ -28,11 +32,20 @@ public:
     static OrderedJson object();
     // A QJsonValue as it stands (objects come in QJsonObject's key order).
     static OrderedJson fromJsonValue(const QJsonValue &value);
+    // A JSON text with its objects' keys in the order written (a key written twice keeps its first
+    // place and its last value); nullopt when the text is not JSON in `mode`.
+    static std::optional<OrderedJson> parse(QByteArrayView text,
+                                            JsonTokenizer::Mode mode = JsonTokenizer::Mode::strict);
 
     Kind kind() const { return m_kind; }
 
     // Objects: appends `key`, or replaces its value where it stands.
     OrderedJson &insert(const QString &key, OrderedJson value);
+    // Objects: removes `key`; false when there was none.
+    bool remove(const QString &key);
+    // Objects: the value of `key`, or nullptr.
+    const OrderedJson *find(const QString &key) const;
+    OrderedJson *find(const QString &key);
     // Arrays: appends.
     OrderedJson &append(OrderedJson value);
 

@@ -1,6 +1,7 @@
 #include "widgets/sms/sms_widgets.h"
 
 #include "core/clock.h"
+#include "models/api/json_reader.h"
 #include "presentation/kit/color_box.h"
 #include "presentation/kit/layout.h"
 #include "presentation/kit/tint_button.h"
@@ -241,9 +242,17 @@ QColor smsSenderColor(const SmsMessage &message)
     return argb(palette[qHash(message.sender, 0) % 8]);
 }
 
+int smsPercent(double fraction)
+{
+    // A wire value no int can hold as a percentage (1e99) is off the scale at its end.
+    if (const auto percent = json::toInteger(fraction * 100))
+        return *percent;
+    return fraction > 0 ? 100 : 0;
+}
+
 QString smsRiskText(double confidence)
 {
-    return QStringLiteral("Risk: %1%").arg(int(std::trunc(confidence * 100)));
+    return QStringLiteral("Risk: %1%").arg(smsPercent(confidence));
 }
 
 // ---- ThreatLevelBadge
@@ -414,7 +423,7 @@ SenderAnalysisCard::SenderAnalysisCard(const SenderAnalysis &analysis, QWidget *
                            : analysis.riskScore >= 0.4 ? AppColors::amberInk()
                                                        : AppColors::accentInk();
     line(QStringLiteral("chart_2"), QStringLiteral("Risk Score"),
-         QStringLiteral("%1%").arg(int(std::trunc(analysis.riskScore * 100))), riskInk);
+         QStringLiteral("%1%").arg(smsPercent(analysis.riskScore)), riskInk);
     for (const QString &note : analysis.notes.value_or(QStringList())) {
         lines << kav::app::row(Gap::sm,
                                {icon(QStringLiteral("danger_triangle"), IconSize::small, Ink::secondary),

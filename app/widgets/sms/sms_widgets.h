@@ -29,6 +29,9 @@ QString smsAgeText(const QDateTime &then, const QDateTime &now);
 QString smsSenderInitial(const QString &sender);
 // The verdict colour for a message with threats, else a palette colour stable for the sender.
 QColor smsSenderColor(const SmsMessage &message);
+// A wire fraction (0.42) as a whole percentage (42), truncated; a value no int can hold as a
+// percentage is 100 above zero and 0 otherwise.
+int smsPercent(double fraction);
 // "Risk: 87%" from a confidence of 0.876.
 QString smsRiskText(double confidence);
 

@@ -401,6 +401,20 @@ private Q_SLOTS:
         QCOMPARE(cache.getLastUpdateTime(), std::optional<QDateTime>(f.clock.now()));
         QVERIFY(!cache.needsUpdate());
 
+        // The log counts what the file holds: an indicator that cannot be written is not saved.
+        {
+            ThreatIntelligenceData withUnwritable = data;
+            IndicatorOfCompromise unwritable = data.domains.value(QStringLiteral("evil.example"));
+            unwritable.value = QStringLiteral("lost.example");
+            unwritable.firstSeen = QDateTime();
+            withUnwritable.domains.insert(unwritable.value, unwritable);
+            LogCapture log;
+            QVERIFY(cache.saveIntelligence(withUnwritable));
+            QVERIFY(log.contains(QStringLiteral("[Cache] Saved 2 indicators")));
+            QVERIFY(!log.contains(QStringLiteral("[Cache] Saved 3 indicators")));
+            QCOMPARE(cache.loadIntelligence()->totalIndicators(), 2);
+        }
+
         {
             QFile file(f.cacheFile());
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -184,6 +184,21 @@ private slots:
         QCOMPARE(m_env.backend().count("GET", DashboardProtectionPath), 1);
     }
 
+    // A score beyond any int is no score, not whatever its cast gave.
+    void outOfRangeScoreIsNoScore()
+    {
+        QJsonObject summary =
+            kav::test::RealtimeBackendFixture::dashboardSample(QStringLiteral("dashboard_summary.json"));
+        QJsonObject protection = summary.value("protection").toObject();
+        protection.insert("score", 1e99);
+        summary.insert("protection", protection);
+        m_env.serveDashboardSamples(summary);
+        DashboardProvider provider;
+        await(provider.refresh());
+        QVERIFY(provider.summary());
+        QCOMPARE(provider.securityScore(), -1);
+    }
+
     void gettersReadTheAnswers()
     {
         m_env.serveDashboardSamples();

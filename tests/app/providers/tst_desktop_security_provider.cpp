@@ -99,8 +99,15 @@ private Q_SLOTS:
     void untrustedIndex();
     void damagedIndexIsKeptAside();
     void deleteStrayAndUnknown();
+    void intentRecordedBeforeTheChange();
+    void interruptedChangeSettles_data();
+    void interruptedChangeSettles();
+    void indexKeepsQuarantineOrder();
+    void changeUnderWayIsLeftAlone();
+    void missingToolLeavesNoEntry();
 
     void reputationMarks();
+    void reputationCountOutOfRange();
     void linuxConnectionsMarked();
 
     void listEntryFromBackend();
@@ -549,15 +556,15 @@ void TestDesktopSecurityProvider::failedBackupKeepsValue()
     QCOMPARE(tools.invocations(QStringLiteral("reg")).size(), 1); // no delete
     QCOMPARE(provider().items().size(), 1);
 
-    // A refused delete leaves the backup as a stray file that can only be deleted.
+    // A refused delete changed nothing: neither its entry nor its backup stays behind.
     tools.addScript(QStringLiteral("reg"), regScript(0, 1));
     QVERIFY(!await(provider().disableItem(provider().items().at(0))));
     QVERIFY(provider().error()->startsWith(
         QStringLiteral("reg delete failed for %1\\Evil (exit 1): ").arg(kRunKey)));
-    const QList<QuarantinedItem> listed = await(provider().getQuarantinedItems());
-    QCOMPARE(listed.size(), 1);
-    QCOMPARE(listed.at(0).typeLabel, QStringLiteral("Unknown"));
-    QVERIFY(!listed.at(0).canAutoRestore());
+    QVERIFY(await(provider().getQuarantinedItems()).isEmpty());
+    QVERIFY(index().isEmpty());
+    QCOMPARE(QDir(quarantine()).entryList(QDir::Files | QDir::Hidden), QStringList{".metadata.json"});
+    QCOMPARE(provider().items().size(), 1);
 }
 
 void TestDesktopSecurityProvider::unsupportedKindsAndForeignItems_data()
@@ -704,6 +711,199 @@ void TestDesktopSecurityProvider::deleteStrayAndUnknown()
     QCOMPARE(*provider().error(), QStringLiteral("Quarantined item not found: nothing"));
 }
 
+void TestDesktopSecurityProvider::intentRecordedBeforeTheChange()
+{
+    // The fake tools keep a copy of the index as it was when the change ran.
+    FakeTools tools;
+    const QByteArray keepIndex = "cp \"$KAV_QUARANTINE/.metadata.json\" \"$KAV_FAKE_DATA/index-at-change\"\n";
+    tools.addScript(QStringLiteral("reg"),
+                    "if [[ $1 == delete ]]; then " + keepIndex + "fi\n" + regScript(0, 0));
+    tools.addScript(QStringLiteral("schtasks"), keepIndex + "echo SUCCESS");
+    qputenv("KAV_QUARANTINE", QFile::encodeName(quarantine()));
+    const QString seen = tools.dir() + QStringLiteral("/.data/index-at-change");
+    auto indexAtChange = [&seen] {
+        QFile file(seen);
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                              : QJsonObject();
+    };
+    scanWith({scanned("run-1", WindowsPersistenceType::registryRunKey, WindowsItemRisk::high,
+                      QStringLiteral("Evil"), kRunKey)});
+    QVERIFY(await(provider().disableItem(provider().items().at(0))));
+    const QString id = kRunKey + QStringLiteral("\\Evil");
+    const QJsonObject during = indexAtChange().value(id).toObject();
+    QCOMPARE(during.value("pending").toString(), QStringLiteral("disable"));
+    QCOMPARE(during.value("registry_backup").toString(),
+             index().value(id).toObject().value("registry_backup"));
+    QVERIFY(!index().value(id).toObject().contains("pending"));
+
+    const QString task = QStringLiteral("\\Vendor\\Update");
+    scanWith({scanned("t", WindowsPersistenceType::scheduledTask, WindowsItemRisk::high,
+                      QStringLiteral("Update"), task)});
+    QVERIFY(await(provider().disableItem(provider().items().at(0))));
+    QCOMPARE(indexAtChange().value(task).toObject().value("pending").toString(), QStringLiteral("disable"));
+    QVERIFY(await(provider().restoreItem(task)));
+    QCOMPARE(indexAtChange().value(task).toObject().value("pending").toString(), QStringLiteral("restore"));
+    QVERIFY(!index().contains(task));
+    qunsetenv("KAV_QUARANTINE");
+}
+
+void TestDesktopSecurityProvider::interruptedChangeSettles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("pending");
+    QTest::addColumn<int>("systemState"); // 0 active, 1 disabled, 2 the tool cannot tell
+    QTest::addColumn<QString>("outcome"); // "quarantined", "gone" or "pending"
+    for (const char *kind : {"registry", "task", "service"}) {
+        for (const char *pending : {"disable", "restore"}) {
+            const QString name = QStringLiteral("%1 %2, ").arg(kind, pending);
+            QTest::newRow(qPrintable(name + "active")) << kind << pending << 0 << "gone";
+            QTest::newRow(qPrintable(name + "disabled")) << kind << pending << 1 << "quarantined";
+            QTest::newRow(qPrintable(name + "unknown")) << kind << pending << 2 << "pending";
+        }
+    }
+}
+
+void TestDesktopSecurityProvider::interruptedChangeSettles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, pending);
+    QFETCH(int, systemState);
+    QFETCH(QString, outcome);
+    FakeTools tools;
+    const int unknownExit = 5;
+    const int regExit = systemState == 0 ? 0 : systemState == 1 ? 1 : unknownExit;
+    tools.addScript(QStringLiteral("reg"), QByteArray("exit ") + QByteArray::number(regExit));
+    tools.add(QStringLiteral("schtasks"),
+              systemState == 2 ? QByteArray("ERROR: The system cannot find the file specified.\r\n")
+                               : QByteArray("TaskName:  \\Update\r\nStatus:    ") +
+                                     (systemState == 1 ? "Disabled" : "Ready") + "\r\n",
+              systemState == 2 ? 1 : 0);
+    tools.add(QStringLiteral("sc"),
+              QByteArray("SERVICE_NAME: Updater\r\n        START_TYPE         : ") +
+                  (systemState == 1 ? "4   DISABLED" : "2   AUTO_START") + "\r\n",
+              systemState == 2 ? 1060 : 0);
+
+    QDir().mkpath(quarantine());
+    const QString backup = quarantine() + QStringLiteral("/registry_Evil_1.reg");
+    QJsonObject entry{{"original_path", kind == "task" ? "\\Update" : kRunKey},
+                      {"name", kind == "service" ? "Updater" : "Evil"},
+                      {"is_registry", kind == "registry"},
+                      {"is_task", kind == "task"},
+                      {"is_service", kind == "service"},
+                      {"pending", pending}};
+    if (kind == "registry") {
+        entry.insert("registry_backup", backup);
+        entry.insert("registry_key", kRunKey);
+        QFile file(backup);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Windows Registry Editor Version 5.00\r\n");
+    }
+    const QString id = kind == "task" ? "\\Update" : kind == "service" ? "Updater" : kRunKey + "\\Evil";
+    QFile file(quarantine() + QStringLiteral("/.metadata.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(QJsonObject{{id, entry}}).toJson());
+    file.close();
+
+    await(provider().init());
+    const QList<QuarantinedItem> listed = await(provider().getQuarantinedItems());
+    if (outcome == "gone") {
+        QVERIFY(listed.isEmpty());
+        QVERIFY(index().isEmpty());
+        QVERIFY(!QFile::exists(backup));
+        return;
+    }
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.at(0).id, id);
+    QCOMPARE(listed.at(0).pendingChange, outcome == "pending" ? pending : QString());
+    QCOMPARE(listed.at(0).pendingNote().isEmpty(), outcome != "pending");
+    QCOMPARE(index().value(id).toObject().contains("pending"), outcome == "pending");
+    if (kind == "registry") {
+        QVERIFY(QFile::exists(backup));
+        QVERIFY(listed.at(0).canAutoRestore());
+    }
+}
+
+void TestDesktopSecurityProvider::indexKeepsQuarantineOrder()
+{
+    FakeTools tools;
+    tools.add(QStringLiteral("schtasks"), "SUCCESS\r\n");
+    // An index as earlier versions wrote it (keys sorted, no pending marks) loads as it stands.
+    QDir().mkpath(quarantine());
+    QFile file(quarantine() + QStringLiteral("/.metadata.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"\\Old":{"is_registry":false,"is_service":false,"is_task":true,"name":"Old",)"
+               R"("original_path":"\\Old","quarantined_at":"2025-03-01T10:00:00.000",)"
+               R"("type_display_name":"Scheduled Task"}})");
+    file.close();
+    scanWith({scanned("z", WindowsPersistenceType::scheduledTask, WindowsItemRisk::high,
+                      QStringLiteral("Zeta"), QStringLiteral("\\Zeta")),
+              scanned("a", WindowsPersistenceType::scheduledTask, WindowsItemRisk::high,
+                      QStringLiteral("Alpha"), QStringLiteral("\\Alpha"))});
+    QVERIFY(await(provider().disableItem(provider().items().at(0))));
+    QVERIFY(await(provider().disableItem(provider().items().at(0))));
+    QStringList ids;
+    for (const QuarantinedItem &item : await(provider().getQuarantinedItems()))
+        ids.append(item.id);
+    QCOMPARE(ids, (QStringList{"\\Old", "\\Zeta", "\\Alpha"}));
+
+    // The entries and their keys stay in their fixed order on disk.
+    QFile written(quarantine() + QStringLiteral("/.metadata.json"));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray text = written.readAll();
+    QVERIFY(text.indexOf("\\\\Old") < text.indexOf("\\\\Zeta"));
+    QVERIFY(text.indexOf("\\\\Zeta") < text.indexOf("\\\\Alpha"));
+    const qsizetype zeta = text.indexOf("\"\\\\Zeta\":{");
+    QVERIFY(zeta >= 0);
+    QVERIFY(text.mid(zeta).startsWith(
+        "\"\\\\Zeta\":{\"original_path\":\"\\\\Zeta\",\"name\":\"Zeta\",\"type\":"));
+    // The old entry keeps its place and its keys after a restore of the one after it.
+    QVERIFY(await(provider().restoreItem(QStringLiteral("\\Zeta"))));
+    ids.clear();
+    for (const QuarantinedItem &item : await(provider().getQuarantinedItems()))
+        ids.append(item.id);
+    QCOMPARE(ids, (QStringList{"\\Old", "\\Alpha"}));
+}
+
+void TestDesktopSecurityProvider::changeUnderWayIsLeftAlone()
+{
+    // reg delete takes a while; meanwhile the entry is pending and the system still has the value.
+    FakeTools tools;
+    tools.addScript(QStringLiteral("reg"), "if [[ $1 == delete ]]; then sleep 0.3; fi\n" + regScript(0, 0));
+    scanWith({scanned("run-1", WindowsPersistenceType::registryRunKey, WindowsItemRisk::high,
+                      QStringLiteral("Evil"), kRunKey)});
+    const DesktopPersistenceItem item = provider().items().at(0);
+    QCoro::Task<bool> first = provider().disableItem(item);
+    QTRY_VERIFY(index().value(kRunKey + QStringLiteral("\\Evil")).toObject().contains("pending"));
+
+    // A second change of the same item is refused, and a listing does not settle it.
+    QVERIFY(!await(provider().disableItem(item)));
+    QCOMPARE(*provider().error(),
+             QStringLiteral("This item is being changed already; try again when it is done."));
+    const QList<QuarantinedItem> during = await(provider().getQuarantinedItems());
+    QCOMPARE(during.size(), 1);
+    QCOMPARE(during.at(0).pendingChange, QStringLiteral("disable"));
+    QVERIFY(!await(provider().deleteQuarantinedItem(during.at(0).id)));
+
+    QVERIFY(await(std::move(first)));
+    const QList<QuarantinedItem> after = await(provider().getQuarantinedItems());
+    QCOMPARE(after.size(), 1);
+    QVERIFY(after.at(0).pendingChange.isEmpty() && after.at(0).canAutoRestore());
+    for (const QStringList &run : tools.invocations(QStringLiteral("reg")))
+        QVERIFY(run.at(0) != QStringLiteral("query")); // nothing was settled against the system
+}
+
+void TestDesktopSecurityProvider::missingToolLeavesNoEntry()
+{
+    // No reg on the search path: nothing ran, so nothing is recorded and no file stays.
+    scanWith({scanned("run-1", WindowsPersistenceType::registryRunKey, WindowsItemRisk::high,
+                      QStringLiteral("Evil"), kRunKey)});
+    QVERIFY(!await(provider().disableItem(provider().items().at(0))));
+    QVERIFY(provider().error()->startsWith(QStringLiteral("Failed to disable item: ")));
+    QVERIFY(index().isEmpty());
+    QCOMPARE(QDir(quarantine()).entryList(QDir::Files | QDir::Hidden), QStringList{".metadata.json"});
+    QCOMPARE(provider().items().size(), 1);
+}
+
 void TestDesktopSecurityProvider::reputationMarks()
 {
     FakeTools tools;
@@ -738,6 +938,22 @@ void TestDesktopSecurityProvider::reputationMarks()
         asked.append(request.path.section(u'/', -1));
     asked.removeDuplicates();                                        // the client retries a server error
     QCOMPARE(asked, (QStringList{"8.8.8.8", "1.1.1.1", "9.9.9.9"})); // 4.4.4.4 never asked after the failure
+}
+
+void TestDesktopSecurityProvider::reputationCountOutOfRange()
+{
+    // A count no int holds is an answer of another shape, not a verdict (its cast was undefined).
+    FakeTools tools;
+    tools.add(QStringLiteral("netstat"), "  Proto  Local Address  Foreign Address  State  PID\r\n"
+                                         "  TCP    192.168.1.2:5000   8.8.8.8:443   ESTABLISHED   42\r\n");
+    tools.add(QStringLiteral("tasklist"), "\"app.exe\",\"42\"\r\n");
+    m_fixture.backend().on("GET", QStringLiteral("/api/v1/desktop/virustotal/ip/8.8.8.8"),
+                           kav::test::FakeResponse::json(QJsonObject{{"malicious", 1e99}}));
+    await(provider().loadHostNetworkConnections());
+    QCOMPARE(provider().hostNetworkConnections().size(), 1);
+    QVERIFY(!provider().hostNetworkConnections().at(0).reputationChecked);
+    QCOMPARE(provider().hostNetworkErrors(),
+             QStringList{"VirusTotal enrichment unavailable for 8.8.8.8: \"malicious\" is not a count"});
 }
 
 void TestDesktopSecurityProvider::linuxConnectionsMarked()

@@ -268,6 +268,36 @@ private Q_SLOTS:
         QCOMPARE(provider.error(), std::nullopt);
     }
 
+    // A stored history that cannot be read is never replaced by the next save, only by a clear.
+    void unreadableHistoryIsKeptUntilCleared_data()
+    {
+        QTest::addColumn<QString>("stored"); // "" for a value of another type
+        QTest::newRow("not JSON") << QStringLiteral("{not json");
+        QTest::newRow("not an array") << QStringLiteral("{\"id\":\"1\"}");
+        QTest::newRow("not text") << QString();
+    }
+    void unreadableHistoryIsKeptUntilCleared()
+    {
+        QFETCH(QString, stored);
+        if (stored.isEmpty())
+            env.prefs().setBool(HistoryKey, true);
+        else
+            env.prefs().setString(HistoryKey, stored);
+        env.backend().on(
+            "POST", ScanPath,
+            FakeResponse::json(EndpointFixture::sample(QStringLiteral("links/qr_verdict.json"))));
+        QrProvider provider;
+        await(provider.init());
+        QVERIFY(await(provider.scanQrCode(QStringLiteral("https://pay.example/"))));
+        provider.removeFromHistory(QStringLiteral("no-such-id"));
+        if (stored.isEmpty())
+            QCOMPARE(env.prefs().getBool(HistoryKey), std::optional(true));
+        else
+            QCOMPARE(env.prefs().getString(HistoryKey), std::optional(stored));
+        provider.clearHistory();
+        QCOMPARE(env.prefs().getString(HistoryKey), std::optional(QStringLiteral("[]")));
+    }
+
     void restoredHistoryCountsAndStoresTheNewestHundred()
     {
         QJsonArray stored;

@@ -6,6 +6,7 @@
 #include "providers/rogue_ap_provider.h"
 #include "support/await.h"
 #include "support/endpoint_fixture.h"
+#include "support/network_fakes.h"
 
 #include <kavengine/channels.h>
 
@@ -162,19 +163,22 @@ private Q_SLOTS:
     }
 
     // A scan that cannot ask the Wi-Fi component ends at once and says so (first without any handler,
-    // then with the row's); one the component answered, even with nothing or an error of its own,
-    // goes on to the backend and clears the mark.
+    // then with the row's); a component error of its own ends the scan as failed, never as an empty
+    // clean result; one that answered, even with nothing, goes on to the backend and clears the mark.
     void wifiOutcomes_data()
     {
         QTest::addColumn<QString>("reply");
         QTest::addColumn<bool>("unavailable");
         QTest::addColumn<QString>("status");
         QTest::addColumn<int>("classified");
-        QTest::newRow("no handler") << "" << true << "Not available on this device" << 0;
-        QTest::newRow("method not served") << "missing" << true << "Not available on this device" << 0;
-        QTest::newRow("cannot scan here") << "UNSUPPORTED" << true << "Not available on this device" << 0;
-        QTest::newRow("scan failed") << "ERROR" << false << "Scan complete" << 1;
-        QTest::newRow("nothing in range") << "empty" << false << "Scan complete" << 1;
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("no handler") << "" << true << "Not available on this device" << 0 << "";
+        QTest::newRow("method not served") << "missing" << true << "Not available on this device" << 0 << "";
+        QTest::newRow("cannot scan here")
+            << "UNSUPPORTED" << true << "Not available on this device" << 0 << "";
+        QTest::newRow("scan failed") << "ERROR" << false << "Scan failed" << 0
+                                     << "Wi-Fi scan failed: no scan";
+        QTest::newRow("nothing in range") << "empty" << false << "Scan complete" << 1 << "";
     }
     void wifiOutcomes()
     {
@@ -210,6 +214,29 @@ private Q_SLOTS:
         QVERIFY(!provider.isScanning());
         QTEST(m_fixture.backend().count("POST", QStringLiteral("/api/v1/network/rogue-ap/scan")),
               "classified");
+        QTEST(provider.scanError().value_or(QString()), "failure");
+        QCOMPARE(provider.stats().totalAPs, 0);
+    }
+
+    // A backend that fails the classification fails the scan too; the next scan that completes
+    // clears the failure.
+    void backendFailureFailsTheScan()
+    {
+        kav::test::FakeWifiNative native(&m_messenger);
+        native.answers.insert("scanWifiNetworks", QVariantList{});
+        m_fixture.backend().on("POST", QStringLiteral("/api/v1/network/rogue-ap/scan"),
+                               FakeResponse::json(QJsonObject{{"access_points", "none"}}));
+        RogueAPProvider provider;
+        await(provider.scanForAPs());
+        QCOMPARE(provider.statusMessage(), QStringLiteral("Scan failed"));
+        QVERIFY(provider.scanError() &&
+                provider.scanError()->startsWith(QStringLiteral("Rogue AP scan failed: ")));
+        QVERIFY(!provider.isScanning());
+        m_fixture.backend().on("POST", QStringLiteral("/api/v1/network/rogue-ap/scan"),
+                               FakeResponse::json(QJsonObject{{"access_points", QJsonArray{}}}));
+        await(provider.scanForAPs());
+        QCOMPARE(provider.statusMessage(), QStringLiteral("Scan complete"));
+        QVERIFY(!provider.scanError());
     }
 
     void trustsOnce()

@@ -377,25 +377,54 @@ void TestDesktopSecurityScreen::quarantineTabListsTheFolder()
     QDir().mkpath(folder);
     QFile index(folder + QStringLiteral("/.metadata.json"));
     QVERIFY(index.open(QIODevice::WriteOnly));
+    // A quarantine cut short that the system cannot tell about (reg cannot answer) stays listed
+    // and says so.
+    m_tools->addScript(QStringLiteral("reg"), "exit 5");
+    const QString run = QStringLiteral("HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
     index.write(QJsonDocument(QJsonObject{{"\\Vendor\\Update",
                                            QJsonObject{{"original_path", "\\Vendor\\Update"},
                                                        {"name", "Update"},
                                                        {"type_display_name", "Scheduled Task"},
                                                        {"quarantined_at", "2025-03-05T14:07:09.123"},
-                                                       {"is_task", true}}}})
+                                                       {"is_task", true}}},
+                                          {run + QStringLiteral("\\Evil"),
+                                           QJsonObject{{"original_path", run},
+                                                       {"name", "Evil"},
+                                                       {"type_display_name", "Registry Run Key"},
+                                                       {"quarantined_at", "2025-03-05T14:08:00.000"},
+                                                       {"is_registry", true},
+                                                       {"registry_key", run},
+                                                       {"pending", "disable"}}}})
                     .toJson());
     index.close();
     QFile stray(folder + QStringLiteral("/leftover.reg"));
     QVERIFY(stray.open(QIODevice::WriteOnly));
     stray.close();
 
-    DesktopSecurityScreen screen(*m_provider, true);
-    await(screen.reloadQuarantine());
-    const QStringList texts = shownTexts(&screen);
-    QVERIFY(texts.contains(QStringLiteral("2 items quarantined")));
-    QVERIFY(texts.contains(QStringLiteral("Quarantined 5/3/2025")));
-    QVERIFY(texts.contains(QStringLiteral("Quarantined Unknown date")));
-    QVERIFY(texts.contains(folder));
+    const QString interrupted =
+        QStringLiteral("Quarantine interrupted: not yet confirmed; checked again on the next refresh");
+    {
+        DesktopSecurityScreen screen(*m_provider, true);
+        await(screen.reloadQuarantine());
+        const QStringList texts = shownTexts(&screen);
+        QVERIFY(texts.contains(QStringLiteral("3 items quarantined")));
+        QVERIFY(texts.contains(QStringLiteral("Quarantined 5/3/2025")));
+        QVERIFY(texts.contains(QStringLiteral("Quarantined Unknown date")));
+        QVERIFY(texts.contains(folder));
+        QCOMPARE(texts.count(interrupted), 1);
+    }
+    for (const Brightness brightness : {Brightness::Light, Brightness::Dark})
+        kav::test::renderScreenShots(
+            QStringLiteral("desktop-security-quarantine-interrupted"), brightness,
+            [this] { return new DesktopSecurityScreen(*m_provider, true); },
+            kav::test::OnScreen{{"3 items quarantined", interrupted}, "content"},
+            [](QWidget *widget) {
+                auto *screen = static_cast<DesktopSecurityScreen *>(widget);
+                QTRY_VERIFY(!screen->isLoading());
+                screen->tabPage()->animateToTab(3);
+                await(screen->reloadQuarantine());
+            },
+            500);
 }
 
 void TestDesktopSecurityScreen::quarantineAndRestoreFromTheScreen()

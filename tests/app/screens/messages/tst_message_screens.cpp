@@ -43,6 +43,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
 #include <memory>
 
 using namespace kav::app;
@@ -258,6 +259,11 @@ private Q_SLOTS:
         for (const auto &[sender, initial] : initials)
             QCOMPARE(smsSenderInitial(sender), initial);
         QCOMPARE(smsRiskText(0.876), QStringLiteral("Risk: 87%"));
+        // Beyond what an int holds as a percentage, the end of the scale (its cast was undefined).
+        const QList<QPair<double, int>> percents{
+            {1e99, 100}, {-1e99, 0}, {std::numeric_limits<double>::quiet_NaN(), 0}, {0.426, 42}, {1.5, 150}};
+        for (const auto &[fraction, percent] : percents)
+            QCOMPARE(smsPercent(fraction), percent);
         const QList<QPair<qint64, QString>> sizes{
             {1023, "1023 B"}, {1048575, "1024.0 KB"}, {1048576, "1.0 MB"}, {1536, "1.5 KB"}};
         for (const auto &[bytes, text] : sizes)

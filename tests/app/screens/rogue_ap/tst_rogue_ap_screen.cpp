@@ -3,8 +3,10 @@
 // counters when no Wi-Fi scan is possible, and renders in both themes.
 #include "core/platform_messenger.h"
 #include "platform/wifi_channel.h"
+#include "presentation/kit/state_view.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_theme.h"
+#include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/glass_tab_page.h"
 #include "presentation/widgets/spinner.h"
@@ -203,6 +205,42 @@ private Q_SLOTS:
         QCOMPARE(native.calls, QStringList{"scanWifiNetworks"});
     }
 
+    // A Wi-Fi scan that failed looked at nothing: the tabs show the failure with a retry, never
+    // "appears safe", and the counters show no numbers.
+    void failedWifiScan()
+    {
+        kav::test::FakeWifiNative native(&m_messenger);
+        native.failures.insert("scanWifiNetworks", QStringLiteral("the radio is off"));
+        RogueAPProvider provider;
+        auto *screen = new RogueAPScreen(provider);
+        m_navigator->setHome(screen);
+        m_navigator->show();
+        QTRY_VERIFY(provider.scanError() && !provider.isLoading() && !provider.isScanning());
+        QTRY_VERIFY(textsIn(screen).contains("Wi-Fi scan failed: the radio is off"));
+        const QStringList texts = textsIn(screen);
+        QVERIFY(!texts.contains("No Threats Detected"));
+        QVERIFY(!texts.contains("Your WiFi environment appears safe"));
+        QVERIFY(!texts.contains("No Access Points Found"));
+        QCOMPARE(screen->findChildren<StateView *>("scanFailedState").size(), 2);
+        QCOMPARE(screen->findChild<TextLabel *>("count_Safe")->text(), QStringLiteral("\u2013"));
+        QCOMPARE(m_fixture.backend().count("POST", QStringLiteral("/api/v1/network/rogue-ap/scan")), 0);
+
+        // Retry scans again; a scan that completes shows its clean result.
+        native.failures.clear();
+        native.answers.insert("scanWifiNetworks", QVariantList{});
+        m_fixture.backend().on("POST", QStringLiteral("/api/v1/network/rogue-ap/scan"),
+                               FakeResponse::json(QJsonObject{{"access_points", QJsonArray{}}}));
+        BrandButton *retry = nullptr;
+        for (auto *button : screen->findChildren<BrandButton *>("stateRetry"))
+            if (button->isVisible())
+                retry = button;
+        QVERIFY(retry);
+        retry->setFocus();
+        QTest::keyClick(retry, Qt::Key_Space);
+        QTRY_VERIFY(textsIn(screen).contains("Your WiFi environment appears safe"));
+        QCOMPARE(native.calls, (QStringList{"scanWifiNetworks", "scanWifiNetworks"}));
+    }
+
     void renders()
     {
         serveScan();
@@ -214,6 +252,27 @@ private Q_SLOTS:
                     [&provider] { return new RogueAPScreen(provider); },
                     [&provider, tab](QWidget *screen) {
                         QTRY_VERIFY(!provider.isLoading() && provider.stats().totalAPs == 3);
+                        static_cast<RogueAPScreen *>(screen)->tabPage()->animateToTab(tab);
+                    },
+                    500);
+        }
+        AppTheme::apply(qApp, Brightness::Dark);
+    }
+
+    // The state after a failed Wi-Fi scan, on the tabs that speak of it.
+    void rendersFailedWifiScan()
+    {
+        kav::test::FakeWifiNative native(&m_messenger);
+        native.failures.insert("scanWifiNetworks", QStringLiteral("the radio is off"));
+        RogueAPProvider failed;
+        for (const Brightness brightness : {Brightness::Light, Brightness::Dark}) {
+            for (int tab = 0; tab < 2; ++tab)
+                kav::test::renderScreenShots(
+                    QStringLiteral("rogue-ap-failed-tab%1").arg(tab), brightness,
+                    [&failed] { return new RogueAPScreen(failed); },
+                    {{"Wi-Fi scan failed: the radio is off", "\u2013"}, "error"},
+                    [&failed, tab](QWidget *screen) {
+                        QTRY_VERIFY(failed.scanError() && !failed.isLoading() && !failed.isScanning());
                         static_cast<RogueAPScreen *>(screen)->tabPage()->animateToTab(tab);
                     },
                     500);

@@ -172,6 +172,11 @@ void TestCodeSigning::signatureStatus_data()
     QTest::newRow("no status") << QByteArray(R"({"StatusMessage":"?"})") << "1,0";
     QTest::newRow("empty output") << QByteArray("") << "-";
     QTest::newRow("array") << QByteArray("[]") << "-";
+    // A status no int holds, or no whole number, is no answer (a cast of it was undefined).
+    QTest::newRow("status 1e99") << QByteArray(R"({"Status":1e99})") << "-";
+    QTest::newRow("status -1e99") << QByteArray(R"({"Status":-1e99})") << "-";
+    QTest::newRow("status 2^31") << QByteArray(R"({"Status":2147483648})") << "-";
+    QTest::newRow("fractional status") << QByteArray(R"({"Status":0.5})") << "-";
 }
 
 void TestCodeSigning::signatureStatus()
@@ -204,6 +209,17 @@ void TestCodeSigning::certutilDigest()
     QVERIFY(!digestFromCertutil(QStringLiteral("SHA256 hash of file C:\\App.exe:\r\n"
                                                "9f 86 d0 81 88 4c 7d 65 9a 2f ea a0 c5 5a d0 15 a3 d 65 9a "
                                                "2f ea a0 c5 5a d0  6c 15 b0 f0 0a 08\r\n")));
+    // A longer digest (SHA-512, or one digit too many) is not a SHA-256 digest cut short.
+    const QString sha512 =
+        QStringLiteral("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08").repeated(2);
+    QVERIFY(!digestFromCertutil(QStringLiteral("SHA512 hash of C:\\App.exe:\r\n") + sha512 +
+                                QStringLiteral("\r\n")));
+    QVERIFY(!digestFromCertutil(QStringLiteral("SHA256 hash of C:\\App.exe:\r\n") + *plain +
+                                QStringLiteral("0\r\n")));
+    QString spacedLong;
+    for (qsizetype i = 0; i < sha512.size(); i += 2)
+        spacedLong += sha512.mid(i, 2) + u' ';
+    QVERIFY(!digestFromCertutil(spacedLong.trimmed()));
 }
 
 void TestCodeSigning::hashing()
@@ -293,6 +309,9 @@ void TestCodeSigning::readers()
     QVERIFY(
         !FileReputation::fromJson(object(R"({"found":true,"detections":0.9,"total_engines":70})")).flagged());
     QVERIFY_THROWS_EXCEPTION(JsonTypeError, FileReputation::fromJson(object(R"({"found":"yes"})")));
+    for (const char *outOfRange :
+         {R"({"detections":1e99})", R"({"detections":-1e99})", R"({"total_engines":2147483648})"})
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, FileReputation::fromJson(object(outOfRange)));
 }
 
 void TestCodeSigning::serverRules()

@@ -149,6 +149,16 @@ void TestFirewallBlock::classify_data()
     QTest::newRow("domain") << "evil.example" << no;
     QTest::newRow("batch injection") << "1.2.3.4&calc" << no;
     QTest::newRow("empty") << "   " << no;
+    // A line break or blank inside an entry would reach the batch file as a line of its own.
+    QTest::newRow("line break before prefix") << "8.8.8.8\n/24" << no;
+    QTest::newRow("v6 line break before prefix") << "2001:db8::1\n/64" << no;
+    QTest::newRow("line break after prefix") << "8.8.8.8/24\nnetsh" << no;
+    QTest::newRow("line break inside") << "8.8.\n8.8" << no;
+    QTest::newRow("carriage return before prefix") << "8.8.8.8\r/24" << no;
+    QTest::newRow("tab before prefix") << "8.8.8.8\t/24" << no;
+    QTest::newRow("blank before prefix") << "8.8.8.8 /24" << no;
+    QTest::newRow("nul inside") << QStringLiteral("8.8.8.8") + QChar(0) + QStringLiteral("/24") << no;
+    QTest::newRow("surrounding line breaks") << "\n8.8.8.8/24\r\n" << v4;
 }
 
 void TestFirewallBlock::classify()
