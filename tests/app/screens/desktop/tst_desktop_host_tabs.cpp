@@ -81,6 +81,16 @@ QStringList texts(const QWidget *root)
     return all;
 }
 
+// The states of the state views shown under `root`, in tree order.
+QStringList viewStates(const QWidget *root)
+{
+    QStringList states;
+    for (const QWidget *widget : root->findChildren<QWidget *>())
+        if (const QVariant state = widget->property("viewState"); state.isValid() && !widget->isHidden())
+            states.append(state.toString());
+    return states;
+}
+
 QString labelText(const QWidget *root, const QString &name)
 {
     const auto *widget = root->findChild<QWidget *>(name);
@@ -187,11 +197,16 @@ void TestDesktopHostTabs::freshFirewallTab()
              QStringLiteral("Checking malicious-IP enforcement\u2026"));
     auto *enforcement = tab.findChild<SettingsSwitch *>(QStringLiteral("enforcementSwitch"));
     QVERIFY(enforcement && !enforcement->isChecked() && enforcement->isEnabled());
-    // With no rules after the load the empty state stands under the header; not during the load.
+    // With no rules after the load the empty state stands under the header; during the load the
+    // list is loading.
     QVERIFY(!texts(&tab).contains(QStringLiteral("No Server-Side Rules")));
+    QCOMPARE(viewStates(&tab), QStringList{QStringLiteral("loading")});
     rules.rules = {};
     await(tab.loadData());
     QVERIFY(texts(&tab).contains(QStringLiteral("No Server-Side Rules")));
+    // (beside them the host's firewall and block set, which the tools here cannot read)
+    QTRY_VERIFY(viewStates(&tab).contains(QStringLiteral("empty")) &&
+                !viewStates(&tab).contains(QStringLiteral("loading")));
 }
 
 void TestDesktopHostTabs::localisedFirewall()
