@@ -199,6 +199,11 @@ private Q_SLOTS:
     {
         m_env.startClient(QStringLiteral("http://127.0.0.1:1")); // nothing listens there
         auto *screen = new SecurityCenterScreen(*m_settings);
+        // Until the answers are in the activity card is loading, not empty.
+        const QWidget *pending = screen->findChild<QWidget *>(QStringLiteral("recentActivityLoading"));
+        QVERIFY(pending);
+        QCOMPARE(pending->property("viewState").toString(), QStringLiteral("loading"));
+        QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("noRecentActivity")));
         m_navigator->setHome(screen);
         m_navigator->show();
         QTRY_VERIFY_WITH_TIMEOUT(screen->isInitialized(), 10000);
@@ -218,7 +223,10 @@ private Q_SLOTS:
         QVERIFY(bar->segments().isEmpty());
         QCOMPARE(bar->trackColor(), Brand::surface2());
         QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("severityLabels"))->isVisibleTo(screen));
-        QVERIFY(screen->findChild<QWidget *>(QStringLiteral("noRecentActivity")));
+        QTRY_VERIFY(screen->findChild<QWidget *>(QStringLiteral("noRecentActivity")));
+        QCOMPARE(screen->findChild<QWidget *>(QStringLiteral("noRecentActivity"))->property("viewState"),
+                 QVariant(QStringLiteral("empty")));
+        QTRY_VERIFY(!screen->findChild<QWidget *>(QStringLiteral("recentActivityLoading")));
     }
 
     void onlyTheFirstThreeAlerts()
@@ -360,10 +368,14 @@ private Q_SLOTS:
         kav::test::renderScreenShots(QStringLiteral("security-center-bottom"), brightness, make,
                                      scrolledTo(8));
         m_env.startClient(QStringLiteral("http://127.0.0.1:1"));
-        kav::test::renderScreenShots(QStringLiteral("security-center-offline"), brightness, make,
+        // Without answers the score is not assessed and the activity card says there is none.
+        const kav::test::OnScreen offline{
+            {QStringLiteral("Not assessed yet"), QStringLiteral("No recent security activity")},
+            QStringLiteral("empty")};
+        kav::test::renderScreenShots(QStringLiteral("security-center-offline"), brightness, make, offline,
                                      scrolledTo(0));
         kav::test::renderScreenShots(QStringLiteral("security-center-offline-bottom"), brightness, make,
-                                     scrolledTo(8));
+                                     offline, scrolledTo(8));
     }
 
     void pullingTheTopOrTheKeysRefreshVisibly()
