@@ -161,9 +161,9 @@ WeekdayCell *WeekdayPicker::cell(int weekday) const
 // ---- NotificationDisciplineScreen ------------------------------------------------------------------
 
 NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
-    : QWidget(parent), m_policy(std::make_shared<NotificationPolicy>())
+    : FeatureScreen(QStringLiteral("notificationDisciplineScreen"), parent),
+      m_policy(std::make_shared<NotificationPolicy>())
 {
-    setObjectName(QStringLiteral("notificationDisciplineScreen"));
     auto [content, column] = makeSettingsColumn();
 
     // Header note.
@@ -261,9 +261,7 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
     // While loading: the spinner in place of the list.
     m_list.reset(makeSettingsScroll(content, QMargins(Space::lg, Space::md, Space::lg, Space::xxl)));
     m_view = new StateView;
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new GlassPage(QStringLiteral("Notification Discipline"), m_view));
+    layout()->addWidget(new GlassPage(QStringLiteral("Notification Discipline"), m_view));
 
     refresh();
     startDetached(load(), "loading the notification discipline");
@@ -324,7 +322,7 @@ void NotificationDisciplineScreen::setSummaryWeekday(int weekday)
     startDetached(writeSummaryWeekday(m_policy, weekday), "saving the notification discipline");
 }
 
-void NotificationDisciplineScreen::refresh()
+void NotificationDisciplineScreen::render()
 {
     if (!m_loading && m_list && m_view->state() != ViewState::error)
         m_view->showContent(m_list.release());

@@ -106,9 +106,8 @@ void SettingsScreen::setAccountSectionBuilder(AccountSectionBuilder builder)
 }
 
 SettingsScreen::SettingsScreen(SettingsProvider &settings, bool embedded, QWidget *parent)
-    : QWidget(parent), m_settings(settings), m_embedded(embedded)
+    : FeatureScreen(QStringLiteral("settingsScreen"), parent), m_settings(settings), m_embedded(embedded)
 {
-    setObjectName(QStringLiteral("settingsScreen"));
     auto [content, column] = makeSettingsColumn();
 
     bool first = true;
@@ -232,12 +231,10 @@ SettingsScreen::SettingsScreen(SettingsProvider &settings, bool embedded, QWidge
     GlassPage::Params params;
     params.embedded = embedded;
     m_page = new GlassPage(QStringLiteral("Settings"), makeSettingsScroll(content, padding), params);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_page);
+    layout()->addWidget(m_page);
 
+    watch(m_settings);
     refresh();
-    connect(&m_settings, &SettingsProvider::changed, this, &SettingsScreen::refresh);
 }
 
 QWidget *SettingsScreen::createStandalonePage()
@@ -264,7 +261,7 @@ SettingsLinkTile *SettingsScreen::tile(const QString &title) const
     return nullptr;
 }
 
-void SettingsScreen::refresh()
+void SettingsScreen::render()
 {
     const bool pro = m_settings.appMode() == AppMode::pro;
     m_expert->setValue(pro);

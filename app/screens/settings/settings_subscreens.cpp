@@ -149,14 +149,14 @@ void selectData(QComboBox *box, int value)
 // ---- SettingsSwitchScreen --------------------------------------------------------------------------
 
 SettingsSwitchScreen::SettingsSwitchScreen(SettingsProvider &settings, QWidget *parent)
-    : QWidget(parent), m_settings(settings)
+    : FeatureScreen(QString(), parent), m_settings(settings)
 {
 }
 
 void SettingsSwitchScreen::followSettings()
 {
+    watch(m_settings);
     refresh();
-    connect(&m_settings, &SettingsProvider::changed, this, [this] { refresh(); });
 }
 
 // ---- ProtectionSettingsScreen ----------------------------------------------------------------------
@@ -201,7 +201,7 @@ ProtectionSettingsScreen::ProtectionSettingsScreen(SettingsProvider &settings, Q
     followSettings();
 }
 
-void ProtectionSettingsScreen::refresh()
+void ProtectionSettingsScreen::render()
 {
     showFlags(m_switches, kProtectionRows, m_settings.protectionSettings());
 }
@@ -247,7 +247,7 @@ ScanSettingsScreen::ScanSettingsScreen(SettingsProvider &settings, QWidget *pare
     followSettings();
 }
 
-void ScanSettingsScreen::refresh()
+void ScanSettingsScreen::render()
 {
     const ScanSettings &s = m_settings.scanSettings();
     showFlags(m_switches, kScanRows, s);
@@ -311,7 +311,7 @@ NotificationSettingsScreen::NotificationSettingsScreen(SettingsProvider &setting
     followSettings();
 }
 
-void NotificationSettingsScreen::refresh()
+void NotificationSettingsScreen::render()
 {
     const NotificationSettings &s = m_settings.notificationSettings();
     showFlags(m_switches, kNotificationRows, s);
@@ -379,7 +379,7 @@ PrivacySettingsScreen::PrivacySettingsScreen(SettingsProvider &settings, QWidget
     followSettings();
 }
 
-void PrivacySettingsScreen::refresh()
+void PrivacySettingsScreen::render()
 {
     showFlags(m_switches, kPrivacyRows, m_settings.privacySettings());
 }

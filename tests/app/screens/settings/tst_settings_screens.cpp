@@ -211,8 +211,9 @@ private Q_SLOTS:
         QTRY_COMPARE(env.store.getString(QStringLiteral("app_mode")),
                      std::optional<QString>(QStringLiteral("pro")));
         QCOMPARE(env.settings->appMode(), AppMode::pro);
-        QCOMPARE(expert->subtitle(),
-                 QStringLiteral("On \u2014 advanced threat-intelligence & enterprise tools are visible"));
+        // The hub renders the change after the turn it came in.
+        QTRY_COMPARE(expert->subtitle(),
+                     QStringLiteral("On \u2014 advanced threat-intelligence & enterprise tools are visible"));
         click(expert->switchButton());
         QTRY_COMPARE(env.store.getString(QStringLiteral("app_mode")),
                      std::optional<QString>(QStringLiteral("guard")));
@@ -329,7 +330,7 @@ private Q_SLOTS:
         QTRY_COMPARE(env.settings->notificationSettings().quietHoursStart(), start ? expectedHour : 22);
         QCOMPARE(env.settings->notificationSettings().quietHoursEnd(), start ? 7 : expectedHour);
         QTRY_COMPARE(env.store.getInt(key).value_or(start ? 22 : 7), qint64(expectedHour));
-        QCOMPARE(selector->shownTime(), HourSelector::hourText(expectedHour));
+        QTRY_COMPARE(selector->shownTime(), HourSelector::hourText(expectedHour));
 
         // Turning quiet hours off hides the card and keeps the hours.
         click(switchTile(screen, QStringLiteral("Enable Quiet Hours"))->switchButton());
