@@ -47,9 +47,9 @@ QWidget *noteBox()
 } // namespace
 
 DesktopScannerSettingsScreen::DesktopScannerSettingsScreen(QWidget *parent)
-    : QWidget(parent), m_config(DesktopScanConfig::load())
+    : FeatureScreen(QStringLiteral("desktopScannerSettingsScreen"), parent),
+      m_config(DesktopScanConfig::load())
 {
-    setObjectName(QStringLiteral("desktopScannerSettingsScreen"));
     auto [content, column] = makeSettingsColumn();
     column->addWidget(noteBox());
     column->addSpacing(Space::xxl);
@@ -106,7 +106,7 @@ void DesktopScannerSettingsScreen::setAndSave(const DesktopScanConfig &config)
     m_config.save();
 }
 
-void DesktopScannerSettingsScreen::refresh()
+void DesktopScannerSettingsScreen::render()
 {
     for (int i = 0; i < m_switches.size(); ++i)
         m_switches.at(i)->setValue(m_config.*kRows[i].field);
