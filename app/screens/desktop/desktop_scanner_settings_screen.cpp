@@ -8,6 +8,9 @@
 
 #include <QVBoxLayout>
 
+#include <exception>
+#include <stdexcept>
+
 namespace kav::app {
 
 namespace {
@@ -102,8 +105,11 @@ void DesktopScannerSettingsScreen::setAndSave(const DesktopScanConfig &config)
 {
     m_config = config;
     refresh();
-    // A failed save is not reported; the page keeps showing the values chosen.
-    m_config.save();
+    // The page keeps showing the values chosen; that they were not stored is said once.
+    if (!m_config.save())
+        showFailure(QStringLiteral("Failed to save the scanner settings: "),
+                    std::make_exception_ptr(std::runtime_error("the preference file could not be written")),
+                    "DesktopScannerSettingsScreen.save");
 }
 
 void DesktopScannerSettingsScreen::render()

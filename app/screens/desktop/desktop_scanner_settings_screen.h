@@ -1,6 +1,6 @@
 #pragma once
 // The page on which the user edits the desktop scanner's stored configuration. Every change is saved
-// at once (all ten values); there is no save button.
+// at once (all ten values); there is no save button, and a save that fails is said in a snack bar.
 #include "presentation/kit/feature_screen.h"
 #include "services/desktop/desktop_scan_config.h"
 

@@ -154,6 +154,7 @@ private Q_SLOTS:
     void signingResultsByKeyboard();
     void signingDetails();
     void scannerSettings();
+    void scannerSettingsSaveFailure();
     void permissionsPage();
     void renders_data();
     void renders();
@@ -596,6 +597,35 @@ void TestDesktopHostTabs::scannerSettings()
     QVERIFY(screen.intervalCard()->isVisibleTo(&screen));
     QCOMPARE(screen.intervalBox()->currentText(), QStringLiteral("Weekly"));
     QCOMPARE(DesktopScanConfig::load().intervalHours, 168);
+}
+
+// A change that cannot be stored is said, not shown as saved; the page keeps the value chosen.
+void TestDesktopHostTabs::scannerSettingsSaveFailure()
+{
+    setAnimationsEnabled(false);
+    auto animations = qScopeGuard([] { setAnimationsEnabled(true); });
+    // A folder that is a file: no write succeeds there, whoever runs the test.
+    QFile blocker(m_dir->filePath(QStringLiteral("blocker")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    PreferenceStore unwritable(m_dir->filePath(QStringLiteral("blocker/prefs.json")));
+    PreferenceStore::setInstance(&unwritable);
+    Navigator navigator;
+    navigator.resize(420, 860);
+    auto *screen = new DesktopScannerSettingsScreen;
+    navigator.setHome(screen);
+    navigator.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+    QVERIFY(navigator.snackBars()->currentText().isEmpty());
+    SettingsSwitchTile *deep = screen->switches().at(7);
+    QCOMPARE(deep->title(), QStringLiteral("Deep Scan"));
+    deep->switchButton()->click();
+    QTRY_COMPARE(
+        navigator.snackBars()->currentText(),
+        QStringLiteral("Failed to save the scanner settings: the preference file could not be written"));
+    QVERIFY(screen->config().deep);
+    QVERIFY(deep->value());
+    PreferenceStore::setInstance(m_store.get());
 }
 
 // The page says where the scanner reads; it never advises running the program as administrator all
