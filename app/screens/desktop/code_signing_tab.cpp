@@ -16,7 +16,6 @@
 #include "screens/desktop/desktop_parts.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
