@@ -612,7 +612,10 @@ QWidget *SecurityCenterScreen::buildProtectionsCard()
                 return;
             Haptics::selectionClick();
             ProtectionSettings changed = (m_settings->protectionSettings().*with)(checked);
-            startDetached(m_settings->updateProtection(changed), "SettingsProvider.updateProtection");
+            act(
+                *m_settings,
+                [changed](SettingsProvider &settings) { return settings.updateProtection(changed); },
+                "SettingsProvider.updateProtection", QStringLiteral("Failed to save settings: "));
         });
         m_switches << toggle;
         m_protectionRestyle << [badge, glyph, isOn] {

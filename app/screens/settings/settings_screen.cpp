@@ -200,9 +200,13 @@ SettingsScreen::SettingsScreen(SettingsProvider &settings, bool embedded, QWidge
                   [] { return new DeviceCapabilitiesScreen; })});
 
     m_expert = new SettingsSwitchTile(
-        {.title = QStringLiteral("Expert (Pro) mode"), .icon = QStringLiteral("structure")},
-        [provider](bool on) {
-            startDetached(provider->setAppMode(on ? AppMode::pro : AppMode::guard), "setting the app mode");
+        {.title = QStringLiteral("Expert (Pro) mode"), .icon = QStringLiteral("structure")}, [this](bool on) {
+            act(
+                m_settings,
+                [mode = on ? AppMode::pro : AppMode::guard](SettingsProvider &settings) {
+                    return settings.setAppMode(mode);
+                },
+                "setting the app mode", kSettingsSaveFailure);
         });
     m_expert->setObjectName(QStringLiteral("expertModeSwitch"));
     section(QStringLiteral("Experience"), QStringLiteral("widget_5"),

@@ -40,6 +40,9 @@ QCoro::Task<bool> showDangerSheet(const QWidget *context, const QString &title, 
 QCoro::Task<> resetAndReport(QPointer<Navigator> navigator, SettingsProvider &settings, QString success,
                              QString failurePrefix);
 
+// What a snack bar says before the error when a change of the settings could not be stored.
+inline const QString kSettingsSaveFailure = QStringLiteral("Failed to save settings: ");
+
 // The hub of every user setting, in titled sections. As the home shell's Settings tab (`embedded`)
 // the list leaves room for the shell's header and tab bar; as a page it has its own header.
 class SettingsScreen : public FeatureScreen {
@@ -97,6 +100,9 @@ class SettingsSwitchScreen : public FeatureScreen {
     Q_OBJECT
 public:
     QList<SettingsSwitchTile *> switches() const { return m_switches; }
+    // Stores a change: `change` runs one of the provider's updates. A write that fails is said in a
+    // snack bar; the page then shows the provider's values again.
+    void save(std::function<QCoro::Task<>(SettingsProvider &)> change, const char *what);
 
 protected:
     SettingsSwitchScreen(SettingsProvider &settings, QWidget *parent);

@@ -25,6 +25,8 @@
 #include <kavengine/codec.h>
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
@@ -198,6 +200,49 @@ private Q_SLOTS:
         click(autoBlock->switchButton());
         QTRY_VERIFY(env.settings->protectionSettings().autoBlockThreats());
         QCOMPARE(autoBlock->switchButton()->thumbColor(), argb(Palette::pink));
+    }
+
+    // A change whose write fails is said in a snack bar, on every page with switches, not taken as
+    // stored.
+    void failedWriteIsSaid_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("protection") << "protection"
+                                    << "SMS Protection";
+        QTest::newRow("scan") << "scan"
+                              << "Deep Scan";
+        QTest::newRow("notifications") << "notifications"
+                                       << "Sound";
+        QTest::newRow("privacy") << "privacy"
+                                 << "Analytics";
+        QTest::newRow("hub") << "hub"
+                             << "Expert (Pro) mode";
+    }
+    void failedWriteIsSaid()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, title);
+        SettingsFixture env;
+        QWidget *page = env.show(makeScreen(screen, *env.settings));
+        SettingsSwitchTile *tile = switchTile(page, title);
+        QVERIFY(tile);
+        // The store's folder becomes a file: no write succeeds there, whoever runs the test.
+        const QString folder = env.dir.path();
+        QVERIFY(QDir().rename(folder, folder + QStringLiteral("-kept")));
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        auto restore = qScopeGuard([folder] {
+            QFile::remove(folder);
+            QDir().rename(folder + QStringLiteral("-kept"), folder);
+        });
+        QVERIFY(!env.snackBars()->isShowingNotice());
+        click(tile->switchButton());
+        QTRY_VERIFY(env.snackBars()->isShowingNotice());
+        const QString text = env.snackBars()->currentText();
+        QVERIFY2(text.startsWith(QStringLiteral("Failed to save settings: Could not save the preference")),
+                 qPrintable(text));
     }
 
     void expertModeSwitch()
