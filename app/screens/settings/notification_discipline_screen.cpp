@@ -11,6 +11,7 @@
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/glass_page.h"
 #include "presentation/widgets/kit.h"
+#include "screens/settings/settings_screen.h"
 #include "services/notifications/notification_policy.h"
 #include "widgets/settings/settings_widgets.h"
 
@@ -305,21 +306,29 @@ void NotificationDisciplineScreen::setCriticalOnly(bool value)
 {
     m_criticalOnly = value;
     refresh();
-    startDetached(writeCriticalOnly(m_policy, value), "saving the notification discipline");
+    save([policy = m_policy, value] { return writeCriticalOnly(policy, value); });
 }
 
 void NotificationDisciplineScreen::setWeeklySummaryEnabled(bool value)
 {
     m_weeklySummaryEnabled = value;
     refresh();
-    startDetached(writeWeeklySummary(m_policy, value), "saving the notification discipline");
+    save([policy = m_policy, value] { return writeWeeklySummary(policy, value); });
 }
 
 void NotificationDisciplineScreen::setSummaryWeekday(int weekday)
 {
     m_summaryWeekday = weekday;
     refresh();
-    startDetached(writeSummaryWeekday(m_policy, weekday), "saving the notification discipline");
+    save([policy = m_policy, weekday] { return writeSummaryWeekday(policy, weekday); });
+}
+
+void NotificationDisciplineScreen::save(std::function<QCoro::Task<>()> write)
+{
+    // The policy is the screen's own: the screen stands in as the holder the write is guarded by.
+    act(
+        *this, [write = std::move(write)](NotificationDisciplineScreen &) { return write(); },
+        "saving the notification discipline", kSettingsSaveFailure);
 }
 
 void NotificationDisciplineScreen::render()

@@ -94,6 +94,8 @@ private:
     void setCriticalOnly(bool value);
     void setWeeklySummaryEnabled(bool value);
     void setSummaryWeekday(int weekday);
+    // Runs one of the policy's writes; one that fails is said in a snack bar.
+    void save(std::function<QCoro::Task<>()> write);
 
     bool m_loading = true;
     bool m_criticalOnly = true;

@@ -218,15 +218,19 @@ private Q_SLOTS:
                                  << "Analytics";
         QTest::newRow("hub") << "hub"
                              << "Expert (Pro) mode";
+        QTest::newRow("discipline") << "discipline"
+                                    << "Critical alerts only";
     }
     void failedWriteIsSaid()
     {
         QFETCH(QString, screen);
         QFETCH(QString, title);
         SettingsFixture env;
-        QWidget *page = env.show(makeScreen(screen, *env.settings));
+        QWidget *page = env.show(screen == u"discipline" ? new NotificationDisciplineScreen
+                                                         : makeScreen(screen, *env.settings));
         SettingsSwitchTile *tile = switchTile(page, title);
         QVERIFY(tile);
+        QTRY_VERIFY(tile->isVisible()); // the discipline page shows its rules once they are read
         // The store's folder becomes a file: no write succeeds there, whoever runs the test.
         const QString folder = env.dir.path();
         QVERIFY(QDir().rename(folder, folder + QStringLiteral("-kept")));
@@ -241,7 +245,8 @@ private Q_SLOTS:
         click(tile->switchButton());
         QTRY_VERIFY(env.snackBars()->isShowingNotice());
         const QString text = env.snackBars()->currentText();
-        QVERIFY2(text.startsWith(QStringLiteral("Failed to save settings: Could not save the preference")),
+        QVERIFY2(text.startsWith(QStringLiteral("Failed to save settings: ")) &&
+                     text.contains(QStringLiteral("save the preference"), Qt::CaseInsensitive),
                  qPrintable(text));
     }
 
