@@ -585,10 +585,12 @@ void TestDesktopHostTabs::scannerSettings()
     QCOMPARE(screen.intervalBox()->currentText(), QStringLiteral("Daily"));
 
     screen.intervalBox()->setCurrentIndex(3);
+    const int writes = m_store->writeCount();
     emit screen.intervalBox()->activated(3);
     QCOMPARE(m_store->intOr(DesktopScanConfig::kIntervalHoursKey, 0), 168);
-    // Every change writes all ten keys with their proper types.
+    // Every change writes all ten keys with their proper types, in one write of the file.
     QCOMPARE(m_store->getBool(DesktopScanConfig::kDeepKey), std::optional<bool>(false));
+    QCOMPARE(m_store->writeCount() - writes, 1);
 
     screen.switches().first()->switchButton()->click();
     QVERIFY(!screen.intervalCard()->isVisibleTo(&screen));
