@@ -285,9 +285,10 @@ SecurityCenterScreen::SecurityCenterScreen(SettingsProvider &settings, Destinati
     followBrightness(this, [this] { requestRender(); });
     refresh();
 
-    // After the first frame: make sure the settings are loaded (a no-op once they are).
+    // After the first turn: make sure the settings are loaded (a no-op once they are), and start the
+    // screen's own dashboard provider (not at all when the screen is gone by then).
     startProvider(settings, &SettingsProvider::init, "SettingsProvider.init");
-    startDetached(initProvider(), "SecurityCenterScreen init");
+    startProvider(*this, &SecurityCenterScreen::initProvider, "SecurityCenterScreen.initProvider");
 }
 
 SecurityCenterScreen::~SecurityCenterScreen()
