@@ -6,6 +6,7 @@
 #include "presentation/icons/icon_set.h"
 #include "presentation/kit/layout.h"
 #include "presentation/kit/page_scroll.h"
+#include "presentation/kit/state_view.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/app_theme.h"
@@ -31,7 +32,6 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -246,10 +246,9 @@ QString SecurityCenterScreen::categoryIcon(const QString &category)
 
 SecurityCenterScreen::SecurityCenterScreen(SettingsProvider &settings, Destinations destinations,
                                            QWidget *parent)
-    : QWidget(parent), m_settings(&settings), m_destinations(std::move(destinations)),
-      m_provider(new DashboardProvider(this))
+    : FeatureScreen(QStringLiteral("securityCenterScreen"), parent), m_settings(&settings),
+      m_destinations(std::move(destinations)), m_provider(new DashboardProvider(this))
 {
-    setObjectName(QStringLiteral("securityCenterScreen"));
     setAttribute(Qt::WA_TranslucentBackground);
 
     auto *content = transparentWidget();
@@ -274,23 +273,22 @@ SecurityCenterScreen::SecurityCenterScreen(SettingsProvider &settings, Destinati
     QScrollArea *scroll = makePageScroll(new PageColumn(content, 760),
                                          QMargins(Space::lg, kShellHeaderRoom, Space::lg, kShellBarRoom));
     hostCardShadows(content, scroll->widget());
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    // The page's own frame: the home shell's header and bar float over its ends, and it pulls to refresh.
+    layout()->addWidget(scroll);
 
     // Pulling the page down past its top, F5 or Ctrl+R: a visible refresh of the screen's own provider.
     m_pullRefresh = new PullToRefresh(
         scroll, this, [this] { return m_provider->refresh(); }, 74, this);
 
+    // A switch flipped anywhere shows here in the same turn; the rest of the page does not depend on it.
     connect(&settings, &SettingsProvider::changed, this, &SecurityCenterScreen::renderProtections);
-    followBrightness(this, [this] { render(); });
+    followBrightness(this, [this] { requestRender(); });
+    refresh();
 
-    // After the first frame: make sure the settings are loaded (a no-op once they are).
-    QTimer::singleShot(0, this, [this] {
-        if (m_settings)
-            startDetached(m_settings->init(), "SettingsProvider.init");
-    });
-    startDetached(initProvider(), "SecurityCenterScreen init");
+    // After the first turn: make sure the settings are loaded (a no-op once they are), and start the
+    // screen's own dashboard provider (not at all when the screen is gone by then).
+    startProvider(settings, &SettingsProvider::init, "SettingsProvider.init");
+    startProvider(*this, &SecurityCenterScreen::initProvider, "SecurityCenterScreen.initProvider");
 }
 
 SecurityCenterScreen::~SecurityCenterScreen()
@@ -310,8 +308,8 @@ QCoro::Task<> SecurityCenterScreen::initProvider()
     if (!self || !provider)
         co_return;
     m_initialized = true;
-    render();
-    connect(provider, &DashboardProvider::changed, this, &SecurityCenterScreen::render);
+    refresh();
+    watch(*provider);
 }
 
 QCoro::Task<> SecurityCenterScreen::refreshNow()
@@ -615,7 +613,10 @@ QWidget *SecurityCenterScreen::buildProtectionsCard()
                 return;
             Haptics::selectionClick();
             ProtectionSettings changed = (m_settings->protectionSettings().*with)(checked);
-            startDetached(m_settings->updateProtection(changed), "SettingsProvider.updateProtection");
+            act(
+                *m_settings,
+                [changed](SettingsProvider &settings) { return settings.updateProtection(changed); },
+                "SettingsProvider.updateProtection", QStringLiteral("Failed to save settings: "));
         });
         m_switches << toggle;
         m_protectionRestyle << [badge, glyph, isOn] {
@@ -760,24 +761,18 @@ void SecurityCenterScreen::renderAlerts()
     }
     const QList<RecentAlert> alerts = m_provider->recentAlerts();
     if (alerts.isEmpty()) {
-        auto *empty = transparentWidget();
-        empty->setObjectName(QStringLiteral("noRecentActivity"));
-        auto *column = new QVBoxLayout(empty);
-        column->setContentsMargins(Space::xl, Space::xl, Space::xl, Space::xl);
-        column->setSpacing(0);
-        column->addWidget(themedIcon(QStringLiteral("check_circle"), 48, [] { return mutedAt(0.7); }), 0,
-                          Qt::AlignHCenter);
-        column->addSpacing(Space::md);
-        auto *title = styledLabel(QStringLiteral("No recent security activity"),
-                                  [] { return BrandText::body(TypeSize::body, mutedInk()); });
-        title->setAlignment(Qt::AlignHCenter);
-        column->addWidget(title);
-        column->addSpacing(Space::xs);
-        auto *hint = styledLabel(QStringLiteral("Your recent scans will appear here"),
-                                 [] { return BrandText::body(TypeSize::label, mutedAt(0.7)); });
-        hint->setAlignment(Qt::AlignHCenter);
-        column->addWidget(hint);
-        m_alertsLayout->addWidget(empty);
+        auto *state = new StateView;
+        // Until the first answers are in there is nothing to say about the activity yet.
+        if (!m_initialized || m_provider->loadState() == DashboardLoadState::initial ||
+            m_provider->loadState() == DashboardLoadState::loading) {
+            state->setObjectName(QStringLiteral("recentActivityLoading"));
+            state->showLoading();
+        } else {
+            state->setObjectName(QStringLiteral("noRecentActivity"));
+            state->showEmpty(QStringLiteral("check_circle"), QStringLiteral("No recent security activity"),
+                             QStringLiteral("Your recent scans will appear here"));
+        }
+        m_alertsLayout->addWidget(state);
         return;
     }
     const QDateTime now = Clock::instance().now();

@@ -9,12 +9,12 @@
 //
 // Refreshing: pulling the page down past its top (mouse wheel, drag) or pressing F5 / Ctrl+R runs a
 // visible refresh, with a spinner near the top until it has finished.
+#include "presentation/kit/feature_screen.h"
 #include "screens/home/feature_drawer_entries.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 class QVBoxLayout;
 
@@ -33,7 +33,7 @@ namespace security_center {
 class ScoreCircle;
 }
 
-class SecurityCenterScreen : public QWidget {
+class SecurityCenterScreen : public FeatureScreen {
     Q_OBJECT
 public:
     // The pages the screen opens. One that this build does not have stays empty, and its control then
@@ -75,10 +75,12 @@ public:
     // The icon of an alert's category ("shield" for one not listed).
     static QString categoryIcon(const QString &category);
 
+protected:
+    void render() override;
+
 private:
     QCoro::Task<> initProvider();
     void navigateTo(const ScreenFactory &factory);
-    void render();
     void renderProtections();
     void renderAlerts();
 

@@ -79,6 +79,14 @@ Column &FeatureScreen::setUpPage(const QString &title, QWidget *footer, const Gl
     return *m_columns.back();
 }
 
+Column &FeatureScreen::setUpBody(Gap gap)
+{
+    Q_ASSERT(m_columns.empty());
+    m_columns.push_back(std::make_unique<Column>(gap));
+    setFrame(m_columns.back()->widget());
+    return *m_columns.back();
+}
+
 void FeatureScreen::setUpTabs(const QString &title, const QList<Tab> &tabs, bool search,
                               GlassTabPage::Options options, Gap gap)
 {

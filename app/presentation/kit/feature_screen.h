@@ -83,6 +83,10 @@ protected:
     // header actions, embedded, back).
     void setUpTabs(const QString &title, const QList<Tab> &tabs, bool search,
                    GlassTabPage::Options options = {}, Gap gap = Gap::md);
+    // A scrolling column alone, without a title, back button or background of its own: the frame of a
+    // screen that another screen shows as one of its tabs (Tab::body), with room at its end for that
+    // page's floating tab bar.
+    Column &setUpBody(Gap gap = Gap::md);
     // The column of tab `index` (or of the single page: index 0); not of a tab with a body of its own.
     Column &tab(int index);
     Column &body() { return tab(0); }

@@ -16,7 +16,6 @@
 #include "screens/desktop/desktop_parts.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -55,45 +54,38 @@ QWidget *selectable(QWidget *label)
 } // namespace
 
 CodeSigningTab::CodeSigningTab(CodeSigningProvider &provider, CommandSource commands, QWidget *parent)
-    : QWidget(parent), m_provider(provider), m_commands(std::move(commands))
+    : FeatureScreen(QStringLiteral("codeSigningTab"), parent), m_provider(provider),
+      m_commands(std::move(commands))
 {
-    setObjectName(QStringLiteral("codeSigningTab"));
-    Column page;
+    Column &page = setUpBody();
     auto *holder = new QWidget;
     m_holder = new QVBoxLayout(holder);
     m_holder->setContentsMargins(0, 0, 0, 0);
     page.add(holder);
     page.addStretch();
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(page.widget());
     // Many changes in one turn of the event loop (a check of no programs starts and ends inside the
     // click that asked for it) give one render after the current event.
-    connect(&m_provider, &CodeSigningProvider::changed, this, [this] {
-        if (m_renderPending)
-            return;
-        m_renderPending = true;
-        QTimer::singleShot(0, this, [this] {
-            if (m_renderPending)
-                render();
-        });
-    });
-    followBrightness(this, [this] { render(); });
+    watch(m_provider);
+    followBrightness(this, [this] { requestRender(); });
+    refresh();
 }
 
 void CodeSigningTab::startVerification()
 {
     if (m_provider.isVerifyingCodeSigning())
         return;
-    startDetached(m_provider.verifyLocalCodeSigning(m_commands ? m_commands() : QStringList()),
-                  "CodeSigningProvider.verifyLocalCodeSigning");
+    act(
+        m_provider,
+        [commands = m_commands ? m_commands() : QStringList()](CodeSigningProvider &provider) {
+            return provider.verifyLocalCodeSigning(commands);
+        },
+        "CodeSigningProvider.verifyLocalCodeSigning");
 }
 
 // The whole list is drawn again in its order, so the Tab order follows what the user sees; the
 // control that had the keyboard focus gets it back.
 void CodeSigningTab::render()
 {
-    m_renderPending = false;
     QList<Item> list;
 
     const QList<SignedApp> &apps = m_provider.signedApps();

@@ -1,13 +1,14 @@
 #pragma once
 // The Code Signing tab of the desktop security screen: starts the local Authenticode check of the
 // persistence programs, shows the counters and one card per checked file, a details sheet per file
-// and, from there, the reputation lookup of the file's SHA-256. A thin view over CodeSigningProvider.
+// and, from there, the reputation lookup of the file's SHA-256. A thin view over CodeSigningProvider,
+// framed as the body of the desktop screen's tab.
+#include "presentation/kit/feature_screen.h"
 #include "providers/code_signing_provider.h"
 
 #include <QColor>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
 #include <QCoro/QCoroTask>
 
@@ -17,7 +18,7 @@ class QVBoxLayout;
 
 namespace kav::app {
 
-class CodeSigningTab : public QWidget {
+class CodeSigningTab : public FeatureScreen {
     Q_OBJECT
 public:
     // The command lines of the current persistence entries (the programs to check).
@@ -41,9 +42,11 @@ public:
 Q_SIGNALS:
     void messageShown(const QString &text, const QColor &background);
 
-private:
+protected:
     // Draws the whole tab again from the provider.
-    void render();
+    void render() override;
+
+private:
     QWidget *appCard(const SignedApp &app);
     void showMessage(const QString &text, const QColor &background, int seconds = 4);
 
@@ -53,7 +56,6 @@ private:
     // since the click that caused the render may be running in it).
     QVBoxLayout *m_holder = nullptr;
     QWidget *m_content = nullptr;
-    bool m_renderPending = false;
     QList<int> m_counters{0, 0, 0, 0};
     QString m_lastMessage;
 };

@@ -8,6 +8,9 @@
 
 #include <QVBoxLayout>
 
+#include <exception>
+#include <stdexcept>
+
 namespace kav::app {
 
 namespace {
@@ -47,9 +50,9 @@ QWidget *noteBox()
 } // namespace
 
 DesktopScannerSettingsScreen::DesktopScannerSettingsScreen(QWidget *parent)
-    : QWidget(parent), m_config(DesktopScanConfig::load())
+    : FeatureScreen(QStringLiteral("desktopScannerSettingsScreen"), parent),
+      m_config(DesktopScanConfig::load())
 {
-    setObjectName(QStringLiteral("desktopScannerSettingsScreen"));
     auto [content, column] = makeSettingsColumn();
     column->addWidget(noteBox());
     column->addSpacing(Space::xxl);
@@ -102,11 +105,14 @@ void DesktopScannerSettingsScreen::setAndSave(const DesktopScanConfig &config)
 {
     m_config = config;
     refresh();
-    // A failed save is not reported; the page keeps showing the values chosen.
-    m_config.save();
+    // The page keeps showing the values chosen; that they were not stored is said once.
+    if (!m_config.save())
+        showFailure(QStringLiteral("Failed to save the scanner settings: "),
+                    std::make_exception_ptr(std::runtime_error("the preference file could not be written")),
+                    "DesktopScannerSettingsScreen.save");
 }
 
-void DesktopScannerSettingsScreen::refresh()
+void DesktopScannerSettingsScreen::render()
 {
     for (int i = 0; i < m_switches.size(); ++i)
         m_switches.at(i)->setValue(m_config.*kRows[i].field);

@@ -1,10 +1,10 @@
 #pragma once
 // The page on which the user edits the desktop scanner's stored configuration. Every change is saved
-// at once (all ten values); there is no save button.
+// at once (all ten values); there is no save button, and a save that fails is said in a snack bar.
+#include "presentation/kit/feature_screen.h"
 #include "services/desktop/desktop_scan_config.h"
 
 #include <QList>
-#include <QWidget>
 
 class QComboBox;
 
@@ -12,7 +12,7 @@ namespace kav::app {
 
 class SettingsSwitchTile;
 
-class DesktopScannerSettingsScreen : public QWidget {
+class DesktopScannerSettingsScreen : public FeatureScreen {
     Q_OBJECT
 public:
     explicit DesktopScannerSettingsScreen(QWidget *parent = nullptr);
@@ -23,9 +23,11 @@ public:
     QComboBox *intervalBox() const { return m_interval; }
     QWidget *intervalCard() const { return m_intervalCard; }
 
+protected:
+    void render() override;
+
 private:
     void setAndSave(const DesktopScanConfig &config);
-    void refresh();
 
     DesktopScanConfig m_config;
     QList<SettingsSwitchTile *> m_switches;

@@ -103,27 +103,24 @@ QWidget *spacedHeader(const QString &title, QWidget *trailing = nullptr)
 } // namespace
 
 FirewallTab::FirewallTab(HostFirewallProvider &firewall, QWidget *parent)
-    : QWidget(parent), m_firewall(firewall)
+    : FeatureScreen(QStringLiteral("firewallTab"), parent), m_firewall(firewall)
 {
-    setObjectName(QStringLiteral("firewallTab"));
-    Column page;
+    Column &page = setUpBody();
     auto *holder = new QWidget;
     m_holder = new QVBoxLayout(holder);
     m_holder->setContentsMargins(0, 0, 0, 0);
     page.add(holder);
     page.addStretch();
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(page.widget());
 
-    connect(&m_firewall, &HostFirewallProvider::changed, this, &FirewallTab::rebuild);
-    followBrightness(this, [this] { rebuild(); });
+    watch(m_firewall);
+    followBrightness(this, [this] { requestRender(); });
+    refresh();
 }
 
 // The whole list is drawn again in its order, so the Tab order follows what the user sees; the
 // control that had the keyboard focus gets it back. The list drawn before is deleted after the
-// current event, since the click that caused the rebuild may still run in it.
-void FirewallTab::rebuild()
+// current event, since the click that caused the render may still run in it.
+void FirewallTab::render()
 {
 
     QList<Item> list{hostCard()};
@@ -175,10 +172,13 @@ void FirewallTab::rebuild()
         QStringLiteral("Server-Side Rules (Kavandor Lab)"),
         row(Gap::xs, {icon(QStringLiteral("add_circle"), IconSize::small, Ink::accent), add}));
 
-    // Nothing stands here while a load runs and the list is empty.
-    if (!m_rules.isEmpty() || m_isLoading) {
+    if (!m_rules.isEmpty()) {
         for (qsizetype i = 0; i < m_rules.size(); ++i)
             list << ruleCard(m_rules.at(i), int(i));
+    } else if (m_isLoading) {
+        auto *loading = new StateView;
+        loading->showLoading();
+        list << loading;
     } else {
         auto *empty = new StateView;
         empty->showEmpty(QStringLiteral("shield_network"), QStringLiteral("No Server-Side Rules"),
@@ -210,7 +210,7 @@ QCoro::Task<std::optional<QString>> FirewallTab::loadDataReportingFailure()
     QPointer<HostFirewallProvider> firewall(&m_firewall);
     m_started = true;
     m_isLoading = true;
-    rebuild();
+    refresh();
     startDetached(
         [](QPointer<HostFirewallProvider> provider) -> QCoro::Task<> {
             if (provider)
@@ -228,7 +228,7 @@ QCoro::Task<std::optional<QString>> FirewallTab::loadDataReportingFailure()
         co_return failure;
     m_rules = list.rules;
     m_isLoading = false;
-    rebuild();
+    refresh();
     co_return failure;
 }
 
@@ -281,12 +281,10 @@ QWidget *FirewallTab::hostCard()
     } else {
         trailing = iconButton(QStringLiteral("refresh"), QStringLiteral("Re-read firewall state"), [self] {
             if (self)
-                startDetached(
-                    [](QPointer<FirewallTab> tab) -> QCoro::Task<> {
-                        if (tab)
-                            co_await tab->m_firewall.refreshHostFirewallStatus();
-                    }(self),
-                    "FirewallTab.refreshHostFirewallStatus");
+                self->act(
+                    self->m_firewall,
+                    [](HostFirewallProvider &firewall) { return firewall.refreshHostFirewallStatus(); },
+                    "HostFirewallProvider.refreshHostFirewallStatus");
         });
         trailing->setObjectName(QStringLiteral("refreshHostFirewall"));
     }
@@ -496,7 +494,7 @@ QCoro::Task<> FirewallTab::toggleFirewallEnforcement(bool enabled)
         if (!self)
             co_return;
         if (!confirmed) {
-            rebuild(); // the switch goes back to the state shown before
+            refresh(); // the switch goes back to the state shown before
             co_return;
         }
     }
@@ -564,7 +562,7 @@ QCoro::Task<> FirewallTab::deleteServerFirewallRule(ServerFirewallRule rule)
     }
     if (const qsizetype index = m_rules.indexOf(rule); index >= 0)
         m_rules.removeAt(index);
-    rebuild();
+    refresh();
     showMessage(QStringLiteral("Rule \"%1\" deleted from the server").arg(rule.name), argb(Palette::lime));
 }
 
@@ -587,7 +585,7 @@ QCoro::Task<> FirewallTab::submitFirewallRule(ServerFirewallRuleDraft draft)
             co_return;
         }
         m_rules = rules;
-        rebuild();
+        refresh();
         showMessage(QStringLiteral("Rule \"%1\" added on the Kavandor server").arg(draft.name),
                     argb(Palette::lime));
         co_return;

@@ -2,14 +2,15 @@
 // The Firewall tab of the desktop security screen: this computer's Windows Defender Firewall with its
 // switch, the blocking of critical malicious addresses, three quick actions on the local firewall,
 // and the rules the backend enforces on its own lab host with the add-rule dialog. A thin view over
-// HostFirewallProvider; the server rule list is the tab's own.
+// HostFirewallProvider, framed as the body of the desktop screen's tab; the server rule list is the
+// tab's own.
+#include "presentation/kit/feature_screen.h"
 #include "providers/host_firewall_provider.h"
 #include "services/desktop/firewall_rule.h"
 
 #include <QColor>
 #include <QList>
 #include <QString>
-#include <QWidget>
 
 #include <QCoro/QCoroTask>
 
@@ -20,7 +21,7 @@ class QVBoxLayout;
 
 namespace kav::app {
 
-class FirewallTab : public QWidget {
+class FirewallTab : public FeatureScreen {
     Q_OBJECT
 public:
     explicit FirewallTab(HostFirewallProvider &firewall, QWidget *parent = nullptr);
@@ -55,16 +56,16 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void render() override;
 
 private:
-    void rebuild();
     QWidget *hostCard();
     QWidget *enforcementSection();
     QWidget *ruleCard(const ServerFirewallRule &rule, int index);
     void showMessage(const QString &text, const QColor &background, int seconds = 4);
 
     HostFirewallProvider &m_firewall;
-    // The tab's content; a rebuild replaces it.
+    // The tab's content; a render replaces it.
     QVBoxLayout *m_holder = nullptr;
     QWidget *m_content = nullptr;
     QList<ServerFirewallRule> m_rules;

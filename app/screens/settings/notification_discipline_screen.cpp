@@ -11,6 +11,7 @@
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/glass_page.h"
 #include "presentation/widgets/kit.h"
+#include "screens/settings/settings_screen.h"
 #include "services/notifications/notification_policy.h"
 #include "widgets/settings/settings_widgets.h"
 
@@ -161,9 +162,9 @@ WeekdayCell *WeekdayPicker::cell(int weekday) const
 // ---- NotificationDisciplineScreen ------------------------------------------------------------------
 
 NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
-    : QWidget(parent), m_policy(std::make_shared<NotificationPolicy>())
+    : FeatureScreen(QStringLiteral("notificationDisciplineScreen"), parent),
+      m_policy(std::make_shared<NotificationPolicy>())
 {
-    setObjectName(QStringLiteral("notificationDisciplineScreen"));
     auto [content, column] = makeSettingsColumn();
 
     // Header note.
@@ -261,9 +262,7 @@ NotificationDisciplineScreen::NotificationDisciplineScreen(QWidget *parent)
     // While loading: the spinner in place of the list.
     m_list.reset(makeSettingsScroll(content, QMargins(Space::lg, Space::md, Space::lg, Space::xxl)));
     m_view = new StateView;
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new GlassPage(QStringLiteral("Notification Discipline"), m_view));
+    layout()->addWidget(new GlassPage(QStringLiteral("Notification Discipline"), m_view));
 
     refresh();
     startDetached(load(), "loading the notification discipline");
@@ -307,24 +306,32 @@ void NotificationDisciplineScreen::setCriticalOnly(bool value)
 {
     m_criticalOnly = value;
     refresh();
-    startDetached(writeCriticalOnly(m_policy, value), "saving the notification discipline");
+    save([policy = m_policy, value] { return writeCriticalOnly(policy, value); });
 }
 
 void NotificationDisciplineScreen::setWeeklySummaryEnabled(bool value)
 {
     m_weeklySummaryEnabled = value;
     refresh();
-    startDetached(writeWeeklySummary(m_policy, value), "saving the notification discipline");
+    save([policy = m_policy, value] { return writeWeeklySummary(policy, value); });
 }
 
 void NotificationDisciplineScreen::setSummaryWeekday(int weekday)
 {
     m_summaryWeekday = weekday;
     refresh();
-    startDetached(writeSummaryWeekday(m_policy, weekday), "saving the notification discipline");
+    save([policy = m_policy, weekday] { return writeSummaryWeekday(policy, weekday); });
 }
 
-void NotificationDisciplineScreen::refresh()
+void NotificationDisciplineScreen::save(std::function<QCoro::Task<>()> write)
+{
+    // The policy is the screen's own: the screen stands in as the holder the write is guarded by.
+    act(
+        *this, [write = std::move(write)](NotificationDisciplineScreen &) { return write(); },
+        "saving the notification discipline", kSettingsSaveFailure);
+}
+
+void NotificationDisciplineScreen::render()
 {
     if (!m_loading && m_list && m_view->state() != ViewState::error)
         m_view->showContent(m_list.release());

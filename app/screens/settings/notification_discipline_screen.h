@@ -2,6 +2,7 @@
 // How the application decides to alert the user, and the three rules of the notification policy:
 // critical alerts only, the weekly summary and its weekday. The screen owns its own policy; every
 // change is shown at once and then stored.
+#include "presentation/kit/feature_screen.h"
 #include "presentation/widgets/pressable.h"
 
 #include <QAbstractButton>
@@ -65,7 +66,7 @@ private:
     QList<WeekdayCell *> m_cells;
 };
 
-class NotificationDisciplineScreen : public QWidget {
+class NotificationDisciplineScreen : public FeatureScreen {
     Q_OBJECT
 public:
     explicit NotificationDisciplineScreen(QWidget *parent = nullptr);
@@ -85,12 +86,16 @@ Q_SIGNALS:
     // The stored rules have been read and are shown.
     void loaded();
 
+protected:
+    void render() override;
+
 private:
     QCoro::Task<> load();
     void setCriticalOnly(bool value);
     void setWeeklySummaryEnabled(bool value);
     void setSummaryWeekday(int weekday);
-    void refresh();
+    // Runs one of the policy's writes; one that fails is said in a snack bar.
+    void save(std::function<QCoro::Task<>()> write);
 
     bool m_loading = true;
     bool m_criticalOnly = true;

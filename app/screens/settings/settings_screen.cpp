@@ -106,9 +106,8 @@ void SettingsScreen::setAccountSectionBuilder(AccountSectionBuilder builder)
 }
 
 SettingsScreen::SettingsScreen(SettingsProvider &settings, bool embedded, QWidget *parent)
-    : QWidget(parent), m_settings(settings), m_embedded(embedded)
+    : FeatureScreen(QStringLiteral("settingsScreen"), parent), m_settings(settings), m_embedded(embedded)
 {
-    setObjectName(QStringLiteral("settingsScreen"));
     auto [content, column] = makeSettingsColumn();
 
     bool first = true;
@@ -201,9 +200,13 @@ SettingsScreen::SettingsScreen(SettingsProvider &settings, bool embedded, QWidge
                   [] { return new DeviceCapabilitiesScreen; })});
 
     m_expert = new SettingsSwitchTile(
-        {.title = QStringLiteral("Expert (Pro) mode"), .icon = QStringLiteral("structure")},
-        [provider](bool on) {
-            startDetached(provider->setAppMode(on ? AppMode::pro : AppMode::guard), "setting the app mode");
+        {.title = QStringLiteral("Expert (Pro) mode"), .icon = QStringLiteral("structure")}, [this](bool on) {
+            act(
+                m_settings,
+                [mode = on ? AppMode::pro : AppMode::guard](SettingsProvider &settings) {
+                    return settings.setAppMode(mode);
+                },
+                "setting the app mode", kSettingsSaveFailure);
         });
     m_expert->setObjectName(QStringLiteral("expertModeSwitch"));
     section(QStringLiteral("Experience"), QStringLiteral("widget_5"),
@@ -232,12 +235,10 @@ SettingsScreen::SettingsScreen(SettingsProvider &settings, bool embedded, QWidge
     GlassPage::Params params;
     params.embedded = embedded;
     m_page = new GlassPage(QStringLiteral("Settings"), makeSettingsScroll(content, padding), params);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_page);
+    layout()->addWidget(m_page);
 
+    watch(m_settings);
     refresh();
-    connect(&m_settings, &SettingsProvider::changed, this, &SettingsScreen::refresh);
 }
 
 QWidget *SettingsScreen::createStandalonePage()
@@ -264,7 +265,7 @@ SettingsLinkTile *SettingsScreen::tile(const QString &title) const
     return nullptr;
 }
 
-void SettingsScreen::refresh()
+void SettingsScreen::render()
 {
     const bool pro = m_settings.appMode() == AppMode::pro;
     m_expert->setValue(pro);

@@ -3,6 +3,7 @@
 // the server connection and the VPN hand-off. Every screen is a thin view over SettingsProvider:
 // each control hands the provider a copy of the current record with one field changed, and the
 // screen shows the provider's values again whenever it notifies. There is no save button.
+#include "presentation/kit/feature_screen.h"
 #include "presentation/navigation/navigator.h"
 #include "services/vpn/nexwal_handoff_controller.h"
 
@@ -39,9 +40,12 @@ QCoro::Task<bool> showDangerSheet(const QWidget *context, const QString &title, 
 QCoro::Task<> resetAndReport(QPointer<Navigator> navigator, SettingsProvider &settings, QString success,
                              QString failurePrefix);
 
+// What a snack bar says before the error when a change of the settings could not be stored.
+inline const QString kSettingsSaveFailure = QStringLiteral("Failed to save settings: ");
+
 // The hub of every user setting, in titled sections. As the home shell's Settings tab (`embedded`)
 // the list leaves room for the shell's header and tab bar; as a page it has its own header.
-class SettingsScreen : public QWidget {
+class SettingsScreen : public FeatureScreen {
     Q_OBJECT
 public:
     using PageFactory = std::function<QWidget *()>;
@@ -64,6 +68,7 @@ public:
 
     bool isEmbedded() const { return m_embedded; }
     SettingsProvider &settings() const { return m_settings; }
+    // The hub's own page (its padding follows where it is shown).
     GlassPage *page() const { return m_page; }
     // The section headers' titles, top to bottom.
     QStringList sectionTitles() const;
@@ -74,8 +79,10 @@ public:
     // The confirmation and the reset itself; completes after the result snack bar was asked for.
     QCoro::Task<> confirmReset();
 
+protected:
+    void render() override;
+
 private:
-    void refresh();
     void open(QWidget *page);
 
     SettingsProvider &m_settings;
@@ -89,16 +96,19 @@ private:
 
 // A settings sub-screen whose switches each show one flag of a settings record. It shows the
 // provider's values again whenever the provider notifies.
-class SettingsSwitchScreen : public QWidget {
+class SettingsSwitchScreen : public FeatureScreen {
     Q_OBJECT
 public:
     QList<SettingsSwitchTile *> switches() const { return m_switches; }
+    // Stores a change: `change` runs one of the provider's updates. A write that fails is said in a
+    // snack bar; the page then shows the provider's values again.
+    void save(std::function<QCoro::Task<>(SettingsProvider &)> change, const char *what);
 
 protected:
     SettingsSwitchScreen(SettingsProvider &settings, QWidget *parent);
 
     // Shows the provider's current values.
-    virtual void refresh() = 0;
+    void render() override = 0;
     // Shows the values now and after every change; the last step of a subclass's constructor.
     void followSettings();
 
@@ -113,7 +123,7 @@ public:
     explicit ProtectionSettingsScreen(SettingsProvider &settings, QWidget *parent = nullptr);
 
 private:
-    void refresh() override;
+    void render() override;
 };
 
 // The automatic device scan, its frequency and the deep-scan flag.
@@ -126,7 +136,7 @@ public:
     QComboBox *frequencyBox() const { return m_frequency; }
 
 private:
-    void refresh() override;
+    void render() override;
 
     QWidget *m_frequencyCard = nullptr;
     QWidget *m_frequencyGap = nullptr;
@@ -147,7 +157,7 @@ public:
     QCoro::Task<> pickHour(bool start);
 
 private:
-    void refresh() override;
+    void render() override;
 
     QWidget *m_quietCard = nullptr;
     QWidget *m_quietGap = nullptr;
@@ -167,7 +177,7 @@ public:
     QCoro::Task<> confirmDeleteAll();
 
 private:
-    void refresh() override;
+    void render() override;
 
     SettingsLinkTile *m_export = nullptr;
     SettingsLinkTile *m_delete = nullptr;

@@ -112,7 +112,7 @@ const SwitchRow<Privacy> kPrivacyRows[] = {
 // The switch for `row`, added to `switches`, on its surface: a toggle stores a copy of the
 // provider's record as it is then, with the row's flag changed.
 template<typename Record>
-QWidget *switchCard(SettingsProvider &settings, QList<SettingsSwitchTile *> &switches,
+QWidget *switchCard(SettingsSwitchScreen &screen, QList<SettingsSwitchTile *> &switches,
                     const RecordAccess<Record> &access, const SwitchRow<Record> &row)
 {
     SettingsSwitchTile::Args args{.title = QString::fromUtf8(row.title),
@@ -120,9 +120,12 @@ QWidget *switchCard(SettingsProvider &settings, QList<SettingsSwitchTile *> &swi
                                   .icon = QString::fromUtf8(row.icon)};
     if (row.warning)
         args.warningThumb = argb(Palette::pink);
-    SettingsProvider *provider = &settings;
-    auto *tile = new SettingsSwitchTile(args, [provider, access, with = row.with](bool on) {
-        startDetached((provider->*access.update)(((provider->*access.current)().*with)(on)), access.saving);
+    auto *tile = new SettingsSwitchTile(args, [&screen, access, with = row.with](bool on) {
+        screen.save(
+            [access, with, on](SettingsProvider &settings) {
+                return (settings.*access.update)(((settings.*access.current)().*with)(on));
+            },
+            access.saving);
     });
     switches << tile;
     return surfaceSwitch(tile);
@@ -149,14 +152,19 @@ void selectData(QComboBox *box, int value)
 // ---- SettingsSwitchScreen --------------------------------------------------------------------------
 
 SettingsSwitchScreen::SettingsSwitchScreen(SettingsProvider &settings, QWidget *parent)
-    : QWidget(parent), m_settings(settings)
+    : FeatureScreen(QString(), parent), m_settings(settings)
 {
+}
+
+void SettingsSwitchScreen::save(std::function<QCoro::Task<>(SettingsProvider &)> change, const char *what)
+{
+    act(m_settings, std::move(change), what, kSettingsSaveFailure);
 }
 
 void SettingsSwitchScreen::followSettings()
 {
+    watch(m_settings);
     refresh();
-    connect(&m_settings, &SettingsProvider::changed, this, [this] { refresh(); });
 }
 
 // ---- ProtectionSettingsScreen ----------------------------------------------------------------------
@@ -192,7 +200,7 @@ ProtectionSettingsScreen::ProtectionSettingsScreen(SettingsProvider &settings, Q
     for (const SwitchRow<Protection> &row : kProtectionRows) {
         if (index == 6)
             column->addWidget(new SettingsDivider(32));
-        column->addWidget(switchCard(m_settings, m_switches, kProtection, row));
+        column->addWidget(switchCard(*this, m_switches, kProtection, row));
         column->addSpacing(Space::md);
         ++index;
     }
@@ -201,7 +209,7 @@ ProtectionSettingsScreen::ProtectionSettingsScreen(SettingsProvider &settings, Q
     followSettings();
 }
 
-void ProtectionSettingsScreen::refresh()
+void ProtectionSettingsScreen::render()
 {
     showFlags(m_switches, kProtectionRows, m_settings.protectionSettings());
 }
@@ -212,9 +220,8 @@ ScanSettingsScreen::ScanSettingsScreen(SettingsProvider &settings, QWidget *pare
     : SettingsSwitchScreen(settings, parent)
 {
     setObjectName(QStringLiteral("scanSettingsScreen"));
-    SettingsProvider *provider = &m_settings;
     auto makeSwitch = [this](const SwitchRow<Scan> &row) {
-        return switchCard(m_settings, m_switches, kScan, row);
+        return switchCard(*this, m_switches, kScan, row);
     };
 
     auto [content, column] = makeSettingsColumn();
@@ -227,10 +234,13 @@ ScanSettingsScreen::ScanSettingsScreen(SettingsProvider &settings, QWidget *pare
     m_frequency->addItem(QStringLiteral("Every 12 hours"), 12);
     m_frequency->addItem(QStringLiteral("Daily"), 24);
     m_frequency->addItem(QStringLiteral("Weekly"), 168);
-    connect(m_frequency, &QComboBox::activated, this, [provider, box = m_frequency](int index) {
+    connect(m_frequency, &QComboBox::activated, this, [this, box = m_frequency](int index) {
         const int hours = box->itemData(index).toInt();
-        startDetached(provider->updateScan(provider->scanSettings().withScanFrequencyHours(hours)),
-                      "saving the scan settings");
+        save(
+            [hours](SettingsProvider &settings) {
+                return settings.updateScan(settings.scanSettings().withScanFrequencyHours(hours));
+            },
+            "saving the scan settings");
     });
     m_frequencyGap = new QWidget;
     m_frequencyGap->setFixedHeight(24);
@@ -247,7 +257,7 @@ ScanSettingsScreen::ScanSettingsScreen(SettingsProvider &settings, QWidget *pare
     followSettings();
 }
 
-void ScanSettingsScreen::refresh()
+void ScanSettingsScreen::render()
 {
     const ScanSettings &s = m_settings.scanSettings();
     showFlags(m_switches, kScanRows, s);
@@ -264,7 +274,7 @@ NotificationSettingsScreen::NotificationSettingsScreen(SettingsProvider &setting
     setObjectName(QStringLiteral("notificationSettingsScreen"));
     auto [content, column] = makeSettingsColumn();
     auto addSwitch = [&, column = column](int i) {
-        column->addWidget(switchCard(m_settings, m_switches, kNotifications, kNotificationRows[i]));
+        column->addWidget(switchCard(*this, m_switches, kNotifications, kNotificationRows[i]));
         column->addSpacing(Space::sm);
     };
 
@@ -311,7 +321,7 @@ NotificationSettingsScreen::NotificationSettingsScreen(SettingsProvider &setting
     followSettings();
 }
 
-void NotificationSettingsScreen::refresh()
+void NotificationSettingsScreen::render()
 {
     const NotificationSettings &s = m_settings.notificationSettings();
     showFlags(m_switches, kNotificationRows, s);
@@ -323,17 +333,21 @@ void NotificationSettingsScreen::refresh()
 
 QCoro::Task<> NotificationSettingsScreen::pickHour(bool start)
 {
-    SettingsProvider &settings = m_settings;
-    const NotificationSettings &current = settings.notificationSettings();
+    QPointer<NotificationSettingsScreen> self(this);
+    const NotificationSettings &current = m_settings.notificationSettings();
     const int hour = start ? current.quietHoursStart() : current.quietHoursEnd();
     const std::optional<QTime> picked = co_await showTimePicker(this, QTime(qBound(0, hour, 23), 0));
-    if (!picked)
+    if (!picked || !self)
         co_return;
-    // Only the hour counts; the copy is of the record as it is now.
-    const NotificationSettings latest = settings.notificationSettings();
-    NotificationSettings changed =
-        start ? latest.withQuietHoursStart(picked->hour()) : latest.withQuietHoursEnd(picked->hour());
-    co_await settings.updateNotifications(std::move(changed));
+    // Only the hour counts; the copy is of the record as it is then.
+    const int chosen = picked->hour();
+    save(
+        [start, chosen](SettingsProvider &settings) {
+            const NotificationSettings latest = settings.notificationSettings();
+            return settings.updateNotifications(start ? latest.withQuietHoursStart(chosen)
+                                                      : latest.withQuietHoursEnd(chosen));
+        },
+        "saving the quiet hours");
 }
 
 // ---- PrivacySettingsScreen -------------------------------------------------------------------------
@@ -344,7 +358,7 @@ PrivacySettingsScreen::PrivacySettingsScreen(SettingsProvider &settings, QWidget
     setObjectName(QStringLiteral("privacySettingsScreen"));
     auto [content, column] = makeSettingsColumn();
     auto addSwitch = [&, column = column](int i) {
-        column->addWidget(switchCard(m_settings, m_switches, kPrivacy, kPrivacyRows[i]));
+        column->addWidget(switchCard(*this, m_switches, kPrivacy, kPrivacyRows[i]));
         column->addSpacing(Space::sm);
     };
 
@@ -379,7 +393,7 @@ PrivacySettingsScreen::PrivacySettingsScreen(SettingsProvider &settings, QWidget
     followSettings();
 }
 
-void PrivacySettingsScreen::refresh()
+void PrivacySettingsScreen::render()
 {
     showFlags(m_switches, kPrivacyRows, m_settings.privacySettings());
 }

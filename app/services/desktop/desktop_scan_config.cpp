@@ -35,6 +35,8 @@ DesktopScanConfig DesktopScanConfig::load()
 bool DesktopScanConfig::save() const
 {
     PreferenceStore &store = PreferenceStore::instance();
+    // The record is written once, whole: never half of a change when the write fails.
+    PreferenceStore::Batch batch = store.batch();
     bool ok = store.setBool(kAutoStartupKey, autoStartup);
     ok = store.setInt(kIntervalHoursKey, intervalHours) && ok;
     ok = store.setBool(kLaunchAgentsKey, launchAgents) && ok;
@@ -45,7 +47,7 @@ bool DesktopScanConfig::save() const
     ok = store.setBool(kCronKey, cron) && ok;
     ok = store.setBool(kDeepKey, deep) && ok;
     ok = store.setBool(kHashVerifyKey, hashVerify) && ok;
-    return ok;
+    return batch.commit() && ok;
 }
 
 } // namespace kav::app

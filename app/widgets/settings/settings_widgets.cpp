@@ -525,8 +525,12 @@ namespace kav::app {
 
 void placeSettingsPage(QWidget *screen, const QString &title, QWidget *content)
 {
-    auto *layout = new QVBoxLayout(screen);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // A screen that has its layout already (a feature screen's) takes the page into it.
+    auto *layout = qobject_cast<QBoxLayout *>(screen->layout());
+    if (!layout) {
+        layout = new QVBoxLayout(screen);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
     layout->addWidget(makeSettingsPage(title, content));
 }
 

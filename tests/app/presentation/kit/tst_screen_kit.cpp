@@ -3,10 +3,12 @@
 #include "presentation/kit/list_detail.h"
 #include "presentation/kit/state_view.h"
 #include "presentation/kit/tint_button.h"
+#include "presentation/navigation/motion.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/brand_text.h"
+#include "presentation/widgets/glass_tab_page.h"
 #include "presentation/widgets/pressable.h"
 #include "support/await.h"
 
@@ -14,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -228,6 +232,54 @@ private Q_SLOTS:
             QVERIFY(screen.second().content()->findChild<QWidget *>(QStringLiteral("inColumn")));
         }
         QVERIFY(!own); // taken over with the page
+    }
+
+    // A screen framed by a bare column is the tab of another: no page of its own, its column fills
+    // it with room for the floating tab bar, and Escape inside it leaves the outer screen.
+    void screenAsTheBodyOfATab()
+    {
+        class BodyScreen : public FeatureScreen {
+        public:
+            BodyScreen() : FeatureScreen(QStringLiteral("BodyScreen"))
+            {
+                setUpBody().add(new Pressable([] {}));
+            }
+            using FeatureScreen::body;
+
+        protected:
+            void render() override {}
+        };
+        class Outer : public FeatureScreen {
+        public:
+            explicit Outer(QWidget *own) : FeatureScreen(QStringLiteral("Outer"))
+            {
+                setUpTabs(QStringLiteral("Outer"), {{QStringLiteral("Own"), QStringLiteral("list"), own}},
+                          false);
+            }
+
+        protected:
+            void render() override {}
+        };
+        setAnimationsEnabled(false);
+        auto animations = qScopeGuard([] { setAnimationsEnabled(true); });
+        Navigator navigator;
+        navigator.resize(420, 860);
+        navigator.setHome(plainPage(QStringLiteral("home")));
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        auto *inner = new BodyScreen;
+        QPointer<Outer> outer = new Outer(inner);
+        navigator.push(outer);
+        QTRY_VERIFY(inner->isVisible());
+        QVERIFY(!inner->page() && !inner->tabPage());
+        QCOMPARE(inner->layout()->itemAt(0)->widget(), inner->body().widget());
+        const QMargins room =
+            static_cast<QScrollArea *>(inner->body().widget())->widget()->layout()->contentsMargins();
+        QVERIFY(room.bottom() >= GlassTabPage::kBarSpacer);
+        auto *control = inner->findChild<Pressable *>();
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Escape);
+        QTRY_VERIFY(!outer);
     }
 
     void tenChangesRenderOnce()

@@ -81,6 +81,16 @@ QStringList texts(const QWidget *root)
     return all;
 }
 
+// The states of the state views shown under `root`, in tree order.
+QStringList viewStates(const QWidget *root)
+{
+    QStringList states;
+    for (const QWidget *widget : root->findChildren<QWidget *>())
+        if (const QVariant state = widget->property("viewState"); state.isValid() && !widget->isHidden())
+            states.append(state.toString());
+    return states;
+}
+
 QString labelText(const QWidget *root, const QString &name)
 {
     const auto *widget = root->findChild<QWidget *>(name);
@@ -144,6 +154,7 @@ private Q_SLOTS:
     void signingResultsByKeyboard();
     void signingDetails();
     void scannerSettings();
+    void scannerSettingsSaveFailure();
     void permissionsPage();
     void renders_data();
     void renders();
@@ -187,11 +198,16 @@ void TestDesktopHostTabs::freshFirewallTab()
              QStringLiteral("Checking malicious-IP enforcement\u2026"));
     auto *enforcement = tab.findChild<SettingsSwitch *>(QStringLiteral("enforcementSwitch"));
     QVERIFY(enforcement && !enforcement->isChecked() && enforcement->isEnabled());
-    // With no rules after the load the empty state stands under the header; not during the load.
+    // With no rules after the load the empty state stands under the header; during the load the
+    // list is loading.
     QVERIFY(!texts(&tab).contains(QStringLiteral("No Server-Side Rules")));
+    QCOMPARE(viewStates(&tab), QStringList{QStringLiteral("loading")});
     rules.rules = {};
     await(tab.loadData());
     QVERIFY(texts(&tab).contains(QStringLiteral("No Server-Side Rules")));
+    // (beside them the host's firewall and block set, which the tools here cannot read)
+    QTRY_VERIFY(viewStates(&tab).contains(QStringLiteral("empty")) &&
+                !viewStates(&tab).contains(QStringLiteral("loading")));
 }
 
 void TestDesktopHostTabs::localisedFirewall()
@@ -569,10 +585,12 @@ void TestDesktopHostTabs::scannerSettings()
     QCOMPARE(screen.intervalBox()->currentText(), QStringLiteral("Daily"));
 
     screen.intervalBox()->setCurrentIndex(3);
+    const int writes = m_store->writeCount();
     emit screen.intervalBox()->activated(3);
     QCOMPARE(m_store->intOr(DesktopScanConfig::kIntervalHoursKey, 0), 168);
-    // Every change writes all ten keys with their proper types.
+    // Every change writes all ten keys with their proper types, in one write of the file.
     QCOMPARE(m_store->getBool(DesktopScanConfig::kDeepKey), std::optional<bool>(false));
+    QCOMPARE(m_store->writeCount() - writes, 1);
 
     screen.switches().first()->switchButton()->click();
     QVERIFY(!screen.intervalCard()->isVisibleTo(&screen));
@@ -581,6 +599,35 @@ void TestDesktopHostTabs::scannerSettings()
     QVERIFY(screen.intervalCard()->isVisibleTo(&screen));
     QCOMPARE(screen.intervalBox()->currentText(), QStringLiteral("Weekly"));
     QCOMPARE(DesktopScanConfig::load().intervalHours, 168);
+}
+
+// A change that cannot be stored is said, not shown as saved; the page keeps the value chosen.
+void TestDesktopHostTabs::scannerSettingsSaveFailure()
+{
+    setAnimationsEnabled(false);
+    auto animations = qScopeGuard([] { setAnimationsEnabled(true); });
+    // A folder that is a file: no write succeeds there, whoever runs the test.
+    QFile blocker(m_dir->filePath(QStringLiteral("blocker")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    PreferenceStore unwritable(m_dir->filePath(QStringLiteral("blocker/prefs.json")));
+    PreferenceStore::setInstance(&unwritable);
+    Navigator navigator;
+    navigator.resize(420, 860);
+    auto *screen = new DesktopScannerSettingsScreen;
+    navigator.setHome(screen);
+    navigator.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+    QVERIFY(navigator.snackBars()->currentText().isEmpty());
+    SettingsSwitchTile *deep = screen->switches().at(7);
+    QCOMPARE(deep->title(), QStringLiteral("Deep Scan"));
+    deep->switchButton()->click();
+    QTRY_COMPARE(
+        navigator.snackBars()->currentText(),
+        QStringLiteral("Failed to save the scanner settings: the preference file could not be written"));
+    QVERIFY(screen->config().deep);
+    QVERIFY(deep->value());
+    PreferenceStore::setInstance(m_store.get());
 }
 
 // The page says where the scanner reads; it never advises running the program as administrator all

@@ -6,8 +6,10 @@
 #include "support/realtime_backend_fixture.h"
 #include "support/screen_shots.h"
 
+#include "core/preference_store.h"
 #include "presentation/icons/icon_set.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/navigation/snack_bar.h"
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
 #include "presentation/theme/font_loader.h"
@@ -20,12 +22,15 @@
 #include "widgets/settings/settings_widgets.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -199,6 +204,11 @@ private Q_SLOTS:
     {
         m_env.startClient(QStringLiteral("http://127.0.0.1:1")); // nothing listens there
         auto *screen = new SecurityCenterScreen(*m_settings);
+        // Until the answers are in the activity card is loading, not empty.
+        const QWidget *pending = screen->findChild<QWidget *>(QStringLiteral("recentActivityLoading"));
+        QVERIFY(pending);
+        QCOMPARE(pending->property("viewState").toString(), QStringLiteral("loading"));
+        QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("noRecentActivity")));
         m_navigator->setHome(screen);
         m_navigator->show();
         QTRY_VERIFY_WITH_TIMEOUT(screen->isInitialized(), 10000);
@@ -218,7 +228,10 @@ private Q_SLOTS:
         QVERIFY(bar->segments().isEmpty());
         QCOMPARE(bar->trackColor(), Brand::surface2());
         QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("severityLabels"))->isVisibleTo(screen));
-        QVERIFY(screen->findChild<QWidget *>(QStringLiteral("noRecentActivity")));
+        QTRY_VERIFY(screen->findChild<QWidget *>(QStringLiteral("noRecentActivity")));
+        QCOMPARE(screen->findChild<QWidget *>(QStringLiteral("noRecentActivity"))->property("viewState"),
+                 QVariant(QStringLiteral("empty")));
+        QTRY_VERIFY(!screen->findChild<QWidget *>(QStringLiteral("recentActivityLoading")));
     }
 
     void onlyTheFirstThreeAlerts()
@@ -306,6 +319,34 @@ private Q_SLOTS:
         QVERIFY(toggle->isChecked());
     }
 
+    // A switch whose write fails says so in a snack bar instead of passing for stored.
+    void failedSwitchWriteIsSaid()
+    {
+        m_env.startClient(QStringLiteral("http://127.0.0.1:1"));
+        // A folder that is a file: no write succeeds there, whoever runs the test.
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        PreferenceStore unwritable(dir.filePath(QStringLiteral("blocker/prefs.json")));
+        PreferenceStore::setInstance(&unwritable);
+        auto restore = qScopeGuard([this] { PreferenceStore::setInstance(&m_env.prefs()); });
+        SettingsProvider settings;
+        kav::test::await(settings.init());
+        auto *screen = new SecurityCenterScreen(settings);
+        m_navigator->setHome(screen);
+        m_navigator->show();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->isInitialized(), 10000);
+        QVERIFY(!m_navigator->snackBars()->isShowingNotice());
+        click(screen->findChild<SettingsSwitch *>(QStringLiteral("protectionSwitch_sms")));
+        QTRY_VERIFY(m_navigator->snackBars()->isShowingNotice());
+        const QString text = m_navigator->snackBars()->currentText();
+        QVERIFY2(text.startsWith(QStringLiteral("Failed to save settings: Could not save the preference")),
+                 qPrintable(text));
+        m_navigator->setHome(new QWidget); // the screen goes before the provider it shows
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     void shortcutsOpenTheirPages()
     {
         m_env.startClient(QStringLiteral("http://127.0.0.1:1"));
@@ -360,10 +401,14 @@ private Q_SLOTS:
         kav::test::renderScreenShots(QStringLiteral("security-center-bottom"), brightness, make,
                                      scrolledTo(8));
         m_env.startClient(QStringLiteral("http://127.0.0.1:1"));
-        kav::test::renderScreenShots(QStringLiteral("security-center-offline"), brightness, make,
+        // Without answers the score is not assessed and the activity card says there is none.
+        const kav::test::OnScreen offline{
+            {QStringLiteral("Not assessed yet"), QStringLiteral("No recent security activity")},
+            QStringLiteral("empty")};
+        kav::test::renderScreenShots(QStringLiteral("security-center-offline"), brightness, make, offline,
                                      scrolledTo(0));
         kav::test::renderScreenShots(QStringLiteral("security-center-offline-bottom"), brightness, make,
-                                     scrolledTo(8));
+                                     offline, scrolledTo(8));
     }
 
     void pullingTheTopOrTheKeysRefreshVisibly()

@@ -25,6 +25,8 @@
 #include <kavengine/codec.h>
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
@@ -200,6 +202,54 @@ private Q_SLOTS:
         QCOMPARE(autoBlock->switchButton()->thumbColor(), argb(Palette::pink));
     }
 
+    // A change whose write fails is said in a snack bar, on every page with switches, not taken as
+    // stored.
+    void failedWriteIsSaid_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("protection") << "protection"
+                                    << "SMS Protection";
+        QTest::newRow("scan") << "scan"
+                              << "Deep Scan";
+        QTest::newRow("notifications") << "notifications"
+                                       << "Sound";
+        QTest::newRow("privacy") << "privacy"
+                                 << "Analytics";
+        QTest::newRow("hub") << "hub"
+                             << "Expert (Pro) mode";
+        QTest::newRow("discipline") << "discipline"
+                                    << "Critical alerts only";
+    }
+    void failedWriteIsSaid()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, title);
+        SettingsFixture env;
+        QWidget *page = env.show(screen == u"discipline" ? new NotificationDisciplineScreen
+                                                         : makeScreen(screen, *env.settings));
+        SettingsSwitchTile *tile = switchTile(page, title);
+        QVERIFY(tile);
+        QTRY_VERIFY(tile->isVisible()); // the discipline page shows its rules once they are read
+        // The store's folder becomes a file: no write succeeds there, whoever runs the test.
+        const QString folder = env.dir.path();
+        QVERIFY(QDir().rename(folder, folder + QStringLiteral("-kept")));
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        auto restore = qScopeGuard([folder] {
+            QFile::remove(folder);
+            QDir().rename(folder + QStringLiteral("-kept"), folder);
+        });
+        QVERIFY(!env.snackBars()->isShowingNotice());
+        click(tile->switchButton());
+        QTRY_VERIFY(env.snackBars()->isShowingNotice());
+        const QString text = env.snackBars()->currentText();
+        QVERIFY2(text.startsWith(QStringLiteral("Failed to save settings: ")) &&
+                     text.contains(QStringLiteral("save the preference"), Qt::CaseInsensitive),
+                 qPrintable(text));
+    }
+
     void expertModeSwitch()
     {
         SettingsFixture env;
@@ -211,8 +261,9 @@ private Q_SLOTS:
         QTRY_COMPARE(env.store.getString(QStringLiteral("app_mode")),
                      std::optional<QString>(QStringLiteral("pro")));
         QCOMPARE(env.settings->appMode(), AppMode::pro);
-        QCOMPARE(expert->subtitle(),
-                 QStringLiteral("On \u2014 advanced threat-intelligence & enterprise tools are visible"));
+        // The hub renders the change after the turn it came in.
+        QTRY_COMPARE(expert->subtitle(),
+                     QStringLiteral("On \u2014 advanced threat-intelligence & enterprise tools are visible"));
         click(expert->switchButton());
         QTRY_COMPARE(env.store.getString(QStringLiteral("app_mode")),
                      std::optional<QString>(QStringLiteral("guard")));
@@ -329,7 +380,7 @@ private Q_SLOTS:
         QTRY_COMPARE(env.settings->notificationSettings().quietHoursStart(), start ? expectedHour : 22);
         QCOMPARE(env.settings->notificationSettings().quietHoursEnd(), start ? 7 : expectedHour);
         QTRY_COMPARE(env.store.getInt(key).value_or(start ? 22 : 7), qint64(expectedHour));
-        QCOMPARE(selector->shownTime(), HourSelector::hourText(expectedHour));
+        QTRY_COMPARE(selector->shownTime(), HourSelector::hourText(expectedHour));
 
         // Turning quiet hours off hides the card and keeps the hours.
         click(switchTile(screen, QStringLiteral("Enable Quiet Hours"))->switchButton());
