@@ -412,6 +412,22 @@ private Q_SLOTS:
         kav::test::renderScreenShots(
             QStringLiteral("forensics"), brightness, [&] { return new ForensicsScreen(forensics); },
             waitForShown);
+        // The sheet of all findings lies on its own surface, over the dimmed page.
+        kav::test::renderScreenShots(
+            QStringLiteral("forensics-all-findings"), brightness,
+            [&] {
+                auto *navigator = new Navigator;
+                navigator->setHome(new ForensicsScreen(forensics));
+                return navigator;
+            },
+            kav::test::OnScreen{{QStringLiteral("Full Analysis Results"), QStringLiteral("Finding 4")}},
+            [](QWidget *widget) {
+                auto *navigator = static_cast<Navigator *>(widget);
+                QTRY_VERIFY(navigator->findChild<QWidget *>(QStringLiteral("viewAllFindings")));
+                QWidget *viewAll = navigator->findChild<QWidget *>(QStringLiteral("viewAllFindings"));
+                QTest::mouseClick(viewAll, Qt::LeftButton, {}, viewAll->rect().center());
+                QTRY_COMPARE(navigator->topRouteName(), QStringLiteral("forensic_findings"));
+            });
         kav::test::renderScreenShots(
             QStringLiteral("supply-chain"), brightness, [&] { return new SupplyChainScreen(supplyChain); },
             kav::test::OnScreen{{SupplyChainMonitorService::scanUnavailableReason()},
