@@ -121,7 +121,7 @@ QWidget *SmsDetailScreen::senderCard(bool blocked)
                                              text(timeText(m_message.timestamp, Clock::instance().now()),
                                                   TextRole::label, Ink::muted)}))};
     if (m_message.analysisResult)
-        items << new ThreatLevelBadge(m_message.analysisResult->threatLevel, false);
+        items << new ThreatLevelBadge(m_message.analysisResult->shownLevel(), false);
     return card(row(Gap::sm, items));
 }
 

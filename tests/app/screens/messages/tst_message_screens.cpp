@@ -445,6 +445,62 @@ private Q_SLOTS:
         QCOMPARE(provider.alerts().first().attackType, ImpersonationType::giftCardScam);
     }
 
+    // The result sheet's title and icon follow the verdict: "safe" only for the safe risk level; below
+    // the impersonation threshold a result with a risk level warns (its recommendation says so).
+    void executiveResultIsTitledByItsVerdict_data()
+    {
+        QTest::addColumn<double>("confidence");
+        QTest::addColumn<QString>("riskLevel");
+        QTest::addColumn<QString>("advice");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("riskLine"); // "" when none
+        QTest::newRow("safe") << 0.1 << "safe"
+                              << "This message appears legitimate."
+                              << "Message Appears Safe"
+                              << "";
+        QTest::newRow("low") << 0.3 << "low"
+                             << "LOW RISK: Minor warning signs detected. Exercise normal caution."
+                             << "Warning Signs Found"
+                             << "LOW RISK - 30% confidence";
+        QTest::newRow("medium") << 0.45 << "medium"
+                                << "WARNING: This message has some suspicious characteristics. Be cautious "
+                                   "and verify any sensitive requests through official channels."
+                                << "Warning Signs Found"
+                                << "MEDIUM RISK - 45% confidence";
+        QTest::newRow("impersonation")
+            << 0.65 << "high"
+            << "CAUTION: This message has strong indicators of impersonation. Verify the sender's identity "
+               "through a separate communication channel before proceeding."
+            << "Impersonation Detected!"
+            << "HIGH RISK - 65% confidence";
+    }
+    void executiveResultIsTitledByItsVerdict()
+    {
+        QFETCH(double, confidence);
+        QFETCH(QString, riskLevel);
+        QFETCH(QString, advice);
+        QFETCH(QString, title);
+        QFETCH(QString, riskLine);
+        auto *home = new QWidget;
+        showHome(home);
+        ImpersonationResult result;
+        result.confidence = confidence;
+        result.riskLevel = riskLevel;
+        result.isImpersonation = confidence >= 0.5;
+        result.recommendation = advice;
+        ExecutiveProtectionScreen::showResult(home, result);
+        QTRY_COMPARE(navigator->topRouteName(), QStringLiteral("impersonationResultSheet"));
+        QWidget *sheet = navigator->topRouteWidget();
+        QCOMPARE(labelText(sheet, QStringLiteral("sheetTitle")), title);
+        const QStringList shown = shownTexts(sheet);
+        QVERIFY(shown.contains(advice));
+        const bool anyRiskLine = std::any_of(shown.cbegin(), shown.cend(), [](const QString &line) {
+            return line.contains(QStringLiteral(" RISK - "));
+        });
+        QCOMPARE(anyRiskLine, !riskLine.isEmpty());
+        QVERIFY(riskLine.isEmpty() || shown.contains(riskLine));
+    }
+
     void smsDetailShowsTheMessageAndItsVerdict_data()
     {
         QTest::addColumn<QJsonObject>("verdict");
@@ -467,6 +523,16 @@ private Q_SLOTS:
         QTest::newRow("suspicious threat")
             << suspicious << "Suspicious" << false << true << QStringList{"Risk: 50%", "Detected Threats"};
         QTest::newRow("safe") << safe << "Safe" << false << false << QStringList{"Risk: 2%"};
+        // A "safe" level beside a spoofed sender is never badged safe.
+        QJsonObject spoofed = EndpointFixture::sample(QStringLiteral("messages/sms_verdict.json")).toObject();
+        for (const char *key : {"urls", "pattern_matches", "intent_analysis", "recommendations"})
+            spoofed.remove(QLatin1String(key));
+        spoofed.insert(QStringLiteral("is_threat"), false);
+        spoofed.insert(QStringLiteral("threat_level"), QStringLiteral("safe"));
+        spoofed.insert(QStringLiteral("confidence"), 0.75);
+        QTest::newRow("safe level, spoofed sender")
+            << spoofed << "Suspicious" << false << false
+            << QStringList{"Risk: 75%", "Sender Analysis", "Spoofs a carrier"};
         QTest::newRow("not analysed")
             << QJsonObject() << QString() << false << false
             << QStringList{"Message not analyzed",
