@@ -239,7 +239,14 @@ void SmsDetailScreen::toggleBlock()
         showSnackBar(this, QStringLiteral("Unblocked ") + sender);
     } else {
         startDetached(m_provider.blockSender(sender), "SmsProvider.blockSender");
-        showSnackBar(this, QStringLiteral("Blocked ") + sender);
+        // The notice offers the way back: Undo unblocks the sender again.
+        SnackBarAction undo{QStringLiteral("Undo"), {}, [provider, sender] {
+                                if (provider)
+                                    startDetached(provider->unblockSender(sender),
+                                                  "SmsProvider.unblockSender");
+                            }};
+        showSnackBar(this, QStringLiteral("Blocked ") + sender, {}, std::chrono::milliseconds{4000}, {},
+                     std::move(undo));
     }
 }
 

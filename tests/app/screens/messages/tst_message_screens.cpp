@@ -3,6 +3,7 @@
 // theme switch while it is open), the scam check with the backend down and with picked files, VIPs
 // added and messages analysed on the executive protection page, the small display rules, and render
 // checks in the light and dark themes.
+#include "presentation/kit/text_link_button.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/snack_bar.h"
 #include "presentation/theme/app_theme.h"
@@ -672,6 +673,20 @@ private Q_SLOTS:
         QTRY_VERIFY(!shownTexts(screen).contains(QStringLiteral("BLOCKED")));
         QVERIFY(buttonNamed(screen, QStringLiteral("Block")));
         QVERIFY(buttonNamed(screen, QStringLiteral("Block sender")));
+        QCOMPARE(provider.blockedSenders(), QStringList());
+        // Unblocking offers no way back; a block does: its notice's Undo unblocks the sender again.
+        QVERIFY(snackBars()->currentActionLabel().isEmpty());
+
+        navigator->hideCurrentSnackBar();
+        buttonNamed(screen, QStringLiteral("Block sender"))->click();
+        QTRY_VERIFY(provider.isSenderBlocked(QStringLiteral("Bank")));
+        QTRY_COMPARE(snackBars()->currentText(), QStringLiteral("Blocked Bank"));
+        QCOMPARE(snackBars()->currentActionLabel(), QStringLiteral("Undo"));
+        QTRY_VERIFY(snackBars()->actionButton()->isVisible());
+        QTest::mouseClick(snackBars()->actionButton(), Qt::LeftButton);
+        QTRY_VERIFY(!provider.isSenderBlocked(QStringLiteral("Bank")));
+        QTRY_VERIFY(buttonNamed(screen, QStringLiteral("Block sender")));
+        QVERIFY(!shownTexts(screen).contains(QStringLiteral("BLOCKED")));
         QCOMPARE(provider.blockedSenders(), QStringList());
     }
 
