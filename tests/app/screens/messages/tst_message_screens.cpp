@@ -405,6 +405,48 @@ private Q_SLOTS:
                  QStringLiteral("URGENT: claim your prize with a gift card"));
     }
 
+    // A verdict belongs to the text and type it was given for: it goes with another type, an edit
+    // of the text or a new visit, and comes back with the same text of the same type.
+    void scamVerdictShowsOnlyBesideItsContent()
+    {
+        env.backend().on("POST", ScamPath, FakeResponse::drop()); // the on-device check answers
+        ScamDetectionProvider provider;
+        auto *screen = new ScamDetectionScreen(provider);
+        showHome(screen);
+        const QString scam = QStringLiteral("URGENT: claim your prize with a gift card");
+        const auto shown = [](QWidget *root) {
+            auto *card = root->findChild<QWidget *>(QStringLiteral("scamResultCard"));
+            return card && card->isVisibleTo(root);
+        };
+        screen->textField()->setPlainText(scam);
+        screen->analyzeButton()->click();
+        QTRY_VERIFY(provider.lastResult());
+        QVERIFY(provider.lastResult()->isScam);
+        QTRY_VERIFY(shown(screen));
+
+        screen->selectType(ScamContentType::url);
+        QTRY_VERIFY(!shown(screen));
+        screen->urlField()->setText(scam); // the same words as a link were never checked
+        QTRY_VERIFY(!shown(screen));
+        screen->selectType(ScamContentType::image);
+        QTRY_VERIFY(!shown(screen));
+        screen->selectType(ScamContentType::text);
+        QTRY_VERIFY(shown(screen));
+
+        screen->textField()->setPlainText(QStringLiteral("See you at lunch"));
+        QTRY_VERIFY(!shown(screen));
+        screen->textField()->setPlainText(scam);
+        QTRY_VERIFY(shown(screen));
+
+        // The next visit starts with empty fields: the provider's verdict stays in the history only.
+        auto *again = new ScamDetectionScreen(provider);
+        navigator->push(again, QStringLiteral("scamAgain"));
+        QTRY_COMPARE(navigator->topRouteWidget(), again);
+        QTest::qWait(50);
+        QVERIFY(!shown(again));
+        QVERIFY(provider.lastResult());
+    }
+
     void executiveProtectionAddsVipsAndAnalyses()
     {
         ExecutiveProtectionProvider provider;
