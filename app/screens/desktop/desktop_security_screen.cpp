@@ -552,8 +552,12 @@ void DesktopSecurityScreen::renderNetwork(Column &page)
             });
         page.add(padded(none, above(Gap::md)));
     }
+    // The search narrows the list; the count above stays that of the whole device.
+    const QString query = searchText().trimmed();
     QList<Item> entries;
     for (const HostNetworkConnection &connection : connections) {
+        if (!connection.matches(query))
+            continue;
         const bool flagged = connection.flagged();
         QString where;
         if (!connection.remoteAddress.isEmpty()) {
@@ -579,8 +583,15 @@ void DesktopSecurityScreen::renderNetwork(Column &page)
         }
         entries << card(row(Gap::md, parts), Gap::lg, {}, flagged ? argb(Palette::coralRed) : QColor());
     }
-    if (!entries.isEmpty())
+    if (!entries.isEmpty()) {
         page.add(padded(column(Gap::md, entries), above(Gap::md)));
+    } else if (!connections.isEmpty()) {
+        auto *none = new StateView;
+        none->setObjectName(QStringLiteral("connectionSearchState"));
+        none->showEmpty(QStringLiteral("magnifer"), QStringLiteral("No Results"),
+                        QStringLiteral("No connections match \"%1\"").arg(query));
+        page.add(padded(none, above(Gap::md)));
+    }
     page.addStretch();
 }
 

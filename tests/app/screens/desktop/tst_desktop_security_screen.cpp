@@ -33,6 +33,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QObject>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -114,6 +115,8 @@ private Q_SLOTS:
     void exportOffersToOpenTheFolder();
     void quarantineTabListsTheFolder();
     void quarantineAndRestoreFromTheScreen();
+    void searchNarrowsTheConnections_data();
+    void searchNarrowsTheConnections();
     void renders_data();
     void renders();
 
@@ -467,6 +470,57 @@ esac
     QTRY_COMPARE(screen->lastMessage(), entry.name + QStringLiteral(" has been restored"));
     QCOMPARE(m_tools->invocations(QStringLiteral("reg")).last().first(), QStringLiteral("import"));
     QTRY_VERIFY(shownTexts(screen).contains(QStringLiteral("No items in quarantine")));
+}
+
+void TestDesktopSecurityScreen::searchNarrowsTheConnections_data()
+{
+    // Over the recorded netstat and tasklist: chrome.exe has two connections, firefox.exe one, the
+    // System process the one to port 445, svchost.exe the listeners.
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("hidden");
+    QTest::newRow("process, any case")
+        << "CHROME" << QStringList{"chrome.exe"} << QStringList{"firefox.exe", "svchost.exe", "System"};
+    QTest::newRow("remote port") << "445" << QStringList{"System"}
+                                 << QStringList{"chrome.exe", "firefox.exe", "svchost.exe"};
+    QTest::newRow("state") << "close_wait" << QStringList{"chrome.exe"}
+                           << QStringList{"firefox.exe", "svchost.exe", "System"};
+    QTest::newRow("nothing") << "no-such-thing" << QStringList{}
+                             << QStringList{"chrome.exe", "firefox.exe", "svchost.exe", "System"};
+}
+
+void TestDesktopSecurityScreen::searchNarrowsTheConnections()
+{
+    QFETCH(QString, query);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, hidden);
+    DesktopSecurityScreen screen(*m_provider, true);
+    screen.resize(420, 860);
+    screen.show();
+    QTRY_VERIFY(!screen.isLoading());
+    QTRY_VERIFY(shownTexts(&screen).contains(QStringLiteral("firefox.exe")));
+    GlassTabPage *page = screen.tabPage();
+    page->animateToTab(1);
+    page->toggleSearch();
+    QTest::keyClicks(page->searchField(), query);
+    QTRY_VERIFY(!shownTexts(&screen).contains(hidden.first()));
+    const QStringList texts = shownTexts(&screen);
+    for (const QString &name : shown)
+        QVERIFY2(texts.contains(name), qPrintable(name));
+    for (const QString &name : hidden)
+        QVERIFY2(!texts.contains(name), qPrintable(name));
+    // The count stays that of the whole device; a search that matches nothing says so.
+    QVERIFY(texts.contains(
+        QStringLiteral("%1 Connections on This Device").arg(m_provider->hostNetworkConnections().size())));
+    auto *none = screen.findChild<QWidget *>(QStringLiteral("connectionSearchState"));
+    QCOMPARE(bool(none), shown.isEmpty());
+    if (none)
+        QCOMPARE(none->property("viewState").toString(), QStringLiteral("empty"));
+
+    // Closing the search lists every connection again.
+    page->toggleSearch();
+    QTRY_VERIFY(shownTexts(&screen).contains(QStringLiteral("firefox.exe")));
+    QVERIFY(shownTexts(&screen).contains(QStringLiteral("chrome.exe")));
 }
 
 void TestDesktopSecurityScreen::renders_data()
