@@ -440,7 +440,7 @@ void DesktopSecurityScreen::showDetails(const PersistenceItem &item)
         if (auto *valueLabel = qobject_cast<BrandTextLabel *>(shown))
             valueLabel->setAlignment(Qt::AlignRight);
         rows << padded(row(Gap::md, {text(label, TextRole::body, Ink::muted), fill(shown)}),
-                       Insets::symmetric(Gap::none, Gap::xs));
+                       Insets::symmetric(Gap::md, Gap::xs));
     };
     detail(QStringLiteral("Type"), item.type);
     detail(QStringLiteral("Status"), item.enabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
@@ -451,20 +451,26 @@ void DesktopSecurityScreen::showDetails(const PersistenceItem &item)
 
     QList<Item> parts{
         row(Gap::none, {badge(bad ? QStringLiteral("Suspicious") : QStringLiteral("Safe"), tone), stretch()}),
-        padded(new GlassContainer(column(Gap::none, rows)), above(Gap::xl)),
+        padded(new GlassContainer(padded(column(Gap::none, rows), Insets::symmetric(Gap::none, Gap::xs))),
+               above(Gap::xl)),
         text(QStringLiteral("Path"), TextRole::strong),
-        new GlassContainer(selectable(item.path, Ink::muted))};
+        new GlassContainer(padded(selectable(item.path, Ink::muted), Insets::symmetric(Gap::md, Gap::sm)))};
     if (!item.riskReasons.isEmpty()) {
         QList<Item> reasons;
         for (const QString &reason : item.riskReasons)
             reasons << text(QStringLiteral("\u2022 ") + reason, TextRole::small, Ink::danger);
         parts << text(QStringLiteral("Risk Reasons"), TextRole::strong)
-              << new GlassContainer(column(Gap::xs, reasons));
+              << new GlassContainer(padded(column(Gap::xs, reasons), Insets::symmetric(Gap::md, Gap::sm)));
     }
     QPointer<DesktopSecurityScreen> self(this);
     auto *content = column(Gap::sm, parts);
-    if (bad) {
-        auto *button = new BrandButton(
+    static_cast<QBoxLayout *>(content->layout())->addStretch(1);
+    // The sheet's own surface behind the details, in either theme; the details scroll above the
+    // Quarantine button, which stays whole at the foot of the sheet.
+    auto *scroll =
+        new SheetFrame(item.name, iconTile(persistenceIcon(item.type), tone, IconSize::large), content);
+    if (bad)
+        scroll->addButton(new BrandButton(
             QStringLiteral("Quarantine"),
             [self, item, content] {
                 if (Navigator *navigator = Navigator::of(content))
@@ -472,13 +478,7 @@ void DesktopSecurityScreen::showDetails(const PersistenceItem &item)
                 if (self)
                     startDetached(self->quarantine(item), "DesktopSecurityScreen.quarantine");
             },
-            BrandButtonVariant::destructive, true);
-        content->layout()->addWidget(padded(button, above(Gap::lg)));
-    }
-    static_cast<QBoxLayout *>(content->layout())->addStretch(1);
-    // The sheet's own surface behind the details, in either theme.
-    auto *scroll =
-        new SheetFrame(item.name, iconTile(persistenceIcon(item.type), tone, IconSize::large), content);
+            BrandButtonVariant::destructive, true));
     startDetached(
         [](QPointer<DesktopSecurityScreen> screen, QWidget *sheet) -> QCoro::Task<> {
             if (screen)
