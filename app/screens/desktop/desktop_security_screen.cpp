@@ -22,6 +22,7 @@
 #include "screens/desktop/firewall_tab.h"
 #include "services/desktop/desktop_scan_config.h"
 #include "services/desktop/windows_host.h"
+#include "utils/relative_time.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -719,10 +720,7 @@ void DesktopSecurityScreen::renderQuarantine(Column &page)
         const QString icon = item.serviceEntry    ? QStringLiteral("settings")
                              : item.registryEntry ? QStringLiteral("code")
                                                   : QStringLiteral("danger_circle");
-        const QString date = item.quarantineTime ? QStringLiteral("%1/%2/%3")
-                                                       .arg(item.quarantineTime->date().day())
-                                                       .arg(item.quarantineTime->date().month())
-                                                       .arg(item.quarantineTime->date().year())
+        const QString date = item.quarantineTime ? formatShortDate(item.quarantineTime->date())
                                                  : QStringLiteral("Unknown date");
         QList<Item> lines{text(item.name, TextRole::strong),
                           text(item.typeLabel, TextRole::label, Ink::muted),

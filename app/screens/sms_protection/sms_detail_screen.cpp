@@ -13,6 +13,7 @@
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/spinner.h"
 #include "providers/sms_provider.h"
+#include "utils/relative_time.h"
 #include "widgets/sms/sms_widgets.h"
 
 #include <QApplication>
@@ -58,7 +59,7 @@ QString SmsDetailScreen::timeText(const QDateTime &received, const QDateTime &no
     if (days < 7)
         return QLatin1String(weekdays[received.date().dayOfWeek() - 1]) + QStringLiteral(" at ") + clock;
     const QDate date = received.date();
-    return QStringLiteral("%1/%2/%3 at %4").arg(date.day()).arg(date.month()).arg(date.year()).arg(clock);
+    return formatShortDate(date) + QStringLiteral(" at ") + clock;
 }
 
 SmsDetailScreen::SmsDetailScreen(SmsMessage message, SmsProvider &provider, QWidget *parent)

@@ -146,11 +146,14 @@ private Q_SLOTS:
         QFETCH(int, findings);
         m_env.backend().on("POST", QStringLiteral("/api/v1/forensics/full-analysis"),
                            FakeResponse{200, analysisWith(findings)});
+        m_env.clock().setNow(QDateTime(QDate(2026, 3, 9), QTime(12, 0)));
         ForensicsProvider provider;
         await(provider.runFullAnalysis());
         ForensicsScreen screen(provider);
         screen.refresh();
         QTEST(screen.viewAllText(), "viewAll");
+        // The history dates the run as every list does: day/month/year.
+        QVERIFY(shownTexts(&screen).contains(QStringLiteral("%1 findings - 9/3/2026").arg(findings)));
         QVERIFY(shownTexts(&screen).contains(QStringLiteral("Threats Detected!")));
         QVERIFY(
             shownTexts(&screen).contains(QStringLiteral("%1 finding(s) from Full Analysis").arg(findings)));
