@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "presentation/kit/page_scroll.h"
 #include "presentation/kit/state_view.h"
+#include "presentation/kit/text_area.h"
 #include "presentation/kit/tint_button.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/theme/app_colors.h"
@@ -155,12 +156,10 @@ ScamDetectionScreen::ScamDetectionScreen(ScamDetectionProvider &provider, FilePi
     chips << stretch();
     analyzeTab.add(sidewaysStrip(row(Gap::xs, chips)));
 
-    m_text = new QPlainTextEdit;
+    m_text = new TextArea(5);
     m_text->setObjectName(QStringLiteral("scamTextField"));
     m_text->setAccessibleName(QStringLiteral("Message to analyze"));
     m_text->setPlaceholderText(QStringLiteral("Paste suspicious message or text..."));
-    m_text->setTabChangesFocus(true);
-    m_text->setFixedHeight(m_text->fontMetrics().lineSpacing() * 5 + Space::lg);
     m_url = new QLineEdit;
     m_url->setObjectName(QStringLiteral("scamUrlField"));
     m_url->setPlaceholderText(QStringLiteral("Enter URL to check..."));

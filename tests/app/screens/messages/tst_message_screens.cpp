@@ -3,6 +3,7 @@
 // theme switch while it is open), the scam check with the backend down and with picked files, VIPs
 // added and messages analysed on the executive protection page, the small display rules, and render
 // checks in the light and dark themes.
+#include "presentation/kit/text_area.h"
 #include "presentation/kit/text_link_button.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/snack_bar.h"
@@ -374,6 +375,7 @@ private Q_SLOTS:
             new ScamDetectionScreen(provider, [&next](QWidget *, ScamContentType) { return next; });
         showHome(screen);
         QTRY_COMPARE(provider.patterns().size(), 2);
+        QVERIFY(qobject_cast<TextArea *>(screen->textField())); // the kit's field for several lines
 
         screen->textField()->setFocus();
         QTest::keyClicks(screen->textField(), QStringLiteral("URGENT: claim your prize with a gift card"));
