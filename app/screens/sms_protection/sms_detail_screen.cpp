@@ -108,11 +108,11 @@ void SmsDetailScreen::render()
 
 QWidget *SmsDetailScreen::senderCard(bool blocked)
 {
-    QWidget *name = text(m_message.sender, TextRole::title);
-    // As wide as the sender, so that the tag sits beside it; narrower only when the row is full.
+    // One line as wide as the sender, so that the tag sits beside it; narrower only when the row is
+    // full, and then cut with an ellipsis.
+    QWidget *name = text(m_message.sender, TextRole::title, Ink::normal, Wrap::oneLine);
     name->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     name->setMinimumWidth(1);
-    static_cast<BrandTextLabel *>(name)->setWordWrap(false);
     QList<Item> nameLine{name};
     if (blocked)
         nameLine << badge(QStringLiteral("BLOCKED"), AppColors::errorInk());

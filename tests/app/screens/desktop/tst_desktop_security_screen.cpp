@@ -123,6 +123,7 @@ private Q_SLOTS:
     void quarantineAndRestoreFromTheScreen();
     void persistenceDetailsFitOrScroll_data();
     void persistenceDetailsFitOrScroll();
+    void smallestWindow();
     void searchNarrowsTheConnections_data();
     void searchNarrowsTheConnections();
     void renders_data();
@@ -551,6 +552,26 @@ void TestDesktopSecurityScreen::persistenceDetailsFitOrScroll()
     QVERIFY(last);
     const QRect end(last->mapTo(body->viewport(), QPoint(0, 0)), last->size());
     QVERIFY(body->viewport()->rect().contains(end));
+}
+
+// At the smallest window (360x560) every tab of the page fits its bar and no text of a tab is cut
+// without an ellipsis or mid-line.
+void TestDesktopSecurityScreen::smallestWindow()
+{
+    HostFirewallProvider firewall;
+    DesktopSecurityScreen screen(*m_provider, {&firewall, nullptr}, false);
+    screen.resize(360, 560);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    QTRY_VERIFY(!screen.isLoading());
+    await(screen.runScan());
+    GlassTabPage *page = screen.tabPage();
+    for (int tab = 0; tab < page->tabCount(); ++tab) {
+        page->animateToTab(tab);
+        QTest::qWait(400);
+        const QStringList faults = kav::test::cutContent(&screen) + kav::test::tabPageFaults(page);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("tab %1: %2").arg(tab).arg(faults.join("; "))));
+    }
 }
 
 void TestDesktopSecurityScreen::searchNarrowsTheConnections_data()

@@ -30,6 +30,7 @@
 
 #include "support/await.h"
 #include "support/endpoint_fixture.h"
+#include "support/fit_checks.h"
 #include "support/screen_shots.h"
 
 #include <QApplication>
@@ -847,6 +848,46 @@ private Q_SLOTS:
         AppTheme::apply(qApp, Brightness::Dark);
         QVERIFY(switched != before);
         QCOMPARE(switched, opened);
+    }
+
+    // At the smallest window (360x560) the message pages cut no text without an ellipsis or
+    // mid-line, and every tab fits its bar and scrolls its last card out from under it.
+    void smallestWindow()
+    {
+        navigator->resize(360, 560);
+        SmsProvider sms(bridge.get());
+        ScamDetectionProvider scam;
+        ExecutiveProtectionProvider executives;
+        showHome(new QWidget);
+        SmsMessage message = inboxMessage(fullVerdict());
+        message.sender = QStringLiteral("Parcel Delivery Notifications Service");
+        const QList<std::pair<QString, std::function<QWidget *()>>> pages{
+            {QStringLiteral("sms"), [&] { return new SmsProtectionScreen(sms); }},
+            {QStringLiteral("scam"), [&] { return new ScamDetectionScreen(scam); }},
+            {QStringLiteral("executives"), [&] { return new ExecutiveProtectionScreen(executives); }},
+            {QStringLiteral("detail"), [&] {
+                 sms.addMessage(message);
+                 return new SmsDetailScreen(message, sms);
+             }}};
+        for (const auto &[name, make] : pages) {
+            QWidget *screen = make();
+            navigator->push(screen, name);
+            QTRY_COMPARE(navigator->topRouteWidget(), screen);
+            auto *tabs = screen->findChild<GlassTabPage *>();
+            for (int tab = 0; tab < (tabs ? tabs->tabCount() : 1); ++tab) {
+                if (tabs)
+                    tabs->animateToTab(tab);
+                QTest::qWait(400);
+                QStringList faults = kav::test::cutContent(screen);
+                if (tabs)
+                    faults += kav::test::tabPageFaults(tabs);
+                QVERIFY2(
+                    faults.isEmpty(),
+                    qPrintable(QStringLiteral("%1 tab %2: %3").arg(name).arg(tab).arg(faults.join("; "))));
+            }
+            navigator->pop();
+            QTRY_VERIFY(navigator->topRouteWidget() != screen);
+        }
     }
 
     void renders_data()
