@@ -537,6 +537,11 @@ private Q_SLOTS:
         ExecutiveProtectionScreen::showResult(home, result);
         QTRY_COMPARE(navigator->topRouteName(), QStringLiteral("impersonationResultSheet"));
         QWidget *sheet = navigator->topRouteWidget();
+        QTest::qWait(300);
+        kav::test::saveScreenShot(navigator->grab().toImage(),
+                                  QStringLiteral("executive-result-") +
+                                      QString::fromLatin1(QTest::currentDataTag()),
+                                  AppColors::uiBrightness());
         QCOMPARE(labelText(sheet, QStringLiteral("sheetTitle")), title);
         const QStringList shown = shownTexts(sheet);
         QVERIFY(shown.contains(advice));
