@@ -552,6 +552,24 @@ private Q_SLOTS:
         QVERIFY(riskLine.isEmpty() || shown.contains(riskLine));
     }
 
+    // The Stats tab's recent threats badge a threat whose level came as "safe" by its shown level.
+    void smsRecentThreatsNeverBadgedSafe()
+    {
+        QJsonObject verdict = smsVerdict();
+        verdict.insert(QStringLiteral("threat_level"), QStringLiteral("safe"));
+        SmsProvider provider(bridge.get());
+        provider.addMessage(inboxMessage(verdict));
+        QVERIFY(provider.messages().first().hasThreats());
+        auto *screen = new SmsProtectionScreen(provider);
+        showHome(screen);
+        screen->page()->animateToTab(2);
+        QTRY_VERIFY(shownTexts(screen).contains(QStringLiteral("Recent Threats")));
+        const auto badges = screen->findChildren<ThreatLevelBadge *>();
+        QVERIFY(!badges.isEmpty());
+        for (ThreatLevelBadge *badge : badges)
+            QCOMPARE(shownTexts(badge), QStringList{QStringLiteral("Suspicious")});
+    }
+
     void smsDetailShowsTheMessageAndItsVerdict_data()
     {
         QTest::addColumn<QJsonObject>("verdict");
