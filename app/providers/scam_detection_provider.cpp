@@ -86,6 +86,13 @@ QCoro::Task<> ScamDetectionProvider::init()
     co_await loadPatterns();
 }
 
+const ScamAnalysisResult *ScamDetectionProvider::resultFor(ScamContentType type, const QString &content) const
+{
+    if (!m_lastResult || m_lastResult->contentType != type || m_lastResult->content != content)
+        return nullptr;
+    return &*m_lastResult;
+}
+
 void ScamDetectionProvider::record(const ScamAnalysisResult &result)
 {
     m_lastResult = result;

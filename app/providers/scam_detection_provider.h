@@ -38,6 +38,9 @@ public:
     const QList<ScamAnalysisResult> &analysisHistory() const { return m_history; }
     const QList<ScamPattern> &patterns() const { return m_patterns; }
     const std::optional<ScamAnalysisResult> &lastResult() const { return m_lastResult; }
+    // The last verdict when it was given for `content` of `type` (a picked file's content is its
+    // Base64 text), else nullptr: a verdict is never shown beside another text or content type.
+    const ScamAnalysisResult *resultFor(ScamContentType type, const QString &content) const;
     bool isAnalyzing() const { return m_isAnalyzing; }
     bool isLoadingPatterns() const { return m_isLoadingPatterns; }
     const std::optional<QString> &error() const { return m_error; }

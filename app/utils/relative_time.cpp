@@ -37,6 +37,11 @@ QString formatAlertAge(const QDateTime &then, const QDateTime &now)
     return QStringLiteral("%1/%2").arg(date.day()).arg(date.month());
 }
 
+QString formatShortDate(const QDate &date)
+{
+    return QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year());
+}
+
 QString formatEventAge(const QDateTime &then, const QDateTime &now)
 {
     const qint64 seconds = std::max<qint64>(0, elapsedSeconds(then, now));

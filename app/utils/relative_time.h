@@ -1,6 +1,6 @@
 #pragma once
-// "How long ago" texts of the dashboard and home screens. Every text counts whole units from `then`
-// to `now`, truncated toward zero; `now` is the clock's now at the caller.
+// "How long ago" texts of the dashboard and home screens, and the short calendar date of lists. Every text
+// counts whole units from `then` to `now`, truncated toward zero; `now` is the clock's now at the caller.
 #include <QDateTime>
 #include <QString>
 
@@ -14,6 +14,10 @@ QString formatTimeAgo(const QDateTime &then, const QDateTime &now);
 // The age of an alert: as formatTimeAgo up to six whole days, then the local calendar date of
 // `then` as day/month without leading zeros ("5/3" for 5 March).
 QString formatAlertAge(const QDateTime &then, const QDateTime &now);
+
+// A calendar date as every list shows one: day/month/year without leading zeros ("5/3/2026" for
+// 5 March 2026).
+QString formatShortDate(const QDate &date);
 
 // The age of a live event, short form without a day unit: "59s", "1m", "3h", "30h". A time in the
 // future (clock skew between the server and this machine) reads "0s".

@@ -309,4 +309,22 @@ QStringList SmsAnalysisResult::matchedPatterns() const
     return names;
 }
 
+bool SmsAnalysisResult::hasWarningSigns() const
+{
+    const bool maliciousLink =
+        std::any_of(urls.cbegin(), urls.cend(), [](const ExtractedUrl &url) { return url.isMalicious; });
+    const bool suspectSender =
+        senderAnalysis && (senderAnalysis->isSpoofed || senderAnalysis->isKnownSpammer ||
+                           !senderAnalysis->notes.value_or(QStringList()).isEmpty());
+    return isThreat || !threats.isEmpty() || maliciousLink || suspectSender || !patternMatches.isEmpty() ||
+           !detectedIntents().isEmpty();
+}
+
+SmsThreatLevel SmsAnalysisResult::shownLevel() const
+{
+    if (threatLevel == SmsThreatLevel::safe && hasWarningSigns())
+        return SmsThreatLevel::suspicious;
+    return threatLevel;
+}
+
 } // namespace kav::app

@@ -167,6 +167,12 @@ struct SmsAnalysisResult {
     std::optional<QString> recommendation() const;
     // The pattern names, in order.
     QStringList matchedPatterns() const;
+    // Whether the result itself warns: a threat, a malicious link, a spoofed or known-spam sender or a
+    // note on it, a matched pattern or a suspicious intent.
+    bool hasWarningSigns() const;
+    // The level the verdict is shown with: a "safe" level beside warning signs shows as suspicious,
+    // since the safe wording needs a result without any. threatLevel stays as received.
+    SmsThreatLevel shownLevel() const;
 
     bool operator==(const SmsAnalysisResult &) const = default;
 };

@@ -1,6 +1,7 @@
 #include "presentation/navigation/modal_routes.h"
 
 #include "presentation/navigation/motion.h"
+#include "presentation/theme/app_theme.h"
 #include "presentation/widgets/frame_ticker.h"
 #include "presentation/widgets/kit.h"
 
@@ -88,12 +89,21 @@ private:
     QElapsedTimer m_clock;
 };
 
-// Clips the sheet's content to a shape with rounded top corners and square bottom corners.
+// Clips the sheet's content to a shape with rounded top corners and square bottom corners, and lays
+// the theme's sheet surface behind it: content that paints no background of its own never shows the
+// page beneath through the sheet.
 class TopRoundedClip : public QWidget {
 public:
     using QWidget::QWidget;
 
 protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(topRoundedPath(QRectF(rect()), SheetRoute::kCornerRadius),
+                         AppTheme::themeOf(this).sheet.background);
+    }
     void resizeEvent(QResizeEvent *) override
     {
         const QPainterPath path = topRoundedPath(QRectF(rect()), SheetRoute::kCornerRadius);

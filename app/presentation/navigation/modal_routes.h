@@ -63,8 +63,9 @@ private:
     QVariantAnimation *m_animation = nullptr;
 };
 
-// A modal bottom sheet: a drag handle above the content, the content clipped to top corners of
-// radius 26, sliding up from the bottom edge.
+// A modal bottom sheet: a drag handle above the content, the content on the theme's sheet surface
+// (under whatever it paints itself) clipped to top corners of radius 26, sliding up from the bottom
+// edge.
 class SheetRoute : public ModalRoute {
     Q_OBJECT
 public:

@@ -110,6 +110,11 @@ QPushButton *SheetFrame::makeTextButton(const QString &label, QWidget *parent)
     return button;
 }
 
+void SheetFrame::addButton(QWidget *button)
+{
+    m_buttonRow->addWidget(button, 1);
+}
+
 void SheetFrame::closeSheet(std::optional<QVariant> value)
 {
     Navigator *navigator = Navigator::of(this);

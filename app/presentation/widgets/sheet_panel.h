@@ -41,6 +41,9 @@ public:
 
     // A text button (no fill) for cancel-like actions.
     static QPushButton *makeTextButton(const QString &label, QWidget *parent);
+    // Puts `button` (taken over) at the end of the button row under the body: it stays whole in view
+    // while the body scrolls.
+    void addButton(QWidget *button);
 
 protected:
     QHBoxLayout *buttonRow() const { return m_buttonRow; }

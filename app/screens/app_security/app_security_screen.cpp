@@ -1,6 +1,7 @@
 #include "screens/app_security/app_security_screen.h"
 
 #include "presentation/kit/color_box.h"
+#include "presentation/kit/drop_down.h"
 #include "presentation/kit/state_view.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/brand.h"
@@ -10,12 +11,11 @@
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/victim_safety_notice.h"
 #include "providers/app_security_provider.h"
+#include "widgets/home/home_card_parts.h"
 
-#include <QMenu>
 #include <QPointer>
 
 #include <cmath>
-#include <memory>
 
 namespace kav::app {
 
@@ -90,20 +90,9 @@ QString AppSecurityScreen::malwareBannerText(int count)
 AppSecurityScreen::AppSecurityScreen(AppSecurityProvider &provider, QWidget *parent)
     : FeatureScreen(QStringLiteral("AppSecurityScreen"), parent), m_provider(provider)
 {
-    m_sortMenu = new QMenu(this);
     GlassTabPage::Options options;
     options.searchHint = QStringLiteral("Search apps...");
-    // The sort menu opens under its button.
-    auto button = std::make_shared<QPointer<QWidget>>();
-    QWidget *sort = iconButton(
-        QStringLiteral("sort_vertical"), QStringLiteral("Sort apps"),
-        [this, button] {
-            if (QWidget *at = *button)
-                m_sortMenu->popup(at->mapToGlobal(QPoint(0, at->height())));
-        },
-        IconSize::large);
-    *button = sort;
-    options.actions = {new QuickExitAction, sort};
+    options.actions = {new QuickExitAction};
     setUpTabs(QStringLiteral("App Security"),
               {{QStringLiteral("Apps"), QStringLiteral("widget")},
                {QStringLiteral("Risks"), QStringLiteral("danger_triangle")},
@@ -113,28 +102,37 @@ AppSecurityScreen::AppSecurityScreen(AppSecurityProvider &provider, QWidget *par
     refresh();
 }
 
+DropDown *AppSecurityScreen::sortDropDown() const
+{
+    return m_sort.data();
+}
+
 void AppSecurityScreen::render()
 {
-    buildSortMenu();
     renderApps(tab(0));
     renderRisks(tab(1));
     renderStats(tab(2));
 }
 
-void AppSecurityScreen::buildSortMenu()
+// The sort order as the kit's drop-down, showing the provider's order; a choice goes to the provider
+// (the page renders again after the current event, so the drop-down is never deleted while it acts).
+QWidget *AppSecurityScreen::sortRow()
 {
-    m_sortMenu->clear();
+    auto *sort = new DropDown;
+    sort->setObjectName(QStringLiteral("sortApps"));
+    sort->setAccessibleName(QStringLiteral("Sort apps"));
     for (AppSortOption option : {AppSortOption::name, AppSortOption::riskScore, AppSortOption::installDate,
-                                 AppSortOption::privacyGrade}) {
-        QAction *action = m_sortMenu->addAction(appSortOptionLabel(option));
-        action->setCheckable(true);
-        action->setChecked(option == m_provider.sortOption());
-        QPointer<AppSecurityProvider> holder(&m_provider);
-        connect(action, &QAction::triggered, this, [holder, option] {
-            if (holder)
-                holder->setSortOption(option);
-        });
-    }
+                                 AppSortOption::privacyGrade})
+        sort->addItem(appSortOptionLabel(option), int(option));
+    sort->setCurrentIndex(sort->findData(int(m_provider.sortOption())));
+    QPointer<AppSecurityProvider> holder(&m_provider);
+    connect(sort, &QComboBox::activated, this, [holder, sort](int index) {
+        if (holder)
+            holder->setSortOption(AppSortOption(sort->itemData(index).toInt()));
+    });
+    m_sort = sort;
+    return row(Gap::sm,
+               {fill(text(QStringLiteral("Sort apps"), TextRole::label, Ink::muted, Wrap::oneLine)), sort});
 }
 
 QWidget *AppSecurityScreen::scanCard()
@@ -162,9 +160,10 @@ QWidget *AppSecurityScreen::scanCard()
                       scan}));
 }
 
+// The filters at their whole width, wrapping onto a further line in a narrow window.
 QWidget *AppSecurityScreen::filterChips()
 {
-    QList<Item> chips;
+    auto *chips = new WrapRow(px(Gap::sm), px(Gap::sm));
     QPointer<AppSecurityProvider> holder(&m_provider);
     for (AppFilterOption option :
          {AppFilterOption::all, AppFilterOption::highRisk, AppFilterOption::sideloaded,
@@ -179,10 +178,9 @@ QWidget *AppSecurityScreen::filterChips()
                  });
         chip->setAccessibleName(label);
         chip->setProperty("selected", selected);
-        chips << chip;
+        chips->addWidget(chip);
     }
-    chips << stretch();
-    return row(Gap::sm, chips);
+    return chips;
 }
 
 void AppSecurityScreen::renderApps(Column &column)
@@ -198,6 +196,7 @@ void AppSecurityScreen::renderApps(Column &column)
     }
     column.add(scanCard());
     column.add(filterChips());
+    column.add(sortRow());
     if (m_provider.isLoading()) {
         auto *view = new StateView;
         view->showLoading();

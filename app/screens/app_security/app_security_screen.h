@@ -5,11 +5,12 @@
 // Where the inventory cannot be read on this system, every tab says so and why, never a clean result.
 #include "presentation/kit/feature_screen.h"
 
-class QMenu;
+#include <QPointer>
 
 namespace kav::app {
 
 class AppSecurityProvider;
+class DropDown;
 struct AnalyzedApp;
 
 class AppSecurityScreen : public FeatureScreen {
@@ -17,7 +18,8 @@ class AppSecurityScreen : public FeatureScreen {
 public:
     explicit AppSecurityScreen(AppSecurityProvider &provider, QWidget *parent = nullptr);
 
-    QMenu *sortMenu() const { return m_sortMenu; }
+    // The Apps tab's sort order (the kit's drop-down); none while the inventory cannot be read here.
+    DropDown *sortDropDown() const;
 
     // " malware app" with the plural from 2: "1 malware app detected!", "3 malware apps detected!".
     static QString malwareBannerText(int count);
@@ -29,12 +31,12 @@ private:
     void renderApps(Column &column);
     void renderRisks(Column &column);
     void renderStats(Column &column);
-    void buildSortMenu();
+    QWidget *sortRow();
     QWidget *scanCard();
     QWidget *filterChips();
 
     AppSecurityProvider &m_provider;
-    QMenu *m_sortMenu = nullptr;
+    QPointer<DropDown> m_sort;
 };
 
 } // namespace kav::app

@@ -22,6 +22,7 @@
 #include "screens/desktop/firewall_tab.h"
 #include "services/desktop/desktop_scan_config.h"
 #include "services/desktop/windows_host.h"
+#include "utils/relative_time.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -440,7 +441,7 @@ void DesktopSecurityScreen::showDetails(const PersistenceItem &item)
         if (auto *valueLabel = qobject_cast<BrandTextLabel *>(shown))
             valueLabel->setAlignment(Qt::AlignRight);
         rows << padded(row(Gap::md, {text(label, TextRole::body, Ink::muted), fill(shown)}),
-                       Insets::symmetric(Gap::none, Gap::xs));
+                       Insets::symmetric(Gap::md, Gap::xs));
     };
     detail(QStringLiteral("Type"), item.type);
     detail(QStringLiteral("Status"), item.enabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
@@ -451,20 +452,26 @@ void DesktopSecurityScreen::showDetails(const PersistenceItem &item)
 
     QList<Item> parts{
         row(Gap::none, {badge(bad ? QStringLiteral("Suspicious") : QStringLiteral("Safe"), tone), stretch()}),
-        padded(new GlassContainer(column(Gap::none, rows)), above(Gap::xl)),
+        padded(new GlassContainer(padded(column(Gap::none, rows), Insets::symmetric(Gap::none, Gap::xs))),
+               above(Gap::xl)),
         text(QStringLiteral("Path"), TextRole::strong),
-        new GlassContainer(selectable(item.path, Ink::muted))};
+        new GlassContainer(padded(selectable(item.path, Ink::muted), Insets::symmetric(Gap::md, Gap::sm)))};
     if (!item.riskReasons.isEmpty()) {
         QList<Item> reasons;
         for (const QString &reason : item.riskReasons)
             reasons << text(QStringLiteral("\u2022 ") + reason, TextRole::small, Ink::danger);
         parts << text(QStringLiteral("Risk Reasons"), TextRole::strong)
-              << new GlassContainer(column(Gap::xs, reasons));
+              << new GlassContainer(padded(column(Gap::xs, reasons), Insets::symmetric(Gap::md, Gap::sm)));
     }
     QPointer<DesktopSecurityScreen> self(this);
     auto *content = column(Gap::sm, parts);
-    if (bad) {
-        auto *button = new BrandButton(
+    static_cast<QBoxLayout *>(content->layout())->addStretch(1);
+    // The sheet's own surface behind the details, in either theme; the details scroll above the
+    // Quarantine button, which stays whole at the foot of the sheet.
+    auto *scroll =
+        new SheetFrame(item.name, iconTile(persistenceIcon(item.type), tone, IconSize::large), content);
+    if (bad)
+        scroll->addButton(new BrandButton(
             QStringLiteral("Quarantine"),
             [self, item, content] {
                 if (Navigator *navigator = Navigator::of(content))
@@ -472,13 +479,7 @@ void DesktopSecurityScreen::showDetails(const PersistenceItem &item)
                 if (self)
                     startDetached(self->quarantine(item), "DesktopSecurityScreen.quarantine");
             },
-            BrandButtonVariant::destructive, true);
-        content->layout()->addWidget(padded(button, above(Gap::lg)));
-    }
-    static_cast<QBoxLayout *>(content->layout())->addStretch(1);
-    // The sheet's own surface behind the details, in either theme.
-    auto *scroll =
-        new SheetFrame(item.name, iconTile(persistenceIcon(item.type), tone, IconSize::large), content);
+            BrandButtonVariant::destructive, true));
     startDetached(
         [](QPointer<DesktopSecurityScreen> screen, QWidget *sheet) -> QCoro::Task<> {
             if (screen)
@@ -552,8 +553,12 @@ void DesktopSecurityScreen::renderNetwork(Column &page)
             });
         page.add(padded(none, above(Gap::md)));
     }
+    // The search narrows the list; the count above stays that of the whole device.
+    const QString query = searchText().trimmed();
     QList<Item> entries;
     for (const HostNetworkConnection &connection : connections) {
+        if (!connection.matches(query))
+            continue;
         const bool flagged = connection.flagged();
         QString where;
         if (!connection.remoteAddress.isEmpty()) {
@@ -579,8 +584,15 @@ void DesktopSecurityScreen::renderNetwork(Column &page)
         }
         entries << card(row(Gap::md, parts), Gap::lg, {}, flagged ? argb(Palette::coralRed) : QColor());
     }
-    if (!entries.isEmpty())
+    if (!entries.isEmpty()) {
         page.add(padded(column(Gap::md, entries), above(Gap::md)));
+    } else if (!connections.isEmpty()) {
+        auto *none = new StateView;
+        none->setObjectName(QStringLiteral("connectionSearchState"));
+        none->showEmpty(QStringLiteral("magnifer"), QStringLiteral("No Results"),
+                        QStringLiteral("No connections match \"%1\"").arg(query));
+        page.add(padded(none, above(Gap::md)));
+    }
     page.addStretch();
 }
 
@@ -708,10 +720,7 @@ void DesktopSecurityScreen::renderQuarantine(Column &page)
         const QString icon = item.serviceEntry    ? QStringLiteral("settings")
                              : item.registryEntry ? QStringLiteral("code")
                                                   : QStringLiteral("danger_circle");
-        const QString date = item.quarantineTime ? QStringLiteral("%1/%2/%3")
-                                                       .arg(item.quarantineTime->date().day())
-                                                       .arg(item.quarantineTime->date().month())
-                                                       .arg(item.quarantineTime->date().year())
+        const QString date = item.quarantineTime ? formatShortDate(item.quarantineTime->date())
                                                  : QStringLiteral("Unknown date");
         QList<Item> lines{text(item.name, TextRole::strong),
                           text(item.typeLabel, TextRole::label, Ink::muted),

@@ -42,6 +42,8 @@ public:
     QCoro::Task<> loadData();
     QCoro::Task<> runScan();
     void exportResults();
+    // Opens the details sheet of `item`, as a tap on its card does.
+    void showDetails(const PersistenceItem &item);
 
     // State, for tests.
     bool isLoading() const { return m_isLoading; }
@@ -68,7 +70,6 @@ private:
     static void empty(Column &column);
     void showMessage(const QString &text, const QColor &background,
                      std::optional<SnackBarAction> action = std::nullopt);
-    void showDetails(const PersistenceItem &item);
     // Lists a scan's items in place of the backend's.
     void showScanned(const QList<DesktopPersistenceItem> &items);
     QCoro::Task<> quarantine(PersistenceItem item);

@@ -472,7 +472,8 @@ void ExecutiveProtectionScreen::showResult(const QWidget *context, const Imperso
 {
     const QColor c = argb(ExecutiveProtectionProvider::riskLevelColor(result.riskLevel));
     QList<Item> items;
-    if (result.isImpersonation)
+    const bool safe = result.appearsSafe();
+    if (!safe)
         items << aligned(tintedLabel({},
                                      QStringLiteral("%1 RISK - %2")
                                          .arg(result.riskLevel.toUpper(), confidenceText(result.confidence)),
@@ -482,12 +483,13 @@ void ExecutiveProtectionScreen::showResult(const QWidget *context, const Imperso
     advice->setObjectName(QStringLiteral("resultRecommendation"));
     items << advice;
     SheetPanelArgs args;
+    // The safe title needs the safe verdict: below the impersonation threshold a result with a risk
+    // level still warns.
     args.title = result.isImpersonation ? QStringLiteral("Impersonation Detected!")
-                                        : QStringLiteral("Message Appears Safe");
-    args.leading =
-        icon(result.isImpersonation ? QStringLiteral("danger_triangle") : QStringLiteral("check_circle"),
-             IconSize::large,
-             Ink::fixed(result.isImpersonation ? AppColors::glyphInk(c) : AppColors::accentInk()));
+                 : safe                 ? QStringLiteral("Message Appears Safe")
+                                        : QStringLiteral("Warning Signs Found");
+    args.leading = icon(safe ? QStringLiteral("check_circle") : QStringLiteral("danger_triangle"),
+                        IconSize::large, Ink::fixed(safe ? AppColors::accentInk() : AppColors::glyphInk(c)));
     args.body = column(Gap::md, items);
     args.primaryLabel = QStringLiteral("Close");
     auto *panel = new SheetPanel(args);

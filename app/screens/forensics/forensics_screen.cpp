@@ -9,7 +9,7 @@
 #include "presentation/widgets/sheet_panel.h"
 #include "presentation/widgets/spinner.h"
 #include "providers/forensics_provider.h"
-#include "widgets/security/security_parts.h"
+#include "utils/relative_time.h"
 
 namespace kav::app {
 
@@ -208,7 +208,7 @@ void ForensicsScreen::renderHistory(Column &column)
                                             {text(forensicAnalysisTypeName(result.type), TextRole::title),
                                              text(QStringLiteral("%1 findings - %2")
                                                       .arg(result.findings.size())
-                                                      .arg(shortDate(result.startedAt)),
+                                                      .arg(formatShortDate(result.startedAt.date())),
                                                   TextRole::small, Ink::muted)})),
                       icon(QStringLiteral("alt_arrow_right"), IconSize::medium, Ink::muted)}),
                  Gap::lg, [this, result] { showFindings(result); }));
@@ -220,10 +220,10 @@ void ForensicsScreen::renderIocs(Column &column)
 {
     column.clear();
     const IOCStats &stats = m_provider.iocStats();
-    column.add(card(
-        kav::app::column(Gap::md, {headingLine(QStringLiteral("database"), QStringLiteral("IOC Database")),
-                                   statRow({{QStringLiteral("Total IOCs"), QString::number(stats.totalIOCs)},
-                                            {QStringLiteral("Retrieved"), shortDate(stats.lastUpdated)}})})));
+    column.add(card(kav::app::column(
+        Gap::md, {headingLine(QStringLiteral("database"), QStringLiteral("IOC Database")),
+                  statRow({{QStringLiteral("Total IOCs"), QString::number(stats.totalIOCs)},
+                           {QStringLiteral("Retrieved"), formatShortDate(stats.lastUpdated.date())}})})));
 
     column.add(text(QStringLiteral("IOC Breakdown"), TextRole::heading));
     const struct {

@@ -17,6 +17,7 @@
 #include "presentation/widgets/spinner.h"
 #include "presentation/widgets/text_label.h"
 #include "providers/provider_registry.h"
+#include "utils/relative_time.h"
 #include "widgets/registry_bound_page.h"
 #include "widgets/settings/settings_widgets.h"
 
@@ -161,7 +162,7 @@ QString RogueAPScreen::relativeDate(const QDateTime &addedAt, const QDateTime &n
     if (days >= 2 && days <= 6)
         return QString::number(days) + QStringLiteral(" days ago");
     const QDate date = addedAt.toLocalTime().date();
-    return QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year());
+    return formatShortDate(date);
 }
 
 bool RogueAPScreen::matches(const QString &search, const QString &ssid, const QString &bssid)

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "presentation/kit/page_scroll.h"
 #include "presentation/kit/state_view.h"
+#include "presentation/kit/text_area.h"
 #include "presentation/kit/tint_button.h"
 #include "presentation/navigation/app_sheet.h"
 #include "presentation/theme/app_colors.h"
@@ -155,12 +156,10 @@ ScamDetectionScreen::ScamDetectionScreen(ScamDetectionProvider &provider, FilePi
     chips << stretch();
     analyzeTab.add(sidewaysStrip(row(Gap::xs, chips)));
 
-    m_text = new QPlainTextEdit;
+    m_text = new TextArea(5);
     m_text->setObjectName(QStringLiteral("scamTextField"));
     m_text->setAccessibleName(QStringLiteral("Message to analyze"));
     m_text->setPlaceholderText(QStringLiteral("Paste suspicious message or text..."));
-    m_text->setTabChangesFocus(true);
-    m_text->setFixedHeight(m_text->fontMetrics().lineSpacing() * 5 + Space::lg);
     m_url = new QLineEdit;
     m_url->setObjectName(QStringLiteral("scamUrlField"));
     m_url->setPlaceholderText(QStringLiteral("Enter URL to check..."));
@@ -185,6 +184,8 @@ ScamDetectionScreen::ScamDetectionScreen(ScamDetectionProvider &provider, FilePi
     m_analyze = analyzeButton;
     for (QLineEdit *field : {m_url, m_phone})
         connect(field, &QLineEdit::returnPressed, m_analyze, &QAbstractButton::click);
+    connect(m_text, &QPlainTextEdit::textChanged, this, &ScamDetectionScreen::contentEdited);
+    connect(m_url, &QLineEdit::textChanged, this, &ScamDetectionScreen::contentEdited);
     analyzeTab.add(m_analyze);
     m_extrasBox = column(Gap::none, {});
     analyzeTab.add(m_extrasBox);
@@ -220,6 +221,7 @@ void ScamDetectionScreen::selectType(ScamContentType type)
         return;
     m_selected = type;
     m_picked.reset();
+    m_pickedContent.clear();
     m_mediaNotice.reset();
     refresh();
 }
@@ -243,6 +245,7 @@ void ScamDetectionScreen::pickFile()
         } else {
             const QByteArray bytes = file.read(MaxMediaBytes + 1);
             m_picked = PickedFile{name, qint64(bytes.size()), bytes};
+            m_pickedContent = QString::fromLatin1(bytes.toBase64());
             m_mediaNotice.reset();
         }
     }
@@ -273,8 +276,7 @@ QCoro::Task<> ScamDetectionScreen::analyze()
     if (!m_picked || m_picked->bytes.isEmpty() || m_picked->size > MaxMediaBytes)
         co_return;
     const ScamContentType type = m_selected;
-    const auto result = co_await m_provider.analyzeContent(QString::fromLatin1(m_picked->bytes.toBase64()),
-                                                           type, m_picked->name);
+    const auto result = co_await m_provider.analyzeContent(m_pickedContent, type, m_picked->name);
     if (result || !self || !provider)
         co_return;
     const QString error = provider->error().value_or(QString());
@@ -382,9 +384,34 @@ QWidget *ScamDetectionScreen::buildAnalyzeExtras()
         params.tintColor = AppColors::withAlpha(argb(Palette::coralRed), 38);
         items << new GlassCard(content, params);
     }
-    if (const auto &result = m_provider.lastResult())
+    // The last verdict shows only beside the content it was given for.
+    const ScamAnalysisResult *result = m_provider.resultFor(m_selected, currentContent());
+    m_resultShown = result != nullptr;
+    if (result)
         items << resultCard(*result);
     return column(Gap::none, items);
+}
+
+QString ScamDetectionScreen::currentContent() const
+{
+    switch (m_selected) {
+    case ScamContentType::text:
+        return m_text->toPlainText();
+    case ScamContentType::url:
+        return m_url->text();
+    case ScamContentType::phone:
+        return m_phone->text();
+    case ScamContentType::image:
+    case ScamContentType::voice:
+        break;
+    }
+    return m_picked ? m_pickedContent : QString();
+}
+
+void ScamDetectionScreen::contentEdited()
+{
+    if ((m_provider.resultFor(m_selected, currentContent()) != nullptr) != m_resultShown)
+        refillBox(m_extrasBox, buildAnalyzeExtras());
 }
 
 QWidget *ScamDetectionScreen::resultCard(const ScamAnalysisResult &result)

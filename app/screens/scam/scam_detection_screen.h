@@ -62,6 +62,11 @@ private:
     QWidget *buildStats();
     QWidget *buildFileCard();
     QWidget *buildAnalyzeExtras();
+    // What is being checked now: the field of the chosen type, or the picked file's Base64 text.
+    QString currentContent() const;
+    // Rebuilds the result part when an edit makes the last verdict belong, or stop belonging, to
+    // what is being checked.
+    void contentEdited();
     void renderHistory(Column &column);
     void renderPatterns(Column &column);
     QWidget *resultCard(const ScamAnalysisResult &result);
@@ -72,6 +77,8 @@ private:
     FilePicker m_pickFile;
     ScamContentType m_selected = ScamContentType::text;
     std::optional<PickedFile> m_picked;
+    QString m_pickedContent; // the picked file as Base64 text, as it is sent
+    bool m_resultShown = false;
     std::optional<QString> m_mediaNotice;
     bool m_isPicking = false;
     QPlainTextEdit *m_text = nullptr;

@@ -13,6 +13,7 @@
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/spinner.h"
 #include "providers/sms_provider.h"
+#include "utils/relative_time.h"
 #include "widgets/sms/sms_widgets.h"
 
 #include <QApplication>
@@ -58,7 +59,7 @@ QString SmsDetailScreen::timeText(const QDateTime &received, const QDateTime &no
     if (days < 7)
         return QLatin1String(weekdays[received.date().dayOfWeek() - 1]) + QStringLiteral(" at ") + clock;
     const QDate date = received.date();
-    return QStringLiteral("%1/%2/%3 at %4").arg(date.day()).arg(date.month()).arg(date.year()).arg(clock);
+    return formatShortDate(date) + QStringLiteral(" at ") + clock;
 }
 
 SmsDetailScreen::SmsDetailScreen(SmsMessage message, SmsProvider &provider, QWidget *parent)
@@ -107,11 +108,11 @@ void SmsDetailScreen::render()
 
 QWidget *SmsDetailScreen::senderCard(bool blocked)
 {
-    QWidget *name = text(m_message.sender, TextRole::title);
-    // As wide as the sender, so that the tag sits beside it; narrower only when the row is full.
+    // One line as wide as the sender, so that the tag sits beside it; narrower only when the row is
+    // full, and then cut with an ellipsis.
+    QWidget *name = text(m_message.sender, TextRole::title, Ink::normal, Wrap::oneLine);
     name->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     name->setMinimumWidth(1);
-    static_cast<BrandTextLabel *>(name)->setWordWrap(false);
     QList<Item> nameLine{name};
     if (blocked)
         nameLine << badge(QStringLiteral("BLOCKED"), AppColors::errorInk());
@@ -121,7 +122,7 @@ QWidget *SmsDetailScreen::senderCard(bool blocked)
                                              text(timeText(m_message.timestamp, Clock::instance().now()),
                                                   TextRole::label, Ink::muted)}))};
     if (m_message.analysisResult)
-        items << new ThreatLevelBadge(m_message.analysisResult->threatLevel, false);
+        items << new ThreatLevelBadge(m_message.analysisResult->shownLevel(), false);
     return card(row(Gap::sm, items));
 }
 
@@ -239,7 +240,14 @@ void SmsDetailScreen::toggleBlock()
         showSnackBar(this, QStringLiteral("Unblocked ") + sender);
     } else {
         startDetached(m_provider.blockSender(sender), "SmsProvider.blockSender");
-        showSnackBar(this, QStringLiteral("Blocked ") + sender);
+        // The notice offers the way back: Undo unblocks the sender again.
+        SnackBarAction undo{QStringLiteral("Undo"), {}, [provider, sender] {
+                                if (provider)
+                                    startDetached(provider->unblockSender(sender),
+                                                  "SmsProvider.unblockSender");
+                            }};
+        showSnackBar(this, QStringLiteral("Blocked ") + sender, {}, std::chrono::milliseconds{4000}, {},
+                     std::move(undo));
     }
 }
 

@@ -353,14 +353,14 @@ QWidget *SmsProtectionScreen::recentThreats()
     QList<Item> recent{row(Gap::sm, head)};
     for (const SmsMessage &message : threats) {
         const SmsThreatType type = message.analysisResult->threats.first().threatType;
+        const SmsThreatLevel level = message.analysisResult->shownLevel(); // never "Safe" beside a threat
         QWidget *item = row(
-            Gap::md, {icon(smsThreatTypeIcon(type), IconSize::medium,
-                           Ink::fixed(color(message.analysisResult->threatLevel))),
+            Gap::md, {icon(smsThreatTypeIcon(type), IconSize::medium, Ink::fixed(color(level))),
                       fill(column(Gap::xxs, {text(message.sender, TextRole::strong),
                                              text(smsThreatTypeLabel(type), TextRole::label, Ink::muted)})),
-                      new ThreatLevelBadge(message.analysisResult->threatLevel, true)});
+                      new ThreatLevelBadge(level, true)});
         GlassContainer::Params params;
-        params.tintColor = AppColors::withAlpha(color(message.analysisResult->threatLevel), 26);
+        params.tintColor = AppColors::withAlpha(color(level), 26);
         params.padding = QMargins(Space::md, Space::sm, Space::md, Space::sm);
         params.borderRadius = 12;
         params.onTap = [this, message] { openDetail(message); };

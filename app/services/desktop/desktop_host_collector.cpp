@@ -550,6 +550,26 @@ ExtensionSummary summarizeExtensions(const HostCollection<BrowserExtension> &col
     return summary;
 }
 
+bool HostNetworkConnection::matches(const QString &query) const
+{
+    const QString needle = query.trimmed();
+    if (needle.isEmpty())
+        return true;
+    QStringList fields{processName.value_or(QString()),
+                       localAddress,
+                       remoteAddress,
+                       QString::number(localPort),
+                       protocol,
+                       state,
+                       remoteCountry};
+    if (remotePort >= 1)
+        fields << QString::number(remotePort);
+    fields << threatTags;
+    return std::any_of(fields.cbegin(), fields.cend(), [&needle](const QString &field) {
+        return field.contains(needle, Qt::CaseInsensitive);
+    });
+}
+
 std::pair<QString, int> splitAddressPort(const QString &column)
 {
     const QString text = column.trimmed();

@@ -119,6 +119,9 @@ struct HostNetworkConnection {
     bool reputationChecked = false;
 
     bool flagged() const { return isKnownBad || isCnc; }
+    // Whether `query` (trimmed, any case) is part of the process name, an address, a port, the
+    // protocol, the state, the country or a threat tag; a blank query matches every connection.
+    bool matches(const QString &query) const;
 };
 
 // "192.168.1.5:443" -> ("192.168.1.5", 443); "[::1]:8080" -> ("::1", 8080); "*:*" -> ("*", 0).

@@ -80,6 +80,11 @@ QStringList chars(std::initializer_list<char16_t> codes)
 
 } // namespace
 
+bool ImpersonationResult::appearsSafe() const
+{
+    return !isImpersonation && riskLevel == QLatin1String("safe");
+}
+
 QString label(ImpersonationType type)
 {
     switch (type) {

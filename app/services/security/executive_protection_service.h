@@ -79,6 +79,10 @@ struct ImpersonationResult {
     QList<ImpersonationIndicator> indicators;
     QString recommendation;
     ImpersonationType attackType = ImpersonationType::unknown;
+
+    // Only a result of the "safe" risk level appears safe: one below the impersonation threshold that
+    // still carries a risk level has warning signs (its recommendation says so).
+    bool appearsSafe() const;
 };
 
 class ExecutiveProtectionService : public QObject {

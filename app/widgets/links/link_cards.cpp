@@ -8,6 +8,7 @@
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/sheet_panel.h"
 #include "presentation/widgets/spinner.h"
+#include "utils/relative_time.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -67,7 +68,7 @@ QString historyAgeText(const QDateTime &then, const QDateTime &now)
     if (seconds < 7 * 86400)
         return QStringLiteral("%1d ago").arg(seconds / 86400);
     const QDate date = then.toLocalTime().date();
-    return QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year());
+    return formatShortDate(date);
 }
 
 QColor riskColor(double share)

@@ -5,6 +5,7 @@
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/glass_card.h"
+#include "utils/relative_time.h"
 #include "widgets/links/link_cards.h"
 
 #include <QUrl>
@@ -300,10 +301,7 @@ UrlListTile::UrlListTile(const UrlListEntry &entry, std::function<void()> onRemo
         padded(row(Gap::md,
                    {icon(QStringLiteral("globus"), IconSize::medium, Ink::muted),
                     fill(column(Gap::xxs, {text(entry.domain, TextRole::strong, Ink::normal, Wrap::oneLine),
-                                           text(QStringLiteral("Added %1/%2/%3")
-                                                    .arg(added.day())
-                                                    .arg(added.month())
-                                                    .arg(added.year()),
+                                           text(QStringLiteral("Added ") + formatShortDate(added),
                                                 TextRole::label, Ink::muted, Wrap::oneLine)})),
                     remove}),
                Insets::symmetric(Gap::xs, Gap::xs)));

@@ -21,10 +21,4 @@ QToolButton *iconAction(const QString &icon, qreal size, const QString &tooltip,
     return button;
 }
 
-QString shortDate(const QDateTime &when)
-{
-    const QDate date = when.date();
-    return QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year());
-}
-
 } // namespace kav::app

@@ -1,6 +1,6 @@
 #pragma once
-// Small pieces the device-security feature screens share: icon buttons for page headers and the
-// short date of their lists. Icons, empty states and clearing a column come from the screen kit.
+// Small pieces the device-security feature screens share: icon buttons for page headers (dates come
+// from utils/relative_time.h). Icons, empty states and clearing a column come from the screen kit.
 #include <QString>
 
 class QDateTime;
@@ -11,7 +11,5 @@ namespace kav::app {
 
 // A header action: the icon in the page's on-surface colour; Tab reaches it, Enter/Space press it.
 QToolButton *iconAction(const QString &icon, qreal size, const QString &tooltip, QWidget *parent = nullptr);
-// A "M/D/YYYY" date without leading zeros (9 March 2026 is 3/9/2026).
-QString shortDate(const QDateTime &when);
 
 } // namespace kav::app

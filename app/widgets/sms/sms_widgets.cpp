@@ -274,7 +274,7 @@ SmsCard::SmsCard(const SmsMessage &message, std::function<void()> onTap, std::fu
 {
     setObjectName(QStringLiteral("smsCard"));
     const auto &verdict = message.analysisResult;
-    const QColor level = verdict ? color(verdict->threatLevel) : QColor();
+    const QColor level = verdict ? color(verdict->shownLevel()) : QColor();
     const Ink secondLine = Ink::custom(&AppColors::text2);
     const QColor senderColor = smsSenderColor(message);
     QList<Item> top{senderAvatar(smsSenderInitial(message.sender), senderColor, 40, TextRole::title),
@@ -284,7 +284,7 @@ SmsCard::SmsCard(const SmsMessage &message, std::function<void()> onTap, std::fu
     if (message.isAnalyzing) {
         top << new Spinner(iconPx(IconSize::medium), 2);
     } else if (verdict) {
-        top << new ThreatLevelBadge(verdict->threatLevel, true);
+        top << new ThreatLevelBadge(verdict->shownLevel(), true);
     } else if (onAnalyze) {
         QWidget *analyze = iconButton(
             QStringLiteral("shield_check"), QStringLiteral("Analyze"), [onAnalyze] { onAnalyze(); },
@@ -331,7 +331,7 @@ SmsCard::SmsCard(const SmsMessage &message, std::function<void()> onTap, std::fu
     }
     QWidget *content = column(Gap::md, items);
     std::optional<QColor> tint;
-    if (verdict && verdict->threatLevel != SmsThreatLevel::safe)
+    if (verdict && verdict->shownLevel() != SmsThreatLevel::safe)
         tint = AppColors::withAlpha(level, 20);
     wrapCard(this, content, std::move(onTap), tint);
 }
@@ -454,13 +454,14 @@ ThreatDetailCard::ThreatDetailCard(const SmsThreat &threat, QWidget *parent) : Q
 SmsVerdictCard::SmsVerdictCard(const SmsAnalysisResult &result, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("smsVerdictCard"));
-    const QColor level = color(result.threatLevel);
+    const SmsThreatLevel shown = result.shownLevel(); // never "Safe" beside a warning sign
+    const QColor level = color(shown);
     QWidget *risk =
         text(smsRiskText(result.confidence), TextRole::strong, Ink::fixed(AppColors::glyphInk(level)));
     risk->setObjectName(QStringLiteral("riskText"));
     if (auto *label = qobject_cast<BrandTextLabel *>(risk))
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QList<Item> items{row(Gap::sm, {new ThreatLevelBadge(result.threatLevel, false), fill(risk)})};
+    QList<Item> items{row(Gap::sm, {new ThreatLevelBadge(shown, false), fill(risk)})};
     if (const auto recommendation = result.recommendation())
         items << onTintedBox(tintedBox(level, 26, 0),
                              row(Gap::sm, {icon(QStringLiteral("lightbulb"), IconSize::small,

@@ -108,6 +108,22 @@ private slots:
         QCOMPARE(formatAlertAge(then, Now), text);
     }
 
+    // One calendar date for every list: day first, no leading zeros.
+    void shortDate_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("9 March") << QDate(2026, 3, 9) << "9/3/2026";
+        QTest::newRow("5 December") << QDate(2025, 12, 5) << "5/12/2025";
+        QTest::newRow("31 January") << QDate(2027, 1, 31) << "31/1/2027";
+    }
+    void shortDate()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, text);
+        QCOMPARE(formatShortDate(date), text);
+    }
+
     void eventAge_data()
     {
         QTest::addColumn<qint64>("seconds");

@@ -2,16 +2,19 @@
 #include "presentation/kit/form.h"
 #include "presentation/kit/list_detail.h"
 #include "presentation/kit/state_view.h"
+#include "presentation/kit/text_area.h"
 #include "presentation/kit/tint_button.h"
 #include "presentation/navigation/motion.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
+#include "presentation/theme/app_theme.h"
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/glass_tab_page.h"
 #include "presentation/widgets/pressable.h"
 #include "support/await.h"
 
+#include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QLabel>
 #include <QLineEdit>
@@ -545,6 +548,42 @@ private Q_SLOTS:
         const QFontMetrics metrics(textStyle(TextRole::strong).font());
         QVERIFY(button->width() >= button->sizeHint().width());
         QVERIFY(button->sizeHint().width() > metrics.horizontalAdvance(button->text()));
+    }
+
+    // The text area wears the line edits' look (their fill inside, their border marking the focus),
+    // is as high as its lines and hands Tab on rather than typing it.
+    void textAreaLooksLikeTheLineEdits()
+    {
+        AppTheme::apply(qApp, Brightness::Dark);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *line = new QLineEdit;
+        auto *area = new TextArea(4);
+        layout->addWidget(area);
+        layout->addWidget(line);
+        window.resize(300, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QMarginsF pad = AppTheme::themeOf(area).input.padding;
+        QCOMPARE(area->height(), area->fontMetrics().lineSpacing() * 4 + int(pad.top() + pad.bottom()));
+        QCOMPARE(area->frameShape(), QFrame::NoFrame);
+        const auto pixel = [&window](QWidget *widget, QPoint at) {
+            return window.grab().toImage().pixelColor(widget->mapTo(&window, at)).rgba();
+        };
+        const QPoint areaFill(area->width() - 6, area->height() / 2);
+        const QPoint lineFill(line->width() - 6, line->height() / 2);
+        QCOMPARE(pixel(area, areaFill), pixel(line, lineFill));
+        const QPoint edge(area->width() / 2, 0);
+        line->setFocus();
+        QTRY_VERIFY(line->hasFocus());
+        const QRgb resting = pixel(area, edge);
+        area->setFocus();
+        QTRY_VERIFY(area->hasFocus());
+        QTRY_VERIFY(pixel(area, edge) != resting);
+        QTest::keyClick(area, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), line);
+        QCOMPARE(area->toPlainText(), QString());
+        QTRY_COMPARE(pixel(area, edge), resting);
     }
 
     void formValidatesThenSubmits()

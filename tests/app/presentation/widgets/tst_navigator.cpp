@@ -5,6 +5,7 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/navigator_observer.h"
 #include "presentation/navigation/snack_bar.h"
+#include "presentation/theme/app_theme.h"
 #include "presentation/widgets/glass_bottom_nav_bar.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@
 #include <qcoro/qcorotask.h>
 
 using namespace kav::app;
+
+Q_DECLARE_METATYPE(kav::app::Brightness)
 
 namespace {
 
@@ -189,6 +192,43 @@ private slots:
         QVERIFY(!task.isReady());
         navigator.pop(QStringLiteral("done"));
         QCOMPARE(QCoro::waitFor(task), RouteValue(QVariant(QStringLiteral("done"))));
+    }
+
+    // A sheet lies on the theme's sheet surface: content that paints nothing of its own (a bare
+    // column of cards) never shows the page beneath through the sheet.
+    void sheetsLieOnTheSheetSurface_data()
+    {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::newRow("light") << Brightness::Light;
+        QTest::newRow("dark") << Brightness::Dark;
+    }
+    void sheetsLieOnTheSheetSurface()
+    {
+        QFETCH(Brightness, brightness);
+        AppTheme::apply(qApp, brightness);
+        Navigator navigator;
+        navigator.resize(400, 700);
+        QWidget *home = page(QStringLiteral("home"));
+        QPalette loud = home->palette();
+        loud.setColor(QPalette::Window, Qt::magenta);
+        home->setPalette(loud);
+        home->setAutoFillBackground(true);
+        navigator.setHome(home);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        auto task = showAppSheet(&navigator, new QWidget, 0.5, QStringLiteral("bareSheet"));
+        ModalRoute *route = topModal(navigator);
+        QVERIFY(route);
+        const QImage shot = navigator.grab().toImage();
+        const QColor surface = AppTheme::of(brightness).sheet.background;
+        const QRect frame = route->frame()->geometry();
+        for (const QPoint at : {frame.center(), QPoint(frame.left() + 40, frame.top() + 60),
+                                QPoint(frame.right() - 40, frame.bottom() - 10)})
+            QCOMPARE(shot.pixelColor(at * shot.devicePixelRatio()).rgb(), surface.rgb());
+        // Outside the sheet the barrier dims the page, which shows through it.
+        QVERIFY(shot.pixelColor(QPoint(10, 10)).rgb() != surface.rgb());
+        navigator.pop();
+        QVERIFY(!QCoro::waitFor(task).has_value());
     }
 
     void sheetHeight_data()

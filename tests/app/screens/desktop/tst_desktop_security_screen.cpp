@@ -8,6 +8,8 @@
 #include "presentation/kit/text_link_button.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/snack_bar.h"
+#include "presentation/theme/app_theme.h"
+#include "presentation/theme/brand.h"
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/glass_container.h"
@@ -24,6 +26,7 @@
 #include "support/await.h"
 #include "support/endpoint_fixture.h"
 #include "support/fake_tools.h"
+#include "support/fit_checks.h"
 #include "support/screen_shots.h"
 
 #include <kavengine/channels.h>
@@ -33,8 +36,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
 #include <QObject>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -114,6 +121,11 @@ private Q_SLOTS:
     void exportOffersToOpenTheFolder();
     void quarantineTabListsTheFolder();
     void quarantineAndRestoreFromTheScreen();
+    void persistenceDetailsFitOrScroll_data();
+    void persistenceDetailsFitOrScroll();
+    void smallestWindow();
+    void searchNarrowsTheConnections_data();
+    void searchNarrowsTheConnections();
     void renders_data();
     void renders();
 
@@ -496,6 +508,150 @@ esac
     QTRY_COMPARE(screen->lastMessage(), entry.name + QStringLiteral(" has been restored"));
     QCOMPARE(m_tools->invocations(QStringLiteral("reg")).last().first(), QStringLiteral("import"));
     QTRY_VERIFY(shownTexts(screen).contains(QStringLiteral("No items in quarantine")));
+}
+
+void TestDesktopSecurityScreen::persistenceDetailsFitOrScroll_data()
+{
+    // The smallest window, a phone-like and a desktop one, and a 1366x768 screen at 150 % (a
+    // window lower than the smallest one: its content scrolls).
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("dark");
+    for (const QSize size : {QSize(360, 560), QSize(420, 860), QSize(1280, 720), QSize(910, 470)}) {
+        for (const bool dark : {true, false})
+            QTest::addRow("%dx%d-%s", size.width(), size.height(), dark ? "dark" : "light") << size << dark;
+    }
+}
+
+void TestDesktopSecurityScreen::persistenceDetailsFitOrScroll()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, dark);
+    const Brightness brightness = dark ? Brightness::Dark : Brightness::Light;
+    AppTheme::apply(qApp, brightness);
+    Navigator navigator;
+    navigator.resize(size);
+    auto *screen = new DesktopSecurityScreen(*m_provider, true);
+    navigator.setHome(screen);
+    navigator.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+    QTRY_VERIFY(!screen->isLoading());
+    // A flagged entry whose texts wrap in a narrow sheet.
+    PersistenceItem flagged;
+    flagged.id = QStringLiteral("ifeo-1");
+    flagged.name = QStringLiteral("IFEO: notepad.exe debugger redirection");
+    flagged.type = QStringLiteral("Image File Execution Options");
+    flagged.path = QStringLiteral("HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Image File "
+                                  "Execution Options\\notepad.exe");
+    flagged.enabled = true;
+    flagged.risk = WindowsItemRisk::critical;
+    flagged.riskReasons = {
+        QStringLiteral("Image File Execution Options hijacking detected"),
+        QStringLiteral("The debugger runs a program from a folder every user can write to"),
+        QStringLiteral("The program it starts is not signed")};
+    flagged.codeSigning = QStringLiteral("Not signed (the publisher could not be verified)");
+    screen->showDetails(flagged);
+    QTRY_COMPARE(navigator.topRouteName(), QStringLiteral("persistenceDetails"));
+    QTest::qWait(300);
+    QWidget *sheet = navigator.topRouteWidget();
+    kav::test::saveScreenShot(navigator.grab().toImage(), QStringLiteral("persistence-details"), brightness);
+    const QStringList faults = kav::test::cutContent(sheet);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    // The Quarantine button is whole in view whatever the body shows: it is not part of what scrolls.
+    BrandButton *quarantine = buttonLabelled(sheet, QStringLiteral("Quarantine"));
+    QVERIFY(quarantine);
+    auto *body = sheet->findChild<QScrollArea *>(QStringLiteral("sheetBody"));
+    QVERIFY(body);
+    QVERIFY(!body->isAncestorOf(quarantine));
+    const QRect button(quarantine->mapTo(&navigator, QPoint(0, 0)), quarantine->size());
+    QVERIFY(navigator.rect().contains(button));
+    QVERIFY(button.top() >= body->mapTo(&navigator, QPoint(0, body->height())).y());
+    // The texts in the details' boxes keep clear of the boxes' edges.
+    for (GlassContainer *box : body->widget()->findChildren<GlassContainer *>()) {
+        for (QWidget *label : box->findChildren<QLabel *>()) {
+            const QRect inBox(label->mapTo(box, QPoint(0, 0)), label->size());
+            QVERIFY2(inBox.left() >= Space::sm && box->width() - inBox.right() > Space::sm,
+                     qPrintable(static_cast<BrandTextLabel *>(label)->plainText()));
+        }
+    }
+    // What does not fit scrolls: the end of the body can be brought into view.
+    body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
+    kav::test::saveScreenShot(navigator.grab().toImage(), QStringLiteral("persistence-details"), brightness,
+                              QStringLiteral("-end"));
+    QWidget *last = labelShowing(body, QStringLiteral("\u2022 The program it starts is not signed"));
+    QVERIFY(last);
+    const QRect end(last->mapTo(body->viewport(), QPoint(0, 0)), last->size());
+    QVERIFY(body->viewport()->rect().contains(end));
+}
+
+// At the smallest window (360x560) every tab of the page fits its bar and no text of a tab is cut
+// without an ellipsis or mid-line.
+void TestDesktopSecurityScreen::smallestWindow()
+{
+    HostFirewallProvider firewall;
+    DesktopSecurityScreen screen(*m_provider, {&firewall, nullptr}, false);
+    screen.resize(360, 560);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    QTRY_VERIFY(!screen.isLoading());
+    await(screen.runScan());
+    GlassTabPage *page = screen.tabPage();
+    for (int tab = 0; tab < page->tabCount(); ++tab) {
+        page->animateToTab(tab);
+        QTest::qWait(400);
+        const QStringList faults = kav::test::cutContent(&screen) + kav::test::tabPageFaults(page);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("tab %1: %2").arg(tab).arg(faults.join("; "))));
+    }
+}
+
+void TestDesktopSecurityScreen::searchNarrowsTheConnections_data()
+{
+    // Over the recorded netstat and tasklist: chrome.exe has two connections, firefox.exe one, the
+    // System process the one to port 445, svchost.exe the listeners.
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("hidden");
+    QTest::newRow("process, any case")
+        << "CHROME" << QStringList{"chrome.exe"} << QStringList{"firefox.exe", "svchost.exe", "System"};
+    QTest::newRow("remote port") << "445" << QStringList{"System"}
+                                 << QStringList{"chrome.exe", "firefox.exe", "svchost.exe"};
+    QTest::newRow("state") << "close_wait" << QStringList{"chrome.exe"}
+                           << QStringList{"firefox.exe", "svchost.exe", "System"};
+    QTest::newRow("nothing") << "no-such-thing" << QStringList{}
+                             << QStringList{"chrome.exe", "firefox.exe", "svchost.exe", "System"};
+}
+
+void TestDesktopSecurityScreen::searchNarrowsTheConnections()
+{
+    QFETCH(QString, query);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, hidden);
+    DesktopSecurityScreen screen(*m_provider, true);
+    screen.resize(420, 860);
+    screen.show();
+    QTRY_VERIFY(!screen.isLoading());
+    QTRY_VERIFY(shownTexts(&screen).contains(QStringLiteral("firefox.exe")));
+    GlassTabPage *page = screen.tabPage();
+    page->animateToTab(1);
+    page->toggleSearch();
+    QTest::keyClicks(page->searchField(), query);
+    QTRY_VERIFY(!shownTexts(&screen).contains(hidden.first()));
+    const QStringList texts = shownTexts(&screen);
+    for (const QString &name : shown)
+        QVERIFY2(texts.contains(name), qPrintable(name));
+    for (const QString &name : hidden)
+        QVERIFY2(!texts.contains(name), qPrintable(name));
+    // The count stays that of the whole device; a search that matches nothing says so.
+    QVERIFY(texts.contains(
+        QStringLiteral("%1 Connections on This Device").arg(m_provider->hostNetworkConnections().size())));
+    auto *none = screen.findChild<QWidget *>(QStringLiteral("connectionSearchState"));
+    QCOMPARE(bool(none), shown.isEmpty());
+    if (none)
+        QCOMPARE(none->property("viewState").toString(), QStringLiteral("empty"));
+
+    // Closing the search lists every connection again.
+    page->toggleSearch();
+    QTRY_VERIFY(shownTexts(&screen).contains(QStringLiteral("firefox.exe")));
+    QVERIFY(shownTexts(&screen).contains(QStringLiteral("chrome.exe")));
 }
 
 void TestDesktopSecurityScreen::renders_data()

@@ -3,6 +3,8 @@
 // theme switch while it is open), the scam check with the backend down and with picked files, VIPs
 // added and messages analysed on the executive protection page, the small display rules, and render
 // checks in the light and dark themes.
+#include "presentation/kit/text_area.h"
+#include "presentation/kit/text_link_button.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/snack_bar.h"
 #include "presentation/theme/app_theme.h"
@@ -28,6 +30,7 @@
 
 #include "support/await.h"
 #include "support/endpoint_fixture.h"
+#include "support/fit_checks.h"
 #include "support/screen_shots.h"
 
 #include <QApplication>
@@ -379,6 +382,7 @@ private Q_SLOTS:
             new ScamDetectionScreen(provider, [&next](QWidget *, ScamContentType) { return next; });
         showHome(screen);
         QTRY_COMPARE(provider.patterns().size(), 2);
+        QVERIFY(qobject_cast<TextArea *>(screen->textField())); // the kit's field for several lines
 
         screen->textField()->setFocus();
         QTest::keyClicks(screen->textField(), QStringLiteral("URGENT: claim your prize with a gift card"));
@@ -408,6 +412,48 @@ private Q_SLOTS:
         QVERIFY(!screen->pickedFile());
         QCOMPARE(screen->textField()->toPlainText(),
                  QStringLiteral("URGENT: claim your prize with a gift card"));
+    }
+
+    // A verdict belongs to the text and type it was given for: it goes with another type, an edit
+    // of the text or a new visit, and comes back with the same text of the same type.
+    void scamVerdictShowsOnlyBesideItsContent()
+    {
+        env.backend().on("POST", ScamPath, FakeResponse::drop()); // the on-device check answers
+        ScamDetectionProvider provider;
+        auto *screen = new ScamDetectionScreen(provider);
+        showHome(screen);
+        const QString scam = QStringLiteral("URGENT: claim your prize with a gift card");
+        const auto shown = [](QWidget *root) {
+            auto *card = root->findChild<QWidget *>(QStringLiteral("scamResultCard"));
+            return card && card->isVisibleTo(root);
+        };
+        screen->textField()->setPlainText(scam);
+        screen->analyzeButton()->click();
+        QTRY_VERIFY(provider.lastResult());
+        QVERIFY(provider.lastResult()->isScam);
+        QTRY_VERIFY(shown(screen));
+
+        screen->selectType(ScamContentType::url);
+        QTRY_VERIFY(!shown(screen));
+        screen->urlField()->setText(scam); // the same words as a link were never checked
+        QTRY_VERIFY(!shown(screen));
+        screen->selectType(ScamContentType::image);
+        QTRY_VERIFY(!shown(screen));
+        screen->selectType(ScamContentType::text);
+        QTRY_VERIFY(shown(screen));
+
+        screen->textField()->setPlainText(QStringLiteral("See you at lunch"));
+        QTRY_VERIFY(!shown(screen));
+        screen->textField()->setPlainText(scam);
+        QTRY_VERIFY(shown(screen));
+
+        // The next visit starts with empty fields: the provider's verdict stays in the history only.
+        auto *again = new ScamDetectionScreen(provider);
+        navigator->push(again, QStringLiteral("scamAgain"));
+        QTRY_COMPARE(navigator->topRouteWidget(), again);
+        QTest::qWait(50);
+        QVERIFY(!shown(again));
+        QVERIFY(provider.lastResult());
     }
 
     void executiveProtectionAddsVipsAndAnalyses()
@@ -451,6 +497,85 @@ private Q_SLOTS:
         QCOMPARE(provider.alerts().first().attackType, ImpersonationType::giftCardScam);
     }
 
+    // The result sheet's title and icon follow the verdict: "safe" only for the safe risk level; below
+    // the impersonation threshold a result with a risk level warns (its recommendation says so).
+    void executiveResultIsTitledByItsVerdict_data()
+    {
+        QTest::addColumn<double>("confidence");
+        QTest::addColumn<QString>("riskLevel");
+        QTest::addColumn<QString>("advice");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("riskLine"); // "" when none
+        QTest::newRow("safe") << 0.1 << "safe"
+                              << "This message appears legitimate."
+                              << "Message Appears Safe"
+                              << "";
+        QTest::newRow("low") << 0.3 << "low"
+                             << "LOW RISK: Minor warning signs detected. Exercise normal caution."
+                             << "Warning Signs Found"
+                             << "LOW RISK - 30% confidence";
+        QTest::newRow("medium") << 0.45 << "medium"
+                                << "WARNING: This message has some suspicious characteristics. Be cautious "
+                                   "and verify any sensitive requests through official channels."
+                                << "Warning Signs Found"
+                                << "MEDIUM RISK - 45% confidence";
+        QTest::newRow("impersonation")
+            << 0.65 << "high"
+            << "CAUTION: This message has strong indicators of impersonation. Verify the sender's identity "
+               "through a separate communication channel before proceeding."
+            << "Impersonation Detected!"
+            << "HIGH RISK - 65% confidence";
+    }
+    void executiveResultIsTitledByItsVerdict()
+    {
+        QFETCH(double, confidence);
+        QFETCH(QString, riskLevel);
+        QFETCH(QString, advice);
+        QFETCH(QString, title);
+        QFETCH(QString, riskLine);
+        auto *home = new QWidget;
+        showHome(home);
+        ImpersonationResult result;
+        result.confidence = confidence;
+        result.riskLevel = riskLevel;
+        result.isImpersonation = confidence >= 0.5;
+        result.recommendation = advice;
+        ExecutiveProtectionScreen::showResult(home, result);
+        QTRY_COMPARE(navigator->topRouteName(), QStringLiteral("impersonationResultSheet"));
+        QWidget *sheet = navigator->topRouteWidget();
+        QTest::qWait(300);
+        kav::test::saveScreenShot(navigator->grab().toImage(),
+                                  QStringLiteral("executive-result-") +
+                                      QString::fromLatin1(QTest::currentDataTag()),
+                                  AppColors::uiBrightness());
+        QCOMPARE(labelText(sheet, QStringLiteral("sheetTitle")), title);
+        const QStringList shown = shownTexts(sheet);
+        QVERIFY(shown.contains(advice));
+        const bool anyRiskLine = std::any_of(shown.cbegin(), shown.cend(), [](const QString &line) {
+            return line.contains(QStringLiteral(" RISK - "));
+        });
+        QCOMPARE(anyRiskLine, !riskLine.isEmpty());
+        QVERIFY(riskLine.isEmpty() || shown.contains(riskLine));
+    }
+
+    // The Stats tab's recent threats badge a threat whose level came as "safe" by its shown level.
+    void smsRecentThreatsNeverBadgedSafe()
+    {
+        QJsonObject verdict = smsVerdict();
+        verdict.insert(QStringLiteral("threat_level"), QStringLiteral("safe"));
+        SmsProvider provider(bridge.get());
+        provider.addMessage(inboxMessage(verdict));
+        QVERIFY(provider.messages().first().hasThreats());
+        auto *screen = new SmsProtectionScreen(provider);
+        showHome(screen);
+        screen->page()->animateToTab(2);
+        QTRY_VERIFY(shownTexts(screen).contains(QStringLiteral("Recent Threats")));
+        const auto badges = screen->findChildren<ThreatLevelBadge *>();
+        QVERIFY(!badges.isEmpty());
+        for (ThreatLevelBadge *badge : badges)
+            QCOMPARE(shownTexts(badge), QStringList{QStringLiteral("Suspicious")});
+    }
+
     void smsDetailShowsTheMessageAndItsVerdict_data()
     {
         QTest::addColumn<QJsonObject>("verdict");
@@ -473,6 +598,16 @@ private Q_SLOTS:
         QTest::newRow("suspicious threat")
             << suspicious << "Suspicious" << false << true << QStringList{"Risk: 50%", "Detected Threats"};
         QTest::newRow("safe") << safe << "Safe" << false << false << QStringList{"Risk: 2%"};
+        // A "safe" level beside a spoofed sender is never badged safe.
+        QJsonObject spoofed = EndpointFixture::sample(QStringLiteral("messages/sms_verdict.json")).toObject();
+        for (const char *key : {"urls", "pattern_matches", "intent_analysis", "recommendations"})
+            spoofed.remove(QLatin1String(key));
+        spoofed.insert(QStringLiteral("is_threat"), false);
+        spoofed.insert(QStringLiteral("threat_level"), QStringLiteral("safe"));
+        spoofed.insert(QStringLiteral("confidence"), 0.75);
+        QTest::newRow("safe level, spoofed sender")
+            << spoofed << "Suspicious" << false << false
+            << QStringList{"Risk: 75%", "Sender Analysis", "Spoofs a carrier"};
         QTest::newRow("not analysed")
             << QJsonObject() << QString() << false << false
             << QStringList{"Message not analyzed",
@@ -613,6 +748,20 @@ private Q_SLOTS:
         QVERIFY(buttonNamed(screen, QStringLiteral("Block")));
         QVERIFY(buttonNamed(screen, QStringLiteral("Block sender")));
         QCOMPARE(provider.blockedSenders(), QStringList());
+        // Unblocking offers no way back; a block does: its notice's Undo unblocks the sender again.
+        QVERIFY(snackBars()->currentActionLabel().isEmpty());
+
+        navigator->hideCurrentSnackBar();
+        buttonNamed(screen, QStringLiteral("Block sender"))->click();
+        QTRY_VERIFY(provider.isSenderBlocked(QStringLiteral("Bank")));
+        QTRY_COMPARE(snackBars()->currentText(), QStringLiteral("Blocked Bank"));
+        QCOMPARE(snackBars()->currentActionLabel(), QStringLiteral("Undo"));
+        QTRY_VERIFY(snackBars()->actionButton()->isVisible());
+        QTest::mouseClick(snackBars()->actionButton(), Qt::LeftButton);
+        QTRY_VERIFY(!provider.isSenderBlocked(QStringLiteral("Bank")));
+        QTRY_VERIFY(buttonNamed(screen, QStringLiteral("Block sender")));
+        QVERIFY(!shownTexts(screen).contains(QStringLiteral("BLOCKED")));
+        QCOMPARE(provider.blockedSenders(), QStringList());
     }
 
     void smsDetailFromTheKeyboard()
@@ -728,6 +877,46 @@ private Q_SLOTS:
         AppTheme::apply(qApp, Brightness::Dark);
         QVERIFY(switched != before);
         QCOMPARE(switched, opened);
+    }
+
+    // At the smallest window (360x560) the message pages cut no text without an ellipsis or
+    // mid-line, and every tab fits its bar and scrolls its last card out from under it.
+    void smallestWindow()
+    {
+        navigator->resize(360, 560);
+        SmsProvider sms(bridge.get());
+        ScamDetectionProvider scam;
+        ExecutiveProtectionProvider executives;
+        showHome(new QWidget);
+        SmsMessage message = inboxMessage(fullVerdict());
+        message.sender = QStringLiteral("Parcel Delivery Notifications Service");
+        const QList<std::pair<QString, std::function<QWidget *()>>> pages{
+            {QStringLiteral("sms"), [&] { return new SmsProtectionScreen(sms); }},
+            {QStringLiteral("scam"), [&] { return new ScamDetectionScreen(scam); }},
+            {QStringLiteral("executives"), [&] { return new ExecutiveProtectionScreen(executives); }},
+            {QStringLiteral("detail"), [&] {
+                 sms.addMessage(message);
+                 return new SmsDetailScreen(message, sms);
+             }}};
+        for (const auto &[name, make] : pages) {
+            QWidget *screen = make();
+            navigator->push(screen, name);
+            QTRY_COMPARE(navigator->topRouteWidget(), screen);
+            auto *tabs = screen->findChild<GlassTabPage *>();
+            for (int tab = 0; tab < (tabs ? tabs->tabCount() : 1); ++tab) {
+                if (tabs)
+                    tabs->animateToTab(tab);
+                QTest::qWait(400);
+                QStringList faults = kav::test::cutContent(screen);
+                if (tabs)
+                    faults += kav::test::tabPageFaults(tabs);
+                QVERIFY2(
+                    faults.isEmpty(),
+                    qPrintable(QStringLiteral("%1 tab %2: %3").arg(name).arg(tab).arg(faults.join("; "))));
+            }
+            navigator->pop();
+            QTRY_VERIFY(navigator->topRouteWidget() != screen);
+        }
     }
 
     void renders_data()

@@ -1,5 +1,6 @@
 // The device-security feature pages over their providers and a fake backend: what they show in the
 // states that matter, and renders in both themes (KAV_SCREENSHOT_DIR keeps the pictures).
+#include "presentation/kit/drop_down.h"
 #include "presentation/kit/state_view.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/snack_bar.h"
@@ -18,6 +19,7 @@
 
 #include "support/await.h"
 #include "support/endpoint_fixture.h"
+#include "support/fit_checks.h"
 #include "support/screen_shots.h"
 
 #include <kavengine/codec.h>
@@ -146,11 +148,14 @@ private Q_SLOTS:
         QFETCH(int, findings);
         m_env.backend().on("POST", QStringLiteral("/api/v1/forensics/full-analysis"),
                            FakeResponse{200, analysisWith(findings)});
+        m_env.clock().setNow(QDateTime(QDate(2026, 3, 9), QTime(12, 0)));
         ForensicsProvider provider;
         await(provider.runFullAnalysis());
         ForensicsScreen screen(provider);
         screen.refresh();
         QTEST(screen.viewAllText(), "viewAll");
+        // The history dates the run as every list does: day/month/year.
+        QVERIFY(shownTexts(&screen).contains(QStringLiteral("%1 findings - 9/3/2026").arg(findings)));
         QVERIFY(shownTexts(&screen).contains(QStringLiteral("Threats Detected!")));
         QVERIFY(
             shownTexts(&screen).contains(QStringLiteral("%1 finding(s) from Full Analysis").arg(findings)));
@@ -177,12 +182,59 @@ private Q_SLOTS:
              {"No apps found", "No high risk apps detected", "Total Apps", "Scan apps to see risk breakdown"})
             QVERIFY2(!texts.contains(QString::fromUtf8(clean)), clean);
         QVERIFY(!screen.findChild<QWidget *>(QStringLiteral("scanAppsButton")));
-        const QList<QAction *> sort = screen.sortMenu()->actions();
-        QCOMPARE(sort.size(), 4);
-        QCOMPARE(std::count_if(sort.begin(), sort.end(), [](QAction *a) { return a->isChecked(); }), 1);
-        QVERIFY(sort.at(1)->isChecked()); // risk score until the user chooses another
+        QVERIFY(!screen.sortDropDown()); // nothing to sort
         QCOMPARE(AppSecurityScreen::malwareBannerText(1), QStringLiteral("1 malware app detected!"));
         QCOMPARE(AppSecurityScreen::malwareBannerText(2), QStringLiteral("2 malware apps detected!"));
+    }
+
+    // Before the inventory is read the Apps tab offers its order in the kit's drop-down: risk score
+    // until the user chooses another, which goes to the provider and shows after the render.
+    void appSecuritySortsThroughTheKitDropDown()
+    {
+        AppSecurityProvider provider;
+        AppSecurityScreen screen(provider);
+        screen.resize(420, 860);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        screen.refresh();
+        QPointer<DropDown> sort = screen.sortDropDown();
+        QVERIFY(sort);
+        QCOMPARE(sort->accessibleName(), QStringLiteral("Sort apps"));
+        QStringList labels;
+        for (int i = 0; i < sort->count(); ++i)
+            labels << sort->itemText(i);
+        QCOMPARE(labels, (QStringList{appSortOptionLabel(AppSortOption::name),
+                                      appSortOptionLabel(AppSortOption::riskScore),
+                                      appSortOptionLabel(AppSortOption::installDate),
+                                      appSortOptionLabel(AppSortOption::privacyGrade)}));
+        QCOMPARE(sort->currentText(), appSortOptionLabel(AppSortOption::riskScore));
+        QCOMPARE(sort->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+        sort->setFocus();
+        QTest::keyClick(sort, Qt::Key_Down);
+        QTRY_COMPARE(provider.sortOption(), AppSortOption::installDate);
+        QTRY_VERIFY(!sort);
+        QVERIFY(screen.sortDropDown());
+        QCOMPARE(screen.sortDropDown()->currentText(), appSortOptionLabel(AppSortOption::installDate));
+    }
+
+    // At the smallest window (360x560) every tab fits the bar, no text is cut without an ellipsis
+    // or mid-line, and each tab's last card scrolls out from under the floating bar.
+    void appSecurityAtTheSmallestWindow()
+    {
+        AppSecurityProvider provider; // not read yet: every tab shows its content
+        AppSecurityScreen screen(provider);
+        screen.resize(360, 560);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        GlassTabPage *page = screen.tabPage();
+        for (int tab = 0; tab < page->tabCount(); ++tab) {
+            page->animateToTab(tab);
+            QTest::qWait(400);
+            kav::test::saveScreenShot(screen.grab().toImage(), QStringLiteral("app-security-%1").arg(tab),
+                                      AppColors::uiBrightness(), QStringLiteral("-smallest"));
+            const QStringList faults = kav::test::cutContent(&screen) + kav::test::tabPageFaults(page);
+            QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("tab %1: ").arg(tab) + faults.join("; ")));
+        }
     }
 
     void supplyChainBanner()
@@ -412,6 +464,22 @@ private Q_SLOTS:
         kav::test::renderScreenShots(
             QStringLiteral("forensics"), brightness, [&] { return new ForensicsScreen(forensics); },
             waitForShown);
+        // The sheet of all findings lies on its own surface, over the dimmed page.
+        kav::test::renderScreenShots(
+            QStringLiteral("forensics-all-findings"), brightness,
+            [&] {
+                auto *navigator = new Navigator;
+                navigator->setHome(new ForensicsScreen(forensics));
+                return navigator;
+            },
+            kav::test::OnScreen{{QStringLiteral("Full Analysis Results"), QStringLiteral("Finding 4")}},
+            [](QWidget *widget) {
+                auto *navigator = static_cast<Navigator *>(widget);
+                QTRY_VERIFY(navigator->findChild<QWidget *>(QStringLiteral("viewAllFindings")));
+                QWidget *viewAll = navigator->findChild<QWidget *>(QStringLiteral("viewAllFindings"));
+                QTest::mouseClick(viewAll, Qt::LeftButton, {}, viewAll->rect().center());
+                QTRY_COMPARE(navigator->topRouteName(), QStringLiteral("forensic_findings"));
+            });
         kav::test::renderScreenShots(
             QStringLiteral("supply-chain"), brightness, [&] { return new SupplyChainScreen(supplyChain); },
             kav::test::OnScreen{{SupplyChainMonitorService::scanUnavailableReason()},

@@ -282,6 +282,52 @@ private slots:
         QCOMPARE(sender.riskScore, 0.0);
     }
 
+    // The shown level: "safe" only without any warning sign in the result; each sign alone turns a
+    // safe level into suspicious, and a level that already warns is shown as received.
+    void shownLevelNeedsASafeResult_data()
+    {
+        QTest::addColumn<QByteArray>("extra");
+        QTest::addColumn<bool>("warns");
+        QTest::addColumn<SmsThreatLevel>("shown");
+        const QByteArray safe = R"("is_threat": false, "threat_level": "safe")";
+        const auto row = [&](const char *name, const QByteArray &more, bool warns, SmsThreatLevel shown) {
+            QTest::newRow(name) << (QByteArray("{") + safe + (more.isEmpty() ? "" : ", ") + more + "}")
+                                << warns << shown;
+        };
+        row("nothing", "", false, SmsThreatLevel::safe);
+        row("plain sender and link",
+            R"("sender_analysis": {"sender": "Bank", "risk_score": 0.1},
+               "urls": [{"url": "https://bank.example", "is_malicious": false}])",
+            false, SmsThreatLevel::safe);
+        row("threat flag", R"("is_threat": true)", true, SmsThreatLevel::suspicious);
+        row("malicious link", R"("urls": [{"url": "http://bit.ly/x", "is_malicious": true}])", true,
+            SmsThreatLevel::suspicious);
+        row("spoofed sender", R"("sender_analysis": {"sender": "+1555", "is_spoofed": true})", true,
+            SmsThreatLevel::suspicious);
+        row("known spammer", R"("sender_analysis": {"sender": "+1555", "is_known_spammer": true})", true,
+            SmsThreatLevel::suspicious);
+        row("note on the sender", R"("sender_analysis": {"sender": "+1555", "notes": "Spoofs a carrier"})",
+            true, SmsThreatLevel::suspicious);
+        row("matched pattern", R"("pattern_matches": [{"pattern_name": "delivery_fee"}])", true,
+            SmsThreatLevel::suspicious);
+        row("suspicious intent", R"("intent_analysis": {"fear_factor": 0.4})", true,
+            SmsThreatLevel::suspicious);
+        QTest::newRow("critical stays") << QByteArray(R"({"threat_level": "critical", "is_threat": true})")
+                                        << true << SmsThreatLevel::critical;
+        QTest::newRow("dangerous without signs")
+            << QByteArray(R"({"threat_level": "high", "is_threat": false})") << false
+            << SmsThreatLevel::dangerous;
+    }
+    void shownLevelNeedsASafeResult()
+    {
+        QFETCH(QByteArray, extra);
+        QFETCH(bool, warns);
+        QFETCH(SmsThreatLevel, shown);
+        const SmsAnalysisResult result = SmsAnalysisResult::fromJson(verdict(extra));
+        QCOMPARE(result.hasWarningSigns(), warns);
+        QCOMPARE(result.shownLevel(), shown);
+    }
+
     void intents()
     {
         SmsIntentAnalysis intent;
