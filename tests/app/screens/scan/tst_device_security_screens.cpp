@@ -3,8 +3,10 @@
 #include "presentation/kit/state_view.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/snack_bar.h"
+#include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/haptics.h"
+#include "presentation/widgets/sheet_panel.h"
 #include "presentation/widgets/text_label.h"
 #include "providers/app_security_provider.h"
 #include "providers/forensics_provider.h"
@@ -41,6 +43,7 @@ using kav::test::FakeResponse;
 
 Q_DECLARE_METATYPE(kav::app::Brightness)
 Q_DECLARE_METATYPE(Qt::ApplicationState)
+Q_DECLARE_METATYPE(QList<kav::app::PermissionStatus>)
 
 namespace {
 
@@ -195,9 +198,10 @@ private Q_SLOTS:
     {
         PermissionSetupScreen screen(grantingService());
         QTRY_VERIFY(screen.result());
-        QCOMPARE(screen.result()->detectionCapability, std::optional<int>(40));
+        QCOMPARE(screen.result()->detectionCapability, std::optional<int>(42)); // 40 of 95 points
         QVERIFY(screen.result()->hasAllEssential());
-        QTRY_VERIFY(shownTexts(&screen).contains(QStringLiteral("1 of 3 permissions granted")));
+        // Usage access and accessibility exist here and are not turned on: they count as not granted.
+        QTRY_VERIFY(shownTexts(&screen).contains(QStringLiteral("1 of 5 permissions granted")));
     }
 
     // Permissions that do not exist here (no handler for phone state and SMS, "UNSUPPORTED" for
@@ -235,6 +239,114 @@ private Q_SLOTS:
             if (!button->text().isEmpty())
                 buttons << button->text();
         QCOMPARE(buttons, QStringList{QStringLiteral("Continue")});
+    }
+
+    // The count, the percentage and the bottom bar agree: everything that exists here held reads
+    // "n of n" beside 100 % with no "Grant All Remaining"; what does not exist is shown as not
+    // available and counted nowhere; the bulk grant is offered only while something can be asked for.
+    void permissionSetupCountPercentageAndButtonsAgree_data()
+    {
+        QTest::addColumn<QList<PermissionStatus>>("runtime"); // phone, SMS, location
+        QTest::addColumn<bool>("specialExists");
+        QTest::addColumn<bool>("specialHeld");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("percent");
+        QTest::addColumn<bool>("grantAll");
+        constexpr auto G = PermissionStatus::granted;
+        constexpr auto D = PermissionStatus::denied;
+        constexpr auto NA = PermissionStatus::notAvailable;
+        QTest::newRow("everything here held")
+            << QList<PermissionStatus>{G, G, G} << true << true << "5 of 5 permissions granted"
+            << "100%" << false;
+        QTest::newRow("this desktop: location only, held")
+            << QList<PermissionStatus>{NA, NA, G} << false << false << "1 of 1 permissions granted"
+            << "100%" << false;
+        QTest::newRow("SMS refused") << QList<PermissionStatus>{G, D, G} << false << false
+                                     << "2 of 3 permissions granted"
+                                     << "78%" << true;
+        QTest::newRow("special access not turned on")
+            << QList<PermissionStatus>{G, G, G} << true << false << "3 of 5 permissions granted"
+            << "69%" << false;
+    }
+    void permissionSetupCountPercentageAndButtonsAgree()
+    {
+        QFETCH(QList<PermissionStatus>, runtime);
+        QFETCH(bool, specialExists);
+        QFETCH(bool, specialHeld);
+        QFETCH(QString, count);
+        QFETCH(QString, percent);
+        QFETCH(bool, grantAll);
+        PermissionService service = absentService(); // no root check here
+        service.status = [runtime](Permission p) -> QCoro::Task<PermissionStatus> {
+            const PermissionStatus status = runtime.at(p == Permission::phone ? 0
+                                                       : p == Permission::sms ? 1
+                                                                              : 2);
+            if (status == PermissionStatus::notAvailable)
+                throw engine::MissingPluginException(QStringLiteral("no handler"));
+            co_return status;
+        };
+        service.usageStatsExists = [specialExists] { return specialExists; };
+        service.accessibilityExists = [specialExists] { return specialExists; };
+        service.usageStatsHeld = [specialHeld]() -> QCoro::Task<bool> { co_return specialHeld; };
+        service.accessibilityHeld = [specialHeld]() -> QCoro::Task<bool> { co_return specialHeld; };
+        PermissionSetupScreen screen(service);
+        screen.resize(420, 860);
+        QTRY_VERIFY(screen.result());
+        QCoreApplication::processEvents(); // the page is rebuilt after the current event
+        const QStringList texts = shownTexts(&screen);
+        QVERIFY2(texts.contains(count), qPrintable(texts.join(" | ")));
+        QVERIFY2(texts.contains(percent), qPrintable(texts.join(" | ")));
+        QStringList buttons;
+        for (const QAbstractButton *button : screen.findChildren<QAbstractButton *>())
+            if (!button->text().isEmpty())
+                buttons << button->text();
+        QCOMPARE(buttons.contains(QStringLiteral("Grant All Remaining")), grantAll);
+        QVERIFY(buttons.contains(QStringLiteral("Continue")));
+    }
+
+    // A permission refused for good opens a sheet whose "Open Settings" opens this system's settings
+    // where there are any; where there are none, the sheet does not offer it.
+    void permissionSetupOpenSettings_data()
+    {
+        QTest::addColumn<bool>("settingsExist");
+        QTest::newRow("settings to open") << true;
+        QTest::newRow("no settings here") << false;
+    }
+    void permissionSetupOpenSettings()
+    {
+        QFETCH(bool, settingsExist);
+        auto opened = std::make_shared<int>(0);
+        PermissionService service = grantingService();
+        service.status = [](Permission p) -> QCoro::Task<PermissionStatus> {
+            co_return p == Permission::location ? PermissionStatus::permanentlyDenied
+                                                : PermissionStatus::granted;
+        };
+        service.openAppSettings = [opened]() -> QCoro::Task<bool> {
+            ++*opened;
+            co_return true;
+        };
+        service.settingsExist = [settingsExist] { return settingsExist; };
+        Navigator navigator;
+        navigator.resize(420, 860);
+        auto *screen = new PermissionSetupScreen(service);
+        navigator.setHome(screen);
+        navigator.show();
+        QTRY_VERIFY(screen->result());
+        startDetached(screen->requestPermission(Permission::location, QStringLiteral("Location")),
+                      "test.request");
+        SheetPanel *sheet = nullptr;
+        QTRY_VERIFY((sheet = navigator.topRouteWidget() ? navigator.topRouteWidget()->findChild<SheetPanel *>(
+                                                              "permissionSettingsSheet")
+                                                        : nullptr));
+        auto *primary = qobject_cast<BrandButton *>(sheet->primaryButton());
+        QVERIFY(primary);
+        QCOMPARE(primary->label(),
+                 settingsExist ? QStringLiteral("Open Settings") : QStringLiteral("Cancel"));
+        QCOMPARE(sheet->secondaryButton() != nullptr, settingsExist);
+        QTest::mouseClick(primary, Qt::LeftButton, {}, primary->rect().center());
+        QTRY_VERIFY(!navigator.topRouteWidget() ||
+                    !navigator.topRouteWidget()->findChild<SheetPanel *>("permissionSettingsSheet"));
+        QTRY_COMPARE(*opened, settingsExist ? 1 : 0);
     }
 
     void permissionSetupChecksAgainOnReturn_data()
