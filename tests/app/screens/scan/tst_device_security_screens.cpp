@@ -27,6 +27,7 @@
 #include <QCoro/QCoroSignal>
 #include <QGuiApplication>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -399,18 +400,15 @@ private Q_SLOTS:
 
     void supplyChainTwoQuickPressesScanOnce_data()
     {
-        QTest::addColumn<bool>("floatingButton"); // else the refresh action of the title bar
-        QTest::addColumn<bool>("keyboard");       // Space on the focused control, else a mouse click
-        QTest::newRow("floating button, mouse") << true << false;
-        QTest::newRow("floating button, keyboard") << true << true;
-        QTest::newRow("refresh action, mouse") << false << false;
-        QTest::newRow("refresh action, keyboard") << false << true;
+        QTest::addColumn<bool>("keyboard"); // Space on the focused control, else a mouse click
+        QTest::newRow("refresh action, mouse") << false;
+        QTest::newRow("refresh action, keyboard") << true;
     }
 
-    // Two presses before the first scan has finished: two haptic feedbacks, one scan.
+    // Two presses of the title bar's scan control before the first scan has finished: two haptic
+    // feedbacks, one scan. It is the page's one scan control: no floating button beside the search.
     void supplyChainTwoQuickPressesScanOnce()
     {
-        QFETCH(bool, floatingButton);
         QFETCH(bool, keyboard);
         int haptics = 0;
         Haptics::setListener(
@@ -426,13 +424,14 @@ private Q_SLOTS:
         connect(&provider, &SupplyChainProvider::changed, &screen,
                 [&] { scans += provider.isScanning(); }); // once as each scan starts
 
-        QAbstractButton *control = nullptr;
+        QList<QAbstractButton *> controls;
         for (QAbstractButton *button : screen.findChildren<QAbstractButton *>()) {
-            if (button->accessibleName() == QStringLiteral("Scan Apps") &&
-                (button->objectName() == QStringLiteral("scanAppsButton")) == floatingButton)
-                control = button;
+            if (button->accessibleName() == QStringLiteral("Scan Apps"))
+                controls << button;
         }
-        QVERIFY(control);
+        QCOMPARE(controls.size(), 1);
+        QVERIFY(!screen.findChild<QWidget *>(QStringLiteral("scanAppsButton")));
+        QAbstractButton *control = controls.first();
         control->setFocus();
         for (int press = 0; press < 2; ++press) {
             if (keyboard)
@@ -451,6 +450,75 @@ private Q_SLOTS:
                  SupplyChainMonitorService::scanUnavailableReason());
         for (const char *clean : {"0 apps scanned", "No Vulnerabilities", "No Trackers Found"})
             QVERIFY2(!shownTexts(&screen).contains(QString::fromUtf8(clean)), clean);
+    }
+
+    // An alert published without any app scanned is no scan: the banner shows it, but no summary of
+    // zeros ("No Vulnerabilities", "0 apps scanned") and every tab says why nothing was scanned.
+    void supplyChainAlertWithoutAScanShowsNoZeros()
+    {
+        SupplyChainProvider provider;
+        SupplyChainScreen screen(provider);
+        screen.resize(420, 860);
+        QTRY_VERIFY(provider.service().sdkTable().size() == 27 && !provider.isLoading());
+        emit provider.service().vulnerabilityAlert(Vulnerability{
+            QStringLiteral("CVE-2026-7"), QStringLiteral("Mixpanel"), QStringLiteral("critical"), {}, 9.8});
+        QCoreApplication::processEvents();
+        const QStringList texts = shownTexts(&screen);
+        QVERIFY(texts.contains(SupplyChainScreen::alertBannerText(1)));
+        for (const char *zero :
+             {"No Vulnerabilities", "0 apps scanned", "No Trackers Found", "No Libraries Found"})
+            QVERIFY2(!texts.contains(QString::fromUtf8(zero)), zero);
+        const QList<StateView *> views = screen.findChildren<StateView *>();
+        QCOMPARE(views.size(), 3);
+        for (const StateView *view : views)
+            QCOMPARE(view->property("viewState").toString(), QStringLiteral("unavailable"));
+    }
+
+    // The search narrows each tab to what matches (case aside); where nothing does, the tab says so
+    // instead of "none found".
+    void supplyChainSearchNarrowsTheTabs()
+    {
+        SupplyChainProvider provider;
+        SupplyChainScreen screen(provider);
+        screen.resize(420, 860);
+        QTRY_VERIFY(provider.service().sdkTable().size() == 27 && !provider.isLoading());
+        DependencyScanResult result;
+        result.appName = QStringLiteral("Demo");
+        result.libraries = {ThirdPartyLibrary{QStringLiteral("Mixpanel"), QStringLiteral("com.mixpanel"),
+                                              LibraryCategory::analytics, true, LibraryRisk::high},
+                            ThirdPartyLibrary{QStringLiteral("OkHttp"), QStringLiteral("okhttp3"),
+                                              LibraryCategory::networking, false, LibraryRisk::low}};
+        result.vulnerabilities = {
+            Vulnerability{QStringLiteral("CVE-2026-1"),
+                          QStringLiteral("Mixpanel"),
+                          QStringLiteral("critical"),
+                          {},
+                          9.8},
+            Vulnerability{
+                QStringLiteral("CVE-2026-2"), QStringLiteral("OkHttp"), QStringLiteral("high"), {}, 7.5}};
+        emit provider.service().scanResult(result);
+        QCoreApplication::processEvents(); // rendered after the current event
+        const auto shownAfter = [&screen](const QString &search) {
+            screen.tabPage()->toggleSearch();
+            QTest::keyClicks(screen.tabPage()->searchField(), search); // typed, as a user does
+            QCoreApplication::processEvents();
+            const QStringList texts = shownTexts(&screen);
+            screen.tabPage()->toggleSearch(); // closes and clears it
+            QCoreApplication::processEvents();
+            return texts;
+        };
+        const QStringList all = shownTexts(&screen);
+        QVERIFY(all.contains(QStringLiteral("CVE-2026-1")) && all.contains(QStringLiteral("CVE-2026-2")));
+        const QStringList okhttp = shownAfter(QStringLiteral("okhttp"));
+        QVERIFY(okhttp.contains(QStringLiteral("CVE-2026-2")));
+        QVERIFY(!okhttp.contains(QStringLiteral("CVE-2026-1")));
+        QVERIFY(okhttp.contains(QStringLiteral("OkHttp")));
+        const QStringList nothing = shownAfter(QStringLiteral("zzz"));
+        QVERIFY(!nothing.contains(QStringLiteral("CVE-2026-1")) &&
+                !nothing.contains(QStringLiteral("CVE-2026-2")));
+        QVERIFY(!nothing.contains(QStringLiteral("No Vulnerabilities")));
+        QCOMPARE(nothing.count(QStringLiteral("No Matches")), 3);
+        QVERIFY(shownTexts(&screen).contains(QStringLiteral("CVE-2026-1"))); // all again once closed
     }
 
     // "Grant All Remaining" with SMS refused: the summary in the brand pink, then a new check.
