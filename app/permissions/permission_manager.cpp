@@ -1,13 +1,17 @@
 #include "permissions/permission_manager.h"
 
+#include "core/async.h"
+#include "core/host_system_name.h"
 #include "permissions/special_permissions_manager.h"
 #include "platform/geolocation.h"
+#include "services/desktop/tool_runner.h"
 
 #include <kavengine/codec.h>
 
 #include <QDebug>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -64,8 +68,11 @@ struct Share {
     bool held;
 };
 
-// The capability of a system where every part exists.
-constexpr int kFullScale = 95;
+// The capability when everything that exists here is held.
+constexpr int kFullScale = 100;
+
+// How long the settings program may stay open before it is closed with the runner.
+constexpr std::chrono::hours kSettingsOpenFor{12};
 
 } // namespace
 
@@ -83,6 +90,38 @@ QCoro::Task<PermissionStatus> hostPermissionRequest(Permission permission)
         co_return PermissionStatus::notAvailable;
     const std::optional<PermissionStatus> status = co_await unlessAbsent(Permissions::request(permission));
     co_return status.value_or(PermissionStatus::notAvailable);
+}
+
+std::optional<SystemSettingsLaunch> systemSettingsLaunch()
+{
+    if (hostSystemName() != QLatin1String("Linux"))
+        return std::nullopt;
+    const QString program = QStringLiteral("gnome-control-center");
+    if (!toolOnPath(program))
+        return std::nullopt;
+    return SystemSettingsLaunch{program, {QStringLiteral("privacy")}};
+}
+
+QCoro::Task<bool> openSystemSettings()
+{
+    const std::optional<SystemSettingsLaunch> launch = systemSettingsLaunch();
+    if (!launch)
+        co_return false;
+    ToolRun run;
+    run.program = launch->program;
+    run.arguments = launch->arguments;
+    run.timeout = kSettingsOpenFor;
+    // The settings stay open after this returns; how they end is only logged.
+    startDetached(
+        [](ToolRun run) -> QCoro::Task<> {
+            const ToolResult result = co_await runTool(std::move(run));
+            if (result.exitCode != 0)
+                qDebug().noquote() << QStringLiteral("PermissionManager: settings ended with %1: %2")
+                                          .arg(result.exitCode)
+                                          .arg(result.errorOutput.trimmed().left(200));
+        }(std::move(run)),
+        "PermissionManager.openSystemSettings");
+    co_return true;
 }
 
 const QList<PermissionGroup> &permissionGroups()
@@ -118,8 +157,11 @@ const QList<PermissionGroup> &permissionGroups()
 
 QString PermissionScanResult::grantedCountText() const
 {
-    const qsizetype total = granted.size() + denied.size() + permanentlyDenied.size();
-    return QStringLiteral("%1 of %2 permissions granted").arg(granted.size()).arg(total);
+    qsizetype held = granted.size();
+    for (const QString &access : {QStringLiteral("Root Access"), QStringLiteral("Enhanced Access")})
+        held -= granted.contains(access) ? 1 : 0;
+    const qsizetype total = held + denied.size() + permanentlyDenied.size() + notEnabled.size();
+    return QStringLiteral("%1 of %2 permissions granted").arg(held).arg(total);
 }
 
 QString notAvailableText()
@@ -154,7 +196,14 @@ PermissionService PermissionService::platform()
             statuses.insert(p, co_await hostPermissionRequest(p));
         co_return statuses;
     };
-    service.openAppSettings = [] { return Permissions::openAppSettings(); };
+    service.openAppSettings = []() -> QCoro::Task<bool> {
+        // The application's own page where the platform has one, else the system's settings.
+        const std::optional<bool> opened = co_await unlessAbsent(Permissions::openAppSettings());
+        if (opened.value_or(false))
+            co_return true;
+        co_return co_await openSystemSettings();
+    };
+    service.settingsExist = [] { return systemSettingsLaunch().has_value(); };
     service.checkRootAccess = [] { return SystemChannel::checkRootAccess(); };
     service.openUsageStatsSettings = [] { return SystemChannel::openUsageStatsSettings(); };
     service.openAccessibilitySettings = [] { return SystemChannel::openAccessibilitySettings(); };
@@ -197,10 +246,14 @@ QCoro::Task<PermissionScanResult> PermissionManager::checkAllPermissions()
         result.granted.append(QStringLiteral("Usage Stats"));
     else if (!m_usageStatsExists)
         result.notAvailable.append(QStringLiteral("Usage Stats"));
+    else
+        result.notEnabled.append(QStringLiteral("Usage Stats"));
     if (m_hasAccessibility)
         result.granted.append(QStringLiteral("Accessibility"));
     else if (!m_accessibilityExists)
         result.notAvailable.append(QStringLiteral("Accessibility"));
+    else
+        result.notEnabled.append(QStringLiteral("Accessibility"));
 
     co_await checkSystemAccess();
     if (m_hasRootAccess)
@@ -275,7 +328,7 @@ std::optional<int> PermissionManager::calculateDetectionCapability() const
     }
     if (possible == 0)
         return std::nullopt;
-    // On the scale of a system where every part exists, so the same holdings give the same figure.
+    // Everything that exists here held is the whole scale.
     const int score = int(std::lround(double(earned) * kFullScale / possible));
     return std::clamp(score, 0, 100);
 }
@@ -365,6 +418,11 @@ QCoro::Task<bool> PermissionManager::requestAccessibilityPermission(PermissionSh
                                   QString::fromUtf8(error.what());
     }
     co_return false;
+}
+
+bool PermissionManager::settingsExist() const
+{
+    return !m_service.settingsExist || m_service.settingsExist();
 }
 
 QCoro::Task<bool> PermissionManager::openAppSettings()

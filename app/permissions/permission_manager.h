@@ -47,7 +47,9 @@ struct PermissionScanResult {
     QStringList denied;
     QStringList permanentlyDenied;
     QStringList notAvailable; // names of the permissions and accesses that do not exist here
-    // 0 .. 100 over what exists here (95 when all of it is held); none when nothing it rests on exists.
+    // The special accesses that exist here and are not held (they are turned on in the system settings).
+    QStringList notEnabled;
+    // 0 .. 100 over what exists here (100 when all of it is held); none when nothing it rests on exists.
     std::optional<int> detectionCapability;
 
     // Every essential permission that exists here is granted.
@@ -58,7 +60,8 @@ struct PermissionScanResult {
     }
     // Something that exists here can still be asked for.
     bool hasRemaining() const { return !denied.isEmpty(); }
-    // "3 of 3 permissions granted": granted against everything that has a definite answer.
+    // "3 of 5 permissions granted": the permissions and special accesses held, against all of them that
+    // exist here (the root check is no permission and is not counted).
     QString grantedCountText() const;
 };
 
@@ -76,11 +79,27 @@ QCoro::Task<PermissionStatus> hostPermissionStatus(Permission permission);
 // Asks for `permission` where it exists; `notAvailable` without asking where it does not.
 QCoro::Task<PermissionStatus> hostPermissionRequest(Permission permission);
 
+// This system's own settings, where the permissions are changed when there is no per-application page:
+// on Linux the desktop's settings program (`gnome-control-center privacy`) when it is installed. None
+// where there is no such program.
+struct SystemSettingsLaunch {
+    QString program;
+    QStringList arguments;
+};
+std::optional<SystemSettingsLaunch> systemSettingsLaunch();
+// Starts it (the program runs on after this returns; a failure to start is logged); false when there is
+// none.
+QCoro::Task<bool> openSystemSettings();
+
 struct PermissionService {
     std::function<QCoro::Task<PermissionStatus>(Permission)> status;
     std::function<QCoro::Task<PermissionStatus>(Permission)> request;
     std::function<QCoro::Task<QMap<Permission, PermissionStatus>>(QList<Permission>)> requestMany;
+    // Opens the application's page in the system settings, or this system's own settings where there
+    // is no such page; false when nothing opened.
     std::function<QCoro::Task<bool>()> openAppSettings;
+    // Whether openAppSettings has anything to open here (empty: it has).
+    std::function<bool()> settingsExist;
     std::function<QCoro::Task<SystemAccess>()> checkRootAccess;
     std::function<QCoro::Task<>()> openUsageStatsSettings;
     std::function<QCoro::Task<>()> openAccessibilitySettings;
@@ -121,6 +140,8 @@ public:
     QCoro::Task<bool> requestUsageStatsPermission(PermissionSheets sheets);
     QCoro::Task<bool> requestAccessibilityPermission(PermissionSheets sheets);
     QCoro::Task<bool> openAppSettings();
+    // Whether there are settings to open on this system (else no control offers to open them).
+    bool settingsExist() const;
 
     // Over what exists here; none when nothing does.
     std::optional<int> calculateDetectionCapability() const;

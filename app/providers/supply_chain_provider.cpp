@@ -93,7 +93,7 @@ QCoro::Task<> SupplyChainProvider::scanAllApps()
 
 std::optional<QString> SupplyChainProvider::unavailableReason() const
 {
-    if (!m_results.isEmpty() || !m_alerts.isEmpty())
+    if (!m_results.isEmpty())
         return std::nullopt;
     return SupplyChainMonitorService::scanUnavailableReason();
 }

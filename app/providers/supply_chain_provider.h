@@ -33,8 +33,8 @@ public:
     double progress() const { return m_progress; }
     QString statusMessage() const { return m_statusMessage; }
     std::optional<QString> error() const { return m_error; }
-    // Why nothing can be shown here: the apps cannot be scanned in this build and nothing was
-    // published; none once there is a result or an alert to show.
+    // Why nothing can be shown here: no app scan has a result (the apps cannot be scanned in this
+    // build); none once one has. An alert alone is no scan: it does not make the counts real.
     std::optional<QString> unavailableReason() const;
 
     int totalAppsScanned() const { return int(m_results.size()); }

@@ -196,17 +196,24 @@ PermissionSheets PermissionSetupScreen::sheets()
         SheetPanelArgs args;
         args.title = title;
         args.body = content;
-        args.primaryLabel = QStringLiteral("Open Settings");
-        args.onPrimary = [self, this] {
-            if (self)
-                startDetached(
-                    [](PermissionManager &manager) -> QCoro::Task<> {
-                        co_await manager.openAppSettings();
-                    }(m_manager),
-                    "PermissionManager.openAppSettings");
-        };
-        args.secondaryLabel = QStringLiteral("Cancel");
-        co_await showAppSheet(self, new SheetPanel(std::move(args)));
+        if (self && m_manager.settingsExist()) {
+            args.primaryLabel = QStringLiteral("Open Settings");
+            args.onPrimary = [self, this] {
+                if (self)
+                    startDetached(
+                        [](PermissionManager &manager) -> QCoro::Task<> {
+                            co_await manager.openAppSettings();
+                        }(m_manager),
+                        "PermissionManager.openAppSettings");
+            };
+            args.secondaryLabel = QStringLiteral("Cancel");
+        } else {
+            // No settings to open on this system: the sheet only closes.
+            args.primaryLabel = QStringLiteral("Cancel");
+        }
+        auto *panel = new SheetPanel(std::move(args));
+        panel->setObjectName(QStringLiteral("permissionSettingsSheet"));
+        co_await showAppSheet(self, panel);
     };
     sheets.confirmUsageStats = [self]() -> QCoro::Task<bool> {
         ConfirmSheetArgs args;

@@ -41,7 +41,9 @@ QCoro::Task<> remediateIfShown(QPointer<HomeScreen> home, QVariantMap finding)
 QCoro::Task<> HomeScanFlow::startScan(HomeScreen &shell, ScanPage page)
 {
     QPointer<HomeScreen> home(&shell);
-    if (home->detectionCapability() < kMinimumCoverage) {
+    // Only a permission the check needs that exists here and is missing holds it back; one this
+    // system does not have never does.
+    if (!home->missingScanPermissions().isEmpty()) {
         showPermissionWarning(*home);
         co_return;
     }

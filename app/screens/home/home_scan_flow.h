@@ -1,7 +1,8 @@
 #pragma once
-// The home shell's device check: the coverage gate (below 50 % the "Enable deeper scanning" sheet opens
-// instead), the scan, what is recorded afterwards (checkup streak, last-scan verdict, the shell's
-// findings) and the "Your results" sheet with its fix actions.
+// The home shell's device check: the permission gate (while a permission the scan needs exists here
+// and is not granted, the "Enable deeper scanning" sheet opens instead), the scan, what is recorded
+// afterwards (checkup streak, last-scan verdict, the shell's findings) and the "Your results" sheet
+// with its fix actions.
 //
 // The scan is shown by a scan page, which is handed a runner (given a progress callback, it runs the
 // device scan) and completes with a ScanResult, or with none when it was left early or the scan
@@ -22,8 +23,6 @@ class HomeScreen;
 
 class HomeScanFlow {
 public:
-    static constexpr double kMinimumCoverage = 50;
-
     using ScanRunner = std::function<QCoro::Task<QList<QVariantMap>>(DeviceScanService::ProgressCallback)>;
     using ScanPage =
         std::function<QCoro::Task<std::optional<ScanResult>>(HomeScreen &home, ScanRunner runner)>;

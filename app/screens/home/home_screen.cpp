@@ -389,10 +389,11 @@ void HomeScreen::maybeRunFirstCheck()
 QCoro::Task<> HomeScreen::checkSystemAccess()
 {
     QPointer<HomeScreen> self(this);
-    const std::optional<SystemAccess> access = co_await DetectionCapability::probeSystemAccess();
+    const SystemAccessProbe probe = co_await DetectionCapability::probeSystemAccess();
     if (!self)
         co_return;
-    if (access) {
+    m_systemAccessExists = probe.exists;
+    if (const std::optional<SystemAccess> &access = probe.access) {
         m_hasRoot = access->hasRoot;
         m_accessMethod = access->method;
     } else {
@@ -417,10 +418,14 @@ QCoro::Task<> HomeScreen::checkAllPermissions()
 QCoro::Task<> HomeScreen::calculateDetectionCapability()
 {
     QPointer<HomeScreen> self(this);
-    const GrantedPermissions granted = co_await DetectionCapability::grantedPermissions();
+    const DetectionPermissions permissions = co_await DetectionCapability::permissionStates();
     if (!self)
         co_return;
-    m_detectionCapability = DetectionCapability::estimate(granted, {m_hasRoot, m_accessMethod});
+    std::optional<SystemAccess> access;
+    if (m_systemAccessExists)
+        access = SystemAccess{m_hasRoot, m_accessMethod};
+    m_detectionCapability = DetectionCapability::estimate(permissions, access);
+    m_missingForScan = DetectionCapability::missingForScan(permissions);
     m_header->refreshShield();
     update();
     Q_EMIT detectionCapabilityChanged(m_detectionCapability);

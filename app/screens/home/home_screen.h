@@ -18,6 +18,7 @@
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace kav::app {
@@ -76,8 +77,10 @@ public:
     // --- state read by the features
     bool hasRoot() const { return m_hasRoot; }
     QString accessMethod() const { return m_accessMethod; }
-    // 0 until first computed, then 35 .. 70.
+    // 0 until first computed, then 64 .. 100 (over what exists on this system).
     double detectionCapability() const { return m_detectionCapability; }
+    // The permissions the device check needs that exist here and are not granted (none: it may run).
+    QStringList missingScanPermissions() const { return m_missingForScan; }
     QColor coverageShieldColor() const;
     // The findings of the last device check started here (replaced by each completed check).
     const QList<ThreatDetection> &threats() const { return m_threats; }
@@ -136,7 +139,9 @@ private:
     int m_currentTab = 0;
     bool m_hasRoot = false;
     QString m_accessMethod = QStringLiteral("Standard");
+    bool m_systemAccessExists = false;
     double m_detectionCapability = 0;
+    QStringList m_missingForScan;
     QList<ThreatDetection> m_threats;
 
     bool m_firstFrameDone = false;

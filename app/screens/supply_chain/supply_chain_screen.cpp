@@ -13,17 +13,39 @@
 
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace kav::app {
 
 namespace {
 
 constexpr qsizetype kBannerLines = 3;
 
+// Whether any of `fields` holds the search text (every entry while there is none).
+bool matches(const QString &search, std::initializer_list<QString> fields)
+{
+    if (search.isEmpty())
+        return true;
+    return std::any_of(fields.begin(), fields.end(), [&search](const QString &field) {
+        return field.contains(search, Qt::CaseInsensitive);
+    });
+}
+
 QWidget *stateView(const std::function<void(StateView &)> &show)
 {
     auto *view = new StateView;
     show(*view);
     return view;
+}
+
+// What a tab shows when the search hides all of its entries.
+QWidget *noMatches(const QString &search)
+{
+    return stateView([&search](StateView &view) {
+        view.showEmpty(QStringLiteral("magnifer"), QStringLiteral("No Matches"),
+                       QStringLiteral("Nothing here matches \u201c%1\u201d").arg(search));
+    });
 }
 
 QWidget *figureTile(const QString &label, int figure, const QColor &colour)
@@ -64,10 +86,6 @@ SupplyChainScreen::SupplyChainScreen(SupplyChainProvider &provider, QWidget *par
     options.actions = {iconButton(
         QStringLiteral("refresh"), QStringLiteral("Scan Apps"), [this] { startScan(); }, IconSize::large)};
     options.header = header;
-    QWidget *fab =
-        floatingButton(QStringLiteral("magnifer"), QStringLiteral("Scan Apps"), [this] { startScan(); });
-    fab->setObjectName(QStringLiteral("scanAppsButton"));
-    options.floatingActionButton = fab;
     setUpTabs(QStringLiteral("Supply Chain Monitor"),
               {{QStringLiteral("CVEs"), QStringLiteral("danger_triangle")},
                {QStringLiteral("Trackers"), QStringLiteral("magnifer")},
@@ -164,8 +182,14 @@ void SupplyChainScreen::renderHeader()
 
 void SupplyChainScreen::renderCves(Column &column)
 {
-    const QList<Vulnerability> vulnerabilities = m_provider.allVulnerabilities();
-    if (vulnerabilities.isEmpty())
+    const QString search = searchText().trimmed();
+    QList<Vulnerability> vulnerabilities = m_provider.allVulnerabilities();
+    vulnerabilities.removeIf([&search](const Vulnerability &v) {
+        return !matches(search, {v.id, v.libraryName, v.description, v.severity});
+    });
+    if (vulnerabilities.isEmpty() && !search.isEmpty())
+        column.add(noMatches(search));
+    else if (vulnerabilities.isEmpty())
         column.add(stateView([](StateView &view) {
             view.showEmpty(QStringLiteral("verified_check"), QStringLiteral("No Vulnerabilities"),
                            QStringLiteral("No known vulnerabilities found in your apps"));
@@ -183,8 +207,15 @@ void SupplyChainScreen::renderCves(Column &column)
 
 void SupplyChainScreen::renderTrackers(Column &column)
 {
-    const QList<ThirdPartyLibrary> trackers = m_provider.trackers();
-    if (trackers.isEmpty())
+    const QString search = searchText().trimmed();
+    QList<ThirdPartyLibrary> trackers = m_provider.trackers();
+    trackers.removeIf([&search](const ThirdPartyLibrary &library) {
+        return !matches(search,
+                        {library.name, library.packagePrefix, libraryCategoryLabel(library.category)});
+    });
+    if (trackers.isEmpty() && !search.isEmpty())
+        column.add(noMatches(search));
+    else if (trackers.isEmpty())
         column.add(stateView([](StateView &view) {
             view.showEmpty(QStringLiteral("eye_closed"), QStringLiteral("No Trackers Found"),
                            QStringLiteral("No tracking libraries detected in your apps"));
@@ -207,8 +238,18 @@ void SupplyChainScreen::renderTrackers(Column &column)
 
 void SupplyChainScreen::renderLibraries(Column &column)
 {
-    const auto &categories = m_provider.libraryCategories();
-    if (categories.isEmpty())
+    const QString search = searchText().trimmed();
+    QMap<QString, QList<ThirdPartyLibrary>> categories = m_provider.libraryCategories();
+    for (auto it = categories.begin(); it != categories.end();) {
+        const QString category = it.key();
+        it->removeIf([&search, &category](const ThirdPartyLibrary &library) {
+            return !matches(search, {library.name, library.packagePrefix, category});
+        });
+        it = it->isEmpty() ? categories.erase(it) : std::next(it);
+    }
+    if (categories.isEmpty() && !search.isEmpty())
+        column.add(noMatches(search));
+    else if (categories.isEmpty())
         column.add(stateView([](StateView &view) {
             view.showEmpty(QStringLiteral("file_text"), QStringLiteral("No Libraries Found"),
                            QStringLiteral("Scan your apps to see detected libraries"));

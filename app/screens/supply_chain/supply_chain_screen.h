@@ -1,9 +1,10 @@
 #pragma once
 // The supply-chain page: the libraries of other makers inside the user's apps, as known
-// vulnerabilities (CVEs), trackers by category and all libraries by category, under a summary header
-// and with a control that starts a full app scan. It reads the application's SupplyChainProvider,
-// renders again on every change and initialises the provider on every opening. Where the apps
-// cannot be scanned on this system, the tabs say so and why, never "no vulnerabilities".
+// vulnerabilities (CVEs), trackers by category and all libraries by category, under a summary header,
+// with the title bar's control that starts a full app scan and a search that narrows each tab. It
+// reads the application's SupplyChainProvider, renders again on every change and initialises the
+// provider on every opening. Until an app was scanned the tabs say why nothing was (on this system the
+// apps cannot be scanned), never "no vulnerabilities" or a summary of zeros.
 #include "presentation/kit/feature_screen.h"
 
 class QVBoxLayout;

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QHostAddress>
+#include <QtEndian>
 
 #include <array>
 #include <cstring>
@@ -28,18 +29,69 @@ constexpr std::array<signed char, 256> kHexDigit = [] {
     return digits;
 }();
 
-// 1 to 8 hex digits, the whole of `text`.
+// 1 to 8 hex digits, the whole of `text`. The digits are read without a branch each: a character
+// that is no digit turns `bad` negative, checked once at the end.
 bool parseHex32(std::string_view text, quint32 &value)
 {
     if (text.empty() || text.size() > 8)
         return false;
-    value = 0;
+    quint32 result = 0;
+    int bad = 0;
     for (const char c : text) {
         const int digit = kHexDigit[static_cast<unsigned char>(c)];
-        if (digit < 0)
-            return false;
-        value = (value << 4) | static_cast<quint32>(digit);
+        bad |= digit;
+        result = (result << 4) | static_cast<quint32>(digit & 0xf);
     }
+    value = result;
+    return bad >= 0;
+}
+
+// Exactly 4 hex digits at `text` (a port as the kernel prints it), as parseHex32 reads them, tested
+// and converted at once as parseHex8 does with eight.
+bool parseHex4(const char *text, quint32 &value)
+{
+    constexpr quint32 ones = 0x01010101u;
+    constexpr quint32 highs = ones * 0x80;
+    const quint32 word = qFromLittleEndian<quint32>(text);
+    if (word & highs)
+        return false;
+    const auto within = [](quint32 bytes, unsigned low, unsigned high) {
+        return ((bytes + ones * (0x80 - low)) & ~(bytes + ones * (0x7f - high))) & highs;
+    };
+    const quint32 letters = within(word | ones * 0x20, 'a', 'f');
+    if ((within(word, '0', '9') | letters) != highs)
+        return false;
+    const quint32 nibbles = (word & ones * 0x0f) + (letters >> 7) * 9;
+    const quint32 bytes = (((nibbles << 4) & 0xf0f0f0f0u) | (nibbles >> 8)) & 0x00ff00ffu;
+    value = (bytes & 0xff) << 8 | (bytes >> 16);
+    return true;
+}
+
+// Exactly 8 hex digits at `text` (one word of an address), as parseHex32 reads them: the eight
+// characters are tested and converted at once, a byte of the 64-bit word each.
+bool parseHex8(const char *text, quint32 &value)
+{
+    constexpr quint64 ones = 0x0101010101010101ull;
+    constexpr quint64 highs = ones * 0x80;
+    const quint64 word = qFromLittleEndian<quint64>(text); // text[0] in the lowest byte
+    if (word & highs)
+        return false; // not ASCII
+    // For bytes below 0x80 these sums never carry into the next byte: the high bit of each says
+    // whether the byte is at least `low`, or above `high`.
+    const auto within = [](quint64 bytes, unsigned low, unsigned high) {
+        return ((bytes + ones * (0x80 - low)) & ~(bytes + ones * (0x7f - high))) & highs;
+    };
+    const quint64 digits = within(word, '0', '9');
+    const quint64 letters = within(word | ones * 0x20, 'a', 'f'); // either case
+    if ((digits | letters) != highs)
+        return false;
+    // Each byte's value: its low four bits, plus 9 for a letter ('A' is 0x41, 'a' 0x61).
+    const quint64 nibbles = (word & ones * 0x0f) + (letters >> 7) * 9;
+    // Pairs of digits into bytes (the first the high half), then the four bytes in text order.
+    const quint64 pairs = (nibbles << 4) & 0xf0f0f0f0f0f0f0f0ull;
+    const quint64 bytes = (pairs | (nibbles >> 8)) & 0x00ff00ff00ff00ffull;
+    value = static_cast<quint32>((bytes & 0xff) << 24 | ((bytes >> 16) & 0xff) << 16 |
+                                 ((bytes >> 32) & 0xff) << 8 | ((bytes >> 48) & 0xff));
     return true;
 }
 
@@ -49,9 +101,10 @@ bool parseDecimal64(std::string_view text, quint64 &value)
         return false;
     value = 0;
     for (const char c : text) {
-        if (c < '0' || c > '9')
+        const unsigned digit = static_cast<unsigned char>(c) - unsigned('0');
+        if (digit > 9)
             return false;
-        value = value * 10 + static_cast<quint64>(c - '0');
+        value = value * 10 + digit;
     }
     return true;
 }
@@ -80,28 +133,45 @@ quint32 loadWord(const unsigned char *bytes)
     return word;
 }
 
+// The decimal text of every byte value: its digits, and how many there are.
+struct ByteDecimal {
+    char16_t digits[3];
+    unsigned char length;
+};
+constexpr std::array<ByteDecimal, 256> kByteDecimal = [] {
+    std::array<ByteDecimal, 256> table{};
+    for (unsigned value = 0; value < 256; ++value) {
+        ByteDecimal &entry = table[value];
+        if (value >= 100)
+            entry.digits[entry.length++] = static_cast<char16_t>(u'0' + value / 100);
+        if (value >= 10)
+            entry.digits[entry.length++] = static_cast<char16_t>(u'0' + value / 10 % 10);
+        entry.digits[entry.length++] = static_cast<char16_t>(u'0' + value % 10);
+    }
+    return table;
+}();
+
 QString dottedQuad(const unsigned char *bytes)
 {
-    char16_t text[15];
+    // Each byte's digits are copied whole (three characters, of which `length` count), so the text is
+    // written without a division or a branch per digit.
+    char16_t text[4 * 4];
     qsizetype length = 0;
     for (int i = 0; i < 4; ++i) {
-        if (i > 0)
-            text[length++] = u'.';
-        const unsigned value = bytes[i];
-        if (value >= 100)
-            text[length++] = static_cast<char16_t>(u'0' + value / 100);
-        if (value >= 10)
-            text[length++] = static_cast<char16_t>(u'0' + value / 10 % 10);
-        text[length++] = static_cast<char16_t>(u'0' + value % 10);
+        const ByteDecimal &entry = kByteDecimal[bytes[i]];
+        std::memcpy(text + length, entry.digits, sizeof entry.digits);
+        length += entry.length;
+        text[length++] = u'.';
     }
-    return QString(reinterpret_cast<const QChar *>(text), length);
+    return QString(reinterpret_cast<const QChar *>(text), length - 1);
 }
 
 // The texts of the IPv4 addresses met so far in one table. A machine's sockets share few local
 // addresses and a handful of busy peers, so most rows reuse a text instead of building their own.
 class Ipv4Texts {
 public:
-    QString text(const unsigned char *bytes)
+    // The text stays valid until the next call; assigning it to a record shares it.
+    const QString &text(const unsigned char *bytes)
     {
         const quint32 key = loadWord(bytes);
         Slot &slot = m_slots[(key ^ (key >> 11) ^ (key >> 23)) % m_slots.size()];
@@ -136,19 +206,21 @@ bool parseEndpoint(std::string_view field, bool ipv6, Ipv4Texts &texts, QString 
     if (field.size() < hexLength + 2 || field[hexLength] != ':')
         return false;
     quint32 portValue = 0;
-    if (!parseHex32(field.substr(hexLength + 1), portValue) || portValue > 0xffff)
+    const std::string_view portText(field.data() + hexLength + 1, field.size() - hexLength - 1);
+    if (portText.size() == 4 ? !parseHex4(portText.data(), portValue)
+                             : !parseHex32(portText, portValue) || portValue > 0xffff)
         return false;
     unsigned char bytes[16];
     const std::size_t words = hexLength / 8;
+    quint32 any = 0;
     for (std::size_t i = 0; i < words; ++i) {
         quint32 word = 0;
-        if (!parseHex32(field.substr(i * 8, 8), word))
+        if (!parseHex8(field.data() + i * 8, word))
             return false;
+        any |= word;
         storeWord(word, bytes + i * 4);
     }
-    allZero = true;
-    for (std::size_t i = 0; i < words * 4; ++i)
-        allZero = allZero && bytes[i] == 0;
+    allZero = any == 0;
     port = static_cast<int>(portValue);
     if (!ipv6)
         address = texts.text(bytes);
@@ -194,6 +266,18 @@ bool isBlank(char c)
     return kBlank[static_cast<unsigned char>(c)];
 }
 
+// Whether any of the 8 characters at `text` is a space or a control character (below 0x21; every
+// blank is one), tested on the eight at once.
+bool hasControlOrSpace(const char *text)
+{
+    quint64 word;
+    std::memcpy(&word, text, sizeof word);
+    constexpr quint64 ones = 0x0101010101010101ull;
+    constexpr quint64 highs = 0x8080808080808080ull;
+    // A byte below 0x21 borrows into its high bit; bytes of 0x80 and above are excluded by ~word.
+    return ((word - ones * 0x21) & ~word & highs) != 0;
+}
+
 // The columns a row is read from: sl local_address rem_address st tx_queue:rx_queue tr:tm->when
 // retrnsmt uid timeout inode (the rest is not needed).
 using RowFields = std::array<std::string_view, 10>;
@@ -210,7 +294,7 @@ bool splitFields(std::string_view line, std::size_t at, RowFields &fields, std::
         const std::size_t start = at;
         while (at < line.size() && !isBlank(line[at]))
             ++at;
-        fields[count] = line.substr(start, at - start);
+        fields[count] = std::string_view(line.data() + start, at - start);
     }
     return true;
 }
@@ -230,7 +314,8 @@ bool cutKernelLayout(std::string_view line, bool ipv6, RowFields &fields)
         ++at;
     if (at >= line.size() || line[at] != ':')
         return false;
-    fields[0] = line.substr(slotStart, ++at - slotStart);
+    ++at;
+    fields[0] = std::string_view(line.data() + slotStart, at - slotStart);
     if (at >= line.size() || line[at] != ' ')
         return false;
     const std::size_t endpoint = (ipv6 ? 32 : 8) + 5;
@@ -243,18 +328,23 @@ bool cutKernelLayout(std::string_view line, bool ipv6, RowFields &fields)
         line[queues - 1] != ' ' || line[queues + 17] != ' ' || line[queues + 29] != ' ' ||
         !isBlank(line[queues + block]))
         return false;
-    // No other blank anywhere in the fixed part: every cut is a whole column.
-    int blanks = 0;
-    for (std::size_t i = local; i < queues + block; ++i)
-        blanks += isBlank(line[i]);
-    if (blanks != 5)
-        return false;
-    fields[1] = line.substr(local, endpoint);
-    fields[2] = line.substr(remote, endpoint);
-    fields[3] = line.substr(state, 2);
-    fields[4] = line.substr(queues, 17);
-    fields[5] = line.substr(queues + 18, 11);
-    fields[6] = line.substr(queues + 30, 8);
+    // No other blank in the fixed part, so that every cut is a whole column. The endpoints, the state
+    // and the slot are read digit by digit afterwards, and a blank in them fails that reading (the row
+    // is then split the general way); the three columns in between are never read, so they are checked
+    // here: no character up to the space in them.
+    const char *columns = line.data() + queues;
+    // Eight at a time, overlapping, so that every character of 0..16, 18..28 and 30..37 is tested.
+    for (const std::size_t at : {0, 8, 9, 18, 21, 30})
+        if (hasControlOrSpace(columns + at))
+            return false;
+    // Every cut lies inside the line (checked above), so no view needs substr's bounds check.
+    const char *at0 = line.data();
+    fields[1] = std::string_view(at0 + local, endpoint);
+    fields[2] = std::string_view(at0 + remote, endpoint);
+    fields[3] = std::string_view(at0 + state, 2);
+    fields[4] = std::string_view(at0 + queues, 17);
+    fields[5] = std::string_view(at0 + queues + 18, 11);
+    fields[6] = std::string_view(at0 + queues + 30, 8);
     return splitFields(line, queues + block, fields, 7);
 }
 

@@ -196,15 +196,27 @@ QString NotificationService::scanCompleteTitle(int threatCount)
     return QStringLiteral("%1 Threat%2 Found").arg(threatCount).arg(s);
 }
 
-QString NotificationService::scanCompleteBody(int durationSeconds, int threatCount)
+QString NotificationService::scanCompleteBody(int durationSeconds, int threatCount, const QStringList &notRun)
 {
     const QString scanType = QStringLiteral("Automatic");
-    if (threatCount <= 0)
+    QString body;
+    if (threatCount <= 0 && notRun.isEmpty())
         return QStringLiteral("%1 scan completed in %2s. No threats found.")
             .arg(scanType)
             .arg(durationSeconds);
-    const QString s = threatCount >= 2 ? QStringLiteral("s") : QString();
-    return QStringLiteral("%1 scan found %2 threat%3. Tap to review.").arg(scanType).arg(threatCount).arg(s);
+    if (threatCount <= 0) {
+        body = QStringLiteral("%1 scan completed in %2s. No threats found in the checks that ran.")
+                   .arg(scanType)
+                   .arg(durationSeconds);
+    } else {
+        const QString s = threatCount >= 2 ? QStringLiteral("s") : QString();
+        body =
+            QStringLiteral("%1 scan found %2 threat%3. Tap to review.").arg(scanType).arg(threatCount).arg(s);
+    }
+    if (!notRun.isEmpty())
+        body += QStringLiteral(" Couldn't run on this device: ") + notRun.join(QStringLiteral(", ")) +
+                QLatin1Char('.');
+    return body;
 }
 
 QString NotificationService::scanCompletePayload(int threatCount)
@@ -214,7 +226,8 @@ QString NotificationService::scanCompletePayload(int threatCount)
         .arg(threatCount);
 }
 
-QCoro::Task<> NotificationService::showScanCompleteNotification(int durationSeconds, int threatCount)
+QCoro::Task<> NotificationService::showScanCompleteNotification(int durationSeconds, int threatCount,
+                                                                QStringList notRun)
 {
     if (!m_initialized)
         co_await init();
@@ -223,7 +236,7 @@ QCoro::Task<> NotificationService::showScanCompleteNotification(int durationSeco
     LocalNotificationRequest request;
     request.id = nextNotificationId();
     request.title = scanCompleteTitle(threatCount);
-    request.body = scanCompleteBody(durationSeconds, threatCount);
+    request.body = scanCompleteBody(durationSeconds, threatCount, notRun);
     request.payload = scanCompletePayload(threatCount);
     co_await post(std::move(request));
 }

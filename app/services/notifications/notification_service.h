@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -51,8 +52,8 @@ public:
     QCoro::Task<> showNotification(QString title, QString body,
                                    std::optional<NotificationChannel> channel = std::nullopt);
     // Initialises, then posts the result of an automatic scan when scan-complete alerts are on and
-    // nothing suppresses it.
-    QCoro::Task<> showScanCompleteNotification(int durationSeconds, int threatCount);
+    // nothing suppresses it. `notRun` names the stages that did not run to completion.
+    QCoro::Task<> showScanCompleteNotification(int durationSeconds, int threatCount, QStringList notRun = {});
 
     // Each setter sets its switches, then writes all twelve settings keys; a failed write propagates.
     QCoro::Task<> setEnabled(bool enabled);
@@ -70,7 +71,9 @@ public:
 
     // The scan-complete texts and payload.
     static QString scanCompleteTitle(int threatCount);
-    static QString scanCompleteBody(int durationSeconds, int threatCount);
+    // A scan with stages that did not run never reads as all clear: the body names them as the
+    // findings sheet does ("Couldn't run on this device: Memory, App malware scan").
+    static QString scanCompleteBody(int durationSeconds, int threatCount, const QStringList &notRun = {});
     static QString scanCompletePayload(int threatCount);
 
     bool isInitialized() const { return m_initialized; }

@@ -9,6 +9,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 namespace kav::app {
@@ -39,10 +40,13 @@ private:
 } // namespace
 
 AutoScanScheduler::AutoScanScheduler()
-    : AutoScanScheduler(Dependencies{[] { return DeviceScanService::instance().performScan(); },
-                                     [](int seconds, int threats) {
+    : AutoScanScheduler(Dependencies{[](std::function<void(const DeviceScanProgress &)> onProgress) {
+                                         return DeviceScanService::instance().performScan(
+                                             false, false, std::move(onProgress));
+                                     },
+                                     [](int seconds, int threats, QStringList notRun) {
                                          return NotificationService::instance().showScanCompleteNotification(
-                                             seconds, threats);
+                                             seconds, threats, std::move(notRun));
                                      },
                                      nullptr})
 {
@@ -102,11 +106,19 @@ QCoro::Task<> AutoScanScheduler::runIfDue()
 QCoro::Task<> AutoScanScheduler::runOnce()
 {
     const qint64 startedAt = nowMs();
+    // Shared with the callback, which the scan may hold on to after this frame is gone. The callback
+    // is a local: GCC 12 mishandles a lambda built inside the awaited expression.
+    auto notRun = std::make_shared<QStringList>();
+    std::function<void(const DeviceScanProgress &)> onProgress =
+        [notRun](const DeviceScanProgress &progress) {
+            if (progress.done && progress.unavailableReason)
+                *notRun << progress.stageName;
+        };
     try {
-        const QList<QVariantMap> findings = co_await m_deps.scan();
+        const QList<QVariantMap> findings = co_await m_deps.scan(std::move(onProgress));
         stamp();
         const int seconds = int((nowMs() - startedAt) / 1000);
-        co_await m_deps.notifyComplete(seconds, int(findings.size()));
+        co_await m_deps.notifyComplete(seconds, int(findings.size()), *notRun);
         co_return;
     } catch (const DeviceScanUnavailableException &error) {
         stamp(); // a failure here reaches the caller

@@ -5,14 +5,17 @@
 // over Wi-Fi or Ethernet) and the scheduler's own stamp "auto_scan_last_at" (milliseconds since the
 // epoch, default 0).
 //
-// A finished scan is stamped and announced through the notification service. A scan that cannot run
+// A finished scan is stamped and announced through the notification service, naming the stages that
+// did not run to completion (so a partial scan never reads as all clear). A scan that cannot run
 // at all (DeviceScanUnavailableException) is stamped too, so such a device is not asked again before the
 // next period; any other failure is only logged and retried at the next call. Overlapping calls never
 // start two scans: the first call holds the scheduler from its first step to its last.
+#include "models/security/scan_finding.h"
 #include "platform/connectivity_source.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
@@ -30,10 +33,11 @@ public:
     static constexpr int kDefaultHours = 24;
 
     struct Dependencies {
-        // Runs a device scan without progress, deep scan or root.
-        std::function<QCoro::Task<QList<QVariantMap>>()> scan;
-        // Posts the scan-complete notification (duration in whole seconds, number of findings).
-        std::function<QCoro::Task<>(int durationSeconds, int threatCount)> notifyComplete;
+        // Runs a device scan without deep scan or root, reporting each stage to the callback.
+        std::function<QCoro::Task<QList<QVariantMap>>(std::function<void(const DeviceScanProgress &)>)> scan;
+        // Posts the scan-complete notification (duration in whole seconds, number of findings, the
+        // names of the stages that did not run to completion, in stage order).
+        std::function<QCoro::Task<>(int durationSeconds, int threatCount, QStringList notRun)> notifyComplete;
         // The current links; nullptr means ConnectivitySource::instance().
         ConnectivitySource *connectivity = nullptr;
     };

@@ -8,9 +8,11 @@
 
 #include "support/await.h"
 #include "support/fake_channel_handler.h"
+#include "support/fake_tools.h"
 
 #include <kavengine/codec.h>
 
+#include <QFile>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -100,6 +102,7 @@ Q_DECLARE_METATYPE(kav::app::Permission)
 Q_DECLARE_METATYPE(kav::app::PermissionStatus)
 Q_DECLARE_METATYPE(Answer)
 Q_DECLARE_METATYPE(kav::app::SystemAccess)
+Q_DECLARE_METATYPE(QList<kav::app::Permission>)
 
 class TestPermissionManager : public QObject {
     Q_OBJECT
@@ -117,22 +120,22 @@ private Q_SLOTS:
         const QStringList all{"Phone State", "SMS Access", "Location"};
         QTest::newRow("nothing granted")
             << Statuses{{Permission::phone, D}, {Permission::sms, D}, {Permission::location, D}} << false
-            << SystemAccess{} << 35 << QStringList{} << false;
+            << SystemAccess{} << 37 << QStringList{} << false; // 35 of 95 points
         QTest::newRow("all three") << Statuses{{Permission::phone, G},
                                                {Permission::sms, G},
                                                {Permission::location, G}}
-                                   << false << SystemAccess{} << 55 << all << true;
+                                   << false << SystemAccess{} << 58 << all << true;
         QTest::newRow("everything with root")
             << Statuses{{Permission::phone, G}, {Permission::sms, G}, {Permission::location, G}} << true
-            << SystemAccess{true, QStringLiteral("Shell")} << 95
+            << SystemAccess{true, QStringLiteral("Shell")} << 100
             << (all + QStringList{"Usage Stats", "Accessibility", "Root Access"}) << true;
         QTest::newRow("shell access") << Statuses{} << false << SystemAccess{false, QStringLiteral("Shell")}
-                                      << 45 << QStringList{"Enhanced Access"} << false;
+                                      << 47 << QStringList{"Enhanced Access"} << false;
         QTest::newRow("shell in other case")
-            << Statuses{} << false << SystemAccess{false, QStringLiteral("shell")} << 35 << QStringList{}
+            << Statuses{} << false << SystemAccess{false, QStringLiteral("shell")} << 37 << QStringList{}
             << false;
         QTest::newRow("restricted counts as not granted")
-            << Statuses{{Permission::phone, R}, {Permission::sms, G}} << false << SystemAccess{} << 45
+            << Statuses{{Permission::phone, R}, {Permission::sms, G}} << false << SystemAccess{} << 47
             << QStringList{"SMS Access"} << false;
     }
 
@@ -170,21 +173,22 @@ private Q_SLOTS:
             int denied;
             int absent;
         } kinds[] = {
-            // denied: 55 less what it adds when held; absent: (55 - with) * 95 / (95 - with)
-            {Permission::phone, "phone", 50, 37},
-            {Permission::sms, "sms", 45, 50},
-            {Permission::location, "location", 50, 53},
+            // Of 95 points when all exists (everything held is 100): denied, 55 less what it adds when
+            // held, * 100 / 95; absent, (55 - with) * 100 / (95 - with).
+            {Permission::phone, "phone", 53, 38},
+            {Permission::sms, "sms", 47, 53},
+            {Permission::location, "location", 53, 56},
         };
         for (const auto &k : kinds) {
             const QByteArray name(k.name);
             QTest::newRow((name + " granted").constData())
-                << k.kind << Answer::granted << G << 55 << "3 of 3 permissions granted";
+                << k.kind << Answer::granted << G << 58 << "3 of 5 permissions granted";
             QTest::newRow((name + " denied").constData())
-                << k.kind << Answer::denied << D << k.denied << "2 of 3 permissions granted";
+                << k.kind << Answer::denied << D << k.denied << "2 of 5 permissions granted";
             QTest::newRow((name + " no handler").constData())
-                << k.kind << Answer::missingHandler << NA << k.absent << "2 of 2 permissions granted";
+                << k.kind << Answer::missingHandler << NA << k.absent << "2 of 4 permissions granted";
             QTest::newRow((name + " unsupported").constData())
-                << k.kind << Answer::unsupported << NA << k.absent << "2 of 2 permissions granted";
+                << k.kind << Answer::unsupported << NA << k.absent << "2 of 4 permissions granted";
         }
     }
 
@@ -274,7 +278,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("score");
         QTest::newRow("no geolocation plug-in") << -1 << NA << -1;
         QTest::newRow("no position source") << 0 << NA << -1;
-        QTest::newRow("position source") << 1 << G << 95;
+        QTest::newRow("position source") << 1 << G << 100; // all that exists here is held
     }
 
     void platformServiceOnThisDesktop()
@@ -322,6 +326,94 @@ private Q_SLOTS:
                 !manager.systemAccessExists());
     }
 
+    // The application has no settings page of its own on this desktop ("openAppSettings" answers
+    // false): the platform's service opens the desktop's settings program where it is installed, and
+    // says there is nothing to open where it is not.
+    void systemSettingsOnThisDesktop_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("settings program installed") << true;
+        QTest::newRow("no settings program") << false;
+    }
+
+    void systemSettingsOnThisDesktop()
+    {
+        QFETCH(bool, installed);
+        engine::BinaryMessenger messenger;
+        setPlatformMessenger(&messenger);
+        const auto restore = qScopeGuard([] { setPlatformMessenger(nullptr); });
+        kav::test::FakeHandler permissions(&messenger, kPermissionChannel);
+        permissions.answer(QStringLiteral("openAppSettings"), false);
+        kav::test::FakeTools tools;                      // restores PATH when it goes
+        qputenv("PATH", QFile::encodeName(tools.dir())); // nothing of this machine's own
+        if (installed)
+            tools.add(QStringLiteral("gnome-control-center"), {});
+
+        const std::optional<SystemSettingsLaunch> launch = systemSettingsLaunch();
+        QCOMPARE(launch.has_value(), installed);
+        PermissionService service = PermissionService::platform();
+        PermissionManager manager(service);
+        QCOMPARE(manager.settingsExist(), installed);
+        QCOMPARE(await(manager.openAppSettings()), installed);
+        if (installed) {
+            QCOMPARE(launch->program, QStringLiteral("gnome-control-center"));
+            QTRY_COMPARE(tools.invocations(QStringLiteral("gnome-control-center")),
+                         QList<QStringList>{QStringList{QStringLiteral("privacy")}});
+        }
+        QCOMPARE(permissions.calls.size(), 1); // the application's own page was asked for first
+    }
+
+    // The count, the capability and what is left to grant tell the same story: everything that
+    // exists here held is 100 % and "n of n", with nothing to grant; what does not exist is in none.
+    void countCapabilityAndRemainingAgree_data()
+    {
+        QTest::addColumn<Statuses>("statuses");
+        QTest::addColumn<QList<Permission>>("absent");
+        QTest::addColumn<bool>("specialExists");
+        QTest::addColumn<bool>("specialHeld");
+        QTest::addColumn<bool>("accessExists");
+        QTest::addColumn<int>("score");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<bool>("remaining");
+
+        const Statuses all{{Permission::phone, G}, {Permission::sms, G}, {Permission::location, G}};
+        const QList<Permission> none;
+        const QList<Permission> desktop{Permission::phone, Permission::sms};
+        QTest::newRow("everything here held")
+            << all << none << true << true << false << 100 << "5 of 5 permissions granted" << false;
+        QTest::newRow("special access not turned on")
+            << all << none << true << false << false << 69 << "3 of 5 permissions granted" << false;
+        QTest::newRow("location refused")
+            << Statuses{{Permission::phone, G}, {Permission::sms, G}, {Permission::location, D}} << none
+            << false << false << false << 89 << "2 of 3 permissions granted" << true;
+        QTest::newRow("desktop: only location, held")
+            << all << desktop << false << false << false << 100 << "1 of 1 permissions granted" << false;
+        QTest::newRow("desktop: only location, refused")
+            << Statuses{{Permission::location, D}} << desktop << false << false << false << 0
+            << "0 of 1 permissions granted" << true;
+    }
+
+    void countCapabilityAndRemainingAgree()
+    {
+        QFETCH(Statuses, statuses);
+        QFETCH(QList<Permission>, absent);
+        QFETCH(bool, specialExists);
+        QFETCH(bool, specialHeld);
+        QFETCH(bool, accessExists);
+        Script script;
+        script.statuses = statuses;
+        for (Permission p : absent)
+            script.failures.insert(p, Answer::missingHandler);
+        script.specialExists = specialExists;
+        script.usageStats = script.accessibility = specialHeld;
+        script.systemAccessExists = accessExists;
+        PermissionManager manager(serviceFor(script));
+        const PermissionScanResult result = await(manager.checkAllPermissions());
+        QTEST(result.detectionCapability.value_or(-1), "score");
+        QTEST(result.grantedCountText(), "count");
+        QTEST(result.hasRemaining(), "remaining");
+    }
+
     void failingRootCheckFallsBackToStandard()
     {
         Script script;
@@ -334,9 +426,9 @@ private Q_SLOTS:
         const PermissionScanResult result = await(manager.checkAllPermissions());
         QCOMPARE(manager.accessMethod(), QStringLiteral("Standard"));
         QVERIFY(!manager.hasRootAccess());
-        QCOMPARE(result.detectionCapability, std::optional<int>(35));
+        QCOMPARE(result.detectionCapability, std::optional<int>(37));
         QCOMPARE(result.denied, (QStringList{"Phone State", "SMS Access", "Location"}));
-        QCOMPARE(result.grantedCountText(), QStringLiteral("0 of 3 permissions granted"));
+        QCOMPARE(result.grantedCountText(), QStringLiteral("0 of 5 permissions granted"));
     }
 
     void rationaleFlows()

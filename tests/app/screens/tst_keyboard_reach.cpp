@@ -133,6 +133,9 @@ private Q_SLOTS:
         kav::test::serveSampleRoutes(m_backend, m_samples);
         m_store.setBool(QLatin1String(settings_keys::onboardingComplete), true);
         m_store.setBool(QLatin1String(settings_keys::permissionsPrimed), true);
+        // The shell is what is walked here: the first automatic check, which nothing holds back on
+        // this desktop, would cover it with its scan page.
+        m_store.setBool(QLatin1String(settings_keys::firstCheckDone), true);
         m_store.setBool(QLatin1String(settings_keys::apiCustom), true);
         m_store.setString(QLatin1String(settings_keys::apiUrl), m_backend.baseUrl().toString());
         m_store.setBool(QLatin1String(settings_keys::apiWebSocket), false);

@@ -163,7 +163,7 @@ private Q_SLOTS:
                                 "File system, App databases, Memory, App malware scan"));
         QCOMPARE(f.findings()->footerButton()->label(), QStringLiteral("Done"));
         QCOMPARE(f.verdict().threatCount(), 0);
-        QCOMPARE(f.verdict().coveragePct(), 55);
+        QCOMPARE(f.verdict().coveragePct(), 100); // all of what exists here
         QVERIFY(f.verdict().score() >= 0);
         QCOMPARE(f.streak().current(), 1);
         QVERIFY(home->threats().isEmpty());
@@ -257,38 +257,58 @@ private Q_SLOTS:
         QCOMPARE(f.streak().current(), 0);
     }
 
+    // Only a permission the scan needs that exists here can hold the check back. On this desktop phone
+    // state and SMS do not exist, so the plug-in refusing them (or location) never stops a scan: it
+    // runs, and records the coverage taken over what exists here.
     void coverageGate_data()
     {
         QTest::addColumn<QStringList>("denied");
-        QTest::addColumn<bool>("scans");
-        QTest::addColumn<QString>("coverage");
-        QTest::newRow("only SMS") << QStringList{"phone", "location"} << false << "45%";
-        QTest::newRow("phone and SMS") << QStringList{"location"} << true << "";
-        QTest::newRow("all three") << QStringList{} << true << "";
+        QTest::addColumn<bool>("positionSource");
+        QTest::addColumn<int>("coverage");
+        QTest::newRow("only SMS") << QStringList{"phone", "location"} << false << 70;
+        QTest::newRow("phone and SMS") << QStringList{"location"} << false << 70;
+        QTest::newRow("all three") << QStringList{} << false << 70;
+        QTest::newRow("location refused, with a source") << QStringList{"location"} << true << 64;
+        QTest::newRow("everything refused, with a source")
+            << QStringList{"phone", "sms", "location"} << true << 64;
+        QTest::newRow("location held, with a source") << QStringList{"phone"} << true << 73;
     }
     void coverageGate()
     {
         QFETCH(QStringList, denied);
-        QFETCH(bool, scans);
-        QFETCH(QString, coverage);
+        QFETCH(bool, positionSource);
+        QFETCH(int, coverage);
         Fixture f;
         for (const QString &name : denied)
             f.statuses.insert(name, "denied");
+        f.system->answer("checkRootAccess", QVariantMap{}); // standard access
+        if (positionSource)
+            MethodChannel(&f.messenger, "kavandor/geolocation")
+                .setMethodCallHandler([](const MethodCall &, MethodResult result) { result.success(true); });
         HomeScreen *home = f.makeHome();
+        QCOMPARE(home->missingScanPermissions(), QStringList());
         home->startScan();
 
-        if (scans) {
-            QTRY_VERIFY(f.findings());
-            QVERIFY(f.systemCalls().contains("initializeScan"));
-        } else {
-            QTRY_VERIFY(f.warning());
-            const QString text =
-                f.warning()->findChild<BrandTextLabel *>("permissionWarningText")->plainText();
-            QVERIFY2(text.contains("Current coverage: " + coverage + "."), qPrintable(text));
-            QVERIFY(f.system->calls.isEmpty() ||
-                    !f.systemCalls().contains("initializeScan")); // no scan was started
-            QCOMPARE(f.verdict().score(), -1);
-        }
+        QTRY_VERIFY(f.findings());
+        QVERIFY(!f.warning());
+        QVERIFY(f.systemCalls().contains("initializeScan"));
+        QCOMPARE(f.verdict().coveragePct(), coverage);
+    }
+
+    // The sheet the gate opens where a needed permission is missing: it names the coverage and leads
+    // to the set-up page.
+    void permissionWarningSheet()
+    {
+        Fixture f;
+        f.system->answer("checkRootAccess", QVariantMap{});
+        HomeScreen *home = f.makeHome();
+        HomeScanFlow::showPermissionWarning(*home);
+        QTRY_VERIFY(f.warning());
+        const QString text = f.warning()->findChild<BrandTextLabel *>("permissionWarningText")->plainText();
+        QVERIFY2(text.contains("Current coverage: 70%."), qPrintable(text));
+        QCOMPARE(HomeScanFlow::permissionWarningText(44.6),
+                 QStringLiteral("Kavandor can check your device more thoroughly with a few extra "
+                                "permissions. Current coverage: 45%.\n\nSet them up now?"));
     }
 
     // Findings from the native engine: the sheet orders them, the shell keeps them, a card's fix and

@@ -112,6 +112,18 @@ public:
             });
     }
 
+    // Serves the location plug-in: a position source is there (location exists) or not.
+    void handleGeolocation(bool enabled)
+    {
+        MethodChannel(&m_messenger, QStringLiteral("kavandor/geolocation"))
+            .setMethodCallHandler([enabled](const MethodCall &call, MethodResult result) {
+                if (call.method == QLatin1String("isLocationServiceEnabled"))
+                    result.success(enabled);
+                else
+                    result.notImplemented();
+            });
+    }
+
     QHash<QString, QString> statuses;
     int statusQuestions = 0;
     QStringList requested;
@@ -567,27 +579,45 @@ private Q_SLOTS:
         QCOMPARE(f.navigator->routeCount(), 1);
     }
 
+    // The coverage is taken over what exists here. Phone state and SMS never exist on this desktop
+    // (the plug-in's "granted" for them is not counted), location only with a position source, and
+    // access only where the probe exists (a failing probe exists; one nobody serves does not).
     void systemAccessProbe_data()
     {
         QTest::addColumn<int>("handler"); // 0 none, 1 error, 2 answer
         QTest::addColumn<QVariant>("reply");
+        QTest::addColumn<int>("position");     // 0 no location plug-in, 1 no source, 2 a source
+        QTest::addColumn<QString>("location"); // the plug-in's answer for location
         QTest::addColumn<bool>("hasRoot");
         QTest::addColumn<QString>("method");
-        QTest::addColumn<double>("capability"); // every permission granted
+        QTest::addColumn<double>("capability");
 
-        QTest::newRow("no handler") << 0 << QVariant() << false << "Standard" << 55.0;
-        QTest::newRow("handler error") << 1 << QVariant() << false << "Standard" << 55.0;
-        QTest::newRow("not a map") << 2 << QVariant(QStringLiteral("root")) << false << "Standard" << 55.0;
-        QTest::newRow("shell") << 2 << QVariant(QVariantMap{{"hasRoot", false}, {"method", "Shell"}}) << false
-                               << "Shell" << 65.0;
-        QTest::newRow("root") << 2 << QVariant(QVariantMap{{"hasRoot", true}, {"method", "Magisk"}}) << true
-                              << "Magisk" << 70.0;
-        QTest::newRow("empty map") << 2 << QVariant(QVariantMap{}) << false << "Standard" << 55.0;
+        const QVariant shell = QVariantMap{{"hasRoot", false}, {"method", "Shell"}};
+        const QVariant root = QVariantMap{{"hasRoot", true}, {"method", "Magisk"}};
+        // Nothing but the base exists: all of it held.
+        QTest::newRow("no handler") << 0 << QVariant() << 0 << "granted" << false << "Standard" << 100.0;
+        QTest::newRow("handler error") << 1 << QVariant() << 0 << "granted" << false << "Standard" << 70.0;
+        QTest::newRow("not a map") << 2 << QVariant(QStringLiteral("root")) << 0 << "granted" << false
+                                   << "Standard" << 70.0;
+        QTest::newRow("shell") << 2 << shell << 0 << "granted" << false << "Shell" << 90.0;
+        QTest::newRow("root") << 2 << root << 0 << "granted" << true << "Magisk" << 100.0;
+        QTest::newRow("empty map") << 2 << QVariant(QVariantMap{}) << 0 << "granted" << false << "Standard"
+                                   << 70.0;
+        QTest::newRow("no position source, location refused")
+            << 0 << QVariant() << 1 << "denied" << false << "Standard" << 100.0;
+        QTest::newRow("position source, location held")
+            << 0 << QVariant() << 2 << "granted" << false << "Standard" << 100.0;
+        QTest::newRow("position source, location refused")
+            << 0 << QVariant() << 2 << "denied" << false << "Standard" << 88.0; // 35 of 40
+        QTest::newRow("position source, location refused, shell")
+            << 2 << shell << 2 << "denied" << false << "Shell" << 82.0; // 45 of 55
     }
     void systemAccessProbe()
     {
         QFETCH(int, handler);
         QFETCH(QVariant, reply);
+        QFETCH(int, position);
+        QFETCH(QString, location);
         QFETCH(bool, hasRoot);
         QFETCH(QString, method);
         QFETCH(double, capability);
@@ -595,11 +625,15 @@ private Q_SLOTS:
         Fixture f;
         if (handler > 0)
             f.platform.handleSystemChannel(reply, handler == 1);
+        if (position > 0)
+            f.platform.handleGeolocation(position == 2);
+        f.platform.statuses.insert(QStringLiteral("location"), location);
         HomeScreen *home = f.makeHome();
         QVERIFY(home->startupChecksDone());
         QCOMPARE(home->hasRoot(), hasRoot);
         QCOMPARE(home->accessMethod(), method);
         QCOMPARE(home->detectionCapability(), capability);
+        QCOMPARE(home->missingScanPermissions(), QStringList()); // nothing the check needs exists here
         QCOMPARE(g_log.contains("[Kavandor] Access method detected: " + method), method != "Standard");
     }
 
@@ -676,12 +710,14 @@ private Q_SLOTS:
     void foregroundRefreshesPermissions()
     {
         Fixture f;
+        f.platform.handleSystemChannel(QVariantMap{}); // standard access
+        f.platform.handleGeolocation(true);            // location exists here
         for (const char *name : {"phone", "sms", "location", "notification"})
             f.platform.statuses.insert(QString::fromLatin1(name), QStringLiteral("denied"));
         HomeScreen *home = f.makeHome();
-        QCOMPARE(home->detectionCapability(), 35.0);
-        QCOMPARE(home->coverageShieldColor(), AppColors::errorInk());
-        QCOMPARE(home->header()->shieldAction()->currentColor(), AppColors::errorInk());
+        QCOMPARE(home->detectionCapability(), 64.0); // 35 of 55: phone state and SMS do not exist here
+        QCOMPARE(home->coverageShieldColor(), AppColors::amberInk());
+        QCOMPARE(home->header()->shieldAction()->currentColor(), AppColors::amberInk());
 
         f.platform.statuses.clear(); // everything granted from now on
         const int asked = f.platform.statusQuestions;
@@ -696,7 +732,7 @@ private Q_SLOTS:
 
         Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
         QVERIFY(refreshed.wait(5000));
-        QCOMPARE(home->detectionCapability(), 55.0);
+        QCOMPARE(home->detectionCapability(), 73.0); // 40 of 55
         QCOMPARE(home->header()->shieldAction()->currentColor(), AppColors::amberInk());
         QTRY_VERIFY(guards.count() >= 1); // the guard tiles are re-checked as well
     }
@@ -749,7 +785,7 @@ private Q_SLOTS:
 
         QCOMPARE(seen.size(), runs ? 1 : 0);
         if (runs)
-            QCOMPARE(seen.first(), 55.0); // never the initial 0
+            QCOMPARE(seen.first(), 100.0); // never the initial 0
         QCOMPARE(f.settings().firstCheckDone(), doneAfter);
         QCOMPARE(f.store.getBool(QStringLiteral("first_check_done")).value_or(false), doneAfter);
     }

@@ -4,8 +4,10 @@
 #include "presentation/kit/state_view.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/snack_bar.h"
+#include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/haptics.h"
+#include "presentation/widgets/sheet_panel.h"
 #include "presentation/widgets/text_label.h"
 #include "providers/app_security_provider.h"
 #include "providers/forensics_provider.h"
@@ -27,6 +29,7 @@
 #include <QCoro/QCoroSignal>
 #include <QGuiApplication>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -43,6 +46,7 @@ using kav::test::FakeResponse;
 
 Q_DECLARE_METATYPE(kav::app::Brightness)
 Q_DECLARE_METATYPE(Qt::ApplicationState)
+Q_DECLARE_METATYPE(QList<kav::app::PermissionStatus>)
 
 namespace {
 
@@ -247,9 +251,10 @@ private Q_SLOTS:
     {
         PermissionSetupScreen screen(grantingService());
         QTRY_VERIFY(screen.result());
-        QCOMPARE(screen.result()->detectionCapability, std::optional<int>(40));
+        QCOMPARE(screen.result()->detectionCapability, std::optional<int>(42)); // 40 of 95 points
         QVERIFY(screen.result()->hasAllEssential());
-        QTRY_VERIFY(shownTexts(&screen).contains(QStringLiteral("1 of 3 permissions granted")));
+        // Usage access and accessibility exist here and are not turned on: they count as not granted.
+        QTRY_VERIFY(shownTexts(&screen).contains(QStringLiteral("1 of 5 permissions granted")));
     }
 
     // Permissions that do not exist here (no handler for phone state and SMS, "UNSUPPORTED" for
@@ -287,6 +292,114 @@ private Q_SLOTS:
             if (!button->text().isEmpty())
                 buttons << button->text();
         QCOMPARE(buttons, QStringList{QStringLiteral("Continue")});
+    }
+
+    // The count, the percentage and the bottom bar agree: everything that exists here held reads
+    // "n of n" beside 100 % with no "Grant All Remaining"; what does not exist is shown as not
+    // available and counted nowhere; the bulk grant is offered only while something can be asked for.
+    void permissionSetupCountPercentageAndButtonsAgree_data()
+    {
+        QTest::addColumn<QList<PermissionStatus>>("runtime"); // phone, SMS, location
+        QTest::addColumn<bool>("specialExists");
+        QTest::addColumn<bool>("specialHeld");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("percent");
+        QTest::addColumn<bool>("grantAll");
+        constexpr auto G = PermissionStatus::granted;
+        constexpr auto D = PermissionStatus::denied;
+        constexpr auto NA = PermissionStatus::notAvailable;
+        QTest::newRow("everything here held")
+            << QList<PermissionStatus>{G, G, G} << true << true << "5 of 5 permissions granted"
+            << "100%" << false;
+        QTest::newRow("this desktop: location only, held")
+            << QList<PermissionStatus>{NA, NA, G} << false << false << "1 of 1 permissions granted"
+            << "100%" << false;
+        QTest::newRow("SMS refused") << QList<PermissionStatus>{G, D, G} << false << false
+                                     << "2 of 3 permissions granted"
+                                     << "78%" << true;
+        QTest::newRow("special access not turned on")
+            << QList<PermissionStatus>{G, G, G} << true << false << "3 of 5 permissions granted"
+            << "69%" << false;
+    }
+    void permissionSetupCountPercentageAndButtonsAgree()
+    {
+        QFETCH(QList<PermissionStatus>, runtime);
+        QFETCH(bool, specialExists);
+        QFETCH(bool, specialHeld);
+        QFETCH(QString, count);
+        QFETCH(QString, percent);
+        QFETCH(bool, grantAll);
+        PermissionService service = absentService(); // no root check here
+        service.status = [runtime](Permission p) -> QCoro::Task<PermissionStatus> {
+            const PermissionStatus status = runtime.at(p == Permission::phone ? 0
+                                                       : p == Permission::sms ? 1
+                                                                              : 2);
+            if (status == PermissionStatus::notAvailable)
+                throw engine::MissingPluginException(QStringLiteral("no handler"));
+            co_return status;
+        };
+        service.usageStatsExists = [specialExists] { return specialExists; };
+        service.accessibilityExists = [specialExists] { return specialExists; };
+        service.usageStatsHeld = [specialHeld]() -> QCoro::Task<bool> { co_return specialHeld; };
+        service.accessibilityHeld = [specialHeld]() -> QCoro::Task<bool> { co_return specialHeld; };
+        PermissionSetupScreen screen(service);
+        screen.resize(420, 860);
+        QTRY_VERIFY(screen.result());
+        QCoreApplication::processEvents(); // the page is rebuilt after the current event
+        const QStringList texts = shownTexts(&screen);
+        QVERIFY2(texts.contains(count), qPrintable(texts.join(" | ")));
+        QVERIFY2(texts.contains(percent), qPrintable(texts.join(" | ")));
+        QStringList buttons;
+        for (const QAbstractButton *button : screen.findChildren<QAbstractButton *>())
+            if (!button->text().isEmpty())
+                buttons << button->text();
+        QCOMPARE(buttons.contains(QStringLiteral("Grant All Remaining")), grantAll);
+        QVERIFY(buttons.contains(QStringLiteral("Continue")));
+    }
+
+    // A permission refused for good opens a sheet whose "Open Settings" opens this system's settings
+    // where there are any; where there are none, the sheet does not offer it.
+    void permissionSetupOpenSettings_data()
+    {
+        QTest::addColumn<bool>("settingsExist");
+        QTest::newRow("settings to open") << true;
+        QTest::newRow("no settings here") << false;
+    }
+    void permissionSetupOpenSettings()
+    {
+        QFETCH(bool, settingsExist);
+        auto opened = std::make_shared<int>(0);
+        PermissionService service = grantingService();
+        service.status = [](Permission p) -> QCoro::Task<PermissionStatus> {
+            co_return p == Permission::location ? PermissionStatus::permanentlyDenied
+                                                : PermissionStatus::granted;
+        };
+        service.openAppSettings = [opened]() -> QCoro::Task<bool> {
+            ++*opened;
+            co_return true;
+        };
+        service.settingsExist = [settingsExist] { return settingsExist; };
+        Navigator navigator;
+        navigator.resize(420, 860);
+        auto *screen = new PermissionSetupScreen(service);
+        navigator.setHome(screen);
+        navigator.show();
+        QTRY_VERIFY(screen->result());
+        startDetached(screen->requestPermission(Permission::location, QStringLiteral("Location")),
+                      "test.request");
+        SheetPanel *sheet = nullptr;
+        QTRY_VERIFY((sheet = navigator.topRouteWidget() ? navigator.topRouteWidget()->findChild<SheetPanel *>(
+                                                              "permissionSettingsSheet")
+                                                        : nullptr));
+        auto *primary = qobject_cast<BrandButton *>(sheet->primaryButton());
+        QVERIFY(primary);
+        QCOMPARE(primary->label(),
+                 settingsExist ? QStringLiteral("Open Settings") : QStringLiteral("Cancel"));
+        QCOMPARE(sheet->secondaryButton() != nullptr, settingsExist);
+        QTest::mouseClick(primary, Qt::LeftButton, {}, primary->rect().center());
+        QTRY_VERIFY(!navigator.topRouteWidget() ||
+                    !navigator.topRouteWidget()->findChild<SheetPanel *>("permissionSettingsSheet"));
+        QTRY_COMPARE(*opened, settingsExist ? 1 : 0);
     }
 
     void permissionSetupChecksAgainOnReturn_data()
@@ -339,18 +452,15 @@ private Q_SLOTS:
 
     void supplyChainTwoQuickPressesScanOnce_data()
     {
-        QTest::addColumn<bool>("floatingButton"); // else the refresh action of the title bar
-        QTest::addColumn<bool>("keyboard");       // Space on the focused control, else a mouse click
-        QTest::newRow("floating button, mouse") << true << false;
-        QTest::newRow("floating button, keyboard") << true << true;
-        QTest::newRow("refresh action, mouse") << false << false;
-        QTest::newRow("refresh action, keyboard") << false << true;
+        QTest::addColumn<bool>("keyboard"); // Space on the focused control, else a mouse click
+        QTest::newRow("refresh action, mouse") << false;
+        QTest::newRow("refresh action, keyboard") << true;
     }
 
-    // Two presses before the first scan has finished: two haptic feedbacks, one scan.
+    // Two presses of the title bar's scan control before the first scan has finished: two haptic
+    // feedbacks, one scan. It is the page's one scan control: no floating button beside the search.
     void supplyChainTwoQuickPressesScanOnce()
     {
-        QFETCH(bool, floatingButton);
         QFETCH(bool, keyboard);
         int haptics = 0;
         Haptics::setListener(
@@ -366,13 +476,14 @@ private Q_SLOTS:
         connect(&provider, &SupplyChainProvider::changed, &screen,
                 [&] { scans += provider.isScanning(); }); // once as each scan starts
 
-        QAbstractButton *control = nullptr;
+        QList<QAbstractButton *> controls;
         for (QAbstractButton *button : screen.findChildren<QAbstractButton *>()) {
-            if (button->accessibleName() == QStringLiteral("Scan Apps") &&
-                (button->objectName() == QStringLiteral("scanAppsButton")) == floatingButton)
-                control = button;
+            if (button->accessibleName() == QStringLiteral("Scan Apps"))
+                controls << button;
         }
-        QVERIFY(control);
+        QCOMPARE(controls.size(), 1);
+        QVERIFY(!screen.findChild<QWidget *>(QStringLiteral("scanAppsButton")));
+        QAbstractButton *control = controls.first();
         control->setFocus();
         for (int press = 0; press < 2; ++press) {
             if (keyboard)
@@ -391,6 +502,75 @@ private Q_SLOTS:
                  SupplyChainMonitorService::scanUnavailableReason());
         for (const char *clean : {"0 apps scanned", "No Vulnerabilities", "No Trackers Found"})
             QVERIFY2(!shownTexts(&screen).contains(QString::fromUtf8(clean)), clean);
+    }
+
+    // An alert published without any app scanned is no scan: the banner shows it, but no summary of
+    // zeros ("No Vulnerabilities", "0 apps scanned") and every tab says why nothing was scanned.
+    void supplyChainAlertWithoutAScanShowsNoZeros()
+    {
+        SupplyChainProvider provider;
+        SupplyChainScreen screen(provider);
+        screen.resize(420, 860);
+        QTRY_VERIFY(provider.service().sdkTable().size() == 27 && !provider.isLoading());
+        emit provider.service().vulnerabilityAlert(Vulnerability{
+            QStringLiteral("CVE-2026-7"), QStringLiteral("Mixpanel"), QStringLiteral("critical"), {}, 9.8});
+        QCoreApplication::processEvents();
+        const QStringList texts = shownTexts(&screen);
+        QVERIFY(texts.contains(SupplyChainScreen::alertBannerText(1)));
+        for (const char *zero :
+             {"No Vulnerabilities", "0 apps scanned", "No Trackers Found", "No Libraries Found"})
+            QVERIFY2(!texts.contains(QString::fromUtf8(zero)), zero);
+        const QList<StateView *> views = screen.findChildren<StateView *>();
+        QCOMPARE(views.size(), 3);
+        for (const StateView *view : views)
+            QCOMPARE(view->property("viewState").toString(), QStringLiteral("unavailable"));
+    }
+
+    // The search narrows each tab to what matches (case aside); where nothing does, the tab says so
+    // instead of "none found".
+    void supplyChainSearchNarrowsTheTabs()
+    {
+        SupplyChainProvider provider;
+        SupplyChainScreen screen(provider);
+        screen.resize(420, 860);
+        QTRY_VERIFY(provider.service().sdkTable().size() == 27 && !provider.isLoading());
+        DependencyScanResult result;
+        result.appName = QStringLiteral("Demo");
+        result.libraries = {ThirdPartyLibrary{QStringLiteral("Mixpanel"), QStringLiteral("com.mixpanel"),
+                                              LibraryCategory::analytics, true, LibraryRisk::high},
+                            ThirdPartyLibrary{QStringLiteral("OkHttp"), QStringLiteral("okhttp3"),
+                                              LibraryCategory::networking, false, LibraryRisk::low}};
+        result.vulnerabilities = {
+            Vulnerability{QStringLiteral("CVE-2026-1"),
+                          QStringLiteral("Mixpanel"),
+                          QStringLiteral("critical"),
+                          {},
+                          9.8},
+            Vulnerability{
+                QStringLiteral("CVE-2026-2"), QStringLiteral("OkHttp"), QStringLiteral("high"), {}, 7.5}};
+        emit provider.service().scanResult(result);
+        QCoreApplication::processEvents(); // rendered after the current event
+        const auto shownAfter = [&screen](const QString &search) {
+            screen.tabPage()->toggleSearch();
+            QTest::keyClicks(screen.tabPage()->searchField(), search); // typed, as a user does
+            QCoreApplication::processEvents();
+            const QStringList texts = shownTexts(&screen);
+            screen.tabPage()->toggleSearch(); // closes and clears it
+            QCoreApplication::processEvents();
+            return texts;
+        };
+        const QStringList all = shownTexts(&screen);
+        QVERIFY(all.contains(QStringLiteral("CVE-2026-1")) && all.contains(QStringLiteral("CVE-2026-2")));
+        const QStringList okhttp = shownAfter(QStringLiteral("okhttp"));
+        QVERIFY(okhttp.contains(QStringLiteral("CVE-2026-2")));
+        QVERIFY(!okhttp.contains(QStringLiteral("CVE-2026-1")));
+        QVERIFY(okhttp.contains(QStringLiteral("OkHttp")));
+        const QStringList nothing = shownAfter(QStringLiteral("zzz"));
+        QVERIFY(!nothing.contains(QStringLiteral("CVE-2026-1")) &&
+                !nothing.contains(QStringLiteral("CVE-2026-2")));
+        QVERIFY(!nothing.contains(QStringLiteral("No Vulnerabilities")));
+        QCOMPARE(nothing.count(QStringLiteral("No Matches")), 3);
+        QVERIFY(shownTexts(&screen).contains(QStringLiteral("CVE-2026-1"))); // all again once closed
     }
 
     // "Grant All Remaining" with SMS refused: the summary in the brand pink, then a new check.

@@ -69,6 +69,8 @@ private Q_SLOTS:
 
     void socketRows_data();
     void socketRows();
+    void kernelLayoutReadsAsItsColumns_data();
+    void kernelLayoutReadsAsItsColumns();
     void procFixture();
     void missingTables();
 
@@ -213,6 +215,46 @@ void TestLinuxHostCollector::socketRows()
                  columns.at(2).split(':').at(0).toUpper());
         QCOMPARE(rows.inodes.at(0), columns.at(9).toULongLong());
     }
+}
+
+// Rows are cut at the kernel's fixed places when they are laid out its way. A row that only looks so
+// (a tab, a control character or a stray space at any place of its fixed part) must read exactly as
+// its blank-separated columns do, which the same row with every run of blanks made one space gives.
+void TestLinuxHostCollector::kernelLayoutReadsAsItsColumns_data()
+{
+    QTest::addColumn<ProcNetTable>("table");
+    QTest::addColumn<QByteArray>("line");
+    const QByteArray tcp = socketRow(1, "0501A8C0:C350", "08080808:01BB", "01", "4243");
+    const QByteArray tcp6 = socketRow(2, "0000000000000000FFFF00000700000A:1F90",
+                                      "B80D0120000000000000000005000000:C544", "06", "502");
+    for (const auto &[table, row] :
+         {std::pair{ProcNetTable::Tcp, tcp}, std::pair{ProcNetTable::Tcp6, tcp6}}) {
+        const qsizetype fixedEnd = row.indexOf(" 1000 ") + 1; // the fixed part ends before the uid
+        for (qsizetype at = row.indexOf(':') + 1; at < fixedEnd; ++at) {
+            for (const char blank : {'\t', '\x01', ' '}) {
+                QByteArray line = row;
+                line[at] = blank;
+                QTest::addRow("%s, 0x%02x at %lld", table == ProcNetTable::Tcp ? "tcp" : "tcp6", blank,
+                              static_cast<long long>(at))
+                    << table << line;
+            }
+        }
+    }
+}
+
+void TestLinuxHostCollector::kernelLayoutReadsAsItsColumns()
+{
+    QFETCH(ProcNetTable, table);
+    QFETCH(QByteArray, line);
+    ProcNetRows cut;
+    parseProcNetTable(line, table, cut);
+    // Two spaces between columns never fit the kernel's fixed places (an endpoint would start with
+    // one): the reference is read column by column.
+    ProcNetRows split;
+    parseProcNetTable(line.simplified().replace(" ", "  "), table, split);
+    QCOMPARE(rowsOf(cut.connections), rowsOf(split.connections));
+    QCOMPARE(cut.inodes, split.inodes);
+    QCOMPARE(cut.skippedLines, split.skippedLines);
 }
 
 void TestLinuxHostCollector::procFixture()

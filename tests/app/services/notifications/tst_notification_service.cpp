@@ -156,16 +156,29 @@ private Q_SLOTS:
         QTest::addColumn<int>("threats");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("body");
+        QTest::addColumn<QStringList>("notRun");
         QTest::newRow("none") << 42 << 0 << "Scan Complete"
-                              << "Automatic scan completed in 42s. No threats found.";
+                              << "Automatic scan completed in 42s. No threats found." << QStringList();
         QTest::newRow("one") << 42 << 1 << "1 Threat Found"
-                             << "Automatic scan found 1 threat. Tap to review.";
+                             << "Automatic scan found 1 threat. Tap to review." << QStringList();
         QTest::newRow("two") << 42 << 2 << "2 Threats Found"
-                             << "Automatic scan found 2 threats. Tap to review.";
+                             << "Automatic scan found 2 threats. Tap to review." << QStringList();
         QTest::newRow("three") << 7 << 3 << "3 Threats Found"
-                               << "Automatic scan found 3 threats. Tap to review.";
+                               << "Automatic scan found 3 threats. Tap to review." << QStringList();
         QTest::newRow("negative") << 5 << -1 << "Scan Complete"
-                                  << "Automatic scan completed in 5s. No threats found.";
+                                  << "Automatic scan completed in 5s. No threats found." << QStringList();
+        // Stages that did not run: never a plain "No threats found", and named as the findings sheet
+        // names them.
+        QTest::newRow("none, two not run")
+            << 42 << 0 << "Scan Complete"
+            << "Automatic scan completed in 42s. No threats found in the checks that ran. Couldn't run on "
+               "this device: Memory, App malware scan."
+            << QStringList{"Memory", "App malware scan"};
+        QTest::newRow("one, one not run")
+            << 9 << 1 << "1 Threat Found"
+            << "Automatic scan found 1 threat. Tap to review. Couldn't run on this device: Network "
+               "connections."
+            << QStringList{"Network connections"};
     }
     void scanCompleteTexts()
     {
@@ -173,11 +186,12 @@ private Q_SLOTS:
         QFETCH(int, threats);
         QFETCH(QString, title);
         QFETCH(QString, body);
+        QFETCH(QStringList, notRun);
         Environment env;
         env.at(12, 0);
         env.store.setBool(QStringLiteral("notif_scan"), true);
         auto service = env.makeService();
-        QCOMPARE(failureOf(service->showScanCompleteNotification(seconds, threats)), nullptr);
+        QCOMPARE(failureOf(service->showScanCompleteNotification(seconds, threats, notRun)), nullptr);
         QCOMPARE(env.facility->shown.size(), 1);
         const LocalNotificationRequest &sent = env.facility->shown.first();
         QCOMPARE(sent.title, title);

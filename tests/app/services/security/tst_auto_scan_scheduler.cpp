@@ -45,21 +45,32 @@ struct Fixture {
     Fixture() : store(dir.filePath("prefs.json")), scopedClock(clock)
     {
         PreferenceStore::setInstance(&store);
-        scheduler = std::make_unique<AutoScanScheduler>(
-            AutoScanScheduler::Dependencies{[this]() -> QCoro::Task<QList<QVariantMap>> {
-                                                ++scans;
-                                                clock.advance(2500ms);
-                                                if (end == ScanEnd::unavailable)
-                                                    throw DeviceScanUnavailableException();
-                                                if (end == ScanEnd::failure)
-                                                    throw std::runtime_error("stage engine crashed");
-                                                co_return QList<QVariantMap>(found, QVariantMap{{"id", "x"}});
-                                            },
-                                            [this](int seconds, int threats) -> QCoro::Task<> {
-                                                notifications << qMakePair(seconds, threats);
-                                                co_return;
-                                            },
-                                            &links});
+        scheduler = std::make_unique<AutoScanScheduler>(AutoScanScheduler::Dependencies{
+            [this](std::function<void(const DeviceScanProgress &)> onProgress)
+                -> QCoro::Task<QList<QVariantMap>> {
+                ++scans;
+                clock.advance(2500ms);
+                if (end == ScanEnd::unavailable)
+                    throw DeviceScanUnavailableException();
+                if (end == ScanEnd::failure)
+                    throw std::runtime_error("stage engine crashed");
+                // Every stage starts and ends; the listed ones end with a reason.
+                for (int i = 0; i < int(stages.size()); ++i) {
+                    DeviceScanProgress progress{i, int(stages.size()), stages[i], false, 0, std::nullopt};
+                    onProgress(progress);
+                    progress.done = true;
+                    if (skipped.contains(stages[i]))
+                        progress.unavailableReason = QStringLiteral("unavailable on this build");
+                    onProgress(progress);
+                }
+                co_return QList<QVariantMap>(found, QVariantMap{{"id", "x"}});
+            },
+            [this](int seconds, int threats, QStringList notRun) -> QCoro::Task<> {
+                notifications << qMakePair(seconds, threats);
+                notRunPosted << notRun;
+                co_return;
+            },
+            &links});
     }
     ~Fixture() { PreferenceStore::setInstance(nullptr); }
 
@@ -75,7 +86,10 @@ struct Fixture {
     ScanEnd end = ScanEnd::findings;
     int found = 0;
     int scans = 0;
+    QStringList stages{"Network connections", "Memory", "Permission abuse", "App malware scan"};
+    QStringList skipped; // stages that end without running
     QList<QPair<int, int>> notifications;
+    QList<QStringList> notRunPosted; // the not-run stages of each notification
     std::unique_ptr<AutoScanScheduler> scheduler;
 };
 
@@ -183,6 +197,34 @@ private Q_SLOTS:
         f.found = 3;
         f.run();
         QCOMPARE(f.notifications, (QList<QPair<int, int>>{{2, 3}}));
+    }
+
+    // The notification names the stages that did not run, in stage order, so a partial scan without
+    // findings never reads as all clear; a complete scan names none.
+    void namesTheStagesThatDidNotRun_data()
+    {
+        QTest::addColumn<QStringList>("skipped");
+        QTest::addColumn<int>("found");
+        QTest::newRow("all ran") << QStringList{} << 0;
+        QTest::newRow("two skipped, clean") << QStringList{"App malware scan", "Memory"} << 0;
+        QTest::newRow("one skipped, findings") << QStringList{"Network connections"} << 2;
+        QTest::newRow("all skipped but one")
+            << QStringList{"Network connections", "Memory", "App malware scan"} << 0;
+    }
+    void namesTheStagesThatDidNotRun()
+    {
+        QFETCH(QStringList, skipped);
+        QFETCH(int, found);
+        Fixture f;
+        f.skipped = skipped;
+        f.found = found;
+        f.run();
+        QStringList expected;
+        for (const QString &stage : f.stages)
+            if (skipped.contains(stage))
+                expected << stage;
+        QCOMPARE(f.notRunPosted, QList<QStringList>{expected});
+        QCOMPARE(f.notifications, (QList<QPair<int, int>>{{2, found}}));
     }
 
     // Both calls are still asking about the connection when the second arrives.
