@@ -1,12 +1,15 @@
 // Scanning a backend answer for real number tokens: the cost must grow with the size of the text
 // alone, whatever its shape. Three shapes of about N bytes: a list of small objects with reals, a
 // list of objects that each repeat a key holding reals, and a deep nest whose innermost list holds
-// reals.
+// reals. Beside it the limits a reader would name: QJsonDocument parsing the same text, and one pass
+// that reads its bytes.
 #include "models/api/json_number_types.h"
 
 #include <QJsonDocument>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 using kav::app::JsonNumberTypes;
 
@@ -71,8 +74,31 @@ template<QByteArray (*Make)(qint64)> void BM_DocumentParse(benchmark::State &sta
     state.SetBytesProcessed(state.iterations() * text.size());
 }
 
+// The other limit: one pass that reads every byte (counting the quotes) and builds nothing.
+template<QByteArray (*Make)(qint64)> void BM_ReadBytes(benchmark::State &state)
+{
+    const QByteArray text = Make(state.range(0));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(text.constData());
+        const auto quotes = std::count(text.cbegin(), text.cend(), '"');
+        benchmark::DoNotOptimize(quotes);
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+
 } // namespace
 
+BENCHMARK(BM_ReadBytes<listOfObjects>)
+    ->Arg(50 << 10)
+    ->Arg(500 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBytes<repeatedKeys>)
+    ->Arg(50 << 10)
+    ->Arg(500 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBytes<deepNest>)->Arg(50 << 10)->Arg(500 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentParse<listOfObjects>)
     ->Arg(50 << 10)
     ->Arg(500 << 10)

@@ -1,5 +1,6 @@
-// Decoding one intelligence feed answer of about 5 MB: into the cache's models, against parsing the
-// same bytes with QJsonDocument alone (the floor any decoder pays).
+// Decoding one intelligence feed answer of about 5 MB: into the cache's models, against the two
+// limits a reader would name: parsing the same bytes with QJsonDocument alone, and one pass that
+// reads every byte (counting the quotes) without building anything.
 #include "intelligence/intelligence_models.h"
 
 #include <QJsonArray>
@@ -7,6 +8,8 @@
 #include <QJsonObject>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 using kav::app::ThreatIntelligenceData;
 
@@ -78,5 +81,17 @@ static void BM_QJsonDocumentOnly(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 BENCHMARK(BM_QJsonDocumentOnly)->Unit(benchmark::kMillisecond);
+
+static void BM_ReadBytesOnly(benchmark::State &state)
+{
+    const QByteArray &bytes = feedAnswer();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(bytes.constData());
+        const auto quotes = std::count(bytes.cbegin(), bytes.cend(), '"');
+        benchmark::DoNotOptimize(quotes);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_ReadBytesOnly)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

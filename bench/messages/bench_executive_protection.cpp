@@ -1,6 +1,8 @@
 // The executive impersonation engine over 10,000 messages with 50 VIPs: messages per second
-// (items_per_second). BM_CompileEveryMessage builds the 28 rule expressions again for each message, as
-// an engine without its compiled families would, for comparison.
+// (items_per_second). The limit a reader would name is BM_PrecompiledExpressionsOnly: the same 28 rule
+// expressions, compiled once, tried on each message's text and nothing else. BM_CompileEveryMessage
+// builds them again for each message, as an engine without its compiled families would; it stays
+// for comparison but is not the yardstick.
 #include "core/preference_store.h"
 #include "services/security/executive_protection_service.h"
 #include "utils/ecma_regex.h"
@@ -78,38 +80,40 @@ void BM_AnalyzeMessages(benchmark::State &state)
 }
 BENCHMARK(BM_AnalyzeMessages)->Unit(benchmark::kMillisecond);
 
+// The rule expressions of the engine's families, as written there.
+const char *const patterns[] = {
+    R"(\b(urgent|immediately|asap|right away|time sensitive)\b)",
+    R"(\b(before (the )?end of (the )?(day|business))\b)",
+    R"(\b(need(s|ed)? (this|it) (done|completed|now))\b)",
+    R"(\b(critical|emergency|top priority)\b)",
+    R"(\b(don'?t delay|act (now|fast|quickly))\b)",
+    R"(\b(deadline|time is running out)\b)",
+    R"(\b(wire transfer|bank transfer|ach|swift)\b)",
+    R"(\b(payment|invoice|purchase order|po)\b)",
+    R"(\b(account (number|details|information))\b)",
+    R"(\b(routing number|iban|bic)\b)",
+    R"(\b(authorize|approval|sign off)\b)",
+    R"(\b(vendor|supplier|contractor) payment\b)",
+    R"(\$[\d,]+(\.\d{2})?)",
+    R"(\b\d{1,3}(,\d{3})*(\.\d{2})?\s*(usd|dollars|euros|gbp)\b)",
+    R"(\b(confidential|private|sensitive)\b)",
+    R"(\b(don'?t (tell|share|mention|discuss))\b)",
+    R"(\b(between (us|you and me))\b)",
+    R"(\b(keep (this|it) (quiet|private|between))\b)",
+    R"(\b(discretion|discreet(ly)?)\b)",
+    R"(\b(off the record)\b)",
+    R"(\b(employee (list|records|data|information))\b)",
+    R"(\b(w-?2|tax (forms?|documents?|records?))\b)",
+    R"(\b(ssn|social security|ein)\b)",
+    R"(\b(password|credentials|login)\b)",
+    R"(\b(customer (list|data|records))\b)",
+    R"(\b(financial (statements?|records?|data))\b)",
+    R"(\b(send (me|over) (the|all|a list))\b)",
+    R"(\b(gift card|itunes|google play|amazon card)\b)",
+};
+
 void BM_CompileEveryMessage(benchmark::State &state)
 {
-    static const char *const patterns[] = {
-        R"(\b(urgent|immediately|asap|right away|time sensitive)\b)",
-        R"(\b(before (the )?end of (the )?(day|business))\b)",
-        R"(\b(need(s|ed)? (this|it) (done|completed|now))\b)",
-        R"(\b(critical|emergency|top priority)\b)",
-        R"(\b(don'?t delay|act (now|fast|quickly))\b)",
-        R"(\b(deadline|time is running out)\b)",
-        R"(\b(wire transfer|bank transfer|ach|swift)\b)",
-        R"(\b(payment|invoice|purchase order|po)\b)",
-        R"(\b(account (number|details|information))\b)",
-        R"(\b(routing number|iban|bic)\b)",
-        R"(\b(authorize|approval|sign off)\b)",
-        R"(\b(vendor|supplier|contractor) payment\b)",
-        R"(\$[\d,]+(\.\d{2})?)",
-        R"(\b\d{1,3}(,\d{3})*(\.\d{2})?\s*(usd|dollars|euros|gbp)\b)",
-        R"(\b(confidential|private|sensitive)\b)",
-        R"(\b(don'?t (tell|share|mention|discuss))\b)",
-        R"(\b(between (us|you and me))\b)",
-        R"(\b(keep (this|it) (quiet|private|between))\b)",
-        R"(\b(discretion|discreet(ly)?)\b)",
-        R"(\b(off the record)\b)",
-        R"(\b(employee (list|records|data|information))\b)",
-        R"(\b(w-?2|tax (forms?|documents?|records?))\b)",
-        R"(\b(ssn|social security|ein)\b)",
-        R"(\b(password|credentials|login)\b)",
-        R"(\b(customer (list|data|records))\b)",
-        R"(\b(financial (statements?|records?|data))\b)",
-        R"(\b(send (me|over) (the|all|a list))\b)",
-        R"(\b(gift card|itunes|google play|amazon card)\b)",
-    };
     const auto batch = messages();
     for (auto _ : state) {
         for (const auto &request : batch) {
@@ -123,6 +127,25 @@ void BM_CompileEveryMessage(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * MessageCount);
 }
 BENCHMARK(BM_CompileEveryMessage)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PrecompiledExpressionsOnly(benchmark::State &state)
+{
+    std::vector<EcmaRegex> expressions;
+    for (const char *pattern : patterns)
+        expressions.emplace_back(QString::fromUtf8(pattern));
+    const auto batch = messages();
+    for (auto _ : state) {
+        for (const auto &request : batch) {
+            int hits = 0;
+            const QString text = EcmaRegex::prepare(request.subject + u' ' + request.body);
+            for (const EcmaRegex &expression : expressions)
+                hits += expression.matchesPrepared(text);
+            benchmark::DoNotOptimize(hits);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * MessageCount);
+}
+BENCHMARK(BM_PrecompiledExpressionsOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,6 +3,8 @@
 #include "models/api/json_escapes.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace kav::app {
 
@@ -58,7 +60,8 @@ JsonToken JsonTokenizer::fail(Error error, const char *at)
     return JsonToken::error;
 }
 
-JsonToken JsonTokenizer::next()
+// Everything but the two steps next() takes itself.
+JsonToken JsonTokenizer::nextOther()
 {
     if (m_error != Error::none)
         return JsonToken::error;
@@ -75,24 +78,7 @@ JsonToken JsonTokenizer::next()
         case Expect::firstKeyOrEnd:
             if (m_p < m_end && *m_p == '}')
                 return close(JsonToken::endObject);
-            [[fallthrough]];
-        case Expect::key:
-            if (m_p == m_end)
-                return fail(Error::unexpectedEnd, m_p);
-            if (*m_p != '"')
-                return fail(Error::unexpectedCharacter, m_p);
-            if (!scanString())
-                return JsonToken::error;
-            // The colon that must follow is taken now when it is there; a missing one still fails at
-            // the next call, at the same place.
-            skipSpace();
-            if (m_p < m_end && *m_p == ':') {
-                ++m_p;
-                m_expect = Expect::value;
-            } else {
-                m_expect = Expect::colon;
-            }
-            return JsonToken::key;
+            return key();
         case Expect::colon:
             if (m_p == m_end)
                 return fail(Error::unexpectedEnd, m_p);
@@ -102,16 +88,7 @@ JsonToken JsonTokenizer::next()
             m_expect = Expect::value;
             continue;
         case Expect::commaOrEnd:
-            if (m_p == m_end)
-                return fail(Error::unexpectedEnd, m_p);
-            if (*m_p == ',') {
-                ++m_p;
-                m_expect = m_stack.back() == '}' ? Expect::key : Expect::value;
-                continue;
-            }
-            if (*m_p == m_stack.back())
-                return close(m_stack.back() == '}' ? JsonToken::endObject : JsonToken::endArray);
-            return fail(Error::unexpectedCharacter, m_p);
+            return afterComma();
         case Expect::done:
             if (m_p == m_end)
                 return JsonToken::end;
@@ -120,17 +97,9 @@ JsonToken JsonTokenizer::next()
     }
 }
 
-JsonToken JsonTokenizer::value()
+JsonToken JsonTokenizer::scalar()
 {
-    if (m_p == m_end)
-        return fail(Error::unexpectedEnd, m_p);
     switch (*m_p) {
-    case '{':
-        return open(JsonToken::beginObject, '}');
-    case '[':
-        return open(JsonToken::beginArray, ']');
-    case '"':
-        return scanString() ? afterValue(JsonToken::string) : JsonToken::error;
     case 't':
     case 'f':
     case 'n': {
@@ -151,44 +120,52 @@ JsonToken JsonTokenizer::value()
     }
 }
 
-JsonToken JsonTokenizer::open(JsonToken token, char closer)
+namespace {
+
+// Bytes that stand for themselves inside a string.
+constexpr auto plainByte = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0x20; c < 0x80; ++c)
+        table[std::size_t(c)] = c != '"' && c != '\\';
+    return table;
+}();
+
+// The first byte from `p` on that does not stand for itself inside a string (a quote, a backslash,
+// a control character or a byte of a multi-byte sequence), or `end`. Eight bytes at a time: a byte
+// gets its high bit set in `special` when it is 0x80 or above, when taking 0x20 from it wraps (below
+// 0x20), or when taking one from it XOR the quote or the backslash wraps (it is that byte) or leaves
+// the high bit set (it is 0x80 or above anyway). A borrow only runs upwards from a byte that is
+// itself flagged, so the lowest flagged byte is the first such byte exactly.
+const char *plainRunEnd(const char *p, const char *const end)
 {
-    if (int(m_stack.size()) >= m_maxDepth)
-        return fail(Error::tooDeep, m_p);
-    ++m_p;
-    m_stack.push_back(closer);
-    m_expect = closer == '}' ? Expect::firstKeyOrEnd : Expect::firstValueOrEnd;
-    return token;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr quint64 ones = 0x0101010101010101ull;
+        constexpr quint64 highs = 0x8080808080808080ull;
+        while (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, sizeof word);
+            const quint64 special = (word | (word - ones * 0x20) | ((word ^ (ones * '"')) - ones) |
+                                     ((word ^ (ones * '\\')) - ones)) &
+                                    highs;
+            if (special != 0)
+                return p + (std::countr_zero(special) >> 3);
+            p += 8;
+        }
+    }
+    while (p < end && plainByte[uchar(*p)])
+        ++p;
+    return p;
 }
 
-JsonToken JsonTokenizer::close(JsonToken token)
-{
-    ++m_p;
-    m_stack.pop_back();
-    return afterValue(token);
-}
-
-JsonToken JsonTokenizer::afterValue(JsonToken token)
-{
-    m_expect = m_stack.empty() ? Expect::done : Expect::commaOrEnd;
-    return token;
-}
+} // namespace
 
 bool JsonTokenizer::scanString()
 {
-    // Bytes that stand for themselves inside a string.
-    static constexpr auto plainByte = [] {
-        std::array<bool, 256> table{};
-        for (int c = 0x20; c < 0x80; ++c)
-            table[std::size_t(c)] = c != '"' && c != '\\';
-        return table;
-    }();
     ++m_p; // the opening quote
     m_string = JsonStringBytes{};
     m_string.data = m_p;
     for (;;) {
-        while (m_p < m_end && plainByte[uchar(*m_p)])
-            ++m_p;
+        m_p = plainRunEnd(m_p, m_end);
         if (m_p == m_end) {
             fail(Error::unexpectedEnd, m_p);
             return false;

@@ -66,7 +66,22 @@ public:
     explicit JsonTokenizer(QByteArray &&, Mode = Mode::strict, int = DefaultMaxDepth) = delete;
 
     // The next token. After `end` or `error` every call gives the same again.
-    JsonToken next();
+    JsonToken next()
+    {
+        // The steps of nearly every token, here so that they inline into the reader: a member or
+        // element after a comma, and a value after a key's colon. (Neither state is left by an error.)
+        if (m_expect == Expect::commaOrEnd) {
+            skipSpace();
+            m_tokenStart = m_p;
+            return afterComma();
+        }
+        if (m_expect == Expect::value) {
+            skipSpace();
+            m_tokenStart = m_p;
+            return value();
+        }
+        return nextOther();
+    }
 
     // The current key or string token.
     const JsonStringBytes &string() const { return m_string; }
@@ -105,13 +120,83 @@ public:
     Error error() const { return m_error; }
 
 private:
-    enum class Expect : quint8 { value, firstKeyOrEnd, key, colon, firstValueOrEnd, commaOrEnd, done };
+    enum class Expect : quint8 { value, firstKeyOrEnd, colon, firstValueOrEnd, commaOrEnd, done };
 
     JsonToken fail(Error error, const char *at);
-    JsonToken value();
-    JsonToken open(JsonToken token, char closer);
-    JsonToken close(JsonToken token);
-    JsonToken afterValue(JsonToken token);
+    JsonToken nextOther();
+    // The token at m_p where a value is due.
+    JsonToken value()
+    {
+        if (m_p == m_end)
+            return fail(Error::unexpectedEnd, m_p);
+        switch (*m_p) {
+        case '{':
+            return open(JsonToken::beginObject, '}');
+        case '[':
+            return open(JsonToken::beginArray, ']');
+        case '"':
+            return scanString() ? afterValue(JsonToken::string) : JsonToken::error;
+        default:
+            return scalar();
+        }
+    }
+    // The token at m_p where a member's name is due.
+    JsonToken key()
+    {
+        if (m_p == m_end)
+            return fail(Error::unexpectedEnd, m_p);
+        if (*m_p != '"')
+            return fail(Error::unexpectedCharacter, m_p);
+        if (!scanString())
+            return JsonToken::error;
+        // The colon that must follow is taken now when it is there; a missing one still fails at the
+        // next call, at the same place.
+        skipSpace();
+        if (m_p < m_end && *m_p == ':') {
+            ++m_p;
+            m_expect = Expect::value;
+        } else {
+            m_expect = Expect::colon;
+        }
+        return JsonToken::key;
+    }
+    // After a value inside a container: a comma and the next member or element, or the closer.
+    JsonToken afterComma()
+    {
+        if (m_p == m_end)
+            return fail(Error::unexpectedEnd, m_p);
+        const char closer = m_stack.back();
+        if (*m_p == ',') {
+            ++m_p;
+            skipSpace();
+            m_tokenStart = m_p;
+            return closer == '}' ? key() : value();
+        }
+        if (*m_p == closer)
+            return close(closer == '}' ? JsonToken::endObject : JsonToken::endArray);
+        return fail(Error::unexpectedCharacter, m_p);
+    }
+    JsonToken scalar(); // a literal or a number
+    JsonToken open(JsonToken token, char closer)
+    {
+        if (int(m_stack.size()) >= m_maxDepth)
+            return fail(Error::tooDeep, m_p);
+        ++m_p;
+        m_stack.push_back(closer);
+        m_expect = closer == '}' ? Expect::firstKeyOrEnd : Expect::firstValueOrEnd;
+        return token;
+    }
+    JsonToken close(JsonToken token)
+    {
+        ++m_p;
+        m_stack.pop_back();
+        return afterValue(token);
+    }
+    JsonToken afterValue(JsonToken token)
+    {
+        m_expect = m_stack.empty() ? Expect::done : Expect::commaOrEnd;
+        return token;
+    }
     bool scanString();
     bool scanEscape();
     bool scanUtf8();

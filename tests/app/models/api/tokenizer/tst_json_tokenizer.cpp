@@ -196,6 +196,63 @@ private Q_SLOTS:
         }
     }
 
+    // A string is scanned eight bytes at a time: the byte that ends its plain run is found at every
+    // place in a word, in a full word and among the last bytes of the text, which are short of one.
+    void stopByteAtEveryPlace_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("plain");
+        struct Stop {
+            const char *name;
+            QByteArray bytes;
+            QString decoded;
+            bool plain;
+            bool fails = false; // the string fails at the stop
+        };
+        const Stop stops[] = {
+            {"closing quote", "", QString(), true},
+            {"space", " ", QStringLiteral(" "), true},
+            {"exclamation mark", "!", QStringLiteral("!"), true},
+            {"number sign", "#", QStringLiteral("#"), true},
+            {"brackets", "[]", QStringLiteral("[]"), true},
+            {"tilde and delete", "~\x7F", QStringLiteral("~\x7F"), true},
+            {"escape", "\\n", QStringLiteral("\n"), false},
+            {"unicode escape", "\\u00e9", QStringLiteral("\u00e9"), false},
+            {"two-byte character", "\xC3\xA9", QStringLiteral("\u00e9"), false},
+            {"four-byte character", "\xF0\x9F\x98\x80", QStringLiteral("\U0001F600"), false},
+            {"unit separator", "\x1F", QString(), false, true},
+            {"NUL", QByteArray(1, '\0'), QString(), false, true},
+            {"continuation byte", "\x80", QString(), false, true},
+            {"stray byte", "\xFF", QString(), false, true},
+        };
+        for (const Stop &stop : stops) {
+            for (int before = 0; before < 18; ++before) {
+                for (const QByteArray &after : {QByteArray(), QByteArray("bcdefghij")}) {
+                    const QByteArray filler(before, 'a');
+                    const QString expected = stop.fails ? QStringLiteral("[ !%1").arg(2 + before)
+                                                        : QStringLiteral("[ s") + QLatin1StringView(filler) +
+                                                              stop.decoded + QLatin1StringView(after) +
+                                                              QStringLiteral(" ] $");
+                    QTest::addRow("%s after %d, %d after", stop.name, before, int(after.size()))
+                        << "[\"" + filler + stop.bytes + after + "\"]" << expected << stop.plain;
+                }
+            }
+        }
+    }
+
+    void stopByteAtEveryPlace()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, expected);
+        QFETCH(bool, plain);
+        QCOMPARE(tokensOf(text, JsonTokenizer::Mode::strict), expected);
+        JsonTokenizer tokens(text);
+        QCOMPARE(tokens.next(), JsonToken::beginArray);
+        if (tokens.next() == JsonToken::string)
+            QCOMPARE(tokens.string().plain, plain);
+    }
+
     // Skipping a value leaves the tokenizer after it, and the offsets cut the value's text out.
     void skipValue()
     {
