@@ -69,12 +69,14 @@ void ThreatStreamService::countEvent(const ThreatEvent &event)
 
 void ThreatStreamService::persistStats()
 {
-    // The store writes at once; a failed write keeps the in-memory counters going.
+    // Both counters in one write (a burst of events writes every tenth event); a failed write keeps
+    // the in-memory counters going.
     try {
         PreferenceStore &store = PreferenceStore::instance();
-        const bool wroteReceived = store.setInt(EventsReceivedKey, m_eventsReceived);
-        const bool wroteCritical = store.setInt(CriticalEventsKey, m_criticalEvents);
-        if (!wroteReceived || !wroteCritical) {
+        PreferenceStore::Batch batch = store.batch();
+        store.setInt(EventsReceivedKey, m_eventsReceived);
+        store.setInt(CriticalEventsKey, m_criticalEvents);
+        if (!batch.commit()) {
             qCDebug(lcThreatStream).noquote()
                 << "Error persisting stats: the preference file could not be written (" + store.filePath() +
                        ")";

@@ -15,6 +15,7 @@
 #include "providers/settings_provider.h"
 #include "screens/dashboard_screen.h"
 #include "screens/home/feature_drawer_entries.h"
+#include "screens/scan/scan_page.h"
 #include "services/api/kavandor_api_client.h"
 #include "widgets/dashboard/connection_indicator.h"
 #include "widgets/dashboard/dashboard_parts.h"
@@ -100,6 +101,17 @@ private:
         [&] { QTRY_VERIFY(screen->isInitialized()); }();
         [&] { QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded); }();
         return screen;
+    }
+
+    // Pushes the frames over the stream, waits until they all arrived and ends the provider's batch
+    // interval, so the events that waited for it are shown.
+    void sendFrames(const QStringList &frames)
+    {
+        const qint64 received = m_env.stream().eventsReceived() + frames.size();
+        for (const QString &frame : frames)
+            m_env.wsServer().sendText(frame);
+        QTRY_COMPARE(m_env.stream().eventsReceived(), received);
+        m_env.clock().advance(DashboardProvider::EventBatchInterval);
     }
 
     // Shows a navigator filled by `fill` over the gradient background at a phone-like and a desktop
@@ -227,8 +239,8 @@ private Q_SLOTS:
         QCOMPARE(textOf(feed, QStringLiteral("feedStatusText")), QStringLiteral("Live"));
         QVERIFY(shownTexts(feed).contains(QStringLiteral("Waiting for threat events...")));
 
-        m_env.wsServer().sendText(threatFrame(QStringLiteral("bad.example"), QStringLiteral("medium")));
-        m_env.wsServer().sendText(threatFrame(QStringLiteral("worse.example"), QStringLiteral("critical")));
+        sendFrames({threatFrame(QStringLiteral("bad.example"), QStringLiteral("medium")),
+                    threatFrame(QStringLiteral("worse.example"), QStringLiteral("critical"))});
         QTRY_COMPARE(eventValues(card(*screen, QStringLiteral("realtimeEventsWidget"))),
                      (QStringList{QStringLiteral("worse.example"), QStringLiteral("bad.example")}));
         feed = card(*screen, QStringLiteral("realtimeEventsWidget"));
@@ -323,21 +335,54 @@ private Q_SLOTS:
         navigator.pop();
         QTRY_COMPARE(navigator.routeCount(), 1);
 
-        // A scan that ran to its end brings a silent refresh; leaving early brings none.
+        // A scan that ran to its end brings a silent refresh; leaving early brings none. Meanwhile
+        // the card shows the scan running.
+        const auto scanButton = [&] {
+            return screen->findChild<DashButton *>(QStringLiteral("startScanButton"));
+        };
+        const auto protectionText = [&](const char *name) {
+            return textOf(card(*screen, QStringLiteral("protectionStatusCard")), QString::fromLatin1(name));
+        };
+        const QString backendLine = protectionText("lastScanLabel"); // the backend's last scan
+        QVERIFY(backendLine.startsWith(QStringLiteral("Last scan: ")));
+        QVERIFY(backendLine != QStringLiteral("Last scan: Just now"));
         screen->setScanPage([] { return new StandInPage(QStringLiteral("scanning")); });
         const int before = m_env.backend().count("GET", DashboardStatsPath);
         auto early = screen->navigateToScan();
         QTRY_COMPARE(navigator.topRouteName(), QStringLiteral("scanning"));
+        QCOMPARE(scanButton()->label(), QStringLiteral("Scanning..."));
+        QVERIFY(!scanButton()->isEnabled());
         navigator.pop();
         await(early);
         QTest::qWait(100);
         QCOMPARE(m_env.backend().count("GET", DashboardStatsPath), before);
+        QCOMPARE(scanButton()->label(), QStringLiteral("Start Scan"));
+        QVERIFY(scanButton()->isEnabled());
+        QCOMPARE(protectionText("lastScanLabel"), backendLine);
 
+        // The backend still answers its older last scan: the page keeps the one that just ended,
+        // with what it found.
+        m_env.clock().advance(5min);
         auto completed = screen->navigateToScan();
         QTRY_COMPARE(navigator.topRouteName(), QStringLiteral("scanning"));
-        navigator.pop(QVariant(QStringLiteral("scan result")));
+        ScanResult result;
+        result.threats = {QVariantMap{{QStringLiteral("severity"), QStringLiteral("HIGH")}}};
+        navigator.pop(QVariant::fromValue(result));
         await(completed);
         QTRY_COMPARE(m_env.backend().count("GET", DashboardStatsPath), before + 1);
+        QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
+        QCOMPARE(scanButton()->label(), QStringLiteral("Start Scan"));
+        QCOMPARE(protectionText("lastScanLabel"), QStringLiteral("Last scan: Just now"));
+        QCOMPARE(protectionText("lastScanResultLabel"), QStringLiteral("1 threat found"));
+
+        // A page that closes with a result of another kind: the time only.
+        auto other = screen->navigateToScan();
+        QTRY_COMPARE(navigator.topRouteName(), QStringLiteral("scanning"));
+        navigator.pop(QVariant(QStringLiteral("scan result")));
+        await(other);
+        QTRY_COMPARE(m_env.backend().count("GET", DashboardStatsPath), before + 2);
+        QCOMPARE(protectionText("lastScanLabel"), QStringLiteral("Last scan: Just now"));
+        QCOMPARE(protectionText("lastScanResultLabel"), QStringLiteral("<none>"));
     }
 
     void settingsAndResume()
@@ -436,9 +481,8 @@ private Q_SLOTS:
             navigator.setHome(screen);
             QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
             QTRY_COMPARE(screen->provider().connectionState(), WebSocketState::connected);
-            m_env.wsServer().sendText(
-                threatFrame(QStringLiteral("login-verify.example"), QStringLiteral("critical")));
-            m_env.wsServer().sendText(threatFrame(QStringLiteral("203.0.113.9"), QStringLiteral("low")));
+            sendFrames({threatFrame(QStringLiteral("login-verify.example"), QStringLiteral("critical")),
+                        threatFrame(QStringLiteral("203.0.113.9"), QStringLiteral("low"))});
             QTRY_COMPARE(screen->provider().realtimeEvents().size(), 2);
             QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
         });
