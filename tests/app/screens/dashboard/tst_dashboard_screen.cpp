@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QJsonArray>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -362,7 +363,7 @@ private Q_SLOTS:
 
         // The backend still answers its older last scan: the page keeps the one that just ended,
         // with what it found.
-        m_env.clock().advance(5min);
+        m_env.clock().advance(2min); // within the refresh period
         auto completed = screen->navigateToScan();
         QTRY_COMPARE(navigator.topRouteName(), QStringLiteral("scanning"));
         ScanResult result;
@@ -383,6 +384,57 @@ private Q_SLOTS:
         QTRY_COMPARE(m_env.backend().count("GET", DashboardStatsPath), before + 2);
         QCOMPARE(protectionText("lastScanLabel"), QStringLiteral("Last scan: Just now"));
         QCOMPARE(protectionText("lastScanResultLabel"), QStringLiteral("<none>"));
+    }
+
+    // Texts from the backend wrap or are cut where they must and never widen the page: a
+    // 5,000-character word in an alert and in a live event, at 420 pixels.
+    void longTextsNeverWidenThePage()
+    {
+        m_env.startRealtime(true);
+        const QString word(5000, QLatin1Char('w'));
+        QJsonObject summary =
+            RealtimeBackendFixture::dashboardSample(QStringLiteral("dashboard_summary.json"));
+        QJsonArray alerts = summary.value(QStringLiteral("recent_alerts")).toArray();
+        QJsonObject alert = alerts.at(0).toObject();
+        alert.insert(QStringLiteral("title"), word);
+        alert.insert(QStringLiteral("description"), word);
+        alert.insert(QStringLiteral("category"), word);
+        alerts.replace(0, alert);
+        summary.insert(QStringLiteral("recent_alerts"), alerts);
+        QJsonObject health = summary.value(QStringLiteral("device_health")).toObject();
+        health.insert(QStringLiteral("issues"), QJsonArray{word});
+        summary.insert(QStringLiteral("device_health"), health);
+        m_env.serveDashboardSamples(summary);
+
+        Navigator navigator;
+        navigator.resize(420, 860);
+        auto *screen = new DashboardScreen;
+        navigator.setHome(screen);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
+        QTRY_COMPARE(screen->provider().connectionState(), WebSocketState::connected);
+        sendFrames({QStringLiteral(R"({"type":"threat","data":{"type":"%1","value":"%1","severity":"high",)"
+                                   R"("description":"%1"}})")
+                        .arg(word)});
+        QTRY_VERIFY(!eventValues(screen).isEmpty());
+        QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
+        QTest::qWait(50);
+
+        QScrollArea *scroll = screen->scrollArea();
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+        QVERIFY2(
+            scroll->widget()->width() <= scroll->viewport()->width(),
+            qPrintable(
+                QStringLiteral("%1 > %2").arg(scroll->widget()->width()).arg(scroll->viewport()->width())));
+        QVERIFY(screen->width() <= 420);
+        for (const char *name : {"protectionStatusCard", "threatStatsCard", "recentAlertsWidget",
+                                 "realtimeEventsWidget", "deviceHealthCard"}) {
+            const QWidget *shown = card(*screen, QString::fromLatin1(name));
+            QVERIFY2(shown, name);
+            const QRect inViewport(shown->mapTo(scroll->viewport(), QPoint(0, 0)), shown->size());
+            QVERIFY2(inViewport.right() < scroll->viewport()->width(), name);
+        }
     }
 
     void settingsAndResume()
