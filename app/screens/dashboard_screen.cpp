@@ -307,11 +307,10 @@ void DashboardScreen::update(DashboardParts parts)
             index += m_slots[slot] ? 1 : 0;
             continue;
         }
-        if (!replaced) {
-            m_content->setUpdatesEnabled(false);
-            replaced = true;
-        }
+        replaced = true;
+        QRect place; // where the new card shows until the column lays it out
         if (QWidget *old = std::exchange(m_slots[slot], nullptr)) {
+            place = old->geometry();
             // Out of the tree at once (a tap on it may still be on the stack: deleted later).
             m_column->removeWidget(old);
             old->hide();
@@ -319,13 +318,21 @@ void DashboardScreen::update(DashboardParts parts)
             old->deleteLater();
         }
         if (QWidget *card = build(Slot(slot))) {
+            // Not at the column's top left, which would repaint the cards seen there.
+            if (place.isValid())
+                card->setGeometry(place);
             m_slots[slot] = card;
             m_column->insertWidget(index++, card);
+            // On a page already up, shown now: the column would otherwise be laid out once without
+            // it (so taller cards for a turn, and the whole page repainted twice).
+            if (m_content->isVisible())
+                card->setVisible(true);
         }
     }
+    // Updates stay on: nothing is painted before this returns, and turning them back on would
+    // repaint the whole page rather than the cards made anew.
     if (!replaced)
         return;
-    m_content->setUpdatesEnabled(true);
     // Keep the reader's place once the new cards are laid out.
     QTimer::singleShot(0, this, [this, scrolled] { m_scroll->verticalScrollBar()->setValue(scrolled); });
 }

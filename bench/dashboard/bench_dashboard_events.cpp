@@ -4,6 +4,7 @@
 //
 // BM_DashboardEventEachSecond: one event, then a second of the clock and the event loop run until it
 //   is idle (layout and painting included), 1,000 times: the time per event at one event a second.
+// BM_DashboardIdleSecond: the same second and event loop without an event, 1,000 times.
 // BM_DashboardEventFlood: 1,000 events handed over at once, then a second and the event loop: the
 //   time per event of a burst.
 // The events are of low, medium and informational severity, so no refresh of the backend answers
@@ -167,6 +168,12 @@ QString frame(int index)
     settle();
 }
 
+[[gnu::noinline]] void idleSecond(Environment &env)
+{
+    env.clock().advance(1s);
+    settle();
+}
+
 [[gnu::noinline]] void feedBurst(Environment &env, const QList<QString> &texts)
 {
     for (const QString &text : texts)
@@ -190,6 +197,15 @@ void BM_DashboardEventEachSecond(benchmark::State &state)
 }
 // 1,000 events in 1,000 simulated seconds: three silent refreshes of the 300 s timer fall inside.
 BENCHMARK(BM_DashboardEventEachSecond)->Iterations(kEvents)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+
+// The same second without an event: what the page costs while nothing arrives.
+void BM_DashboardIdleSecond(benchmark::State &state)
+{
+    Environment env;
+    for (auto _ : state)
+        idleSecond(env);
+}
+BENCHMARK(BM_DashboardIdleSecond)->Iterations(kEvents)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 
 void BM_DashboardEventFlood(benchmark::State &state)
 {
