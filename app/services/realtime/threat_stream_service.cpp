@@ -5,6 +5,7 @@
 #include "services/realtime/realtime_log.h"
 
 #include <exception>
+#include <utility>
 
 namespace kav::app {
 
@@ -64,7 +65,25 @@ void ThreatStreamService::countEvent(const ThreatEvent &event)
     if (event.severity == SeverityLevel::critical || event.severity == SeverityLevel::high)
         ++m_criticalEvents;
     if (m_eventsReceived % PersistEvery == 0)
-        persistStats();
+        persistSoon();
+}
+
+void ThreatStreamService::persistSoon()
+{
+    if (!m_persistTimer) {
+        m_persistTimer = Clock::instance().createTimer(this);
+        m_persistTimer->setSingleShot(true);
+        QObject::connect(m_persistTimer, &ClockTimer::timeout, this, [this] {
+            if (std::exchange(m_persistDue, false))
+                persistSoon();
+        });
+    }
+    if (m_persistTimer->isActive()) {
+        m_persistDue = true; // a burst of events: written once the interval ends
+        return;
+    }
+    persistStats();
+    m_persistTimer->start(PersistInterval);
 }
 
 void ThreatStreamService::persistStats()
