@@ -14,16 +14,43 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace kav::app {
 
 namespace {
 
-QCoro::Task<QList<RecentAlert>> fetchRecentAlerts(bool forceRefresh)
+bool isSevere(const ThreatEvent &event)
 {
-    const std::optional<DashboardSummary> summary = co_await softFetch(
-        KavandorApiClient::instance().getDashboardSummary(forceRefresh), "Failed to fetch recent alerts: ");
-    co_return summary ? summary->recentAlerts : QList<RecentAlert>{};
+    return event.severity == SeverityLevel::critical || event.severity == SeverityLevel::high;
+}
+
+// What each card of the dashboard reads, as the parts compare them.
+std::optional<ProtectionOverview> protectionOf(const std::optional<DashboardSummary> &summary)
+{
+    return summary ? std::optional<ProtectionOverview>(summary->protection) : std::nullopt;
+}
+
+std::optional<ThreatOverview> threatsOf(const std::optional<DashboardSummary> &summary)
+{
+    return summary ? std::optional<ThreatOverview>(summary->threats) : std::nullopt;
+}
+
+std::optional<DeviceHealthStatus> healthOf(const std::optional<DashboardSummary> &summary)
+{
+    return summary ? summary->deviceHealth : std::nullopt;
+}
+
+// "You're protected — no threats found", "No threats found in the checks we ran", "2 threats found".
+QString scanResultText(const ScanResult &result)
+{
+    const qsizetype found = result.threats.size();
+    if (found > 0)
+        return QString::number(found) +
+               (found == 1 ? QStringLiteral(" threat found") : QStringLiteral(" threats found"));
+    if (!result.notRun.isEmpty())
+        return QStringLiteral("No threats found in the checks we ran");
+    return QStringLiteral("You're protected \u2014 no threats found");
 }
 
 } // namespace
@@ -102,35 +129,48 @@ QCoro::Task<> DashboardProvider::refresh(bool silent)
     if (silent)
         m_silentRunning = true;
     else
-        Q_EMIT changed();
+        notify(DashboardPart::loadState);
 
-    // Started together (a task runs as soon as it is created), then awaited one by one.
+    // Started together (a task runs as soon as it is created), then awaited one by one. The recent
+    // alerts come with the summary: one request serves both.
     KavandorApiClient &api = KavandorApiClient::instance();
     auto summaryTask = softFetch(api.getDashboardSummary(silent), "Failed to fetch dashboard summary: ");
     auto statsTask = softFetch(api.getStats(silent), "Failed to fetch threat stats: ");
     auto protectionTask = softFetch(api.getProtectionStatus(silent), "Failed to fetch protection status: ");
-    auto alertsTask = fetchRecentAlerts(silent);
     std::optional<DashboardSummary> summary = co_await summaryTask;
     std::optional<ThreatStats> stats = co_await statsTask;
     std::optional<ProtectionStatus> protection = co_await protectionTask;
-    QList<RecentAlert> alerts = co_await alertsTask;
 
     if (!self)
         co_return;
+    DashboardParts parts = silent ? DashboardParts() : DashboardParts(DashboardPart::loadState);
     try {
+        QList<RecentAlert> alerts = summary ? summary->recentAlerts : QList<RecentAlert>{};
+        if (protectionOf(summary) != protectionOf(m_summary) || protection != m_protectionStatus)
+            parts |= DashboardPart::protection;
+        if (stats != m_stats || threatsOf(summary) != threatsOf(m_summary))
+            parts |= DashboardPart::threats;
+        if (summary.has_value() != m_summary.has_value() || alerts != m_recentAlerts)
+            parts |= DashboardPart::alerts;
+        if (healthOf(summary) != healthOf(m_summary))
+            parts |= DashboardPart::deviceHealth;
+        const QDateTime now = Clock::instance().now();
+        if (m_lastRefresh != now)
+            parts |= DashboardPart::refreshTime;
         m_summary = std::move(summary);
         m_stats = std::move(stats);
         m_protectionStatus = std::move(protection);
         m_recentAlerts = std::move(alerts);
         m_loadState = DashboardLoadState::loaded;
-        m_lastRefresh = Clock::instance().now();
+        m_lastRefresh = now;
     } catch (...) {
         m_loadState = DashboardLoadState::error;
+        parts = kAllDashboardParts;
         logFailure("Dashboard refresh error: ", std::current_exception());
     }
     if (silent)
         m_silentRunning = false;
-    Q_EMIT changed();
+    notify(parts);
 
     if (self && silent && m_silentQueued) {
         m_silentQueued = false;
@@ -158,7 +198,7 @@ QCoro::Task<> DashboardProvider::markAlertAsRead(QString alertId)
     QList<RecentAlert> marked = m_recentAlerts;
     marked[found - m_recentAlerts.cbegin()].isRead = true;
     m_recentAlerts = std::move(marked);
-    Q_EMIT changed();
+    notify(DashboardPart::alerts);
 
     try {
         co_await KavandorApiClient::instance().markAlertAsRead(alertId);
@@ -236,24 +276,85 @@ bool DashboardProvider::isRefreshTimerActive() const
     return m_refreshTimer && m_refreshTimer->isActive();
 }
 
+void DashboardProvider::notify(DashboardParts parts)
+{
+    Q_EMIT partsChanged(parts);
+    Q_EMIT changed();
+}
+
 void DashboardProvider::onEvent(const ThreatEvent &event)
 {
+    if (m_pendingEvents.size() >= MaxPendingEvents) {
+        m_pendingEvents.removeFirst(); // it would fall out of the feed at once
+        ++m_droppedEvents;
+    }
+    m_pendingEvents.append(event);
+    m_pendingSevere = m_pendingSevere || isSevere(event);
+
+    if (!m_batchTimer) {
+        m_batchTimer = Clock::instance().createTimer(this);
+        m_batchTimer->setSingleShot(true);
+        QObject::connect(m_batchTimer, &ClockTimer::timeout, this, &DashboardProvider::applyPendingEvents);
+    }
+    if (!m_batchTimer->isActive())
+        applyPendingEvents();
+}
+
+void DashboardProvider::applyPendingEvents()
+{
+    if (m_pendingEvents.isEmpty())
+        return; // a quiet interval: the next event is shown at once
+
     QList<ThreatEvent> events;
     events.reserve(MaxRealtimeEvents);
-    events.append(event);
-    events.append(
-        m_realtimeEvents.first(std::min<qsizetype>(m_realtimeEvents.size(), MaxRealtimeEvents - 1)));
+    for (auto it = m_pendingEvents.crbegin(); it != m_pendingEvents.crend(); ++it)
+        events.append(*it);
+    events.append(m_realtimeEvents.first(
+        std::min<qsizetype>(m_realtimeEvents.size(), MaxRealtimeEvents - events.size())));
     m_realtimeEvents = std::move(events);
+    m_pendingEvents.clear();
+    const bool severe = std::exchange(m_pendingSevere, false);
 
-    if (event.severity == SeverityLevel::critical || event.severity == SeverityLevel::high)
+    m_batchTimer->start(EventBatchInterval);
+    if (severe)
         startSilentRefresh();
-    Q_EMIT changed();
+    notify(DashboardPart::events);
 }
 
 void DashboardProvider::onState(WebSocketState state)
 {
     m_connectionState = state;
-    Q_EMIT changed();
+    notify(DashboardPart::connection);
+}
+
+void DashboardProvider::scanStarted()
+{
+    m_scanRunning = true;
+    notify(DashboardPart::scan);
+}
+
+void DashboardProvider::scanFinished(std::optional<ScanResult> result, bool completed)
+{
+    m_scanRunning = false;
+    if (completed) {
+        m_localLastScan = Clock::instance().now();
+        m_lastScanResult = result ? std::optional<QString>(scanResultText(*result)) : std::nullopt;
+    }
+    notify(DashboardPart::scan);
+    if (completed)
+        startSilentRefresh();
+}
+
+std::optional<QDateTime> DashboardProvider::lastScanTime() const
+{
+    std::optional<QDateTime> backend;
+    if (m_summary)
+        backend = m_summary->protection.lastScan;
+    if (!m_localLastScan)
+        return backend;
+    if (!backend)
+        return m_localLastScan;
+    return std::max(*backend, *m_localLastScan);
 }
 
 void DashboardProvider::startRefreshTimer()

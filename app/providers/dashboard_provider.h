@@ -15,6 +15,7 @@
 // queued and runs once after it (a burst of live events costs at most one further round of requests).
 // Visible refreshes (first load, pull-to-refresh) may be served from the cache.
 #include "models/api/dashboard_models.h"
+#include "models/security/scan_finding.h"
 #include "services/realtime/connection_health.h"
 #include "services/realtime/threat_event.h"
 #include "services/realtime/websocket_state.h"
@@ -36,6 +37,22 @@ class ConnectionManager;
 // In this order.
 enum class DashboardLoadState { initial, loading, loaded, error, refreshing };
 
+// The parts of the provider's state a notification may have changed.
+enum class DashboardPart : unsigned {
+    loadState = 1u << 0,    // a visible refresh started or ended
+    protection = 1u << 1,   // the summary's protection section or the protection status
+    threats = 1u << 2,      // the statistics or the summary's threat section
+    alerts = 1u << 3,       // the recent alerts, or whether they are known
+    deviceHealth = 1u << 4, // the summary's device health
+    refreshTime = 1u << 5,  // the time of the last refresh
+    events = 1u << 6,       // the live events
+    connection = 1u << 7,   // the realtime link's state
+    scan = 1u << 8,         // the dashboard's own device scan
+};
+Q_DECLARE_FLAGS(DashboardParts, DashboardPart)
+Q_DECLARE_OPERATORS_FOR_FLAGS(DashboardParts)
+inline constexpr DashboardParts kAllDashboardParts = DashboardParts::fromInt(0x1ff);
+
 // "DashboardLoadState." followed by the member's name.
 QString dashboardLoadStateText(DashboardLoadState state);
 
@@ -43,6 +60,8 @@ class DashboardProvider : public QObject {
     Q_OBJECT
 public:
     static constexpr int MaxRealtimeEvents = 20;
+    static constexpr int MaxPendingEvents = MaxRealtimeEvents;
+    static constexpr std::chrono::milliseconds EventBatchInterval{250};
     static constexpr std::chrono::milliseconds RefreshInterval{300000};
 
     // No request, subscription or timer yet.
@@ -73,6 +92,10 @@ public:
     // Copies: a list handed out never changes under its reader.
     QList<RecentAlert> recentAlerts() const { return m_recentAlerts; }
     QList<ThreatEvent> realtimeEvents() const { return m_realtimeEvents; } // newest first
+    // Live events received but not shown yet (at most MaxPendingEvents), and how many were passed
+    // over because newer ones filled the queue.
+    int pendingEventCount() const { return int(m_pendingEvents.size()); }
+    qint64 droppedEventCount() const { return m_droppedEvents; }
     // A fresh snapshot from the connection manager.
     ConnectionHealth connectionHealth() const;
     // "Just now", "5m ago", ... since the last successful refresh; none before the first one.
@@ -90,11 +113,28 @@ public:
 
     bool isRefreshTimerActive() const;
 
+    // The device scan started from the dashboard: running from scanStarted() until scanFinished().
+    // A scan that ran to its end brings its result (or only its end, when the page that showed it
+    // gave no result of its own) and a silent refresh; none means it was left early or could not run.
+    void scanStarted();
+    void scanFinished(std::optional<ScanResult> result, bool completed);
+    bool isScanRunning() const { return m_scanRunning; }
+    // The later of the backend's last scan and the end of the latest scan run here; none without
+    // either.
+    std::optional<QDateTime> lastScanTime() const;
+    // What the latest scan run here found ("2 threats found", ...); none before one ended with its
+    // result.
+    std::optional<QString> lastScanResult() const { return m_lastScanResult; }
+
 Q_SIGNALS:
+    // What the next changed() changes.
+    void partsChanged(kav::app::DashboardParts parts);
     void changed();
 
 private:
+    void notify(DashboardParts parts);
     void onEvent(const ThreatEvent &event);
+    void applyPendingEvents();
     void onState(WebSocketState state);
     void startRefreshTimer();
     void stopRefreshTimer();
@@ -107,6 +147,13 @@ private:
     std::optional<ProtectionStatus> m_protectionStatus;
     QList<RecentAlert> m_recentAlerts;
     QList<ThreatEvent> m_realtimeEvents;
+    QList<ThreatEvent> m_pendingEvents; // oldest first
+    bool m_pendingSevere = false;
+    qint64 m_droppedEvents = 0;
+    ClockTimer *m_batchTimer = nullptr; // runs for EventBatchInterval after each shown batch
+    bool m_scanRunning = false;
+    std::optional<QDateTime> m_localLastScan;
+    std::optional<QString> m_lastScanResult;
     QMetaObject::Connection m_eventSubscription;
     QMetaObject::Connection m_stateSubscription;
     WebSocketState m_connectionState = WebSocketState::disconnected;

@@ -12,9 +12,9 @@
 #include "presentation/widgets/glass_page.h"
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/spinner.h"
-#include "providers/dashboard_provider.h"
 #include "providers/provider_registry.h"
 #include "providers/settings_provider.h"
+#include "screens/scan/scan_page.h"
 #include "screens/settings/settings_screen.h"
 #include "widgets/dashboard/connection_indicator.h"
 #include "widgets/dashboard/dashboard_parts.h"
@@ -244,7 +244,7 @@ DashboardScreen::DashboardScreen(QWidget *parent)
                 icon->setColor(mutedInk());
         }
         if (m_initialized)
-            rebuild();
+            update(kAllDashboardParts);
     });
 
     startDetached(initDashboard(), "Dashboard initialisation");
@@ -267,15 +267,15 @@ QCoro::Task<> DashboardScreen::initDashboard()
         co_return;
     m_initialized = true;
     m_pullRefresh->setEnabled(true);
-    connect(provider, &DashboardProvider::changed, this, &DashboardScreen::onProviderChanged);
-    rebuild();
+    connect(provider, &DashboardProvider::partsChanged, this, &DashboardScreen::onPartsChanged);
+    update(kAllDashboardParts);
     m_stack->setCurrentWidget(m_scroll);
 }
 
-void DashboardScreen::onProviderChanged()
+void DashboardScreen::onPartsChanged(DashboardParts parts)
 {
     if (m_initialized)
-        rebuild();
+        update(parts);
 }
 
 void DashboardScreen::onApplicationStateChanged(Qt::ApplicationState state)
@@ -286,70 +286,118 @@ void DashboardScreen::onApplicationStateChanged(Qt::ApplicationState state)
         startDetached(m_provider->refresh(true), "Dashboard silent refresh");
 }
 
-void DashboardScreen::rebuild()
+void DashboardScreen::update(DashboardParts parts)
 {
+    // The parts each card shows.
+    static constexpr std::array<DashboardParts::Int, SlotCount> shows{
+        DashboardParts::Int(DashboardPart::connection),
+        DashboardParts::Int(DashboardPart::loadState) | DashboardParts::Int(DashboardPart::protection) |
+            DashboardParts::Int(DashboardPart::scan),
+        DashboardParts::Int(DashboardPart::loadState) | DashboardParts::Int(DashboardPart::threats),
+        DashboardParts::Int(DashboardPart::loadState) | DashboardParts::Int(DashboardPart::alerts),
+        DashboardParts::Int(DashboardPart::events) | DashboardParts::Int(DashboardPart::connection),
+        DashboardParts::Int(DashboardPart::loadState) | DashboardParts::Int(DashboardPart::deviceHealth),
+        DashboardParts::Int(DashboardPart::refreshTime),
+    };
     const int scrolled = m_scroll->verticalScrollBar()->value();
-    m_content->setUpdatesEnabled(false);
-    while (QLayoutItem *item = m_column->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            // Out of the tree at once (a tap on it may still be on the stack: deleted later).
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
+    bool replaced = false;
+    int index = 0; // where the slot's card sits in the column
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        if (!(parts.toInt() & shows[slot])) {
+            index += m_slots[slot] ? 1 : 0;
+            continue;
         }
-        delete item;
+        replaced = true;
+        QRect place; // where the new card shows until the column lays it out
+        if (QWidget *old = std::exchange(m_slots[slot], nullptr)) {
+            place = old->geometry();
+            // Out of the tree at once (a tap on it may still be on the stack: deleted later).
+            m_column->removeWidget(old);
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
+        if (QWidget *card = build(Slot(slot))) {
+            // Not at the column's top left, which would repaint the cards seen there.
+            if (place.isValid())
+                card->setGeometry(place);
+            m_slots[slot] = card;
+            m_column->insertWidget(index++, card);
+            // On a page already up, shown now: the column would otherwise be laid out once without
+            // it (so taller cards for a turn, and the whole page repainted twice).
+            if (m_content->isVisible())
+                card->setVisible(true);
+        }
     }
-    m_banner = nullptr;
-
-    DashboardProvider &p = *m_provider;
-    const std::optional<DashboardSummary> &summary = p.summary();
-    const bool busy = p.isLoading();
-    QPointer<DashboardScreen> self(this);
-
-    if (p.connectionState() != WebSocketState::connected) {
-        const ConnectionHealth health = p.connectionHealth();
-        m_banner = new ConnectionBanner(connectionBannerLook(health.hasNetwork, p.connectionState()), [this] {
-            startDetached(m_provider->connectRealtime(), "Dashboard connect");
-        });
-        m_column->addWidget(m_banner);
-    }
-
-    m_column->addWidget(new ProtectionStatusCard(
-        summary ? std::optional<ProtectionOverview>(summary->protection) : std::nullopt, p.protectionStatus(),
-        busy, [self] {
-            if (self)
-                startDetached(self->navigateToScan(), "Dashboard scan");
-        }));
-    m_column->addWidget(new ThreatStatsCard(
-        p.stats(), summary ? std::optional<ThreatOverview>(summary->threats) : std::nullopt, busy, [self] {
-            if (self)
-                self->openAnalytics();
-        }));
-    // The alerts come with the summary: without it they are unknown, not none.
-    m_column->addWidget(new RecentAlertsWidget(
-        summary ? std::optional<QList<RecentAlert>>(p.recentAlerts()) : std::nullopt, busy,
-        [self](const QString &id) {
-            if (self)
-                startDetached(self->m_provider->markAlertAsRead(id), "Dashboard mark alert read");
-        }));
-    m_column->addWidget(new RealtimeEventsWidget(
-        p.realtimeEvents(), p.connectionState() == WebSocketState::connected, [self] {
-            if (self)
-                startDetached(self->m_provider->connectRealtime(), "Dashboard connect");
-        }));
-    m_column->addWidget(new DeviceHealthCard(summary ? summary->deviceHealth : std::nullopt, busy));
-
-    if (const std::optional<QString> since = p.timeSinceRefresh()) {
-        auto *updated =
-            new TextLabel(QStringLiteral("Updated ") + *since, BrandText::body(TypeSize::label, mutedInk()));
-        updated->setObjectName(QStringLiteral("updatedLine"));
-        updated->setAlignment(Qt::AlignCenter);
-        m_column->addWidget(updated);
-    }
-
-    m_content->setUpdatesEnabled(true);
+    // Updates stay on: nothing is painted before this returns, and turning them back on would
+    // repaint the whole page rather than the cards made anew.
+    if (!replaced)
+        return;
     // Keep the reader's place once the new cards are laid out.
     QTimer::singleShot(0, this, [this, scrolled] { m_scroll->verticalScrollBar()->setValue(scrolled); });
+}
+
+QWidget *DashboardScreen::build(Slot slot)
+{
+    DashboardProvider &p = *m_provider;
+    const std::optional<DashboardSummary> &summary = p.summary();
+    // A silent refresh keeps the cards as they are until its answers are in.
+    const bool busy = p.loadState() == DashboardLoadState::loading;
+    QPointer<DashboardScreen> self(this);
+
+    switch (slot) {
+    case BannerSlot:
+        if (p.connectionState() == WebSocketState::connected) {
+            m_banner = nullptr;
+            return nullptr;
+        }
+        m_banner = new ConnectionBanner(
+            connectionBannerLook(p.connectionHealth().hasNetwork, p.connectionState()),
+            [this] { startDetached(m_provider->connectRealtime(), "Dashboard connect"); });
+        return m_banner;
+    case ProtectionSlot:
+        return new ProtectionStatusCard(
+            summary ? std::optional<ProtectionOverview>(summary->protection) : std::nullopt,
+            p.protectionStatus(), busy, {p.isScanRunning(), p.lastScanTime(), p.lastScanResult()}, [self] {
+                if (self)
+                    startDetached(self->navigateToScan(), "Dashboard scan");
+            });
+    case ThreatsSlot:
+        return new ThreatStatsCard(p.stats(),
+                                   summary ? std::optional<ThreatOverview>(summary->threats) : std::nullopt,
+                                   busy, [self] {
+                                       if (self)
+                                           self->openAnalytics();
+                                   });
+    case AlertsSlot:
+        // The alerts come with the summary: without it they are unknown, not none.
+        return new RecentAlertsWidget(
+            summary ? std::optional<QList<RecentAlert>>(p.recentAlerts()) : std::nullopt, busy,
+            [self](const QString &id) {
+                if (self)
+                    startDetached(self->m_provider->markAlertAsRead(id), "Dashboard mark alert read");
+            });
+    case EventsSlot:
+        return new RealtimeEventsWidget(
+            p.realtimeEvents(), p.connectionState() == WebSocketState::connected, [self] {
+                if (self)
+                    startDetached(self->m_provider->connectRealtime(), "Dashboard connect");
+            });
+    case HealthSlot:
+        return new DeviceHealthCard(summary ? summary->deviceHealth : std::nullopt, busy);
+    case UpdatedSlot:
+        if (const std::optional<QString> since = p.timeSinceRefresh()) {
+            auto *updated = new TextLabel(QStringLiteral("Updated ") + *since,
+                                          BrandText::body(TypeSize::label, mutedInk()));
+            updated->setObjectName(QStringLiteral("updatedLine"));
+            updated->setAlignment(Qt::AlignCenter);
+            return updated;
+        }
+        return nullptr;
+    case SlotCount:
+        break;
+    }
+    return nullptr;
 }
 
 QCoro::Task<> DashboardScreen::showConnectionSheet()
@@ -405,12 +453,16 @@ QCoro::Task<> DashboardScreen::navigateToScan()
     QWidget *page = m_scanPage();
     if (!page)
         co_return;
+    m_provider->scanStarted();
     RouteValue result = co_await navigator->pushForResult(page);
     if (!self)
         co_return;
     // A completed scan pops the page with its result; leaving early brings nothing back.
-    if (result && result->isValid())
-        startDetached(m_provider->refresh(true), "Dashboard silent refresh");
+    const bool completed = result && result->isValid();
+    std::optional<ScanResult> found;
+    if (completed && result->canConvert<ScanResult>())
+        found = result->value<ScanResult>();
+    m_provider->scanFinished(std::move(found), completed);
 }
 
 QCoro::Task<> DashboardScreen::pullToRefresh()

@@ -3,10 +3,12 @@
 // verdict, threat-intelligence counters, recent alerts, the live threat feed, device health), with a
 // banner while the realtime stream is not connected and a connection sheet in the header.
 //
-// The page creates its provider with itself, initialises it, re-renders whenever it notifies and
-// deletes it with itself (the shared realtime connection stays open). Pulling the list down past its
+// The page creates its provider with itself, initialises it and deletes it with itself (the shared
+// realtime connection stays open). Each notification makes anew only the cards that show a changed
+// part (a live event: the feed; the link's state: the banner and the feed). Pulling the list down past its
 // top (mouse wheel, drag) or pressing F5 / Ctrl+R refreshes.
 #include "presentation/widgets/pressable.h"
+#include "providers/dashboard_provider.h"
 #include "services/realtime/connection_health.h"
 #include "services/realtime/websocket_state.h"
 
@@ -16,6 +18,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,7 +30,6 @@ class QVBoxLayout;
 
 namespace kav::app {
 
-class DashboardProvider;
 class GlassPage;
 class PullToRefresh;
 
@@ -105,15 +107,30 @@ public:
     void openSettings();
     // The pull-to-refresh action: a visible refresh, awaited.
     QCoro::Task<> pullToRefresh();
-    // "Start Scan": the scanning page, then a silent refresh when a scan completed.
+    // "Start Scan": the scanning page, shown on the card as running meanwhile; a scan that
+    // completed updates the last scan and its result, and brings a silent refresh.
     QCoro::Task<> navigateToScan();
     void openAnalytics();
 
 private:
     QCoro::Task<> initDashboard();
-    void onProviderChanged();
+    // The cards in page order; a slot may be empty (the banner while connected).
+    enum Slot {
+        BannerSlot,
+        ProtectionSlot,
+        ThreatsSlot,
+        AlertsSlot,
+        EventsSlot,
+        HealthSlot,
+        UpdatedSlot,
+        SlotCount
+    };
+
+    void onPartsChanged(DashboardParts parts);
     void onApplicationStateChanged(Qt::ApplicationState state);
-    void rebuild();
+    // Makes anew the cards showing any of `parts`, in place, keeping the reader's place.
+    void update(DashboardParts parts);
+    QWidget *build(Slot slot);
 
     std::unique_ptr<DashboardProvider> m_provider;
     bool m_initialized = false;
@@ -125,6 +142,7 @@ private:
     QWidget *m_content = nullptr;
     QVBoxLayout *m_column = nullptr;
     QPointer<ConnectionBanner> m_banner;
+    std::array<QWidget *, SlotCount> m_slots{};
     PullToRefresh *m_pullRefresh = nullptr;
     Qt::ApplicationState m_appState;
 };

@@ -26,6 +26,8 @@ struct FeatureStatus {
 
     static FeatureStatus unknown() { return {}; }
     static FeatureStatus fromJson(const QJsonObject &json);
+
+    bool operator==(const FeatureStatus &) const = default;
 };
 
 // The summary's "protection" section.
@@ -43,6 +45,8 @@ struct ProtectionOverview {
     // feature unknown, lastScan now.
     static ProtectionOverview unavailable();
     static ProtectionOverview fromJson(const QJsonObject &json);
+
+    bool operator==(const ProtectionOverview &) const = default;
 };
 
 // Built from the summary's "threats" and "activity" sections.
@@ -55,6 +59,8 @@ struct ThreatOverview {
     // Either section may be absent.
     static ThreatOverview fromJson(const std::optional<QJsonObject> &threats,
                                    const std::optional<QJsonObject> &activity);
+
+    bool operator==(const ThreatOverview &) const = default;
 };
 
 // The summary's "device_health" section.
@@ -70,6 +76,8 @@ struct DeviceHealthStatus {
 
     bool hasIssues() const { return !issues.isEmpty(); }
     static DeviceHealthStatus fromJson(const QJsonObject &json);
+
+    bool operator==(const DeviceHealthStatus &) const = default;
 };
 
 // One entry of the summary's "recent_alerts".
@@ -83,6 +91,8 @@ struct RecentAlert {
     bool isRead = false;
 
     static RecentAlert fromJson(const QJsonObject &json);
+
+    bool operator==(const RecentAlert &) const = default;
 };
 
 // Answer of GET /api/v1/stats/dashboard.
@@ -93,6 +103,8 @@ struct DashboardSummary {
     std::optional<DeviceHealthStatus> deviceHealth;
 
     static DashboardSummary fromJson(const QJsonObject &json);
+
+    bool operator==(const DashboardSummary &) const = default;
 };
 
 // Answer of GET /api/v1/stats/protection.
@@ -101,6 +113,8 @@ struct ProtectionStatus {
     double score = 0.0;
 
     static ProtectionStatus fromJson(const QJsonObject &json);
+
+    bool operator==(const ProtectionStatus &) const = default;
 };
 
 // Answer of GET /api/v1/stats.
@@ -117,6 +131,8 @@ struct ThreatStats {
     qint64 getCountBySeverity(SeverityLevel level) const;
 
     static ThreatStats fromJson(const QJsonObject &json);
+
+    bool operator==(const ThreatStats &) const = default;
 };
 
 } // namespace kav::app

@@ -3,8 +3,62 @@
 #include "presentation/widgets/kit.h"
 
 #include <QEvent>
+#include <QTextBoundaryFinder>
 
 namespace kav::app {
+
+namespace {
+
+// Runs of text without a break opportunity up to this many characters (a word) are kept whole.
+constexpr qsizetype kLongRun = 24;
+
+// The text as the label lays it out: a run longer than kLongRun (a token from the backend, a long
+// address) gets a zero-width space between its characters, so a wrapped label breaks inside it
+// where it must rather than widen its page. Shorter words wrap at their boundaries as before.
+QString breakableText(const QString &text)
+{
+    qsizetype run = 0;
+    bool longRun = false;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kLongRun) {
+            longRun = true;
+            break;
+        }
+    }
+    if (!longRun)
+        return text;
+
+    QString out;
+    out.reserve(text.size() * 2);
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = at;
+        while (end < text.size() && !text.at(end).isSpace())
+            ++end;
+        const QString word = text.mid(at, end - at);
+        if (word.size() <= kLongRun) {
+            out += word;
+        } else {
+            // Between characters as the reader sees them (never inside a surrogate pair or before a
+            // combining mark).
+            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);
+            qsizetype from = 0;
+            for (qsizetype to = graphemes.toNextBoundary(); to > 0; to = graphemes.toNextBoundary()) {
+                if (from > 0)
+                    out += QChar(0x200B);
+                out += QStringView(word).mid(from, to - from);
+                from = to;
+            }
+        }
+        while (end < text.size() && text.at(end).isSpace())
+            out += text.at(end++);
+        at = end;
+    }
+    return out;
+}
+
+} // namespace
 
 BrandTextLabel::BrandTextLabel(const QString &text, const TextStyle &style, QWidget *parent)
     : QLabel(parent), m_style(style), m_text(text)
@@ -65,13 +119,13 @@ void BrandTextLabel::render()
     if (const auto height = m_style.lineBoxHeight()) {
         // A fixed line box needs rich text; the user's text is escaped so it stays plain.
         setTextFormat(Qt::RichText);
-        QString html = m_text.toHtmlEscaped();
+        QString html = breakableText(m_text).toHtmlEscaped();
         html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
         QLabel::setText(QStringLiteral("<div style=\"line-height:%1px\">%2</div>")
                             .arg(QString::number(*height, 'f', 2), html));
     } else {
         setTextFormat(Qt::PlainText);
-        QLabel::setText(m_text);
+        QLabel::setText(breakableText(m_text));
     }
     m_rendering = false;
 }

@@ -5,6 +5,7 @@
 #include "services/realtime/realtime_log.h"
 
 #include <exception>
+#include <utility>
 
 namespace kav::app {
 
@@ -64,17 +65,37 @@ void ThreatStreamService::countEvent(const ThreatEvent &event)
     if (event.severity == SeverityLevel::critical || event.severity == SeverityLevel::high)
         ++m_criticalEvents;
     if (m_eventsReceived % PersistEvery == 0)
-        persistStats();
+        persistSoon();
+}
+
+void ThreatStreamService::persistSoon()
+{
+    if (!m_persistTimer) {
+        m_persistTimer = Clock::instance().createTimer(this);
+        m_persistTimer->setSingleShot(true);
+        QObject::connect(m_persistTimer, &ClockTimer::timeout, this, [this] {
+            if (std::exchange(m_persistDue, false))
+                persistSoon();
+        });
+    }
+    if (m_persistTimer->isActive()) {
+        m_persistDue = true; // a burst of events: written once the interval ends
+        return;
+    }
+    persistStats();
+    m_persistTimer->start(PersistInterval);
 }
 
 void ThreatStreamService::persistStats()
 {
-    // The store writes at once; a failed write keeps the in-memory counters going.
+    // Both counters in one write (a burst of events writes every tenth event); a failed write keeps
+    // the in-memory counters going.
     try {
         PreferenceStore &store = PreferenceStore::instance();
-        const bool wroteReceived = store.setInt(EventsReceivedKey, m_eventsReceived);
-        const bool wroteCritical = store.setInt(CriticalEventsKey, m_criticalEvents);
-        if (!wroteReceived || !wroteCritical) {
+        PreferenceStore::Batch batch = store.batch();
+        store.setInt(EventsReceivedKey, m_eventsReceived);
+        store.setInt(CriticalEventsKey, m_criticalEvents);
+        if (!batch.commit()) {
             qCDebug(lcThreatStream).noquote()
                 << "Error persisting stats: the preference file could not be written (" + store.filePath() +
                        ")";

@@ -8,17 +8,22 @@
 #include <QDateTime>
 #include <QObject>
 
+#include <chrono>
 #include <optional>
 
 namespace kav::app {
+
+class ClockTimer;
 
 class ThreatStreamService : public QObject {
     Q_OBJECT
 public:
     static inline const QString EventsReceivedKey = QStringLiteral("threat_stream_events_received");
     static inline const QString CriticalEventsKey = QStringLiteral("threat_stream_critical_events");
-    // The counters are written every this many events.
+    // The counters are written every this many events, at most once per PersistInterval: a write
+    // that falls due sooner is made at the end of the interval, with the counters as they are then.
     static constexpr qint64 PersistEvery = 10;
+    static constexpr std::chrono::milliseconds PersistInterval{1000};
 
     explicit ThreatStreamService(WebSocketService &webSocket, QObject *parent = nullptr);
 
@@ -46,6 +51,7 @@ Q_SIGNALS:
 
 private:
     void countEvent(const ThreatEvent &event);
+    void persistSoon();
     void persistStats();
 
     WebSocketService &m_webSocket;
@@ -53,6 +59,8 @@ private:
     qint64 m_eventsReceived = 0;
     qint64 m_criticalEvents = 0;
     std::optional<QDateTime> m_lastEventTime;
+    ClockTimer *m_persistTimer = nullptr; // runs for PersistInterval after each write
+    bool m_persistDue = false;
 };
 
 } // namespace kav::app

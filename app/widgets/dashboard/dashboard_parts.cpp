@@ -91,6 +91,11 @@ void DashBox::paintEvent(QPaintEvent *)
 DashTapRow::DashTapRow(std::function<void()> onTap, bool bottomHairline, QWidget *parent)
     : Pressable(std::move(onTap), parent), m_hairline(bottomHairline)
 {
+    // A button keeps at least its preferred width; a row's texts come from the backend and are cut
+    // to the room there is, so the row may be as narrow as the page.
+    QSizePolicy policy = sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Preferred);
+    setSizePolicy(policy);
 }
 
 void DashTapRow::paintFace(QPainter &painter)

@@ -160,6 +160,17 @@ void ProtectionScoreCircle::paintEvent(QPaintEvent *)
 ProtectionStatusCard::ProtectionStatusCard(std::optional<ProtectionOverview> protection,
                                            std::optional<ProtectionStatus> status, bool isLoading,
                                            std::function<void()> onScanTap, QWidget *parent)
+    : ProtectionStatusCard(
+          protection, std::move(status), isLoading,
+          {false, protection ? std::optional<QDateTime>(protection->lastScan) : std::nullopt, std::nullopt},
+          std::move(onScanTap), parent)
+{
+}
+
+ProtectionStatusCard::ProtectionStatusCard(std::optional<ProtectionOverview> protection,
+                                           std::optional<ProtectionStatus> status, bool isLoading,
+                                           ProtectionCardScan scan, std::function<void()> onScanTap,
+                                           QWidget *parent)
     : GlassCard(nullptr, dashCardParams(), parent), m_score(protectionCardScore(protection, status))
 {
     setObjectName(QStringLiteral("protectionStatusCard"));
@@ -180,14 +191,22 @@ ProtectionStatusCard::ProtectionStatusCard(std::optional<ProtectionOverview> pro
         label->setObjectName(QStringLiteral("protectionLabel"));
         label->setAlignment(Qt::AlignCenter);
         column->addWidget(label);
-        if (protection) {
+        if (scan.lastScan) {
             column->addSpacing(Space::xs);
             auto *lastScan = new TextLabel(QStringLiteral("Last scan: ") +
-                                               formatTimeAgo(protection->lastScan, Clock::instance().now()),
+                                               formatTimeAgo(*scan.lastScan, Clock::instance().now()),
                                            BrandText::body(TypeSize::label, mutedInk()));
             lastScan->setObjectName(QStringLiteral("lastScanLabel"));
             lastScan->setAlignment(Qt::AlignCenter);
             column->addWidget(lastScan);
+        }
+        if (scan.result) {
+            auto *result = new TextLabel(*scan.result, BrandText::body(TypeSize::label, mutedInk()));
+            result->setObjectName(QStringLiteral("lastScanResultLabel"));
+            result->setAlignment(Qt::AlignCenter);
+            column->addWidget(result);
+        }
+        if (protection) {
             column->addSpacing(Space::xl);
 
             auto *features = transparentWidget(QStringLiteral("featureRow"));
@@ -206,11 +225,13 @@ ProtectionStatusCard::ProtectionStatusCard(std::optional<ProtectionOverview> pro
             column->addWidget(features);
         }
         column->addSpacing(Space::xl);
-        auto *scan =
-            new DashButton(QStringLiteral("Start Scan"), QStringLiteral("magnifer"),
-                           {argb(Palette::lime), argb(Palette::nearBlack), 20}, std::move(onScanTap));
-        scan->setObjectName(QStringLiteral("startScanButton"));
-        column->addWidget(scan);
+        auto *button =
+            new DashButton(scan.running ? QStringLiteral("Scanning...") : QStringLiteral("Start Scan"),
+                           QStringLiteral("magnifer"), {argb(Palette::lime), argb(Palette::nearBlack), 20},
+                           std::move(onScanTap));
+        button->setObjectName(QStringLiteral("startScanButton"));
+        button->setEnabled(!scan.running);
+        column->addWidget(button);
     }
     setChild(content);
 }

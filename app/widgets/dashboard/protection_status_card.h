@@ -58,11 +58,24 @@ private:
     QString m_icon;
 };
 
+// The card's scan line: whether the dashboard's scan runs now, the last scan's time (none: no line)
+// and what the latest scan found (none: no line).
+struct ProtectionCardScan {
+    bool running = false;
+    std::optional<QDateTime> lastScan;
+    std::optional<QString> result;
+};
+
 class ProtectionStatusCard : public GlassCard {
     Q_OBJECT
 public:
+    // The last scan of the overview, when there is one, and no scan running.
     ProtectionStatusCard(std::optional<ProtectionOverview> protection, std::optional<ProtectionStatus> status,
                          bool isLoading, std::function<void()> onScanTap, QWidget *parent = nullptr);
+    // While the scan runs, "Start Scan" reads "Scanning..." and takes no taps.
+    ProtectionStatusCard(std::optional<ProtectionOverview> protection, std::optional<ProtectionStatus> status,
+                         bool isLoading, ProtectionCardScan scan, std::function<void()> onScanTap,
+                         QWidget *parent = nullptr);
 
     // What the card shows (also while busy, computed from the inputs).
     double score() const { return m_score; }

@@ -66,7 +66,7 @@ QWidget *alertTile(const RecentAlert &alert, std::function<void()> onTap)
     categoryLayout->setContentsMargins(Space::xs, Space::xxs, Space::xs, Space::xxs);
     categoryLayout->addWidget(
         new TextLabel(alert.category.toUpper(), BrandText::body(TypeSize::micro, AppColors::text2(), 500)));
-    category->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    category->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed); // a long name is cut
     meta->addWidget(category);
     auto *age = new TextLabel(formatAlertAge(alert.createdAt, Clock::instance().now()),
                               BrandText::body(TypeSize::caption, Brand::text3()));

@@ -156,8 +156,9 @@ private slots:
         QVERIFY(provider.recentAlerts().isEmpty());
         QCOMPARE(provider.lastRefresh(), std::optional<QDateTime>(m_env.clock().now()));
         QCOMPARE(provider.timeSinceRefresh(), std::optional<QString>(QStringLiteral("Just now")));
+        // The alerts come with the summary: its one failure leaves both unknown.
         for (const char *line : {"Failed to fetch dashboard summary: ", "Failed to fetch threat stats: ",
-                                 "Failed to fetch protection status: ", "Failed to fetch recent alerts: "})
+                                 "Failed to fetch protection status: "})
             QVERIFY2(m_log.filter(QString::fromLatin1(line)).size() == 1, line);
     }
 
@@ -178,8 +179,8 @@ private slots:
 
         await(first);
         QCOMPARE(provider.loadState(), DashboardLoadState::loaded);
-        // The summary and the separate alerts fetch.
-        QCOMPARE(m_env.backend().count("GET", DashboardSummaryPath), 2);
+        // One summary request serves the summary and its alerts.
+        QCOMPARE(m_env.backend().count("GET", DashboardSummaryPath), 1);
         QCOMPARE(statsRequests(), 1);
         QCOMPARE(m_env.backend().count("GET", DashboardProtectionPath), 1);
     }
@@ -251,7 +252,7 @@ private slots:
         DashboardProvider provider;
         await(provider.init());
         QVERIFY(provider.isRefreshTimerActive());
-        QVERIFY(m_env.backend().waitForRequests(4));
+        QVERIFY(m_env.backend().waitForRequests(3));
         QTRY_COMPARE(provider.loadState(), DashboardLoadState::loaded);
         QCOMPARE(statsRequests(), 1);
 
@@ -260,17 +261,18 @@ private slots:
         m_env.clock().advance(300s);
         QCOMPARE(provider.loadState(), DashboardLoadState::refreshing);
         QCOMPARE(changed.count(), 0); // a silent refresh says nothing at its start
-        QVERIFY(m_env.backend().waitForRequests(8));
+        QVERIFY(m_env.backend().waitForRequests(6));
         QTRY_COMPARE(provider.loadState(), DashboardLoadState::loaded);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(statsRequests(), 2);
         QCOMPARE(provider.lastRefresh(), std::optional<QDateTime>(m_env.clock().now()));
 
         m_env.clock().advance(300s);
-        QVERIFY(m_env.backend().waitForRequests(12));
+        QVERIFY(m_env.backend().waitForRequests(9));
         QTRY_COMPARE(provider.loadState(), DashboardLoadState::loaded);
         QCOMPARE(statsRequests(), 3);
-        QCOMPARE(m_env.backend().count("GET", DashboardSummaryPath), 6);
+        QCOMPARE(m_env.backend().count("GET", DashboardSummaryPath), 3);
+        QCOMPARE(m_env.backend().requests().size(), 9);
     }
 
     void liveEventsKeepTheNewestTwenty()
@@ -286,7 +288,14 @@ private slots:
         const QList<ThreatEvent> handedOut = provider.realtimeEvents();
         for (int i = 1; i <= 21; ++i)
             m_env.wsServer().sendText(threatFrame(QStringLiteral("e%1").arg(i), QStringLiteral("low")));
-        QTRY_COMPARE(newest(provider), QStringLiteral("e21"));
+        // The first is shown at once; the rest wait for the end of the batch interval.
+        QTRY_COMPARE(m_env.stream().eventsReceived(), 21);
+        QCOMPARE(newest(provider), QStringLiteral("e1"));
+        QCOMPARE(provider.pendingEventCount(), 20);
+        m_env.clock().advance(DashboardProvider::EventBatchInterval);
+        QCOMPARE(newest(provider), QStringLiteral("e21"));
+        QCOMPARE(provider.pendingEventCount(), 0);
+        QCOMPARE(provider.droppedEventCount(), 0);
 
         const QList<ThreatEvent> events = provider.realtimeEvents();
         QCOMPARE(events.size(), 20);
@@ -297,16 +306,27 @@ private slots:
         QCOMPARE(valuesOf(events), expected);
         QVERIFY(handedOut.isEmpty()); // a list handed out earlier never changes
 
-        // Medium and low events start no refresh; a critical one starts a silent one.
+        // Medium and low events start no refresh; a critical one starts a silent one, which sends
+        // each of its three requests once.
+        m_env.clock().advance(DashboardProvider::EventBatchInterval); // a quiet interval
         m_env.wsServer().sendText(threatFrame(QStringLiteral("m"), QStringLiteral("medium")));
         QTRY_COMPARE(newest(provider), QStringLiteral("m"));
         QCOMPARE(m_env.backend().requests().size(), requestsBefore);
         QCOMPARE(provider.loadState(), DashboardLoadState::loaded);
 
+        m_env.clock().advance(DashboardProvider::EventBatchInterval);
+        const int summaries = m_env.backend().count("GET", DashboardSummaryPath);
+        const int stats = statsRequests();
+        const int protections = m_env.backend().count("GET", DashboardProtectionPath);
         m_env.wsServer().sendText(threatFrame(QStringLiteral("c"), QStringLiteral("critical")));
         QTRY_COMPARE(newest(provider), QStringLiteral("c"));
-        QVERIFY(m_env.backend().waitForRequests(requestsBefore + 4));
+        QVERIFY(m_env.backend().waitForRequests(requestsBefore + 3));
         QTRY_COMPARE(provider.loadState(), DashboardLoadState::loaded);
+        QTest::qWait(50);
+        QCOMPARE(m_env.backend().requests().size(), requestsBefore + 3);
+        QCOMPARE(m_env.backend().count("GET", DashboardSummaryPath), summaries + 1);
+        QCOMPARE(statsRequests(), stats + 1);
+        QCOMPARE(m_env.backend().count("GET", DashboardProtectionPath), protections + 1);
         QCOMPARE(provider.realtimeEvents().size(), 20);
     }
 
@@ -341,11 +361,127 @@ private slots:
         for (int i = 0; i < 10; ++i)
             Q_EMIT m_env.manager().eventStream(event);
         QCOMPARE(provider.loadState(), DashboardLoadState::refreshing);
+        QCOMPARE(provider.realtimeEvents().size(), 1); // the rest come as one batch
+        m_env.clock().advance(DashboardProvider::EventBatchInterval);
         QTRY_COMPARE(statsRequests(), 3); // the first silent refresh, then one for the rest
         QTRY_COMPARE(provider.loadState(), DashboardLoadState::loaded);
         QTest::qWait(50);
         QCOMPARE(statsRequests(), 3);
         QCOMPARE(provider.realtimeEvents().size(), 10);
+    }
+
+    void eventsBeyondTheQueueArePassedOver()
+    {
+        m_env.serveDashboardSamples();
+        DashboardProvider provider;
+        await(provider.init());
+        QTRY_COMPARE(provider.loadState(), DashboardLoadState::loaded);
+        QSignalSpy parts(&provider, &DashboardProvider::partsChanged);
+        ThreatEvent event;
+        event.severity = SeverityLevel::low;
+        const int total = 5 * DashboardProvider::MaxPendingEvents;
+        for (int i = 0; i < total; ++i) {
+            event.value = QStringLiteral("e%1").arg(i);
+            Q_EMIT m_env.manager().eventStream(event);
+        }
+        // The first at once, then a queue of the newest only, until the interval ends.
+        QCOMPARE(parts.count(), 1);
+        QCOMPARE(newest(provider), QStringLiteral("e0"));
+        QCOMPARE(provider.pendingEventCount(), DashboardProvider::MaxPendingEvents);
+        QCOMPARE(provider.droppedEventCount(), total - 1 - DashboardProvider::MaxPendingEvents);
+        m_env.clock().advance(DashboardProvider::EventBatchInterval - 1ms);
+        QCOMPARE(parts.count(), 1);
+        m_env.clock().advance(1ms);
+        QCOMPARE(parts.count(), 2);
+        QCOMPARE(provider.pendingEventCount(), 0);
+        QCOMPARE(newest(provider), QStringLiteral("e%1").arg(total - 1));
+        QCOMPARE(provider.realtimeEvents().last().value,
+                 QStringLiteral("e%1").arg(total - DashboardProvider::MaxRealtimeEvents));
+        // Only the feed changed, and no refresh was asked for.
+        for (const QList<QVariant> &arguments : parts)
+            QCOMPARE(arguments.at(0).value<DashboardParts>(), DashboardParts(DashboardPart::events));
+        QCOMPARE(provider.loadState(), DashboardLoadState::loaded);
+    }
+
+    void notificationsNameWhatChanged()
+    {
+        m_env.serveDashboardSamples();
+        DashboardProvider provider;
+        QSignalSpy parts(&provider, &DashboardProvider::partsChanged);
+        QSignalSpy changed(&provider, &DashboardProvider::changed);
+        await(provider.refresh());
+        QCOMPARE(parts.count(), 2);
+        QCOMPARE(parts.at(0).at(0).value<DashboardParts>(), DashboardParts(DashboardPart::loadState));
+        QCOMPARE(parts.at(1).at(0).value<DashboardParts>(),
+                 DashboardPart::loadState | DashboardPart::protection | DashboardPart::threats |
+                     DashboardPart::alerts | DashboardPart::deviceHealth | DashboardPart::refreshTime);
+
+        // The same answers a minute later: only the refresh time moved.
+        m_env.clock().advance(60s);
+        await(provider.refresh(true));
+        QCOMPARE(parts.last().at(0).value<DashboardParts>(), DashboardParts(DashboardPart::refreshTime));
+
+        // Another protection status: the protection part.
+        QJsonObject status =
+            RealtimeBackendFixture::dashboardSample(QStringLiteral("protection_status.json"));
+        status.insert(QStringLiteral("score"), 12.0);
+        m_env.backend().on("GET", DashboardProtectionPath, FakeResponse::json(status));
+        await(provider.refresh(true));
+        QCOMPARE(parts.last().at(0).value<DashboardParts>(), DashboardParts(DashboardPart::protection));
+
+        await(provider.markAlertAsRead(QStringLiteral("al-1")));
+        QCOMPARE(parts.last().at(0).value<DashboardParts>(), DashboardParts(DashboardPart::alerts));
+        QCOMPARE(changed.count(), parts.count()); // every notification also says changed()
+    }
+
+    void scanFromTheDashboard()
+    {
+        m_env.serveDashboardSamples();
+        DashboardProvider provider;
+        await(provider.refresh());
+        const QDateTime backendScan = *provider.lastScanTime();
+        QVERIFY(backendScan < m_env.clock().now());
+        QVERIFY(!provider.lastScanResult());
+
+        QSignalSpy parts(&provider, &DashboardProvider::partsChanged);
+        provider.scanStarted();
+        QVERIFY(provider.isScanRunning());
+        QCOMPARE(parts.last().at(0).value<DashboardParts>(), DashboardParts(DashboardPart::scan));
+
+        // Left early: nothing recorded, nothing fetched.
+        const int requests = m_env.backend().requests().size();
+        provider.scanFinished(std::nullopt, false);
+        QVERIFY(!provider.isScanRunning());
+        QCOMPARE(provider.lastScanTime(), std::optional<QDateTime>(backendScan));
+        QTest::qWait(50);
+        QCOMPARE(m_env.backend().requests().size(), requests);
+
+        // Completed: its time (later than the backend's, which still answers the old one) and its
+        // result stay after the silent refresh it starts.
+        m_env.clock().advance(10min);
+        provider.scanStarted();
+        ScanResult result;
+        result.threats = {QVariantMap{{QStringLiteral("severity"), QStringLiteral("HIGH")}},
+                          QVariantMap{{QStringLiteral("severity"), QStringLiteral("LOW")}}};
+        provider.scanFinished(result, true);
+        QCOMPARE(provider.lastScanTime(), std::optional<QDateTime>(m_env.clock().now()));
+        QCOMPARE(provider.lastScanResult(), std::optional<QString>(QStringLiteral("2 threats found")));
+        QTRY_COMPARE(statsRequests(), 2);
+        QTRY_COMPARE(provider.loadState(), DashboardLoadState::loaded);
+        QCOMPARE(provider.lastScanTime(), std::optional<QDateTime>(m_env.clock().now()));
+
+        // Completed without a result of its own: the time only; a clean scan, and one with stages
+        // not run, say so.
+        provider.scanFinished(std::nullopt, true);
+        QVERIFY(!provider.lastScanResult());
+        provider.scanFinished(ScanResult{}, true);
+        QCOMPARE(provider.lastScanResult(),
+                 std::optional<QString>(QStringLiteral("You're protected \u2014 no threats found")));
+        ScanResult partial;
+        partial.notRun = {QStringLiteral("Memory")};
+        provider.scanFinished(partial, true);
+        QCOMPARE(provider.lastScanResult(),
+                 std::optional<QString>(QStringLiteral("No threats found in the checks we ran")));
     }
 
     void markAlertAsRead()

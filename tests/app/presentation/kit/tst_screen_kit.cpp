@@ -1,5 +1,6 @@
 #include "presentation/kit/feature_screen.h"
 #include "presentation/kit/form.h"
+#include "presentation/kit/layout.h"
 #include "presentation/kit/list_detail.h"
 #include "presentation/kit/state_view.h"
 #include "presentation/kit/text_area.h"
@@ -149,6 +150,42 @@ private Q_SLOTS:
             QVERIFY2(label->height() >= label->heightForWidth(label->width()),
                      qPrintable(label->plainText()));
             QVERIFY(label->width() > label->fontMetrics().horizontalAdvance(QStringLiteral("The check")));
+        }
+        delete area;
+    }
+
+    // A text with a word longer than the page (a 5,000-character token from the backend) breaks
+    // inside the word: the page keeps its width and the whole word is shown over many lines.
+    void longWordWrapsWithinThePage_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::newRow("body") << int(TextRole::body);
+        QTest::newRow("title") << int(TextRole::title);
+        QTest::newRow("mono") << int(TextRole::mono);
+    }
+    void longWordWrapsWithinThePage()
+    {
+        QFETCH(int, role);
+        const QString word(5000, QLatin1Char('w'));
+        Column page(Gap::md, Column::pageInsets(), false);
+        page.add(text(word, TextRole(role)));
+        page.add(centredText(word, TextRole(role)));
+        page.addStretch();
+        QWidget *area = page.widget();
+        area->resize(420, 860);
+        area->show();
+        QVERIFY(QTest::qWaitForWindowExposed(area));
+        QVERIFY2(area->minimumSizeHint().width() <= 420,
+                 qPrintable(QString::number(area->minimumSizeHint().width())));
+        const QList<BrandTextLabel *> labels = area->findChildren<BrandTextLabel *>();
+        QCOMPARE(labels.size(), 2);
+        for (BrandTextLabel *label : labels) {
+            QVERIFY2(label->width() <= 420, qPrintable(QString::number(label->width())));
+            const int lineHeight = label->fontMetrics().height();
+            const int wordWidth = label->fontMetrics().horizontalAdvance(word);
+            // Every line of the broken word has its room.
+            QVERIFY(label->heightForWidth(label->width()) >= (wordWidth / label->width()) * lineHeight);
+            QVERIFY(label->height() >= label->heightForWidth(label->width()));
         }
         delete area;
     }

@@ -15,6 +15,7 @@
 #include "providers/settings_provider.h"
 #include "screens/dashboard_screen.h"
 #include "screens/home/feature_drawer_entries.h"
+#include "screens/scan/scan_page.h"
 #include "services/api/kavandor_api_client.h"
 #include "widgets/dashboard/connection_indicator.h"
 #include "widgets/dashboard/dashboard_parts.h"
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QJsonArray>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -100,6 +102,17 @@ private:
         [&] { QTRY_VERIFY(screen->isInitialized()); }();
         [&] { QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded); }();
         return screen;
+    }
+
+    // Pushes the frames over the stream, waits until they all arrived and ends the provider's batch
+    // interval, so the events that waited for it are shown.
+    void sendFrames(const QStringList &frames)
+    {
+        const qint64 received = m_env.stream().eventsReceived() + frames.size();
+        for (const QString &frame : frames)
+            m_env.wsServer().sendText(frame);
+        QTRY_COMPARE(m_env.stream().eventsReceived(), received);
+        m_env.clock().advance(DashboardProvider::EventBatchInterval);
     }
 
     // Shows a navigator filled by `fill` over the gradient background at a phone-like and a desktop
@@ -227,8 +240,8 @@ private Q_SLOTS:
         QCOMPARE(textOf(feed, QStringLiteral("feedStatusText")), QStringLiteral("Live"));
         QVERIFY(shownTexts(feed).contains(QStringLiteral("Waiting for threat events...")));
 
-        m_env.wsServer().sendText(threatFrame(QStringLiteral("bad.example"), QStringLiteral("medium")));
-        m_env.wsServer().sendText(threatFrame(QStringLiteral("worse.example"), QStringLiteral("critical")));
+        sendFrames({threatFrame(QStringLiteral("bad.example"), QStringLiteral("medium")),
+                    threatFrame(QStringLiteral("worse.example"), QStringLiteral("critical"))});
         QTRY_COMPARE(eventValues(card(*screen, QStringLiteral("realtimeEventsWidget"))),
                      (QStringList{QStringLiteral("worse.example"), QStringLiteral("bad.example")}));
         feed = card(*screen, QStringLiteral("realtimeEventsWidget"));
@@ -323,21 +336,105 @@ private Q_SLOTS:
         navigator.pop();
         QTRY_COMPARE(navigator.routeCount(), 1);
 
-        // A scan that ran to its end brings a silent refresh; leaving early brings none.
+        // A scan that ran to its end brings a silent refresh; leaving early brings none. Meanwhile
+        // the card shows the scan running.
+        const auto scanButton = [&] {
+            return screen->findChild<DashButton *>(QStringLiteral("startScanButton"));
+        };
+        const auto protectionText = [&](const char *name) {
+            return textOf(card(*screen, QStringLiteral("protectionStatusCard")), QString::fromLatin1(name));
+        };
+        const QString backendLine = protectionText("lastScanLabel"); // the backend's last scan
+        QVERIFY(backendLine.startsWith(QStringLiteral("Last scan: ")));
+        QVERIFY(backendLine != QStringLiteral("Last scan: Just now"));
         screen->setScanPage([] { return new StandInPage(QStringLiteral("scanning")); });
         const int before = m_env.backend().count("GET", DashboardStatsPath);
         auto early = screen->navigateToScan();
         QTRY_COMPARE(navigator.topRouteName(), QStringLiteral("scanning"));
+        QCOMPARE(scanButton()->label(), QStringLiteral("Scanning..."));
+        QVERIFY(!scanButton()->isEnabled());
         navigator.pop();
         await(early);
         QTest::qWait(100);
         QCOMPARE(m_env.backend().count("GET", DashboardStatsPath), before);
+        QCOMPARE(scanButton()->label(), QStringLiteral("Start Scan"));
+        QVERIFY(scanButton()->isEnabled());
+        QCOMPARE(protectionText("lastScanLabel"), backendLine);
 
+        // The backend still answers its older last scan: the page keeps the one that just ended,
+        // with what it found.
+        m_env.clock().advance(2min); // within the refresh period
         auto completed = screen->navigateToScan();
         QTRY_COMPARE(navigator.topRouteName(), QStringLiteral("scanning"));
-        navigator.pop(QVariant(QStringLiteral("scan result")));
+        ScanResult result;
+        result.threats = {QVariantMap{{QStringLiteral("severity"), QStringLiteral("HIGH")}}};
+        navigator.pop(QVariant::fromValue(result));
         await(completed);
         QTRY_COMPARE(m_env.backend().count("GET", DashboardStatsPath), before + 1);
+        QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
+        QCOMPARE(scanButton()->label(), QStringLiteral("Start Scan"));
+        QCOMPARE(protectionText("lastScanLabel"), QStringLiteral("Last scan: Just now"));
+        QCOMPARE(protectionText("lastScanResultLabel"), QStringLiteral("1 threat found"));
+
+        // A page that closes with a result of another kind: the time only.
+        auto other = screen->navigateToScan();
+        QTRY_COMPARE(navigator.topRouteName(), QStringLiteral("scanning"));
+        navigator.pop(QVariant(QStringLiteral("scan result")));
+        await(other);
+        QTRY_COMPARE(m_env.backend().count("GET", DashboardStatsPath), before + 2);
+        QCOMPARE(protectionText("lastScanLabel"), QStringLiteral("Last scan: Just now"));
+        QCOMPARE(protectionText("lastScanResultLabel"), QStringLiteral("<none>"));
+    }
+
+    // Texts from the backend wrap or are cut where they must and never widen the page: a
+    // 5,000-character word in an alert and in a live event, at 420 pixels.
+    void longTextsNeverWidenThePage()
+    {
+        m_env.startRealtime(true);
+        const QString word(5000, QLatin1Char('w'));
+        QJsonObject summary =
+            RealtimeBackendFixture::dashboardSample(QStringLiteral("dashboard_summary.json"));
+        QJsonArray alerts = summary.value(QStringLiteral("recent_alerts")).toArray();
+        QJsonObject alert = alerts.at(0).toObject();
+        alert.insert(QStringLiteral("title"), word);
+        alert.insert(QStringLiteral("description"), word);
+        alert.insert(QStringLiteral("category"), word);
+        alerts.replace(0, alert);
+        summary.insert(QStringLiteral("recent_alerts"), alerts);
+        QJsonObject health = summary.value(QStringLiteral("device_health")).toObject();
+        health.insert(QStringLiteral("issues"), QJsonArray{word});
+        summary.insert(QStringLiteral("device_health"), health);
+        m_env.serveDashboardSamples(summary);
+
+        Navigator navigator;
+        navigator.resize(420, 860);
+        auto *screen = new DashboardScreen;
+        navigator.setHome(screen);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
+        QTRY_COMPARE(screen->provider().connectionState(), WebSocketState::connected);
+        sendFrames({QStringLiteral(R"({"type":"threat","data":{"type":"%1","value":"%1","severity":"high",)"
+                                   R"("description":"%1"}})")
+                        .arg(word)});
+        QTRY_VERIFY(!eventValues(screen).isEmpty());
+        QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
+        QTest::qWait(50);
+
+        QScrollArea *scroll = screen->scrollArea();
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+        QVERIFY2(
+            scroll->widget()->width() <= scroll->viewport()->width(),
+            qPrintable(
+                QStringLiteral("%1 > %2").arg(scroll->widget()->width()).arg(scroll->viewport()->width())));
+        QVERIFY(screen->width() <= 420);
+        for (const char *name : {"protectionStatusCard", "threatStatsCard", "recentAlertsWidget",
+                                 "realtimeEventsWidget", "deviceHealthCard"}) {
+            const QWidget *shown = card(*screen, QString::fromLatin1(name));
+            QVERIFY2(shown, name);
+            const QRect inViewport(shown->mapTo(scroll->viewport(), QPoint(0, 0)), shown->size());
+            QVERIFY2(inViewport.right() < scroll->viewport()->width(), name);
+        }
     }
 
     void settingsAndResume()
@@ -436,9 +533,8 @@ private Q_SLOTS:
             navigator.setHome(screen);
             QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
             QTRY_COMPARE(screen->provider().connectionState(), WebSocketState::connected);
-            m_env.wsServer().sendText(
-                threatFrame(QStringLiteral("login-verify.example"), QStringLiteral("critical")));
-            m_env.wsServer().sendText(threatFrame(QStringLiteral("203.0.113.9"), QStringLiteral("low")));
+            sendFrames({threatFrame(QStringLiteral("login-verify.example"), QStringLiteral("critical")),
+                        threatFrame(QStringLiteral("203.0.113.9"), QStringLiteral("low"))});
             QTRY_COMPARE(screen->provider().realtimeEvents().size(), 2);
             QTRY_COMPARE(screen->provider().loadState(), DashboardLoadState::loaded);
         });

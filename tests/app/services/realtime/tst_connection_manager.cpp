@@ -148,12 +148,20 @@ private Q_SLOTS:
         QCOMPARE(f.store.getInt(ThreatStreamService::EventsReceivedKey), 10);
         f.server.sendText(threatFrame(QStringLiteral("info")));
         QTRY_COMPARE(events.size(), 13);
+        // The 20th within a second of the last write: written when that second ends, once.
+        QCOMPARE(f.store.getInt(ThreatStreamService::EventsReceivedKey), 10);
+        const int writes = f.store.writeCount();
+        const QDateTime lastEvent = f.clock.now();
+        f.clock.advance(ThreatStreamService::PersistInterval);
         QCOMPARE(f.store.getInt(ThreatStreamService::EventsReceivedKey), 20);
         QCOMPARE(f.store.getInt(ThreatStreamService::CriticalEventsKey), 5);
+        QCOMPARE(f.store.writeCount(), writes + 1);
+        f.clock.advance(ThreatStreamService::PersistInterval);
+        QCOMPARE(f.store.writeCount(), writes + 1);
 
         const ConnectionHealth health = s.manager.getConnectionHealth();
         QCOMPARE(health.eventsReceived, 20);
-        QCOMPARE(health.lastEventTime, std::optional<QDateTime>(f.clock.now()));
+        QCOMPARE(health.lastEventTime, std::optional<QDateTime>(lastEvent));
         QVERIFY(health.isConnected);
     }
 
