@@ -160,7 +160,12 @@ QString PermissionScanResult::grantedCountText() const
     qsizetype held = granted.size();
     for (const QString &access : {QStringLiteral("Root Access"), QStringLiteral("Enhanced Access")})
         held -= granted.contains(access) ? 1 : 0;
-    const qsizetype total = held + denied.size() + permanentlyDenied.size() + notEnabled.size();
+    qsizetype total = held + denied.size() + permanentlyDenied.size() + notEnabled.size();
+    if (systemAccessExists) {
+        // Shell access earns part of its share only, so it is not held.
+        held += granted.contains(QStringLiteral("Root Access")) ? 1 : 0;
+        ++total;
+    }
     return QStringLiteral("%1 of %2 permissions granted").arg(held).arg(total);
 }
 
@@ -256,6 +261,7 @@ QCoro::Task<PermissionScanResult> PermissionManager::checkAllPermissions()
         result.notEnabled.append(QStringLiteral("Accessibility"));
 
     co_await checkSystemAccess();
+    result.systemAccessExists = m_systemAccessExists;
     if (m_hasRootAccess)
         result.granted.append(QStringLiteral("Root Access"));
     else if (m_accessMethod == QLatin1String("Shell") || m_accessMethod == QLatin1String("AppProcess"))

@@ -49,6 +49,8 @@ struct PermissionScanResult {
     QStringList notAvailable; // names of the permissions and accesses that do not exist here
     // The special accesses that exist here and are not held (they are turned on in the system settings).
     QStringList notEnabled;
+    // The root check exists here; it is part of the capability, held only with root.
+    bool systemAccessExists = false;
     // 0 .. 100 over what exists here (100 when all of it is held); none when nothing it rests on exists.
     std::optional<int> detectionCapability;
 
@@ -60,8 +62,9 @@ struct PermissionScanResult {
     }
     // Something that exists here can still be asked for.
     bool hasRemaining() const { return !denied.isEmpty(); }
-    // "3 of 5 permissions granted": the permissions and special accesses held, against all of them that
-    // exist here (the root check is no permission and is not counted).
+    // "3 of 5 permissions granted": the permissions, special accesses and system access held, against
+    // all of them that exist here, so "n of n" is exactly a capability of 100 (system access counts
+    // as held only with root).
     QString grantedCountText() const;
 };
 

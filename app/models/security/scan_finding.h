@@ -65,6 +65,16 @@ struct ScanResult {
     // The names of the stages that ended without running to completion, in stage order. The results
     // sheet names them, so that a clean result is not read as covering them.
     QStringList notRun;
+
+    // The share of the stages that ended which did run: 1 for a complete scan (and for one that
+    // reported no stages), 0 when none ran.
+    double ranShare() const
+    {
+        if (checksRun <= 0)
+            return notRun.isEmpty() ? 1.0 : 0.0;
+        const int ran = checksRun - int(notRun.size());
+        return ran <= 0 ? 0.0 : double(ran) / checksRun;
+    }
 };
 
 // No stage of a device scan could run. Its text is the message alone.

@@ -61,7 +61,8 @@ QCoro::Task<> HomeScanFlow::startScan(HomeScreen &shell, ScanPage page)
     co_await home->protectionStreak().recordCheckup(now);
     if (!home)
         co_return;
-    co_await home->lastScanVerdict().recordScan(coverage, now, result->threats);
+    // A stage that could not run here earns the score nothing.
+    co_await home->lastScanVerdict().recordScan(coverage, now, result->threats, result->ranShare());
     if (!home)
         co_return;
 

@@ -17,7 +17,7 @@ namespace kav::app {
 ScanPage::ScanPage(Config config, QWidget *parent)
     : FeatureScreen(config.objectName, parent), m_config(std::move(config))
 {
-    setFocusPolicy(Qt::StrongFocus);
+    // No Tab stop of its own: the navigator focuses the page for its keys, Tab visits its controls.
     Column *&column = m_column;
     if (!m_config.pageTitle.isEmpty()) {
         GlassPage::Params params;

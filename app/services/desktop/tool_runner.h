@@ -1,8 +1,8 @@
 #pragma once
-// Runs a Windows command-line tool as a child process: the executable is looked up on the search path
-// and started directly with an argument list (never through a command interpreter), so each argument
+// Runs one of the system's command-line tools as a child process: the executable is looked up on the
+// search path and started directly with an argument list (never through a shell), so each argument
 // reaches the tool as exactly one argument whatever characters it holds. The caller awaits the end and
-// reads the exit code and the standard output as text.
+// reads the exit code and the standard and error output as text.
 #include <QByteArray>
 #include <QHash>
 #include <QString>

@@ -4,6 +4,7 @@
 #include "services/habit/stored_values.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kav::app {
 
@@ -27,11 +28,12 @@ QCoro::Task<> LastScanVerdictController::load()
     co_return;
 }
 
-QCoro::Task<> LastScanVerdictController::recordScan(int coverage, QDateTime time, QList<QVariantMap> findings)
+QCoro::Task<> LastScanVerdictController::recordScan(int coverage, QDateTime time, QList<QVariantMap> findings,
+                                                    double ranShare)
 {
     m_coveragePct = std::clamp(coverage, 0, 100);
     m_threatCount = int(findings.size());
-    m_score = computeScore(m_coveragePct, findings);
+    m_score = computeScore(m_coveragePct, findings, ranShare);
     m_scannedAt = time;
 
     PreferenceStore &prefs = store();
@@ -43,9 +45,11 @@ QCoro::Task<> LastScanVerdictController::recordScan(int coverage, QDateTime time
     co_return;
 }
 
-int LastScanVerdictController::computeScore(int coverage, const QList<QVariantMap> &findings)
+int LastScanVerdictController::computeScore(int coverage, const QList<QVariantMap> &findings, double ranShare)
 {
-    int value = coverage >= 75 ? 92 : coverage >= 50 ? 74 : 55;
+    const double share = std::isfinite(ranShare) ? std::clamp(ranShare, 0.0, 1.0) : 0.0;
+    const long basis = std::lround(std::clamp(coverage, 0, 100) * share);
+    int value = basis >= 75 ? 92 : basis >= 50 ? 74 : 55;
     bool severe = false;
     for (const QVariantMap &finding : findings) {
         const QString severity = finding.value(QStringLiteral("severity")).toString().toUpper();

@@ -34,13 +34,17 @@ public:
     // Reads the stored verdict (missing values keep their initial values), then notifies.
     QCoro::Task<> load();
     // Keeps the verdict of a completed scan (coverage clamped to 0..100), stores it, then notifies.
-    // A value that cannot be written fails the task before the notification.
-    QCoro::Task<> recordScan(int coverage, QDateTime time, QList<QVariantMap> findings);
+    // ranShare is the share of the scan's stages that ran (see computeScore); the stored coverage is
+    // the one given. A value that cannot be written fails the task before the notification.
+    QCoro::Task<> recordScan(int coverage, QDateTime time, QList<QVariantMap> findings,
+                             double ranShare = 1.0);
 
-    // The protection score of a scan: 92 from a coverage of 75 or more, 74 from 50, else 55; minus 40
-    // per "CRITICAL", 25 per "HIGH", 12 per "MEDIUM" and 5 per any other severity (compared
-    // upper-cased); at most 45 when a critical or high finding was seen; clamped to 5..100.
-    static int computeScore(int coverage, const QList<QVariantMap> &findings);
+    // The protection score of a scan. Its basis is the coverage times the share of the stages that
+    // ran (clamped to 0..1), rounded, so a stage that could not run earns nothing: 92 from a basis of
+    // 75 or more, 74 from 50, else 55; minus 40 per "CRITICAL", 25 per "HIGH", 12 per "MEDIUM" and 5
+    // per any other severity (compared upper-cased); at most 45 when a critical or high finding was
+    // seen; clamped to 5..100.
+    static int computeScore(int coverage, const QList<QVariantMap> &findings, double ranShare = 1.0);
 
 Q_SIGNALS:
     void changed();

@@ -182,13 +182,13 @@ private Q_SLOTS:
         for (const auto &k : kinds) {
             const QByteArray name(k.name);
             QTest::newRow((name + " granted").constData())
-                << k.kind << Answer::granted << G << 58 << "3 of 5 permissions granted";
+                << k.kind << Answer::granted << G << 58 << "3 of 6 permissions granted";
             QTest::newRow((name + " denied").constData())
-                << k.kind << Answer::denied << D << k.denied << "2 of 5 permissions granted";
+                << k.kind << Answer::denied << D << k.denied << "2 of 6 permissions granted";
             QTest::newRow((name + " no handler").constData())
-                << k.kind << Answer::missingHandler << NA << k.absent << "2 of 4 permissions granted";
+                << k.kind << Answer::missingHandler << NA << k.absent << "2 of 5 permissions granted";
             QTest::newRow((name + " unsupported").constData())
-                << k.kind << Answer::unsupported << NA << k.absent << "2 of 4 permissions granted";
+                << k.kind << Answer::unsupported << NA << k.absent << "2 of 5 permissions granted";
         }
     }
 
@@ -372,6 +372,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("specialExists");
         QTest::addColumn<bool>("specialHeld");
         QTest::addColumn<bool>("accessExists");
+        QTest::addColumn<SystemAccess>("access");
         QTest::addColumn<int>("score");
         QTest::addColumn<QString>("count");
         QTest::addColumn<bool>("remaining");
@@ -379,18 +380,35 @@ private Q_SLOTS:
         const Statuses all{{Permission::phone, G}, {Permission::sms, G}, {Permission::location, G}};
         const QList<Permission> none;
         const QList<Permission> desktop{Permission::phone, Permission::sms};
-        QTest::newRow("everything here held")
-            << all << none << true << true << false << 100 << "5 of 5 permissions granted" << false;
-        QTest::newRow("special access not turned on")
-            << all << none << true << false << false << 69 << "3 of 5 permissions granted" << false;
+        const SystemAccess standard;
+        const SystemAccess root{true, QStringLiteral("Shell")};
+        const SystemAccess shell{false, QStringLiteral("Shell")};
+        QTest::newRow("everything here held") << all << none << true << true << false << standard << 100
+                                              << "5 of 5 permissions granted" << false;
+        QTest::newRow("special access not turned on") << all << none << true << false << false << standard
+                                                      << 69 << "3 of 5 permissions granted" << false;
         QTest::newRow("location refused")
             << Statuses{{Permission::phone, G}, {Permission::sms, G}, {Permission::location, D}} << none
-            << false << false << false << 89 << "2 of 3 permissions granted" << true;
-        QTest::newRow("desktop: only location, held")
-            << all << desktop << false << false << false << 100 << "1 of 1 permissions granted" << false;
+            << false << false << false << standard << 89 << "2 of 3 permissions granted" << true;
+        QTest::newRow("desktop: only location, held") << all << desktop << false << false << false << standard
+                                                      << 100 << "1 of 1 permissions granted" << false;
         QTest::newRow("desktop: only location, refused")
-            << Statuses{{Permission::location, D}} << desktop << false << false << false << 0
+            << Statuses{{Permission::location, D}} << desktop << false << false << false << standard << 0
             << "0 of 1 permissions granted" << true;
+        // The root check is part of the capability wherever it exists, so it is part of the count:
+        // held only with root (shell access earns part of its share only).
+        QTest::newRow("root check here, root held")
+            << all << none << true << true << true << root << 100 << "6 of 6 permissions granted" << false;
+        QTest::newRow("root check here, standard access")
+            << all << none << true << true << true << standard << 84 << "5 of 6 permissions granted" << false;
+        QTest::newRow("root check here, shell access")
+            << all << none << true << true << true << shell << 95 << "5 of 6 permissions granted" << false;
+        QTest::newRow("desktop: location held, no root")
+            << all << desktop << false << false << true << standard << 25 << "1 of 2 permissions granted"
+            << false;
+        QTest::newRow("desktop: location refused, root held")
+            << Statuses{{Permission::location, D}} << desktop << false << false << true << root << 75
+            << "1 of 2 permissions granted" << true;
     }
 
     void countCapabilityAndRemainingAgree()
@@ -400,6 +418,7 @@ private Q_SLOTS:
         QFETCH(bool, specialExists);
         QFETCH(bool, specialHeld);
         QFETCH(bool, accessExists);
+        QFETCH(SystemAccess, access);
         Script script;
         script.statuses = statuses;
         for (Permission p : absent)
@@ -407,8 +426,13 @@ private Q_SLOTS:
         script.specialExists = specialExists;
         script.usageStats = script.accessibility = specialHeld;
         script.systemAccessExists = accessExists;
+        script.access = [access] { return access; };
         PermissionManager manager(serviceFor(script));
         const PermissionScanResult result = await(manager.checkAllPermissions());
+        // "n of n" is exactly 100 %.
+        const QString count = result.grantedCountText();
+        const QStringList words = count.split(QLatin1Char(' '));
+        QCOMPARE(words.at(0) == words.at(2), result.detectionCapability == std::optional<int>(100));
         QTEST(result.detectionCapability.value_or(-1), "score");
         QTEST(result.grantedCountText(), "count");
         QTEST(result.hasRemaining(), "remaining");
@@ -428,7 +452,7 @@ private Q_SLOTS:
         QVERIFY(!manager.hasRootAccess());
         QCOMPARE(result.detectionCapability, std::optional<int>(37));
         QCOMPARE(result.denied, (QStringList{"Phone State", "SMS Access", "Location"}));
-        QCOMPARE(result.grantedCountText(), QStringLiteral("0 of 5 permissions granted"));
+        QCOMPARE(result.grantedCountText(), QStringLiteral("0 of 6 permissions granted"));
     }
 
     void rationaleFlows()

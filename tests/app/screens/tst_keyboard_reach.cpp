@@ -1,7 +1,8 @@
 // Every page a user reaches from the home shell, used from the keyboard alone: the tabs of both app
-// modes (and the tabs inside them), the feature drawer's entries, the settings hub's tiles and the
-// Security Center's actions. On each page Tab must visit every visible, enabled control, each with a
-// name for assistive technology, never resting on a hidden widget; Escape leaves a pushed page.
+// modes (and the tabs inside them), the feature drawer's entries, the settings hub's tiles, the
+// Security Center's actions and the scan pages. On each page Tab must visit every visible, enabled
+// control, each with a name for assistive technology, never resting on a hidden widget or on the
+// page itself; Escape leaves a pushed page.
 //
 // The pages are found, not listed: a new drawer entry, tab or action is walked as soon as it exists.
 #include "support/await.h"
@@ -10,6 +11,7 @@
 
 #include "core/platform_messenger.h"
 #include "core/preference_store.h"
+#include "models/security/scan_finding.h"
 #include "models/settings/settings_keys.h"
 #include "platform/secure_storage.h"
 #include "presentation/navigation/motion.h"
@@ -19,6 +21,8 @@
 #include "providers/settings_provider.h"
 #include "root/anti_spyware_app.h"
 #include "screens/home/home_screen.h"
+#include "screens/scan/privacy_check_screen.h"
+#include "screens/scanning_screen.h"
 #include "screens/security_center_screen.h"
 #include "services/api/api_config.h"
 #include "services/api/kavandor_api_client.h"
@@ -40,7 +44,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <utility>
 
 using namespace kav::app;
 
@@ -218,6 +224,21 @@ private Q_SLOTS:
                 continue;
             }
             walkPushed(QStringLiteral("drawer '%1'").arg(title));
+        }
+
+        // The scan pages, pushed by the shell's checks, shown with the reason their check could not run.
+        const auto cannotRun = [](DeviceScanService::ProgressCallback) -> QCoro::Task<QList<QVariantMap>> {
+            throw DeviceScanUnavailableException();
+            co_return {};
+        };
+        const QList<std::pair<QString, std::function<QWidget *()>>> scanPages{
+            {QStringLiteral("privacy check"), [&] { return new PrivacyCheckScreen(cannotRun); }},
+            {QStringLiteral("scanning"), [&] { return new ScanningScreen(cannotRun); }},
+        };
+        for (const auto &[title, make] : scanPages) {
+            m_navigator->push(make());
+            settle();
+            walkPushed(QStringLiteral("scan page '%1'").arg(title));
         }
 
         qInfo("%d pages walked", m_pages);

@@ -164,7 +164,8 @@ private Q_SLOTS:
         QCOMPARE(f.findings()->footerButton()->label(), QStringLiteral("Done"));
         QCOMPARE(f.verdict().threatCount(), 0);
         QCOMPARE(f.verdict().coveragePct(), 100); // all of what exists here
-        QVERIFY(f.verdict().score() >= 0);
+        // The six stages that could not run earn nothing: the score rests on five of eleven.
+        QCOMPARE(f.verdict().score(), 55);
         QCOMPARE(f.streak().current(), 1);
         QVERIFY(home->threats().isEmpty());
 

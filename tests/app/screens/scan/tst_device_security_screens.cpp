@@ -253,8 +253,9 @@ private Q_SLOTS:
         QTRY_VERIFY(screen.result());
         QCOMPARE(screen.result()->detectionCapability, std::optional<int>(42)); // 40 of 95 points
         QVERIFY(screen.result()->hasAllEssential());
-        // Usage access and accessibility exist here and are not turned on: they count as not granted.
-        QTRY_VERIFY(shownTexts(&screen).contains(QStringLiteral("1 of 5 permissions granted")));
+        // Usage access and accessibility exist here and are not turned on, and the root check finds
+        // standard access: they count as not granted.
+        QTRY_VERIFY(shownTexts(&screen).contains(QStringLiteral("1 of 6 permissions granted")));
     }
 
     // Permissions that do not exist here (no handler for phone state and SMS, "UNSUPPORTED" for
@@ -302,6 +303,7 @@ private Q_SLOTS:
         QTest::addColumn<QList<PermissionStatus>>("runtime"); // phone, SMS, location
         QTest::addColumn<bool>("specialExists");
         QTest::addColumn<bool>("specialHeld");
+        QTest::addColumn<int>("root"); // -1: no root check here, 0: standard access, 1: root
         QTest::addColumn<QString>("count");
         QTest::addColumn<QString>("percent");
         QTest::addColumn<bool>("grantAll");
@@ -309,23 +311,30 @@ private Q_SLOTS:
         constexpr auto D = PermissionStatus::denied;
         constexpr auto NA = PermissionStatus::notAvailable;
         QTest::newRow("everything here held")
-            << QList<PermissionStatus>{G, G, G} << true << true << "5 of 5 permissions granted"
+            << QList<PermissionStatus>{G, G, G} << true << true << -1 << "5 of 5 permissions granted"
             << "100%" << false;
         QTest::newRow("this desktop: location only, held")
-            << QList<PermissionStatus>{NA, NA, G} << false << false << "1 of 1 permissions granted"
+            << QList<PermissionStatus>{NA, NA, G} << false << false << -1 << "1 of 1 permissions granted"
             << "100%" << false;
-        QTest::newRow("SMS refused") << QList<PermissionStatus>{G, D, G} << false << false
+        QTest::newRow("SMS refused") << QList<PermissionStatus>{G, D, G} << false << false << -1
                                      << "2 of 3 permissions granted"
                                      << "78%" << true;
         QTest::newRow("special access not turned on")
-            << QList<PermissionStatus>{G, G, G} << true << false << "3 of 5 permissions granted"
+            << QList<PermissionStatus>{G, G, G} << true << false << -1 << "3 of 5 permissions granted"
             << "69%" << false;
+        QTest::newRow("root check here, root held")
+            << QList<PermissionStatus>{G, G, G} << true << true << 1 << "6 of 6 permissions granted"
+            << "100%" << false;
+        QTest::newRow("root check here, not held")
+            << QList<PermissionStatus>{G, G, G} << true << true << 0 << "5 of 6 permissions granted"
+            << "84%" << false;
     }
     void permissionSetupCountPercentageAndButtonsAgree()
     {
         QFETCH(QList<PermissionStatus>, runtime);
         QFETCH(bool, specialExists);
         QFETCH(bool, specialHeld);
+        QFETCH(int, root);
         QFETCH(QString, count);
         QFETCH(QString, percent);
         QFETCH(bool, grantAll);
@@ -342,6 +351,10 @@ private Q_SLOTS:
         service.accessibilityExists = [specialExists] { return specialExists; };
         service.usageStatsHeld = [specialHeld]() -> QCoro::Task<bool> { co_return specialHeld; };
         service.accessibilityHeld = [specialHeld]() -> QCoro::Task<bool> { co_return specialHeld; };
+        if (root >= 0)
+            service.checkRootAccess = [root]() -> QCoro::Task<SystemAccess> {
+                co_return SystemAccess{root == 1, SystemAccess::Standard};
+            };
         PermissionSetupScreen screen(service);
         screen.resize(420, 860);
         QTRY_VERIFY(screen.result());

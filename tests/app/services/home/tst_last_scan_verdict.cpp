@@ -1,5 +1,6 @@
 // The protection verdict of a score, the score of a scan and the remembered last-scan verdict.
 #include "core/preference_store.h"
+#include "models/security/scan_finding.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/protection_verdict.h"
 #include "services/home/last_scan_verdict_controller.h"
@@ -104,25 +105,75 @@ private slots:
     {
         QTest::addColumn<int>("coverage");
         QTest::addColumn<QStringList>("severities");
+        QTest::addColumn<double>("ranShare");
         QTest::addColumn<int>("score");
-        QTest::newRow("80, no findings") << 80 << QStringList{} << 92;
-        QTest::newRow("75 is the top band") << 75 << QStringList{} << 92;
-        QTest::newRow("74, no findings") << 74 << QStringList{} << 74;
-        QTest::newRow("49, no findings") << 49 << QStringList{} << 55;
-        QTest::newRow("60, one MEDIUM") << 60 << QStringList{"MEDIUM"} << 62;
-        QTest::newRow("80, one high: 67 capped") << 80 << QStringList{"high"} << 45;
-        QTest::newRow("lower-case critical is critical") << 100 << QStringList{"critical"} << 45;
-        QTest::newRow("critical below the cap") << 40 << QStringList{"CRITICAL"} << 15;
-        QTest::newRow("40, twelve LOW: -5 clamped") << 40 << QStringList(12, "LOW") << 5;
-        QTest::newRow("info and unknown count as low") << 80 << QStringList{"INFO", "", "weird"} << 77;
+        QTest::newRow("80, no findings") << 80 << QStringList{} << 1.0 << 92;
+        QTest::newRow("75 is the top band") << 75 << QStringList{} << 1.0 << 92;
+        QTest::newRow("74, no findings") << 74 << QStringList{} << 1.0 << 74;
+        QTest::newRow("49, no findings") << 49 << QStringList{} << 1.0 << 55;
+        QTest::newRow("60, one MEDIUM") << 60 << QStringList{"MEDIUM"} << 1.0 << 62;
+        QTest::newRow("80, one high: 67 capped") << 80 << QStringList{"high"} << 1.0 << 45;
+        QTest::newRow("lower-case critical is critical") << 100 << QStringList{"critical"} << 1.0 << 45;
+        QTest::newRow("critical below the cap") << 40 << QStringList{"CRITICAL"} << 1.0 << 15;
+        QTest::newRow("40, twelve LOW: -5 clamped") << 40 << QStringList(12, "LOW") << 1.0 << 5;
+        QTest::newRow("info and unknown count as low") << 80 << QStringList{"INFO", "", "weird"} << 1.0 << 77;
+        // Stages that could not run earn nothing: the basis is the coverage of what ran.
+        QTest::newRow("100, six of eleven not run: basis 45") << 100 << QStringList{} << 5.0 / 11 << 55;
+        QTest::newRow("100, two of eleven not run: basis 82") << 100 << QStringList{} << 9.0 / 11 << 92;
+        QTest::newRow("80, one of eleven not run: basis 73") << 80 << QStringList{} << 10.0 / 11 << 74;
+        QTest::newRow("100, six not run, one MEDIUM") << 100 << QStringList{"MEDIUM"} << 5.0 / 11 << 43;
+        QTest::newRow("nothing ran") << 100 << QStringList{} << 0.0 << 55;
+        QTest::newRow("share above 1 is 1") << 80 << QStringList{} << 1.5 << 92;
+        QTest::newRow("negative share is 0") << 80 << QStringList{} << -0.5 << 55;
+        QTest::newRow("NaN share earns nothing") << 100 << QStringList{} << qQNaN() << 55;
     }
 
     void computeScore()
     {
         QFETCH(int, coverage);
         QFETCH(QStringList, severities);
+        QFETCH(double, ranShare);
         QFETCH(int, score);
-        QCOMPARE(LastScanVerdictController::computeScore(coverage, findings(severities)), score);
+        QCOMPARE(LastScanVerdictController::computeScore(coverage, findings(severities), ranShare), score);
+        if (ranShare == 1.0) // a complete scan scores as it always did
+            QCOMPARE(LastScanVerdictController::computeScore(coverage, findings(severities)), score);
+    }
+
+    // The share of a scan's stages that ran, from what the scan reported.
+    void ranShare_data()
+    {
+        QTest::addColumn<int>("checksRun");
+        QTest::addColumn<int>("notRun");
+        QTest::addColumn<double>("share");
+        QTest::newRow("complete") << 11 << 0 << 1.0;
+        QTest::newRow("this desktop: six of eleven not run") << 11 << 6 << 5.0 / 11;
+        QTest::newRow("none ran") << 11 << 11 << 0.0;
+        QTest::newRow("no stages reported") << 0 << 0 << 1.0;
+        QTest::newRow("skips without a count") << 0 << 2 << 0.0;
+        QTest::newRow("more skipped than ended") << 3 << 5 << 0.0;
+    }
+
+    void ranShare()
+    {
+        QFETCH(int, checksRun);
+        QFETCH(int, notRun);
+        QFETCH(double, share);
+        ScanResult result;
+        result.checksRun = checksRun;
+        for (int i = 0; i < notRun; ++i)
+            result.notRun << QStringLiteral("stage %1").arg(i);
+        QCOMPARE(result.ranShare(), share);
+    }
+
+    // Recording a scan that skipped stages keeps the coverage it was given and scores what ran.
+    void recordScanScoresOnlyWhatRan()
+    {
+        LastScanVerdictController verdict;
+        await(verdict.recordScan(100, QDateTime(QDate(2025, 3, 14), QTime(9, 0)), {}, 5.0 / 11));
+        QCOMPARE(verdict.coveragePct(), 100);
+        QCOMPARE(verdict.score(), 55);
+        QCOMPARE(m_prefs->getInt(QStringLiteral("verdict_score")), qint64(55));
+        QCOMPARE(m_prefs->getInt(QStringLiteral("verdict_coverage_pct")), qint64(100));
     }
 
     void findingWithoutSeverityCountsAsLow()
