@@ -118,6 +118,8 @@ private:
     // The widgets between the caster and a host further up: when one of them moves, so does the
     // shadow on the host.
     QList<QPointer<QWidget>> m_between;
+    QPointer<QWidget> m_watchedHost; // the host, watched for a move to another parent
+    bool m_climbed = false;          // the host is above a parent that paints nothing
     std::optional<BoxShadow> m_shadow;
     QRectF m_box;
     BoxDecoration::Shape m_shape = BoxDecoration::Shape::Rectangle;
