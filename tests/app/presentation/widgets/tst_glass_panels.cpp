@@ -285,6 +285,26 @@ private slots:
         QCOMPARE(qAlpha(render(&host).pixel(200, 50 + 90 + 25)), 0); // the old host shows no shadow
     }
 
+    // A card on a page that is hidden (a covered route, another tab) lets go of its composed face,
+    // and draws the same face again when the page comes back.
+    void faceIsDroppedWhileThePageIsHidden()
+    {
+        QWidget page;
+        page.resize(300, 200);
+        auto *card = new GlassCard(new QLabel(QStringLiteral("card")), &page);
+        card->setGeometry(20, 20, 200, 100);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QImage before = render(&page);
+        QVERIFY(card->holdsFace());
+        page.hide();
+        QVERIFY(!card->holdsFace());
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(render(&page), before);
+        QVERIFY(card->holdsFace());
+    }
+
     void blurIsNotRepeatedOnRepaint()
     {
         AppColors::setUiBrightness(Brightness::Light);
