@@ -16,7 +16,10 @@
 #   - processor time to that frame: what the process (all its threads) used until then, by its own
 #     count; the load of other programs on the machine moves it less than the time on the clock;
 #   - idle CPU: percent of one core over IDLE_SECONDS (default 30), after 3 s of settling;
-#   - idle PSS: proportional set size from /proc/PID/smaps_rollup at the end of the idle period.
+#   - idle PSS: proportional set size from /proc/PID/smaps_rollup at the end of the idle period;
+#   - idle private memory: the pages of that moment no other process shares (private clean and
+#     dirty). PSS splits shared library pages between every process mapping them, so other Qt
+#     programs on the machine move it; the private part does not depend on them.
 # KAV_BENCH_THEME (light, dark or system) is the profile's theme. With KAV_BENCH_SCREENSHOT_DIR set, a picture of the screen after settling is saved there per program.
 # KAV_BENCH_PROFILE=fresh starts on a profile that has not passed the first run (the program's
 # frame is then its first screen's, the onboarding). KAV_BENCH_BACKEND picks what the backend
@@ -197,13 +200,15 @@ measure() {
     before=$(cpu_ticks "$child")
     sleep "$idle"
     after=$(cpu_ticks "$child")
-    local pss
+    local pss private
     pss=$(awk '/^Pss:/{ print $2; exit }' "/proc/$child/smaps_rollup")
+    private=$(awk '/^Private_(Clean|Dirty):/{ sum += $2 } END { print sum + 0 }' "/proc/$child/smaps_rollup")
     kill "$child"
     wait "$child" 2>/dev/null || true
     child=""
     cpu_percent=$(awk -v d=$((after - before)) -v hz="$clock_ticks" -v s="$idle" 'BEGIN { printf "%.2f", 100 * d / hz / s }')
     pss_kb=$pss
+    private_kb=$private
 }
 
 median() { tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -229,9 +234,9 @@ prog_cpu_first=$(median <<<"${prog_cpus# }")
 
 # Idle cost: one more start of each, left alone.
 frame_line=first-frame-epoch-ms measure bare "$bare"
-bare_cpu=$cpu_percent bare_pss=$pss_kb
+bare_cpu=$cpu_percent bare_pss=$pss_kb bare_private=$private_kb
 frame_line=$program_line measure kavandor "$program"
-prog_cpu=$cpu_percent prog_pss=$pss_kb
+prog_cpu=$cpu_percent prog_pss=$pss_kb prog_private=$private_kb
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 printf '%-22s %12s %12s %8s\n' "" "bare window" "kavandor" "ratio"
@@ -240,6 +245,8 @@ printf '%-22s %12d %12d %8s\n' "  processor time (ms)" "$bare_cpu_first" "$prog_
     "$(ratio "$prog_cpu_first" "$bare_cpu_first")"
 printf '%-22s %12.2f %12.2f %8s\n' "idle CPU (% of core)" "$bare_cpu" "$prog_cpu" "$(ratio "$prog_cpu" "$bare_cpu")"
 printf '%-22s %12d %12d %8s\n' "idle PSS (KiB)" "$bare_pss" "$prog_pss" "$(ratio "$prog_pss" "$bare_pss")"
+printf '%-22s %12d %12d %8s\n' "idle private (KiB)" "$bare_private" "$prog_private" \
+    "$(ratio "$prog_private" "$bare_private")"
 printf '%-22s %12s %12d\n' "(window first frame)" "" "$prog_window"
 printf 'first frames (ms): bare%s; kavandor%s\n' "$bare_frames" "$prog_frames"
 printf 'idle period %s s after %s s of settling; display %s; profile %s; backend %s\n' "$idle" "$settle" \

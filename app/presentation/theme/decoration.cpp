@@ -114,9 +114,15 @@ QImage shadowMask(const QString &key, const QPainterPath &shape, const QSize &lo
 
 // The mask in `color`, ready to draw. Read through a colour table once and kept in a second, small
 // cache: drawing the one-byte mask directly would convert all of it at every paint.
+QCache<QString, QImage> &tintedImages()
+{
+    static QCache<QString, QImage> images(4 * 1024 * 1024);
+    return images;
+}
+
 QImage tinted(const QString &key, const QImage &mask, const QColor &color)
 {
-    static QCache<QString, QImage> images(3 * 1024 * 1024);
+    QCache<QString, QImage> &images = tintedImages();
     const QString tintKey = key + QStringLiteral("@%1").arg(color.rgba(), 8, 16, QLatin1Char('0'));
     if (const QImage *cached = images.object(tintKey))
         return *cached;
@@ -131,6 +137,33 @@ QImage tinted(const QString &key, const QImage &mask, const QColor &color)
     image.setDevicePixelRatio(mask.devicePixelRatio());
     images.insert(tintKey, new QImage(image), int(std::min<qsizetype>(image.sizeInBytes(), INT_MAX)));
     return image;
+}
+
+// A reduced tinted mask brought up to the device's pixels once, so that the corners and sides of a
+// nine-patch are drawn pixel for pixel instead of being filtered up at every paint (filtering is
+// several times the work of a plain blend, and shadows lie under every card). Kept in the tint cache.
+QImage atDevicePixels(const QString &key, const QImage &image, qreal dpr)
+{
+    if (qFuzzyCompare(image.devicePixelRatio(), dpr))
+        return image;
+    QCache<QString, QImage> &images = tintedImages();
+    const QString fullKey = key + QStringLiteral("@%1:full").arg(image.cacheKey());
+    if (const QImage *cached = images.object(fullKey))
+        return *cached;
+    // Every reduced pixel covers the same device pixels it would be scaled up to when painted.
+    const QSizeF size = QSizeF(image.size()) * (dpr / image.devicePixelRatio());
+    QImage full(QSize(int(std::ceil(size.width())), int(std::ceil(size.height()))),
+                QImage::Format_ARGB32_Premultiplied);
+    full.fill(Qt::transparent);
+    {
+        QPainter p(&full);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(QPointF(0, 0), size), image, QRectF(image.rect()));
+    }
+    full.setDevicePixelRatio(dpr);
+    images.insert(fullKey, new QImage(full), int(std::min<qsizetype>(full.sizeInBytes(), INT_MAX)));
+    return full;
 }
 
 // One line of a tinted shadow image, across an edge that is stretched along its length: `from` (in
@@ -250,7 +283,10 @@ void paintBoxShadow(QPainter &painter, const QRectF &box, BoxDecoration::Shape s
     const QString key =
         maskKey("nine", shadow, dpr) + QStringLiteral(":%1:%2x%3").arg(r).arg(patchW).arg(patchH);
     const QImage mask = shadowMask(key, patchShape, QSize(maskW, maskH), m, shadow, dpr);
-    const QImage image = tinted(key, mask, shadow.color);
+    // Where the painter does not scale, the patch is drawn at the device's pixels.
+    const bool deviceAligned = painter.worldTransform().type() <= QTransform::TxTranslate;
+    const QImage reduced = tinted(key, mask, shadow.color);
+    const QImage image = deviceAligned ? atDevicePixels(key, reduced, dpr) : reduced;
 
     // Source slices (logical) of a stretched side: [0, m + reach) edge-and-corner, one pixel of
     // middle, the rest; a side kept whole is drawn in one piece.
@@ -291,10 +327,11 @@ void paintBoxShadow(QPainter &painter, const QRectF &box, BoxDecoration::Shape s
         }
         return true;
     };
-    const bool flatMiddle =
-        stretchX && stretchY && fullAround(int(std::floor(side * scale)), int(std::floor(side * scale)));
+    const qreal maskScale = mask.devicePixelRatio();
+    const bool flatMiddle = stretchX && stretchY &&
+                            fullAround(int(std::floor(side * maskScale)), int(std::floor(side * maskScale)));
     // Edge lines are worked out in the device's pixels: only where the painter does not scale.
-    const bool linesFit = painter.worldTransform().type() <= QTransform::TxTranslate;
+    const bool linesFit = deviceAligned;
     const auto drawUnfiltered = [&painter](const QRectF &to, const QImage &source, const QRectF &from) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter.drawImage(to, source, from);
@@ -318,6 +355,9 @@ void paintBoxShadow(QPainter &painter, const QRectF &box, BoxDecoration::Shape s
                                               : QSize(std::max(1, qRound(to.width() * dpr)), 1);
                 const QImage line = edgeLine(image, from, pixels, dpr);
                 drawUnfiltered(to, line, QRectF(line.rect()));
+            } else if (deviceAligned && (row != 1 || col != 1)) {
+                // A corner, or a side kept whole: the image is at the device's pixels already.
+                drawUnfiltered(to, image, from);
             } else {
                 painter.drawImage(to, image, from);
             }

@@ -225,12 +225,30 @@ RadialGradientLook BrandBed::pinkGlow(bool isDark)
         {0.9, 0.95}, 1.7, {argb(isDark ? 0x29FF3DA6 : 0x42FF3DA6), argb(Palette::transparent)}, {0, 0.95}};
 }
 
+namespace {
+
+// Fills `box` with the glow, but only where it shows: beyond its radius a glow that fades to nothing
+// leaves the page as it is, and on a tall page that is most of it.
+void fillGlow(QPainter &painter, const QRectF &box, const RadialGradientLook &glow)
+{
+    QRectF area = box;
+    if (!glow.colors.isEmpty() && glow.colors.last().alpha() == 0) {
+        const double reach = std::ceil(glow.radius * std::min(box.width(), box.height())) + 2;
+        const QPointF centre = alignmentPoint(box, glow.center);
+        area &= QRectF(centre - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach));
+    }
+    if (!area.isEmpty())
+        painter.fillRect(area, glow.toGradient(box));
+}
+
+} // namespace
+
 void BrandBed::paint(QPainter &painter, const QRectF &box, bool isDark)
 {
     painter.save();
     painter.setPen(Qt::NoPen);
-    painter.fillRect(box, limeGlow(isDark).toGradient(box));
-    painter.fillRect(box, pinkGlow(isDark).toGradient(box));
+    fillGlow(painter, box, limeGlow(isDark));
+    fillGlow(painter, box, pinkGlow(isDark));
     painter.restore();
 }
 

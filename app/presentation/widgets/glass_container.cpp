@@ -5,6 +5,7 @@
 #include "presentation/widgets/kit.h"
 
 #include <QEvent>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -146,6 +147,15 @@ void GlassContainer::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
         refresh();
+}
+
+void GlassContainer::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // A page that is not shown (a covered route, another tab) keeps no picture of its cards' faces;
+    // a window that is only minimised (a hide from the system) keeps them for its return.
+    if (!event->spontaneous())
+        m_surface.release();
 }
 
 bool GlassContainer::event(QEvent *event)

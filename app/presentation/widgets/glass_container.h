@@ -58,8 +58,9 @@ public:
 
     // The glass box: the widget's rectangle less the margin.
     QRect glassRect() const;
-    // What the face is drawn from now (tests).
+    // What the face is drawn from now, and whether a composed face is kept (tests).
     const GlassSurfaceLook &surfaceLook() const { return m_look; }
+    bool holdsFace() const { return m_surface.holdsFace(); }
 
 signals:
     // After onTap ran.
@@ -69,6 +70,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -3,8 +3,10 @@
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/image_filters.h"
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLinearGradient>
 #include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -63,23 +65,142 @@ protected:
         m_inPaint = false;
 
         const auto *paint = static_cast<QPaintEvent *>(event);
-        QPainter painter(m_widget);
-        painter.setClipRegion(paint->region());
+        QList<GlassShadowCaster *> shown;
+        const QRect visible = visibleArea();
+        const QRect window = windowArea();
+        // Only the edges inside the window fade.
+        const QMargins fades(visible.left() > window.left() ? kEdgeFade : 0,
+                             visible.top() > window.top() ? kEdgeFade : 0,
+                             visible.right() < window.right() ? kEdgeFade : 0,
+                             visible.bottom() < window.bottom() ? kEdgeFade : 0);
+        const QRect safe = visible.marginsRemoved(fades);
+        QRect reach;
+        bool crossesEdge = false;
         for (const QPointer<GlassShadowCaster> &caster : std::as_const(m_casters)) {
             if (!caster || !caster->caster() || caster->caster()->isHidden())
                 continue;
-            if (!paint->region().intersects(caster->rectInParent()))
+            const QRect rect = caster->rectInParent();
+            if (!paint->region().intersects(rect))
                 continue;
-            caster->paintInParent(painter);
+            shown << caster.data();
+            reach |= rect;
+            crossesEdge = crossesEdge || !safe.contains(rect & visible);
         }
+        if (shown.isEmpty())
+            return true;
+        QPainter painter(m_widget);
+        painter.setClipRegion(paint->region());
+        if (!crossesEdge) {
+            for (GlassShadowCaster *caster : std::as_const(shown))
+                caster->paintInParent(painter);
+            return true;
+        }
+        paintFaded(painter, shown, paint->region() & reach & visible, visible, fades);
         return true;
     }
 
 private:
+    // How far in from the edges of what can be seen of the host a shadow fades out: a shadow that
+    // reaches further is cut there, and a cut shadow shows as a hard-edged grey band.
+    static constexpr int kEdgeFade = 16;
+
+    // The part of the host that its ancestors do not cut away (a scrolled page's viewport, say), in
+    // the host's coordinates.
+    QRect visibleArea() const
+    {
+        QRect area = m_widget->rect();
+        QPoint offset;
+        for (const QWidget *w = m_widget; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+            offset += w->pos();
+            area &= w->parentWidget()->rect().translated(-offset);
+        }
+        return area;
+    }
+    // The window in the host's coordinates: a shadow running off the window is cut by the screen's
+    // frame, not by the page, and is left as it is there.
+    QRect windowArea() const
+    {
+        const QWidget *window = m_widget->window();
+        return QRect(window == m_widget ? QPoint() : -m_widget->mapTo(window, QPoint()), window->size());
+    }
+
+    // The shadows of `casters` painted in `region` (which lies within `visible`), fading out over the
+    // `fades` pixels before each edge of `visible`. Away from those bands they are painted straight
+    // onto the host; each band is drawn through a strip of its own whose alpha is cut by the fades,
+    // so the extra picture is never bigger than a thin strip along one edge.
+    void paintFaded(QPainter &painter, const QList<GlassShadowCaster *> &casters, const QRegion &region,
+                    const QRect &visible, const QMargins &fades)
+    {
+        const QRect inner = visible.marginsRemoved(fades);
+        painter.setClipRegion(region & inner);
+        for (GlassShadowCaster *caster : casters)
+            if (caster->rectInParent().intersects(inner))
+                caster->paintInParent(painter);
+        // Top and bottom strips run the full width; the side strips fill the height between them.
+        const QRect strips[] = {
+            QRect(visible.left(), visible.top(), visible.width(), fades.top()),
+            QRect(visible.left(), visible.bottom() + 1 - fades.bottom(), visible.width(), fades.bottom()),
+            QRect(visible.left(), inner.top(), fades.left(), inner.height()),
+            QRect(inner.right() + 1, inner.top(), fades.right(), inner.height()),
+        };
+        const QRectF v(visible);
+        const qreal dpr = m_widget->devicePixelRatioF();
+        for (const QRect &strip : strips) {
+            const QRect area = (region & strip).boundingRect();
+            if (area.isEmpty())
+                continue;
+            QImage layer(area.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+            layer.setDevicePixelRatio(dpr);
+            layer.fill(Qt::transparent);
+            {
+                QPainter p(&layer);
+                p.translate(-area.topLeft());
+                for (GlassShadowCaster *caster : casters)
+                    if (caster->rectInParent().intersects(area))
+                        caster->paintInParent(p);
+                p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                // Each fade: full alpha `width` pixels in from the edge at `edge`, none at the edge.
+                const auto fade = [&p](const QRectF &band, QPointF edge, QPointF in) {
+                    if (band.isEmpty())
+                        return;
+                    QLinearGradient gradient(edge, in);
+                    gradient.setColorAt(0, Qt::transparent);
+                    gradient.setColorAt(1, Qt::black);
+                    p.fillRect(band, gradient);
+                };
+                const double l = fades.left(), t = fades.top(), r = fades.right(), b = fades.bottom();
+                fade(QRectF(v.left(), v.top(), l, v.height()), v.topLeft(), v.topLeft() + QPointF(l, 0));
+                fade(QRectF(v.right() + 1 - r, v.top(), r, v.height()), QPointF(v.right() + 1, v.top()),
+                     QPointF(v.right() + 1 - r, v.top()));
+                fade(QRectF(v.left(), v.top(), v.width(), t), v.topLeft(), v.topLeft() + QPointF(0, t));
+                fade(QRectF(v.left(), v.bottom() + 1 - b, v.width(), b), QPointF(v.left(), v.bottom() + 1),
+                     QPointF(v.left(), v.bottom() + 1 - b));
+            }
+            painter.setClipRegion(region & strip);
+            painter.drawImage(area.topLeft(), layer);
+        }
+    }
+
     QWidget *m_widget;
     QList<QPointer<GlassShadowCaster>> m_casters;
     bool m_inPaint = false;
 };
+
+// A container that paints nothing itself: a shadow may be painted by the widget above it instead.
+bool paintsNothing(const QWidget *widget)
+{
+    return widget->metaObject() == &QWidget::staticMetaObject && !widget->autoFillBackground() &&
+           !widget->testAttribute(Qt::WA_StyledBackground) && !widget->isWindow();
+}
+
+// The content of a scroll area: what lies further up does not scroll with the shadow.
+bool isScrolledContent(const QWidget *widget)
+{
+    const QWidget *viewport = widget->parentWidget();
+    const auto *area =
+        viewport ? qobject_cast<const QAbstractScrollArea *>(viewport->parentWidget()) : nullptr;
+    return area && area->viewport() == viewport;
+}
 
 } // namespace
 
@@ -273,6 +394,18 @@ void GlassShadowCaster::paintInParent(QPainter &painter)
 bool GlassShadowCaster::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_caster) {
+        // The host or a widget between it and the caster moved to another parent: a host further up
+        // may fit now (or the old one may no longer be above the caster).
+        if (event->type() == QEvent::ParentAboutToChange && !m_requestedHost) {
+            updateParent(rectInParent());
+            return false;
+        }
+        if (event->type() == QEvent::ParentChange && !m_requestedHost) {
+            updateParent(rectInParent());
+            attachToParent();
+            updateParent(rectInParent());
+            return false;
+        }
         // A widget between the caster and its host moved: the shadow moved with it.
         if (event->type() == QEvent::Move &&
             m_between.contains(QPointer<QWidget>(static_cast<QWidget *>(watched)))) {
@@ -315,14 +448,30 @@ void GlassShadowCaster::attachToParent()
     if (!m_caster || m_caster->isWindow() || !m_caster->parentWidget())
         return;
     m_parent = m_caster->parentWidget();
-    if (m_requestedHost && m_requestedHost->isAncestorOf(m_caster))
+    m_climbed = false;
+    if (m_requestedHost && m_requestedHost->isAncestorOf(m_caster)) {
         m_parent = m_requestedHost;
+    } else {
+        // A parent that paints nothing is often no bigger than the panels in it (a row, a column of
+        // cards) and would cut their shadows at its edges: the shadow goes up to the first ancestor
+        // that paints, or to the content of the scroll area it lies in.
+        while (paintsNothing(m_parent) && !isScrolledContent(m_parent) && m_parent->parentWidget()) {
+            m_parent = m_parent->parentWidget();
+            m_climbed = true;
+        }
+    }
     ShadowHost *host = ShadowHost::of(m_parent, true);
     host->add(this);
     m_host = host;
     for (QWidget *up = m_caster->parentWidget(); up && up != m_parent; up = up->parentWidget()) {
         up->installEventFilter(this);
         m_between << QPointer<QWidget>(up);
+    }
+    // Containers are often filled before they join the page: when the host chosen above moves into
+    // another parent, the choice is made again.
+    if (m_climbed || m_parent == m_caster->parentWidget()) {
+        m_parent->installEventFilter(this);
+        m_watchedHost = m_parent;
     }
 }
 
@@ -334,6 +483,9 @@ void GlassShadowCaster::detachFromParent()
         if (between)
             between->removeEventFilter(this);
     m_between.clear();
+    if (m_watchedHost)
+        m_watchedHost->removeEventFilter(this);
+    m_watchedHost = nullptr;
     m_host = nullptr;
     m_parent = nullptr;
 }

@@ -50,6 +50,13 @@ public:
     // look, box size, position in the backdrop page, page size and pixel ratio stay the same.
     void paint(QPainter &painter, const QWidget *widget, const QRectF &box, const GlassSurfaceLook &look);
     void invalidate() { m_valid = false; }
+    // Lets go of the composed face (its widget is not shown); the next paint composes it again.
+    void release()
+    {
+        m_image = QImage();
+        m_valid = false;
+    }
+    bool holdsFace() const { return !m_image.isNull(); }
     // How many times the face was composed (tests and benchmarks).
     int composeCount() const { return m_composeCount; }
 
@@ -118,6 +125,8 @@ private:
     // The widgets between the caster and a host further up: when one of them moves, so does the
     // shadow on the host.
     QList<QPointer<QWidget>> m_between;
+    QPointer<QWidget> m_watchedHost; // the host, watched for a move to another parent
+    bool m_climbed = false;          // the host is above a parent that paints nothing
     std::optional<BoxShadow> m_shadow;
     QRectF m_box;
     BoxDecoration::Shape m_shape = BoxDecoration::Shape::Rectangle;

@@ -597,6 +597,47 @@ private Q_SLOTS:
         QVERIFY(qRed(bottomRight) > qGreen(bottomRight)); // pink glow bottom-right
     }
 
+    // The glows are filled only where they show, with the pixels of filling the whole page: on
+    // a tall page (a long list) and on a wide one, in both brightnesses.
+    void brandBedOnlyWhereItShows_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("isDark");
+        QTest::newRow("tall, dark") << QSize(300, 2400) << true;
+        QTest::newRow("tall, light") << QSize(300, 2400) << false;
+        QTest::newRow("wide, dark") << QSize(1600, 240) << true;
+    }
+    void brandBedOnlyWhereItShows()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, isDark);
+        QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::black);
+        QImage everywhere = drawn;
+        const QRectF box(QPointF(0, 0), QSizeF(size));
+        {
+            QPainter p(&drawn);
+            BrandBed::paint(p, box, isDark);
+        }
+        {
+            QPainter p(&everywhere);
+            p.fillRect(box, BrandBed::limeGlow(isDark).toGradient(box));
+            p.fillRect(box, BrandBed::pinkGlow(isDark).toGradient(box));
+        }
+        // A gradient is worked out along each line from where its fill starts: a fill starting
+        // further along may round a level differently.
+        int worst = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y);
+                const QRgb b = everywhere.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        }
+        QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
+    }
+
     void gradients()
     {
         QCOMPARE(GlassTheme::topGradient().colors.size(), 6);

@@ -1,3 +1,4 @@
+#include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/motion.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/app_theme.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPaintEvent>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -194,6 +196,73 @@ private slots:
         QCOMPARE(qAlpha(render(&host).pixel(below)), 0);
     }
 
+    // A card that fills a container painting nothing (a row, a column of cards) casts its shadow
+    // beyond that container, also when the container is filled before it joins the page.
+    void shadowReachesPastAPlainParent_data()
+    {
+        QTest::addColumn<bool>("joinsLater");
+        QTest::newRow("built in place") << false;
+        QTest::newRow("filled, then placed") << true;
+    }
+    void shadowReachesPastAPlainParent()
+    {
+        QFETCH(bool, joinsLater);
+        QWidget page;
+        page.resize(400, 400);
+        auto *outer = new QWidget(joinsLater ? nullptr : &page);
+        auto *row = new QWidget(outer);
+        auto *card = new GlassCard(nullptr, GlassCard::Params{.margin = {}}, row);
+        card->setGeometry(0, 0, 300, 90);
+        row->setGeometry(0, 0, 300, 90);
+        outer->setGeometry(50, 50, 300, 90);
+        if (joinsLater)
+            outer->setParent(&page);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QImage image = render(&page);
+        QVERIFY(qAlpha(image.pixel(200, 50 + 90 + 25)) > 10); // below the row
+        QVERIFY(qAlpha(image.pixel(50 - 20, 95)) > 10);       // beside it
+    }
+
+    // Where a shadow reaches further than its host can be seen (a page's scroll area inside the
+    // window), it fades out towards that edge instead of being cut off in a hard line, in both
+    // brightnesses; at the window's own edges it runs off as it is.
+    void shadowFadesOutAtTheEdgeOfItsHost_data()
+    {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::newRow("dark") << Brightness::Dark;
+        QTest::newRow("light") << Brightness::Light;
+    }
+    void shadowFadesOutAtTheEdgeOfItsHost()
+    {
+        QFETCH(Brightness, brightness);
+        AppColors::setUiBrightness(brightness);
+        QWidget window;
+        window.resize(400, 300);
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *card = new GlassCard(nullptr, GlassCard::Params{.margin = {}});
+        card->setFixedHeight(100);
+        column->addWidget(card);
+        QScrollArea *scroll = makePageScroll(content, QMargins(16, 16, 16, 16));
+        scroll->setParent(&window);
+        scroll->setGeometry(40, 0, 360,
+                            300); // its left edge inside the window, its right one on the window's
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage image = render(&window);
+        const int y = 70;
+        const int atEdge = qAlpha(image.pixel(40, y));
+        const int inside = qAlpha(image.pixel(40 + 13, y));
+        QVERIFY2(atEdge <= 4, qPrintable(QStringLiteral("alpha %1 at the edge").arg(atEdge)));
+        QVERIFY2(inside > atEdge + 4, qPrintable(QStringLiteral("alpha %1 near the card").arg(inside)));
+        QCOMPARE(qAlpha(image.pixel(39, y)), 0); // nothing beyond the page
+        // At the window's edge, and far from any edge, the shadow is as it always was.
+        QVERIFY(qAlpha(image.pixel(399, y)) > 10);
+        QVERIFY(qAlpha(image.pixel(220, 16 + 100 + 40)) > 10);
+    }
+
     // While the branch holding a card moves to another parent, the card hears of palette changes
     // before it hears of the move: its shadow host is then no longer above it, and the shadow is
     // nowhere until the card reattaches (mapping to the old host would walk off the top).
@@ -214,6 +283,26 @@ private slots:
         elsewhere.show();
         QVERIFY(QTest::qWaitForWindowExposed(&elsewhere));
         QCOMPARE(qAlpha(render(&host).pixel(200, 50 + 90 + 25)), 0); // the old host shows no shadow
+    }
+
+    // A card on a page that is hidden (a covered route, another tab) lets go of its composed face,
+    // and draws the same face again when the page comes back.
+    void faceIsDroppedWhileThePageIsHidden()
+    {
+        QWidget page;
+        page.resize(300, 200);
+        auto *card = new GlassCard(new QLabel(QStringLiteral("card")), &page);
+        card->setGeometry(20, 20, 200, 100);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QImage before = render(&page);
+        QVERIFY(card->holdsFace());
+        page.hide();
+        QVERIFY(!card->holdsFace());
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(render(&page), before);
+        QVERIFY(card->holdsFace());
     }
 
     void blurIsNotRepeatedOnRepaint()
