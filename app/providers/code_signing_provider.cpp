@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QStringList>
 
 #include <exception>
 
@@ -21,14 +22,18 @@ QCoro::Task<> CodeSigningProvider::verifyLocalCodeSigning(QStringList commands)
     m_verifying = true;
     emit changed();
     QList<QJsonObject> records;
+    QList<UncheckedFile> unchecked;
     for (const QString &path : code_signing::candidatePaths(commands)) {
         try {
-            if (auto record = co_await CodeSigningCheck::verify(path))
-                records.append(*record);
+            SigningOutcome outcome = co_await CodeSigningCheck::verify(path);
+            if (outcome.record)
+                records.append(*outcome.record);
+            else if (outcome.notChecked)
+                unchecked.append({path, *outcome.notChecked});
         } catch (const std::exception &error) {
-            // An answer of an unexpected shape leaves the file out.
             qDebug().noquote() << "CodeSigningProvider: cannot read the signature of " + path + ": " +
                                       QString::fromUtf8(error.what());
+            unchecked.append({path, QString::fromUtf8(error.what())});
         }
         if (!self)
             co_return;
@@ -44,8 +49,19 @@ QCoro::Task<> CodeSigningProvider::verifyLocalCodeSigning(QStringList commands)
         }
     }
     m_signedApps = apps;
+    m_notChecked = unchecked;
     m_verifying = false;
     emit changed();
+}
+
+QString CodeSigningProvider::notCheckedReason() const
+{
+    QStringList reasons;
+    for (const UncheckedFile &file : m_notChecked)
+        if (!reasons.contains(file.reason))
+            reasons.append(file.reason);
+    return QStringLiteral("Code signatures cannot be checked on this system: ") +
+           reasons.join(QStringLiteral("; ")) + u'.';
 }
 
 QCoro::Task<FileReputation> CodeSigningProvider::lookupFileOnVirusTotal(QString path)

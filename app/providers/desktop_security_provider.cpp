@@ -833,6 +833,71 @@ QCoro::Task<> DesktopSecurityProvider::saveCachedResults()
     co_return;
 }
 
+std::optional<CachedDesktopScan> readScanCache(const QByteArray &bytes)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject cache = document.object();
+    const auto cachedAt = parseIsoDateTime(cache.value(QStringLiteral("cached_at")).toString());
+    if (!cachedAt)
+        return std::nullopt;
+
+    auto text = [](const QJsonObject &object, const char *key) {
+        const QJsonValue value = object.value(QLatin1String(key));
+        if (!value.isString())
+            throw std::runtime_error(std::string("cached item without text ") + key);
+        return value.toString();
+    };
+    auto optionalText = [](const QJsonObject &object, const char *key) -> std::optional<QString> {
+        const QJsonValue value = object.value(QLatin1String(key));
+        if (value.isNull() || value.isUndefined())
+            return std::nullopt;
+        if (!value.isString())
+            throw std::runtime_error(std::string("cached item with a non-text ") + key);
+        return value.toString();
+    };
+    CachedDesktopScan scan;
+    scan.cachedAt = *cachedAt;
+    const QJsonValue list = cache.value(QStringLiteral("items"));
+    if (!list.isArray())
+        return std::nullopt;
+    for (const QJsonValue &value : list.toArray()) {
+        if (!value.isObject())
+            return std::nullopt;
+        const QJsonObject object = value.toObject();
+        DesktopPersistenceItem item;
+        item.id = text(object, "id");
+        item.name = text(object, "name");
+        item.path = text(object, "path");
+        item.command = optionalText(object, "command");
+        item.type = text(object, "type");
+        item.typeDisplayName = text(object, "type_display_name");
+        item.risk =
+            itemRiskFromName(object.value(QStringLiteral("risk")).toString()).value_or(WindowsItemRisk::low);
+        item.signingStatus = optionalText(object, "signing_status").value_or(QStringLiteral("Unknown"));
+        const QJsonValue indicators = object.value(QStringLiteral("indicators"));
+        if (!indicators.isNull() && !indicators.isUndefined()) {
+            if (!indicators.isArray())
+                return std::nullopt;
+            for (const QJsonValue &indicator : indicators.toArray()) {
+                if (!indicator.isString())
+                    return std::nullopt;
+                item.indicators.append(indicator.toString());
+            }
+        }
+        item.isEnabled = true;
+        scan.items.append(item);
+    }
+    for (const QJsonValue &value : cache.value(QStringLiteral("not_checked")).toArray()) {
+        const auto stage =
+            persistenceTypeFromName(value.toObject().value(QStringLiteral("stage")).toString());
+        if (stage)
+            scan.notChecked.append({*stage, value.toObject().value(QStringLiteral("reason")).toString()});
+    }
+    return scan;
+}
+
 QCoro::Task<> DesktopSecurityProvider::loadCachedResults()
 {
     m_cacheRestored = false;
@@ -842,71 +907,14 @@ QCoro::Task<> DesktopSecurityProvider::loadCachedResults()
         QFile file(path);
         if (!file.exists() || !file.open(QIODevice::ReadOnly))
             co_return;
-        const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-        if (!document.isObject())
+        const std::optional<CachedDesktopScan> cached = readScanCache(file.readAll());
+        if (!cached)
             co_return;
-        const QJsonObject cache = document.object();
-        const auto cachedAt = parseIsoDateTime(cache.value(QStringLiteral("cached_at")).toString());
-        if (!cachedAt)
-            co_return;
-        const qint64 ageHours = cachedAt->secsTo(Clock::instance().now()) / 3600;
+        const qint64 ageHours = cached->cachedAt.secsTo(Clock::instance().now()) / 3600;
         if (ageHours >= 1)
             co_return;
-
-        auto text = [](const QJsonObject &object, const char *key) {
-            const QJsonValue value = object.value(QLatin1String(key));
-            if (!value.isString())
-                throw std::runtime_error(std::string("cached item without text ") + key);
-            return value.toString();
-        };
-        auto optionalText = [](const QJsonObject &object, const char *key) -> std::optional<QString> {
-            const QJsonValue value = object.value(QLatin1String(key));
-            if (value.isNull() || value.isUndefined())
-                return std::nullopt;
-            if (!value.isString())
-                throw std::runtime_error(std::string("cached item with a non-text ") + key);
-            return value.toString();
-        };
-        QList<DesktopPersistenceItem> items;
-        const QJsonValue list = cache.value(QStringLiteral("items"));
-        if (!list.isArray())
-            co_return;
-        for (const QJsonValue &value : list.toArray()) {
-            if (!value.isObject())
-                co_return;
-            const QJsonObject object = value.toObject();
-            DesktopPersistenceItem item;
-            item.id = text(object, "id");
-            item.name = text(object, "name");
-            item.path = text(object, "path");
-            item.command = optionalText(object, "command");
-            item.type = text(object, "type");
-            item.typeDisplayName = text(object, "type_display_name");
-            item.risk = itemRiskFromName(object.value(QStringLiteral("risk")).toString())
-                            .value_or(WindowsItemRisk::low);
-            item.signingStatus = optionalText(object, "signing_status").value_or(QStringLiteral("Unknown"));
-            const QJsonValue indicators = object.value(QStringLiteral("indicators"));
-            if (!indicators.isNull() && !indicators.isUndefined()) {
-                if (!indicators.isArray())
-                    co_return;
-                for (const QJsonValue &indicator : indicators.toArray()) {
-                    if (!indicator.isString())
-                        co_return;
-                    item.indicators.append(indicator.toString());
-                }
-            }
-            item.isEnabled = true;
-            items.append(item);
-        }
-        QList<ScanStageGap> notChecked;
-        for (const QJsonValue &value : cache.value(QStringLiteral("not_checked")).toArray()) {
-            const auto stage =
-                persistenceTypeFromName(value.toObject().value(QStringLiteral("stage")).toString());
-            if (stage)
-                notChecked.append({*stage, value.toObject().value(QStringLiteral("reason")).toString()});
-        }
-        m_items = items;
-        m_cachedNotChecked = notChecked;
+        m_items = cached->items;
+        m_cachedNotChecked = cached->notChecked;
         m_cacheRestored = true;
         emit changed();
     } catch (const std::exception &error) {

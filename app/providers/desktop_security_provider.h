@@ -8,6 +8,7 @@
 #include "services/desktop/persistence_model.h"
 #include "services/desktop/windows_persistence_scanner_service.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -134,6 +135,19 @@ struct PersistenceList {
 
 // The icon name for a kind text (first matching keyword; "code" when none matches).
 QString persistenceIcon(const QString &kind);
+
+// A scan as the cache file keeps it: when it was written, its items, and the stages it did not check.
+struct CachedDesktopScan {
+    QDateTime cachedAt;
+    QList<DesktopPersistenceItem> items;
+    QList<ScanStageGap> notChecked;
+};
+
+// Reads the scan cache file's bytes (outside input: any bytes). Nullopt when they are no cache: not a
+// JSON object, no ISO "cached_at", no "items" array, or an item that is no object or has indicators
+// that are not texts. An item without one of its texts throws std::runtime_error naming the key. A
+// "not_checked" entry naming no stage is skipped. Every item read is enabled; an unknown risk is low.
+std::optional<CachedDesktopScan> readScanCache(const QByteArray &bytes);
 
 class DesktopSecurityProvider : public QObject {
     Q_OBJECT

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <optional>
 
 namespace kav::app {
 
@@ -120,14 +121,35 @@ void CodeSigningTab::render()
              trailing});
     list.append(card(trigger, Gap::lg, busy ? std::function<void()>() : start));
 
+    // Files that could not be checked are neither clean nor unsigned: a run that checked none shows no
+    // counts, and one that checked some says beside them how many were not.
+    const bool checkedNothing = !busy && m_provider.checkedNothing();
+    auto count = [checkedNothing](int value) { return checkedNothing ? std::optional<int>() : value; };
     list.append(
-        row(Gap::md, {fill(desktop_ui::counterTile(QStringLiteral("Valid"), m_counters[0], Ink::accent)),
-                      fill(desktop_ui::counterTile(QStringLiteral("Invalid"), m_counters[1], Ink::danger))}));
+        row(Gap::md,
+            {fill(desktop_ui::counterTile(QStringLiteral("Valid"), count(m_counters[0]), Ink::accent)),
+             fill(desktop_ui::counterTile(QStringLiteral("Invalid"), count(m_counters[1]), Ink::danger))}));
     list.append(row(
-        Gap::md, {fill(desktop_ui::counterTile(QStringLiteral("Unsigned"), m_counters[2], Ink::warning)),
-                  fill(desktop_ui::counterTile(QStringLiteral("Verified"), m_counters[3], Ink::secondary))}));
+        Gap::md,
+        {fill(desktop_ui::counterTile(QStringLiteral("Unsigned"), count(m_counters[2]), Ink::warning)),
+         fill(desktop_ui::counterTile(QStringLiteral("Verified"), count(m_counters[3]), Ink::secondary))}));
+    const QList<UncheckedFile> &unchecked = m_provider.notChecked();
+    if (!busy && !unchecked.isEmpty() && !checkedNothing) {
+        QStringList notes;
+        for (const UncheckedFile &file : unchecked)
+            notes.append(file.path + QStringLiteral(": ") + file.reason);
+        QWidget *notesCard = desktop_ui::notesCard(
+            QStringLiteral("Not checked on this system: %1").arg(unchecked.size()), notes);
+        notesCard->setObjectName(QStringLiteral("signingNotChecked"));
+        list.append(notesCard);
+    }
     list.append(padded(sectionHeader(QStringLiteral("Verified on This Device")), Insets{Gap::none, Gap::md}));
-    if (!apps.isEmpty() || busy) {
+    if (checkedNothing) {
+        auto *state = new StateView;
+        state->setObjectName(QStringLiteral("signingState"));
+        state->showUnavailable(m_provider.notCheckedReason(), QStringLiteral("Not checked on this system"));
+        list.append(state);
+    } else if (!apps.isEmpty() || busy) {
         for (const SignedApp &app : apps)
             list.append(appCard(app));
     } else {

@@ -30,7 +30,8 @@ public:
     void showSigningDetails(const SignedApp &app);
     QCoro::Task<> lookupOnVirusTotal(SignedApp app);
 
-    // The counters shown: valid, invalid, unsigned, verified.
+    // The counts of the last run: valid, invalid, unsigned, verified (shown as dashes when it had files
+    // to check and could check none).
     QList<int> counters() const { return m_counters; }
     const QString &lastMessage() const { return m_lastMessage; }
 

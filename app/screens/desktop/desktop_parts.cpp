@@ -12,14 +12,23 @@
 
 namespace kav::app::desktop_ui {
 
-QWidget *counterTile(const QString &label, int value, Ink ink)
+QWidget *counterTile(const QString &label, std::optional<int> value, Ink ink)
 {
-    QWidget *figure = text(QString::number(value), TextRole::display, std::move(ink), Wrap::oneLine);
+    QWidget *figure = text(value ? QString::number(*value) : QStringLiteral("\u2013"), TextRole::display,
+                           std::move(ink), Wrap::oneLine);
     figure->setObjectName(label);
     GlassContainer::Params params;
     params.padding = QMargins(Space::lg, Space::lg, Space::lg, Space::lg);
     return new GlassContainer(
         column(Gap::xs, {figure, text(label, TextRole::label, Ink::muted, Wrap::oneLine)}), params);
+}
+
+QWidget *notesCard(const QString &title, const QStringList &notes)
+{
+    QList<Item> lines{text(title, TextRole::strong)};
+    for (const QString &note : notes)
+        lines << text(QStringLiteral("\u2022 ") + note, TextRole::caption, Ink::muted);
+    return card(column(Gap::xs, lines), Gap::lg, {}, argb(Palette::pink));
 }
 
 QWidget *replaceContent(QBoxLayout *holder, QWidget *old, QWidget *next)

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -17,8 +18,11 @@ class QWidget;
 
 namespace kav::app::desktop_ui {
 
-// A glass tile with a counter over its name in `ink`; the figure is found by the name.
-QWidget *counterTile(const QString &label, int value, Ink ink);
+// A glass tile with a counter over its name in `ink`; the figure is found by the name. No value (a
+// count of work that did not happen) shows a dash, never a zero.
+QWidget *counterTile(const QString &label, std::optional<int> value, Ink ink);
+// A tinted card of notes under a title, one bullet each.
+QWidget *notesCard(const QString &title, const QStringList &notes);
 // Puts `next` in `holder` in place of `old` (which may be none) and returns it. `old` leaves the tree
 // at once (look-ups and the focus chain no longer see it) and is deleted later, since the click that
 // caused the change may be running in it; `next` shows at once when the holder is on screen (a frame

@@ -51,15 +51,6 @@ QWidget *selectable(const QString &value, Ink ink)
     return shown;
 }
 
-// A tinted card of notes, one bullet each.
-QWidget *notesCard(const QString &title, const QStringList &notes)
-{
-    QList<Item> lines{text(title, TextRole::strong)};
-    for (const QString &note : notes)
-        lines << text(QStringLiteral("\u2022 ") + note, TextRole::caption, Ink::muted);
-    return card(column(Gap::xs, lines), Gap::lg, {}, argb(Palette::pink));
-}
-
 // One figure in its own card: its value large in `ink` over its muted label.
 QWidget *figure(const QString &label, int value, const Ink &ink)
 {
@@ -364,7 +355,8 @@ void DesktopSecurityScreen::renderPersistence(Column &page)
             QStringList notes;
             for (const ScanStageGap &stage : last->notChecked)
                 notes.append(label(stage.stage) + QStringLiteral(": ") + stage.reason);
-            page.add(padded(notesCard(QStringLiteral("Not checked on this system"), notes), above(Gap::md)));
+            page.add(padded(desktop_ui::notesCard(QStringLiteral("Not checked on this system"), notes),
+                            above(Gap::md)));
         }
     }
 
@@ -538,8 +530,9 @@ void DesktopSecurityScreen::renderNetwork(Column &page)
                            TextRole::label, Ink::muted)})),
          trailing})));
     if (!m_provider.hostNetworkErrors().isEmpty())
-        page.add(padded(notesCard(QStringLiteral("Collection Notes"), m_provider.hostNetworkErrors()),
-                        above(Gap::md)));
+        page.add(
+            padded(desktop_ui::notesCard(QStringLiteral("Collection Notes"), m_provider.hostNetworkErrors()),
+                   above(Gap::md)));
     if (connections.isEmpty() && !loading) {
         auto *none = new StateView;
         if (m_provider.hostNetworkErrors().isEmpty())
@@ -627,7 +620,8 @@ void DesktopSecurityScreen::renderBrowser(Column &page)
                       trailing}),
         Gap::lg, {}, highRisk >= 1 ? argb(Palette::pink) : QColor()));
     if (summary && !summary->errors.isEmpty())
-        page.add(padded(notesCard(QStringLiteral("Scan Notes"), summary->errors), above(Gap::md)));
+        page.add(
+            padded(desktop_ui::notesCard(QStringLiteral("Scan Notes"), summary->errors), above(Gap::md)));
     if (summary && !summary->byBrowser.isEmpty()) {
         QList<Item> badges;
         for (const auto &[browser, count] : summary->byBrowser)

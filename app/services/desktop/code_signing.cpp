@@ -176,10 +176,10 @@ QString signingScript()
 
 } // namespace code_signing
 
-QCoro::Task<std::optional<QJsonObject>> CodeSigningCheck::verify(QString path)
+QCoro::Task<SigningOutcome> CodeSigningCheck::verify(QString path)
 {
     if (!QFileInfo::exists(WindowsHost::instance().localPath(path)))
-        co_return std::nullopt;
+        co_return SigningOutcome{};
     ToolRun run;
     run.program = QStringLiteral("powershell");
     run.arguments =
@@ -188,16 +188,27 @@ QCoro::Task<std::optional<QJsonObject>> CodeSigningCheck::verify(QString path)
     ToolResult result;
     try {
         result = co_await runTool(run);
+    } catch (const ToolNotFoundError &) {
+        co_return SigningOutcome{std::nullopt, QStringLiteral("powershell is not on the search path")};
     } catch (const ToolRunError &error) {
         qDebug().noquote() << "powershell unavailable: " + QString::fromUtf8(error.what());
-        co_return std::nullopt;
+        co_return SigningOutcome{std::nullopt, QString::fromUtf8(error.what())};
     }
     if (result.exitCode != 0) {
         qDebug().noquote() << "Get-AuthenticodeSignature failed for " + path + ": " +
                                   result.errorOutput.trimmed();
-        co_return std::nullopt;
+        co_return SigningOutcome{
+            std::nullopt, QStringLiteral("Get-AuthenticodeSignature failed (exit %1)").arg(result.exitCode)};
     }
-    co_return code_signing::signingRecord(path, result.output.toUtf8());
+    try {
+        if (auto record = code_signing::signingRecord(path, result.output.toUtf8()))
+            co_return SigningOutcome{std::move(record), std::nullopt};
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "Get-AuthenticodeSignature answer of another shape for " + path + ": " +
+                                  QString::fromUtf8(error.what());
+    }
+    co_return SigningOutcome{std::nullopt,
+                             QStringLiteral("Get-AuthenticodeSignature gave no readable answer")};
 }
 
 QCoro::Task<QString> CodeSigningCheck::sha256(QString path)

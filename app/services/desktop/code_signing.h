@@ -72,10 +72,17 @@ QString signingScript();
 
 } // namespace code_signing
 
+// What checking one file gave: its record, or why its signature could not be checked on this system
+// (PowerShell is missing, failed or gave an answer that is no record). A file that does not exist
+// has neither: there is nothing to check.
+struct SigningOutcome {
+    std::optional<QJsonObject> record;
+    std::optional<QString> notChecked;
+};
+
 class CodeSigningCheck {
 public:
-    // The record of one file, or nullopt when it does not exist or cannot be checked.
-    static QCoro::Task<std::optional<QJsonObject>> verify(QString path);
+    static QCoro::Task<SigningOutcome> verify(QString path);
     // Lower-case hexadecimal SHA-256; throws std::runtime_error with certutil's failure.
     static QCoro::Task<QString> sha256(QString path);
 };

@@ -2,8 +2,6 @@
 
 #include "core/preference_store.h"
 
-#include <algorithm>
-#include <limits>
 #include <stdexcept>
 
 namespace kav::app {
@@ -29,9 +27,9 @@ QCoro::Task<> NotificationPolicy::load()
     const QString weekdayKey = QString::fromLatin1(SummaryWeekdayKey);
     m_criticalOnly = store.boolOr(criticalKey, true);
     m_weeklySummaryEnabled = store.boolOr(weeklyKey, true);
-    // Held within int's range rather than wrapped round; the range 1 to 7 is not enforced.
-    m_summaryWeekday = int(std::clamp<qint64>(store.intOr(weekdayKey, 1), std::numeric_limits<int>::min(),
-                                              std::numeric_limits<int>::max()));
+    // A stored number that names no weekday (outside 1 to 7, however large) gives the default.
+    const qint64 weekday = store.intOr(weekdayKey, kDefaultWeekday);
+    m_summaryWeekday = weekday >= 1 && weekday <= 7 ? int(weekday) : kDefaultWeekday;
 
     // The per-topic send history; entries of another type or that do not parse are skipped.
     m_lastSent.clear();

@@ -14,6 +14,7 @@ public:
     static constexpr const char *CriticalOnlyKey = "notif_critical_only";
     static constexpr const char *WeeklySummaryKey = "notif_weekly_summary";
     static constexpr const char *SummaryWeekdayKey = "notif_summary_weekday";
+    static constexpr int kDefaultWeekday = 1; // Monday
 
     NotificationPolicy() = default;
 
@@ -21,8 +22,8 @@ public:
     bool weeklySummaryEnabled() const { return m_weeklySummaryEnabled; }
     int summaryWeekday() const { return m_summaryWeekday; } // 1 = Monday … 7 = Sunday
 
-    // Replaces the three rules with the stored ones (defaults for absent keys). A stored value of
-    // the wrong type fails with PreferenceTypeError.
+    // Replaces the three rules with the stored ones (defaults for absent keys, and for a weekday
+    // outside 1 to 7). A stored value of the wrong type fails with PreferenceTypeError.
     QCoro::Task<> load();
 
     // Set the rule at once, then write its key; a failed write fails the task (the rule stays set).
@@ -37,7 +38,7 @@ public:
 private:
     bool m_criticalOnly = true;
     bool m_weeklySummaryEnabled = true;
-    int m_summaryWeekday = 1;
+    int m_summaryWeekday = kDefaultWeekday;
     QHash<QString, QDateTime> m_lastSent;
 };
 

@@ -88,6 +88,9 @@ private Q_SLOTS:
     void cacheAge_data();
     void cacheAge();
     void cacheItemShapes();
+    void cacheReaderReadsWhatTheScanWrote();
+    void cacheReaderRefusals_data();
+    void cacheReaderRefusals();
 
     void registryRoundTrip();
     void sameNameInTwoHives();
@@ -493,6 +496,95 @@ void TestDesktopSecurityProvider::cacheItemShapes()
     DesktopSecurityProvider other;
     await(other.init());
     QVERIFY(other.items().isEmpty());
+}
+
+void TestDesktopSecurityProvider::cacheReaderReadsWhatTheScanWrote()
+{
+    using T = WindowsPersistenceType;
+    WindowsPersistenceItem first =
+        scanned("k1", T::registryRunKey, WindowsItemRisk::critical, QStringLiteral("Updater \"beta\""),
+                QStringLiteral("C:\\u\\up.exe"));
+    first.command = QStringLiteral("\"C:\\u\\up.exe\" --quiet \u00e9");
+    first.signingStatus = WindowsSigningStatus::unsigned_;
+    first.indicators = {QStringLiteral("Runs from a user folder"), QStringLiteral("Unsigned")};
+    const WindowsPersistenceItem second = scanned("s1", T::windowsService, WindowsItemRisk::safe);
+    const QList<ScanStageGap> gaps{{T::wmiSubscription, noWmicReason()}};
+    provider().setScanRunner(
+        [=](DesktopScanConfig,
+            WindowsPersistenceScannerService::ProgressCallback) -> QCoro::Task<WindowsScanResult> {
+            WindowsScanResult result;
+            result.items = {first, second};
+            result.checkedStages = {T::registryRunKey, T::windowsService};
+            result.notChecked = gaps;
+            co_return result;
+        });
+    await(provider().runFullScan());
+    QFile cache(DesktopSecurityProvider::cacheFilePath());
+    QVERIFY(cache.open(QIODevice::ReadOnly));
+    const auto read = readScanCache(cache.readAll());
+    QVERIFY(read);
+    QCOMPARE(read->cachedAt, m_fixture.clock().now());
+    QCOMPARE(read->items, provider().items());
+    QCOMPARE(read->items.size(), 2);
+    QCOMPARE(read->notChecked, gaps);
+}
+
+void TestDesktopSecurityProvider::cacheReaderRefusals_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("outcome"); // "read <items> <stages>", "none", or the failure's text
+    const QByteArray at = R"("cached_at":"2025-03-05T14:00:00.000")";
+    const QByteArray item =
+        R"({"id":"x","name":"X","path":"C:\\x.exe","command":null,"type":"t","type_display_name":"T"})";
+    QTest::newRow("empty") << QByteArray() << "none";
+    QTest::newRow("an array") << QByteArray("[]") << "none";
+    QTest::newRow("no date") << QByteArray(R"({"items":[]})") << "none";
+    QTest::newRow("no ISO date") << QByteArray(R"({"cached_at":"yesterday","items":[]})") << "none";
+    QTest::newRow("no items") << "{" + at + "}"
+                              << "none";
+    QTest::newRow("items not a list") << "{" + at + R"(,"items":{}})"
+                                      << "none";
+    QTest::newRow("an item not an object") << "{" + at + R"(,"items":[)" + item + ",3]}"
+                                           << "none";
+    QTest::newRow("indicators not a list")
+        << "{" + at +
+               R"(,"items":[{"id":"x","name":"X","path":"p","type":"t","type_display_name":"T",)"
+               R"("indicators":"bad"}]})"
+        << "none";
+    QTest::newRow("an indicator not a text")
+        << "{" + at +
+               R"(,"items":[{"id":"x","name":"X","path":"p","type":"t","type_display_name":"T",)"
+               R"("indicators":["a",1]}]})"
+        << "none";
+    QTest::newRow("no path") << "{" + at +
+                                    R"(,"items":[{"id":"x","name":"X","type":"t","type_display_name":"T"}]})"
+                             << "cached item without text path";
+    QTest::newRow("a number for a command")
+        << "{" + at +
+               R"(,"items":[{"id":"x","name":"X","path":"p","command":5,"type":"t","type_display_name":"T"}]})"
+        << "cached item with a non-text command";
+    QTest::newRow("no items, unknown stage skipped")
+        << "{" + at +
+               R"(,"items":[],"not_checked":[{"stage":"nope","reason":"r"},)"
+               R"({"stage":"windowsService","reason":"r"},7]})"
+        << "read 0 1";
+    QTest::newRow("one item") << "{" + at + R"(,"items":[)" + item + "]}"
+                              << "read 1 0";
+}
+
+void TestDesktopSecurityProvider::cacheReaderRefusals()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, outcome);
+    QString got;
+    try {
+        const auto scan = readScanCache(bytes);
+        got = scan ? QStringLiteral("read %1 %2").arg(scan->items.size()).arg(scan->notChecked.size())
+                   : QStringLiteral("none");
+    } catch (const std::runtime_error &error) {
+        got = QString::fromUtf8(error.what());
+    }
+    QCOMPARE(got, outcome);
 }
 
 void TestDesktopSecurityProvider::registryRoundTrip()

@@ -927,14 +927,16 @@ private Q_SLOTS:
         QVERIFY(!screen->criticalOnlySwitch()->value());
     }
 
-    void disciplineOutOfRangeWeekdayChoosesNone()
+    // A stored number that names no weekday shows the default, Monday, chosen.
+    void disciplineOutOfRangeWeekdayChoosesMonday()
     {
         SettingsFixture env;
         env.store.setInt(QString::fromLatin1(NotificationPolicy::SummaryWeekdayKey), 9);
         auto *screen = env.show(new NotificationDisciplineScreen);
         QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(screen->summaryWeekday(), 1);
         for (int day = 1; day <= 7; ++day)
-            QVERIFY(!screen->weekdayPicker()->cell(day)->isChosen());
+            QCOMPARE(screen->weekdayPicker()->cell(day)->isChosen(), day == 1);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "providers/code_signing_provider.h"
 #include "services/desktop/code_signing.h"
 #include "services/desktop/firewall_rule.h"
+#include "services/desktop/tool_runner.h"
 #include "services/desktop/windows_host.h"
 #include "support/await.h"
 #include "support/fake_tools.h"
@@ -94,6 +95,8 @@ private Q_SLOTS:
     void certutilDigest();
     void hashing();
     void verificationRun();
+    void uncheckedFiles_data();
+    void uncheckedFiles();
     void lookup();
     void readers();
     void serverRules();
@@ -272,6 +275,74 @@ void TestCodeSigning::verificationRun()
                           "C:\\Tools\\other.exe"}));
     for (const QStringList &run : tools.invocations(QStringLiteral("powershell")))
         QCOMPARE(run, (QStringList{"-NoProfile", "-Command", signingScript()}));
+    // What could not be checked is reported as such, in the order tried, never as clean or unsigned.
+    QCOMPARE(
+        provider.notChecked(),
+        (QList<UncheckedFile>{{"C:\\Tools\\broken.exe", "Get-AuthenticodeSignature gave no readable answer"},
+                              {"C:\\Tools\\denied.exe", "Get-AuthenticodeSignature failed (exit 1)"}}));
+    QVERIFY(!provider.checkedNothing());
+}
+
+void TestCodeSigning::uncheckedFiles_data()
+{
+    QTest::addColumn<QByteArray>("tool"); // the fake powershell's body; none on the search path when empty
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("signedNames");
+    QTest::addColumn<QStringList>("unchecked"); // "path|reason"
+    QTest::addColumn<QString>("reason");        // notCheckedReason() when nothing was checked, else ""
+
+    const QStringList both{"C:\\Apps\\a.exe", "C:\\Apps\\b.exe"};
+    const QString noTool = QStringLiteral("powershell is not on the search path");
+    QTest::newRow("no powershell") << QByteArray() << both << QStringList()
+                                   << QStringList{both[0] + u'|' + noTool, both[1] + u'|' + noTool}
+                                   << QStringLiteral("Code signatures cannot be checked on this system: "
+                                                     "powershell is not on the search path.");
+    QTest::newRow("powershell fails")
+        << QByteArray("echo 'execution policy' >&2; exit 5\n") << both << QStringList()
+        << QStringList{both[0] + "|Get-AuthenticodeSignature failed (exit 5)",
+                       both[1] + "|Get-AuthenticodeSignature failed (exit 5)"}
+        << QStringLiteral("Code signatures cannot be checked on this system: "
+                          "Get-AuthenticodeSignature failed (exit 5).");
+    // A status of another JSON type is no answer either.
+    QTest::newRow("text status") << QByteArray("printf '{\"Status\":\"Valid\"}'\n") << both.mid(0, 1)
+                                 << QStringList()
+                                 << QStringList{both[0] +
+                                                "|Get-AuthenticodeSignature gave no readable answer"}
+                                 << QStringLiteral("Code signatures cannot be checked on this system: "
+                                                   "Get-AuthenticodeSignature gave no readable answer.");
+    QTest::newRow("one of two fails")
+        << QByteArray("case \"$KAV_SIGNING_PATH\" in *b.exe) exit 1 ;; *) printf '{\"Status\":2}' ;; esac\n")
+        << both << QStringList{"a.exe"} << QStringList{both[1] + "|Get-AuthenticodeSignature failed (exit 1)"}
+        << QString();
+    // Files that are not there give nothing to check, which is no failure of the check.
+    QTest::newRow("no powershell, no files")
+        << QByteArray() << QStringList() << QStringList() << QStringList() << QString();
+}
+
+void TestCodeSigning::uncheckedFiles()
+{
+    QFETCH(QByteArray, tool);
+    QFETCH(QStringList, files);
+    FixtureDrive drive(files);
+    FakeTools tools;
+    if (!tool.isEmpty())
+        tools.addScript(QStringLiteral("powershell"), tool);
+    QVERIFY(!tool.isEmpty() || !toolOnPath(QStringLiteral("powershell")));
+    CodeSigningProvider provider;
+    await(provider.verifyLocalCodeSigning({"C:\\Apps\\a.exe", "C:\\Apps\\b.exe /q"}));
+
+    QStringList names;
+    for (const SignedApp &app : provider.signedApps())
+        names.append(app.name);
+    QCOMPARE(names, fetched<QStringList>("signedNames"));
+    QStringList unchecked;
+    for (const UncheckedFile &file : provider.notChecked())
+        unchecked.append(file.path + u'|' + file.reason);
+    QCOMPARE(unchecked, fetched<QStringList>("unchecked"));
+    const QString reason = fetched<QString>("reason");
+    QCOMPARE(provider.checkedNothing(), !reason.isEmpty());
+    if (!reason.isEmpty())
+        QCOMPARE(provider.notCheckedReason(), reason);
 }
 
 void TestCodeSigning::lookup()

@@ -341,11 +341,19 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("weekday"); // invalid: absent
         QTest::addColumn<int>("expected");
         QTest::newRow("fresh") << QVariant() << 1;
+        QTest::newRow("monday") << QVariant(1) << 1;
+        QTest::newRow("wednesday") << QVariant(3) << 3;
         QTest::newRow("sunday") << QVariant(7) << 7;
-        QTest::newRow("zero kept") << QVariant(0) << 0;
-        QTest::newRow("nine kept") << QVariant(9) << 9;
-        QTest::newRow("beyond int held, not wrapped to 1")
-            << QVariant((qint64(1) << 32) + 1) << std::numeric_limits<int>::max();
+        // A number that names no weekday gives the default, never an index beyond the week.
+        QTest::newRow("zero") << QVariant(0) << 1;
+        QTest::newRow("eight") << QVariant(8) << 1;
+        QTest::newRow("nine") << QVariant(9) << 1;
+        QTest::newRow("negative") << QVariant(-3) << 1;
+        QTest::newRow("int min") << QVariant(qint64(std::numeric_limits<int>::min())) << 1;
+        QTest::newRow("int max") << QVariant(qint64(std::numeric_limits<int>::max())) << 1;
+        // Cut to an int this would read as Wednesday.
+        QTest::newRow("beyond int, not wrapped") << QVariant((qint64(1) << 32) + 3) << 1;
+        QTest::newRow("qint64 min") << QVariant(std::numeric_limits<qint64>::min()) << 1;
     }
     void policyLoadsDefaultsAndStoredValues()
     {
