@@ -2,7 +2,12 @@
 
 #include "presentation/widgets/kit.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QTextBoundaryFinder>
 
 namespace kav::app {
@@ -11,6 +16,7 @@ namespace {
 
 // Runs of text without a break opportunity up to this many characters (a word) are kept whole.
 constexpr qsizetype kLongRun = 24;
+constexpr QChar kBreakPoint(0x200B);
 
 // The text as the label lays it out: a run longer than kLongRun (a token from the backend, a long
 // address) gets a zero-width space between its characters, so a wrapped label breaks inside it
@@ -46,7 +52,7 @@ QString breakableText(const QString &text)
             qsizetype from = 0;
             for (qsizetype to = graphemes.toNextBoundary(); to > 0; to = graphemes.toNextBoundary()) {
                 if (from > 0)
-                    out += QChar(0x200B);
+                    out += kBreakPoint;
                 out += QStringView(word).mid(from, to - from);
                 from = to;
             }
@@ -119,15 +125,53 @@ void BrandTextLabel::render()
     if (const auto height = m_style.lineBoxHeight()) {
         // A fixed line box needs rich text; the user's text is escaped so it stays plain.
         setTextFormat(Qt::RichText);
-        QString html = breakableText(m_text).toHtmlEscaped();
+        const QString shown = breakableText(m_text);
+        m_broken = shown.size() != m_text.size();
+        QString html = shown.toHtmlEscaped();
         html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
         QLabel::setText(QStringLiteral("<div style=\"line-height:%1px\">%2</div>")
                             .arg(QString::number(*height, 'f', 2), html));
     } else {
         setTextFormat(Qt::PlainText);
-        QLabel::setText(breakableText(m_text));
+        const QString shown = breakableText(m_text);
+        m_broken = shown.size() != m_text.size();
+        QLabel::setText(shown);
     }
     m_rendering = false;
+}
+
+void BrandTextLabel::copySelection() const
+{
+    QString selected = selectedText();
+    selected.remove(kBreakPoint);
+    QGuiApplication::clipboard()->setText(selected);
+}
+
+void BrandTextLabel::keyPressEvent(QKeyEvent *event)
+{
+    if (m_broken && event->matches(QKeySequence::Copy) && hasSelectedText()) {
+        copySelection();
+        event->accept();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void BrandTextLabel::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!m_broken || !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard))) {
+        QLabel::contextMenuEvent(event);
+        return;
+    }
+    // The label's own menu would copy the break points with the text.
+    QMenu menu(this);
+    QAction *copy = menu.addAction(tr("Copy"));
+    copy->setEnabled(hasSelectedText());
+    connect(copy, &QAction::triggered, this, [this] { copySelection(); });
+    QAction *all = menu.addAction(tr("Select All"));
+    connect(all, &QAction::triggered, this, [this] { setSelection(0, int(text().size())); });
+    menu.exec(event->globalPos());
+    event->accept();
 }
 
 } // namespace kav::app

@@ -26,15 +26,21 @@ protected:
     // Puts the style's colour back when a palette or style change (an ancestor's style sheet being
     // polished, a theme switch) replaced it.
     void changeEvent(QEvent *event) override;
+    // A selectable label whose long runs got break points copies the text as given.
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void render();
+    void copySelection() const;
 
     TextStyle m_style;
     std::function<TextStyle()> m_styleFunction;
     bool m_followsBrightness = false;
     QString m_text;
     bool m_rendering = false;
+    // The shown text carries break points that are not in m_text.
+    bool m_broken = false;
 };
 
 } // namespace kav::app

@@ -16,6 +16,7 @@
 #include "support/await.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoro/QCoroSignal>
 #include <QLabel>
 #include <QLineEdit>
@@ -188,6 +189,24 @@ private Q_SLOTS:
             QVERIFY(label->height() >= label->heightForWidth(label->width()));
         }
         delete area;
+    }
+
+    // A selectable label with a broken long run (an address, a digest) copies the text as given:
+    // the break points are for the layout only.
+    void brokenRunCopiesAsGiven()
+    {
+        const QString digest = QStringLiteral("https://example.invalid/") + QString(64, QLatin1Char('a'));
+        BrandTextLabel label(digest, TextStyle{});
+        label.setWordWrap(true);
+        label.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        label.resize(200, 200);
+        label.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&label));
+        QVERIFY(label.text() != digest);
+        label.setSelection(0, int(label.text().size()));
+        QGuiApplication::clipboard()->clear();
+        QTest::keySequence(&label, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), digest);
     }
 
     // The floating button is a Tab stop named for screen readers that Enter, Space and a click press.

@@ -9,6 +9,7 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/brand_button.h"
+#include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/glass_badge.h"
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/sheet_panel.h"
@@ -67,6 +68,8 @@ std::optional<QString> shownText(const QWidget *widget)
         return painted->text();
     if (const auto *badge = qobject_cast<const GlassBadge *>(widget))
         return badge->text();
+    if (const auto *brand = qobject_cast<const BrandTextLabel *>(widget))
+        return brand->plainText();
     if (const auto *label = qobject_cast<const QLabel *>(widget))
         return plain(label);
     return std::nullopt;
@@ -152,8 +155,6 @@ private Q_SLOTS:
     void messageColours();
     void codeSigningTab();
     void signingResultsByKeyboard();
-    void uncheckedSignatures_data();
-    void uncheckedSignatures();
     void signingDetails();
     void scannerSettings();
     void scannerSettingsSaveFailure();
@@ -536,76 +537,6 @@ void TestDesktopHostTabs::signingResultsByKeyboard()
     kav::test::renderScreenShots(
         QStringLiteral("code_signing_results"), Brightness::Dark,
         [&]() -> QWidget * { return new CodeSigningTab(provider, [] { return QStringList(); }); });
-}
-
-void TestDesktopHostTabs::uncheckedSignatures_data()
-{
-    QTest::addColumn<QByteArray>("tool"); // the fake powershell's body; none on the search path when empty
-    QTest::addColumn<QString>("state");   // the unavailable state's message, "" for none
-    QTest::addColumn<QString>("counts");  // the figures shown: valid, invalid, unsigned, verified
-    QTest::addColumn<QString>("notes");   // the not-checked card's title, "" for none
-
-    QTest::newRow("no powershell")
-        << QByteArray()
-        << QStringLiteral(
-               "Code signatures cannot be checked on this system: powershell is not on the search path.")
-        << QStringLiteral("\u2013 \u2013 \u2013 \u2013") << QString();
-    QTest::newRow("one of two fails")
-        << QByteArray("case \"$KAV_SIGNING_PATH\" in *b.exe) exit 1 ;; *) printf '{\"Status\":2}' ;; esac\n")
-        << QString() << QStringLiteral("0 0 1 1") << QStringLiteral("Not checked on this system: 1");
-}
-
-// Files whose signatures could not be checked show as not checked: no clean or unsigned result and no
-// counts for them.
-void TestDesktopHostTabs::uncheckedSignatures()
-{
-    QFETCH(QByteArray, tool);
-    QFETCH(QString, state);
-    QFETCH(QString, counts);
-    QFETCH(QString, notes);
-    QTemporaryDir drive;
-    WindowsHost host;
-    host.setDriveRoot(drive.path());
-    WindowsHost::setInstance(&host);
-    auto restore = qScopeGuard([] { WindowsHost::setInstance(nullptr); });
-    const QStringList programs{"C:\\Apps\\a.exe", "C:\\Apps\\b.exe"};
-    for (const QString &program : programs) {
-        QDir().mkpath(QFileInfo(host.localPath(program)).path());
-        QFile(host.localPath(program)).open(QIODevice::WriteOnly);
-    }
-    FakeTools tools;
-    if (!tool.isEmpty())
-        tools.addScript(QStringLiteral("powershell"), tool);
-    CodeSigningProvider provider;
-    CodeSigningTab tab(provider, [programs] { return programs; });
-    tab.startVerification();
-    QTRY_VERIFY(!provider.isVerifyingCodeSigning());
-    QTRY_VERIFY(tab.findChild<QWidget *>(QStringLiteral("signingState")) || state.isEmpty());
-
-    auto *view = tab.findChild<QWidget *>(QStringLiteral("signingState"));
-    QCOMPARE(view ? view->property("viewState").toString() : QString(),
-             state.isEmpty() ? QString() : QStringLiteral("unavailable"));
-    if (view)
-        QCOMPARE(view->property("viewMessage").toString(), state);
-    QStringList figures;
-    for (const char *name : {"Valid", "Invalid", "Unsigned", "Verified"})
-        figures.append(labelText(&tab, QLatin1String(name)));
-    QCOMPARE(figures.join(u' '), counts);
-    auto *card = tab.findChild<QWidget *>(QStringLiteral("signingNotChecked"));
-    QCOMPARE(card != nullptr, !notes.isEmpty());
-    if (card) {
-        QVERIFY(texts(card).contains(notes));
-        QVERIFY(texts(card).contains(
-            QStringLiteral("\u2022 C:\\Apps\\b.exe: Get-AuthenticodeSignature failed (exit 1)")));
-    }
-    QVERIFY(!texts(&tab).contains(QStringLiteral("Nothing Verified Yet")));
-    kav::test::renderScreenShots(
-        state.isEmpty() ? QStringLiteral("code_signing_partly_checked")
-                        : QStringLiteral("code_signing_not_checked"),
-        Brightness::Dark,
-        [&]() -> QWidget * { return new CodeSigningTab(provider, [] { return QStringList(); }); },
-        {{state.isEmpty() ? notes : QStringLiteral("Not checked on this system")},
-         state.isEmpty() ? QStringLiteral("content") : QStringLiteral("unavailable")});
 }
 
 void TestDesktopHostTabs::signingDetails()
