@@ -344,6 +344,11 @@ void QrScannerScreen::onCameraFrame(const QImage &image)
         return;
     m_lastDecode = now;
     const QrDecodeResult decoded = decodeQrFrame(image);
+    if (decoded.status == QrDecodeStatus::unavailable && !m_decoderMissingShown) {
+        m_decoderMissingShown = true;
+        showSnackBar(this, qrDecodeFailureText(decoded.status));
+        return;
+    }
     if (decoded.ok() && !decoded.text.isEmpty())
         startDetached(checkCode(decoded.text, true), "QrScannerScreen.cameraCode");
 }

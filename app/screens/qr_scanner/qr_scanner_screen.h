@@ -109,6 +109,7 @@ private:
     bool m_checkingCameraCode = false; // from the first code found until its check has ended
     int m_openResultSheets = 0;
     std::optional<std::chrono::milliseconds> m_lastDecode;
+    bool m_decoderMissingShown = false; // said once that camera pictures cannot be read here
 };
 
 } // namespace kav::app

@@ -1,29 +1,66 @@
 #include "services/qr/qr_image_decoder.h"
 
+#include "platform/camera_feed.h"
+
+#include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-
-#include <ZXing/DecodeHints.h>
-#include <ZXing/ImageView.h>
-#include <ZXing/ReadBarcode.h>
+#include <QLibrary>
 
 namespace kav::app {
 
-QrDecodeResult decodeQrImage(const QImage &image)
+namespace {
+
+void receiveText(void *context, const char *text, size_t size)
+{
+    *static_cast<QString *>(context) = QString::fromUtf8(text, qsizetype(size));
+}
+
+} // namespace
+
+KavQrDecodeFunction loadQrDecoder(const QString &folder)
+{
+    const auto fail = [](const QString &line) {
+        qDebug().noquote() << QStringLiteral("QrDecoder: ") + line;
+        return KavQrDecodeFunction(nullptr);
+    };
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
+        return fail(QStringLiteral("no absolute folder to look for the decoding library in"));
+    const QString path = QDir(folder).filePath(QStringLiteral(KAV_QR_LIBRARY_FILE_NAME));
+    if (!QFileInfo(path).isFile())
+        return fail(QStringLiteral("no decoding library at ") + path);
+    QLibrary library(path);
+    // The entry is kept for the rest of the process: the library is never unloaded.
+    library.setLoadHints(QLibrary::PreventUnloadHint);
+    auto decode = reinterpret_cast<KavQrDecodeFunction>(library.resolve(KAV_QR_DECODE_SYMBOL));
+    if (!decode)
+        return fail(QStringLiteral("decoding library not loaded: ") + library.errorString());
+    return decode;
+}
+
+QrDecodeResult decodeQrImage(const QImage &image, KavQrDecodeFunction decoder)
 {
     if (image.isNull())
         return {QrDecodeStatus::unreadable, {}};
+    if (!decoder)
+        return {QrDecodeStatus::unavailable, {}};
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
-                                int(grey.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    hints.setTryHarder(true);
-    hints.setTryRotate(true);
-    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-    if (!result.isValid())
+    QString text;
+    const int found =
+        decoder(grey.constBits(), grey.width(), grey.height(), int(grey.bytesPerLine()), &receiveText, &text);
+    if (found < 0)
+        return {QrDecodeStatus::unreadable, {}};
+    if (found == 0)
         return {QrDecodeStatus::noCode, {}};
-    return {QrDecodeStatus::decoded, QString::fromStdString(result.text())};
+    return {QrDecodeStatus::decoded, text};
+}
+
+QrDecodeResult decodeQrImage(const QImage &image)
+{
+    // Opened once, on the first picture to decode (the UI thread's), and kept.
+    static const KavQrDecodeFunction decoder = loadQrDecoder(moduleFolder());
+    return decodeQrImage(image, decoder);
 }
 
 QrDecodeResult decodeQrFrame(const QImage &frame)
@@ -70,6 +107,8 @@ QString qrDecodeFailureText(QrDecodeStatus status)
         return QStringLiteral("The image is too large to check.");
     case QrDecodeStatus::unreadable:
         return QStringLiteral("The image could not be read.");
+    case QrDecodeStatus::unavailable:
+        return QStringLiteral("QR codes cannot be read here: the decoding library is missing.");
     case QrDecodeStatus::noCode:
         break;
     }

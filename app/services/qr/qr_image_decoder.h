@@ -2,6 +2,8 @@
 // Reads the QR code in an image file the user picked. The file is checked before it is decoded: its
 // size on disk and its pixel dimensions (read from the header, without decoding) must stay within
 // the limits, so a hostile or huge picture cannot exhaust memory.
+#include "services/qr/qr_decode_library.h"
+
 #include <QImage>
 #include <QString>
 
@@ -15,7 +17,8 @@ struct QrImageLimits {
     qint64 maxPixels = 40'000'000;          // width × height
 };
 
-enum class QrDecodeStatus { decoded, fileTooLarge, imageTooLarge, unreadable, noCode };
+// unavailable: the decoding library (qr_decode_library.h) is not there, so nothing was looked at.
+enum class QrDecodeStatus { decoded, fileTooLarge, imageTooLarge, unreadable, noCode, unavailable };
 
 struct QrDecodeResult {
     QrDecodeStatus status = QrDecodeStatus::noCode;
@@ -26,8 +29,14 @@ struct QrDecodeResult {
 
 // The text of the first QR code found in the image file at `path`.
 QrDecodeResult decodeQrImageFile(const QString &path, const QrImageLimits &limits = {});
-// The text of the first QR code found in `image` (any format; converted to grey levels).
+// The text of the first QR code found in `image` (any format; converted to grey levels), read by the
+// decoding library beside this code, opened on the first call.
 QrDecodeResult decodeQrImage(const QImage &image);
+// The same through `decoder`; without one the result is unavailable.
+QrDecodeResult decodeQrImage(const QImage &image, KavQrDecodeFunction decoder);
+// The decode entry of the library in `folder` (an absolute path; a relative one is refused, so the
+// working directory is never searched), or null when it is not there or does not load.
+KavQrDecodeFunction loadQrDecoder(const QString &folder);
 // The text of the first QR code in a camera picture, read from a copy no longer than kQrFrameSide
 // on either side (a few milliseconds on the UI thread, and a code that fills a fair part of the
 // picture still has enough pixels).
