@@ -12,6 +12,7 @@
 #include "presentation/widgets/kit.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileDevice>
 #include <QImage>
@@ -148,6 +149,11 @@ inline void renderScreenShots(const QString &name, app::Brightness brightness,
         if (prepare)
             prepare(screen);
         QTest::qWait(settleMs);
+        // On a loaded machine a slide or an answer can take longer than the settle time: give the
+        // screen a few seconds more to show what it must before the picture is taken and judged.
+        for (QDeadlineTimer more(5000);
+             !missingFromScreen(&background, expected).isEmpty() && !more.hasExpired();)
+            QTest::qWait(50);
         const QImage image = background.grab().toImage();
         QVERIFY(!image.isNull());
         saveScreenShot(image, name, brightness);

@@ -267,12 +267,13 @@ private Q_SLOTS:
         screen.tabPage()->animateToTab(2);
         // The tab is rebuilt on every change of the provider: look the button up each time.
         auto button = [&screen] { return screen.dnsTab()->findChild<BrandButton *>("dnsCheckButton"); };
-        QTRY_VERIFY(button()->isVisible() && !button()->size().isEmpty()); // laid out, as when seen
+        QTRY_VERIFY(button() && button()->isVisible() &&
+                    !button()->size().isEmpty()); // laid out, as when seen
         QCOMPARE(button()->label(), QStringLiteral("Run DNS Hijack Check"));
         m_resolver->hold();
         click(button());
         QTRY_VERIFY(provider.isCheckingDns());
-        QTRY_COMPARE(button()->label(), QStringLiteral("Checking DNS..."));
+        QTRY_VERIFY(button() && button()->label() == QStringLiteral("Checking DNS..."));
         QVERIFY(button()->isLoading());
         // Enter on the busy button starts nothing more.
         button()->setFocus();
@@ -280,6 +281,9 @@ private Q_SLOTS:
         QCOMPARE(m_resolver->asked.size(), 1);
         m_resolver->release();
         QTRY_VERIFY(provider.dnsCheckResult());
+        // The tab renders the result on the next turn.
+        QTRY_VERIFY(screen.dnsTab()->findChild<QWidget *>("dnsResultCard"));
+        QTRY_VERIFY(button() && !button()->isLoading());
 
         const QStringList texts = textsIn(screen.dnsTab()->findChild<QWidget *>("dnsResultCard"));
         for (const QString &shown :
@@ -298,6 +302,7 @@ private Q_SLOTS:
         button()->setFocus();
         QTest::keyClick(button(), Qt::Key_Space);
         QTRY_VERIFY(provider.dnsError());
+        QTRY_VERIFY(screen.dnsTab()->findChild<BrandTextLabel *>("dnsError"));
         QVERIFY(screen.dnsTab()
                     ->findChild<BrandTextLabel *>("dnsError")
                     ->plainText()
@@ -307,6 +312,7 @@ private Q_SLOTS:
         QVERIFY(screen.dnsTab()->findChild<QWidget *>("dnsResultCard"));
 
         auto *copy = screen.dnsTab()->findChild<QAbstractButton *>("copy:dns.quad9.net");
+        QVERIFY(copy);
         click(copy);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("dns.quad9.net"));
     }
