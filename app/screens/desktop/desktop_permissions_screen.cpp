@@ -1,5 +1,6 @@
 #include "screens/desktop/desktop_permissions_screen.h"
 
+#include "core/host_system_name.h"
 #include "presentation/kit/layout.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/brand_text.h"
@@ -60,20 +61,34 @@ QWidget *permissionCard(const Permission &permission)
 
 } // namespace
 
-DesktopPermissionsScreen::DesktopPermissionsScreen(QWidget *parent) : QWidget(parent)
+DesktopPermissionsScreen::DesktopPermissionsScreen(QWidget *parent)
+    : DesktopPermissionsScreen(hostSystemName(), parent)
+{
+}
+
+DesktopPermissionsScreen::DesktopPermissionsScreen(const QString &systemName, QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("desktopPermissionsScreen"));
+    // Only Windows has the registry the persistence scan reads; elsewhere the right does not exist,
+    // and saying "Auto-granted" would claim access the scan never had.
+    const bool registryHere = systemName == QStringLiteral("Windows");
+    QStringList registryLines{QStringLiteral("Registry locations scanned:"),
+                              QStringLiteral("  HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"),
+                              QStringLiteral("  HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"),
+                              QStringLiteral("  HKLM\\SOFTWARE\\Microsoft\\Active Setup"),
+                              QStringLiteral("  And more..."),
+                              QString()};
+    registryLines << (registryHere
+                          ? QStringLiteral("These are automatically accessible when running as admin.")
+                          : QStringLiteral("%1 has no registry: these locations are read on Windows only.")
+                                .arg(systemName));
     const QList<Permission> permissions{
         {QStringLiteral("Registry Access"),
-         QStringLiteral("Auto-granted"),
-         &AppColors::accentInk,
-         QStringLiteral("key"),
+         registryHere ? QStringLiteral("Auto-granted") : QStringLiteral("Not available on this system"),
+         registryHere ? &AppColors::accentInk : &AppColors::secondaryInk, QStringLiteral("key"),
          QStringLiteral("Kavandor scans various registry locations for persistence mechanisms."),
-         {QStringLiteral("Registry locations scanned:"),
-          QStringLiteral("  HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"),
-          QStringLiteral("  HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"),
-          QStringLiteral("  HKLM\\SOFTWARE\\Microsoft\\Active Setup"), QStringLiteral("  And more..."),
-          QString(), QStringLiteral("These are automatically accessible when running as admin.")}},
+         registryLines},
     };
     auto [content, column] = makeSettingsColumn();
     for (const Permission &permission : permissions)

@@ -158,6 +158,7 @@ private Q_SLOTS:
     void signingDetails();
     void scannerSettings();
     void scannerSettingsSaveFailure();
+    void permissionsPage_data();
     void permissionsPage();
     void renders_data();
     void renders();
@@ -634,19 +635,43 @@ void TestDesktopHostTabs::scannerSettingsSaveFailure()
 }
 
 // The page says where the scanner reads; it never advises running the program as administrator all
-// the time or excluding it from the malware scanner (firewall changes ask for rights per change).
+// the time or excluding it from the malware scanner (firewall changes ask for rights per change). Only
+// Windows has a registry: elsewhere the right is not available, never "Auto-granted".
+void TestDesktopHostTabs::permissionsPage_data()
+{
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("absent");
+    QTest::newRow("windows") << QStringLiteral("Windows")
+                             << QStringList{QStringLiteral("Auto-granted"),
+                                            QStringLiteral(
+                                                "These are automatically accessible when running as admin.")}
+                             << QStringList{QStringLiteral("Not available on this system")};
+    QTest::newRow("linux") << QStringLiteral("Linux")
+                           << QStringList{QStringLiteral("Not available on this system"),
+                                          QStringLiteral("Linux has no registry: these locations are read on "
+                                                         "Windows only.")}
+                           << QStringList{QStringLiteral("Auto-granted"), QStringLiteral("running as admin")};
+}
+
 void TestDesktopHostTabs::permissionsPage()
 {
-    DesktopPermissionsScreen screen;
+    QFETCH(QString, system);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, absent);
+    DesktopPermissionsScreen screen(system);
     QString all = textWithin(&screen);
     for (const GlassBadge *badge : screen.findChildren<GlassBadge *>())
         all += u'\n' + badge->text();
-    for (const char *shown : {"Registry Access", "Auto-granted",
-                              "Registry locations scanned:", "HKLM\\SOFTWARE\\Microsoft\\Active Setup"})
-        QVERIFY2(all.contains(QString::fromUtf8(shown)), shown);
-    for (const char *advice : {"Run as administrator", "Run this program as administrator", "exclusions",
-                               "Exclusions", "Windows Security Exception", "Administrator Access"})
-        QVERIFY2(!all.contains(QString::fromUtf8(advice)), advice);
+    shown << QStringLiteral("Registry Access") << QStringLiteral("Registry locations scanned:")
+          << QStringLiteral("HKLM\\SOFTWARE\\Microsoft\\Active Setup");
+    for (const QString &text : std::as_const(shown))
+        QVERIFY2(all.contains(text), qPrintable(text));
+    absent << QStringLiteral("Run as administrator") << QStringLiteral("Run this program as administrator")
+           << QStringLiteral("exclusions") << QStringLiteral("Exclusions")
+           << QStringLiteral("Windows Security Exception") << QStringLiteral("Administrator Access");
+    for (const QString &text : std::as_const(absent))
+        QVERIFY2(!all.contains(text), qPrintable(text));
     QVERIFY(!screen.findChild<QAbstractButton *>(QStringLiteral("openSettings")));
 }
 
