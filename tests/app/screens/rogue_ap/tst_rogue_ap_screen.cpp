@@ -230,11 +230,16 @@ private Q_SLOTS:
         native.answers.insert("scanWifiNetworks", QVariantList{});
         m_fixture.backend().on("POST", QStringLiteral("/api/v1/network/rogue-ap/scan"),
                                FakeResponse::json(QJsonObject{{"access_points", QJsonArray{}}}));
-        BrandButton *retry = nullptr;
-        for (auto *button : screen->findChildren<BrandButton *>("stateRetry"))
-            if (button->isVisible())
-                retry = button;
-        QVERIFY(retry);
+        // The shown tab's retry (the other tab's state view is hidden); the window may still be
+        // coming up on a loaded machine.
+        const auto shownRetry = [screen]() -> BrandButton * {
+            for (auto *button : screen->findChildren<BrandButton *>("stateRetry"))
+                if (button->isVisible())
+                    return button;
+            return nullptr;
+        };
+        QTRY_VERIFY(shownRetry());
+        BrandButton *retry = shownRetry();
         retry->setFocus();
         QTest::keyClick(retry, Qt::Key_Space);
         QTRY_VERIFY(textsIn(screen).contains("Your WiFi environment appears safe"));
