@@ -117,10 +117,7 @@ void WeekdayCell::paintFace(QPainter &painter)
     const bool chosen = isChecked();
     const QColor muted = mutedInk();
     const QColor accent = AppColors::accentInk();
-    const QColor ink = QColor::fromRgbF(float(muted.redF() + (accent.redF() - muted.redF()) * t),
-                                        float(muted.greenF() + (accent.greenF() - muted.greenF()) * t),
-                                        float(muted.blueF() + (accent.blueF() - muted.blueF()) * t),
-                                        float(muted.alphaF() + (accent.alphaF() - muted.alphaF()) * t));
+    const QColor ink = AppColors::lerp(muted, accent, t);
     const TextStyle style = BrandText::label(ink, TypeSize::label, chosen ? 700 : 500);
     painter.setFont(style.font());
     painter.setPen(style.color);

@@ -377,12 +377,8 @@ QColor pickerBackground()
 
 QColor pickerField()
 {
-    const QColor base = pickerBackground();
-    const QColor veil = AppColors::withOpacity(argb(Palette::white), 0.06);
-    const double a = veil.alphaF();
-    return QColor::fromRgbF(float(base.redF() + (veil.redF() - base.redF()) * a),
-                            float(base.greenF() + (veil.greenF() - base.greenF()) * a),
-                            float(base.blueF() + (veil.blueF() - base.blueF()) * a));
+    // The veil laid over the picker's (opaque) background.
+    return AppColors::compositeOver(AppColors::withOpacity(argb(Palette::white), 0.06), pickerBackground());
 }
 
 constexpr double kPickerRadius = 22;
