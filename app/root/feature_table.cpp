@@ -2,11 +2,13 @@
 
 #include "providers/app_security_provider.h"
 #include "providers/code_signing_provider.h"
+#include "providers/darkweb_provider.h"
 #include "providers/dashboard_provider.h"
 #include "providers/desktop_security_provider.h"
 #include "providers/executive_protection_provider.h"
 #include "providers/forensics_provider.h"
 #include "providers/host_firewall_provider.h"
+#include "providers/identity_protection_provider.h"
 #include "providers/network_firewall_provider.h"
 #include "providers/network_provider.h"
 #include "providers/qr_provider.h"
@@ -16,6 +18,7 @@
 #include "providers/sms_provider.h"
 #include "providers/supply_chain_provider.h"
 #include "providers/url_provider.h"
+#include "screens/darkweb/darkweb_screen.h"
 #include "screens/dashboard_screen.h"
 #include "screens/desktop/desktop_permissions_screen.h"
 #include "screens/desktop/desktop_scanner_settings_screen.h"
@@ -24,6 +27,7 @@
 #include "screens/home/feature_drawer_entries.h"
 #include "screens/home/home_scan_flow.h"
 #include "screens/home/home_screen.h"
+#include "screens/identity/identity_protection_screen.h"
 #include "screens/network/network_firewall_screen.h"
 #include "screens/network/network_security_screen.h"
 #include "screens/permission_setup_screen.h"
@@ -78,7 +82,8 @@ FeatureTap tap(TapPlace place, const char *name, ScreenFactory screen)
 // 50 NetworkProvider, 60 SettingsProvider, 70 ProtectionStreakController, 80 LastScanVerdictController,
 // 90 ExecutiveProtectionProvider, 100 SupplyChainProvider, 110 NetworkFirewallProvider,
 // 120 RogueAPProvider, 130 DesktopSecurityProvider, 140 HostFirewallProvider, 150 CodeSigningProvider,
-// 160 DashboardProvider, 170 ForensicsProvider, 180 ScamDetectionProvider. The holders of the
+// 160 DashboardProvider, 170 ForensicsProvider, 180 ScamDetectionProvider, 191 DarkWebProvider,
+// 193 IdentityProtectionProvider. The holders of the
 // features still to come (exposure monitoring, account, anti-theft and app lock, threat hunting, the
 // intelligence analyst screens, the enterprise console) take their places in this order as they join.
 FeatureTable buildTable()
@@ -156,6 +161,16 @@ FeatureTable buildTable()
          .providers = {holder<NetworkProvider>(50, R::construct<NetworkProvider>())},
          .drawer = {entry(S::security, 20, "Network Security", "Wi-Fi & network protection", "wi_fi_router",
                           [] { return NetworkSecurityScreen::createPage(); })}},
+        // Loads once, on its first lookup; opened from the drawer, the Security Center, the Protect tab's
+        // "Identity & breach" card and, in a sheet, the home panel's breach tile.
+        {.id = QStringLiteral("darkWeb"),
+         .providers = {holder<DarkWebProvider>(
+             191, R::constructThenStart<DarkWebProvider>(&DarkWebProvider::init, "DarkWebProvider.init"))},
+         .drawer = {entry(S::security, 30, "Dark Web Monitor", "Credential breach detection", "incognito",
+                          [] { return DarkWebScreen::createPage(); })},
+         .taps = {tap(TapPlace::securityCenter, "darkWeb", [] { return DarkWebScreen::createPage(); }),
+                  tap(TapPlace::guardSheet, "breach", [] { return DarkWebScreen::createPage(); }),
+                  tap(TapPlace::shield, "dark_web", [] { return DarkWebScreen::createPage(); })}},
         // The firewall and rogue access-point screens initialise their holders each time they open.
         {.id = QStringLiteral("rogueAp"),
          .providers = {holder<RogueAPProvider>(120, R::construct<RogueAPProvider>())},
@@ -210,6 +225,12 @@ FeatureTable buildTable()
          .drawer = {entry(S::enterprise, 10, "Executive Protection", "VIP & BEC fraud detection", "crown",
                           [] { return ExecutiveProtectionScreen::createPage(); })}},
 
+        // --- Identity & privacy. The identity screen initialises its holder at every opening.
+        {.id = QStringLiteral("identityProtection"),
+         .providers = {holder<IdentityProtectionProvider>(193, R::construct<IdentityProtectionProvider>())},
+         .drawer = {entry(S::identityPrivacy, 10, "Identity Protection", "Credit & identity monitoring",
+                          "user_id", [] { return IdentityProtectionScreen::createPage(); })}},
+
         {.id = QStringLiteral("settings"),
          .providers = {holder<SettingsProvider>(
              60, R::constructThenStart<SettingsProvider>(&SettingsProvider::init, "SettingsProvider.init"))},
@@ -227,10 +248,7 @@ FeatureTable buildTable()
         // --- Features still to come: their drawer entries hold their positions, hidden, until their
         // screens exist.
         {.id = QStringLiteral("exposureMonitoring"),
-         .drawer = {planned(S::security, 30, "Dark Web Monitor", "Credential breach detection", "incognito"),
-                    planned(S::identityPrivacy, 10, "Identity Protection", "Credit & identity monitoring",
-                            "user_id"),
-                    planned(S::identityPrivacy, 20, "Social Media", "Account security monitoring", "share"),
+         .drawer = {planned(S::identityPrivacy, 20, "Social Media", "Account security monitoring", "share"),
                     planned(S::identityPrivacy, 30, "Privacy Protection", "Permission & tracker audit",
                             "shield_keyhole")}},
         {.id = QStringLiteral("antiTheft"),

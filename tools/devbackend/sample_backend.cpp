@@ -368,6 +368,23 @@ SampleReply checkEmail(SampleBackend &backend, const SampleRequest &request, con
     return SampleReply::json(result);
 }
 
+// A new monitored asset: its id follows from the value, so adding the same value again names the same
+// registration.
+SampleReply addMonitoredAsset(SampleBackend &backend, const SampleRequest &request, const Args &)
+{
+    const QJsonObject body = request.json().toObject();
+    const QString value = body.value("value").toString();
+    if (value.isEmpty())
+        return SampleReply::error(422, QStringLiteral("value is required"));
+    const QByteArray digest =
+        QCryptographicHash::hash(value.toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
+    return SampleReply::json(QJsonObject{{"id", QStringLiteral("dwm-") + QString::fromLatin1(digest)},
+                                         {"asset_type", body.value("asset_type")},
+                                         {"created_at", nowText(backend)},
+                                         {"breach_count", 0}},
+                             201);
+}
+
 SampleReply checkPassword(SampleBackend &, const SampleRequest &request, const Args &)
 {
     // The prefix of the SHA-1 of "password", and every prefix of "123456"'s, are well known.
@@ -696,6 +713,9 @@ const QList<SampleRoute> &sampleRoutes()
         {"POST", "/api/v1/darkweb/check/email", checkEmail},
         {"POST", "/api/v1/darkweb/check/password", checkPassword},
         {"GET", "/api/v1/darkweb/alerts", file("exposure/breach_alerts.json")},
+        {"GET", "/api/v1/darkweb/monitor", file("exposure/darkweb_monitor.json")},
+        {"POST", "/api/v1/darkweb/monitor", addMonitoredAsset},
+        {"DELETE", "/api/v1/darkweb/monitor/{id}", noContent()},
         {"POST", "/api/v1/footprint/scan", okObject({{"status", "completed"}, {"exposures", QJsonArray{}}})},
         {"POST", "/api/v1/footprint/removal", okObject({{"status", "requested"}})},
         {"GET", "/api/v1/footprint/brokers", file("exposure/data_brokers.json")},

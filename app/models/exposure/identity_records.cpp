@@ -290,6 +290,32 @@ QString bureauLabel(CreditBureau bureau)
     return QString::fromLatin1(member(kBureaus, bureau).label);
 }
 
+quint32 bureauColour(CreditBureau bureau)
+{
+    switch (bureau) {
+    case CreditBureau::equifax:
+        return 0xFFE31837;
+    case CreditBureau::experian:
+        return 0xFF0066CC;
+    case CreditBureau::transunion:
+        return 0xFF009FDA;
+    }
+    return 0xFFE31837;
+}
+
+QString bureauFreezePage(CreditBureau bureau)
+{
+    switch (bureau) {
+    case CreditBureau::equifax:
+        return QStringLiteral("https://www.equifax.com/personal/credit-report-services/credit-freeze/");
+    case CreditBureau::experian:
+        return QStringLiteral("https://www.experian.com/freeze/center.html");
+    case CreditBureau::transunion:
+        return QStringLiteral("https://www.transunion.com/credit-freeze");
+    }
+    return {};
+}
+
 QString recoveryStatusName(RecoveryCaseStatus status)
 {
     return QString::fromLatin1(member(kRecoveryStatuses, status).name);

@@ -74,6 +74,9 @@ AlertSeverity alertTypeDefaultSeverity(IdentityAlertType type);
 const QList<CreditBureau> &allBureaus();
 QString bureauName(CreditBureau bureau);
 QString bureauLabel(CreditBureau bureau);
+// The bureau's colour (opaque ARGB) and the https address of its official credit-freeze page.
+quint32 bureauColour(CreditBureau bureau);
+QString bureauFreezePage(CreditBureau bureau);
 
 QString recoveryStatusName(RecoveryCaseStatus status);
 QString recoveryStatusLabel(RecoveryCaseStatus status);

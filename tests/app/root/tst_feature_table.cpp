@@ -130,7 +130,7 @@ private Q_SLOTS:
             {S::protection, "Scam Detection", "AI text, URL & call scam analysis", "danger_triangle", true},
             {S::security, "App Security", "Installed app analysis", "smartphone", true},
             {S::security, "Network Security", "Wi-Fi & network protection", "wi_fi_router", true},
-            {S::security, "Dark Web Monitor", "Credential breach detection", "incognito", false},
+            {S::security, "Dark Web Monitor", "Credential breach detection", "incognito", true},
             {S::security, "Rogue AP Detection", "Evil twin & fake hotspots", "wi_fi_router_round", true},
             {S::security, "Network Firewall", "Per-app network rules", "shield_network", true},
             {S::security, "Device Security", "Anti-theft, SIM & OS protection", "smartphone", false},
@@ -144,7 +144,7 @@ private Q_SLOTS:
             {S::intelligence, "ML Analysis", "Anomaly detection & insights", "cpu", false},
             {S::intelligence, "Campaigns", "Tracked threat campaigns", "flag", false},
             {S::intelligence, "Threat Actors", "APT & actor profiles", "users_group_rounded", false},
-            {S::identityPrivacy, "Identity Protection", "Credit & identity monitoring", "user_id", false},
+            {S::identityPrivacy, "Identity Protection", "Credit & identity monitoring", "user_id", true},
             {S::identityPrivacy, "Social Media", "Account security monitoring", "share", false},
             {S::identityPrivacy, "Privacy Protection", "Permission & tracker audit", "shield_keyhole", false},
             {S::enterprise, "Executive Protection", "VIP & BEC fraud detection", "crown", true},
@@ -161,19 +161,23 @@ private Q_SLOTS:
         QCOMPARE(describe(rowsOf(featureDrawerEntries())), describe(drawer));
 
         QCOMPARE(wiredTaps(featureTable()),
-                 (QStringList{"dashboard:scan", "guard:firewall", "guard:hidden_vpn", "guard:secure_call",
-                              "home:permissionSetup", "securityCenter:appSecurity",
-                              "securityCenter:qrScanner", "securityCenter:settings",
+                 (QStringList{"dashboard:scan", "guard:breach", "guard:firewall", "guard:hidden_vpn",
+                              "guard:secure_call", "home:permissionSetup", "securityCenter:appSecurity",
+                              "securityCenter:darkWeb", "securityCenter:qrScanner", "securityCenter:settings",
                               "securityCenter:smsProtection", "securityCenter:urlProtection",
-                              "settings:desktopPermissions", "settings:desktopScanner", "shield:forensics",
-                              "shield:hidden_vpn", "shield:scam", "shield:secure_call"}));
+                              "settings:desktopPermissions", "settings:desktopScanner", "shield:dark_web",
+                              "shield:forensics", "shield:hidden_vpn", "shield:scam", "shield:secure_call"}));
         QCOMPARE(wiredDestinations(securityCenterDestinations(featureTable())),
-                 (QStringList{"settings", "qrScanner", "smsProtection", "urlProtection", "appSecurity"}));
-        // The Protect tab opens what its screen opens by default.
-        QCOMPARE(sortedKeys(shieldPagesOf(featureTable())), sortedKeys(ShieldsScreen::standardPages()));
+                 (QStringList{"settings", "qrScanner", "smsProtection", "urlProtection", "appSecurity",
+                              "darkWeb"}));
+        // The Protect tab opens what its screen opens by default, and the dark-web monitor.
+        QStringList shieldPages = sortedKeys(ShieldsScreen::standardPages()) << "dark_web";
+        shieldPages.sort();
+        QCOMPARE(sortedKeys(shieldPagesOf(featureTable())), shieldPages);
 
         const HomeHooks hooks = HomeHooks::standard(registry);
-        QCOMPARE(sortedKeys(hooks.guardSheets), (QStringList{"firewall", "hidden_vpn", "secure_call"}));
+        QCOMPARE(sortedKeys(hooks.guardSheets),
+                 (QStringList{"breach", "firewall", "hidden_vpn", "secure_call"}));
         QVERIFY(hooks.guardHomePanel && hooks.securityCenter && hooks.desktopSecurity && hooks.settingsTab &&
                 hooks.shields);
         QVERIFY(hooks.permissionSetup && hooks.runDeviceCheck && hooks.runAutoScanIfDue);
@@ -200,9 +204,9 @@ private Q_SLOTS:
             .drawer = {{35,
                         {DrawerSection::security, "Probe", "A feature that joins", "box",
                          [] { return probePage(); }}}},
-            .taps = {{{TapPlace::guardSheet, "breach"}, [] { return probePage(); }},
-                     {{TapPlace::securityCenter, "darkWeb"}, [] { return probePage(); }},
-                     {{TapPlace::shield, "dark_web"}, [] { return probePage(); }}},
+            .taps = {{{TapPlace::guardSheet, "sms_filter"}, [] { return probePage(); }},
+                     {{TapPlace::securityCenter, "threatHunting"}, [] { return probePage(); }},
+                     {{TapPlace::shield, "privacy"}, [] { return probePage(); }}},
         });
 
         ProviderRegistry registry;
@@ -219,11 +223,12 @@ private Q_SLOTS:
 
         const HomeHooks hooks = homeHooksOf(table);
         QVERIFY(titlesOf(hooks.drawerEntries).contains("Probe"));
-        const std::unique_ptr<QWidget> sheet(hooks.guardSheets.value("breach")());
+        const std::unique_ptr<QWidget> sheet(hooks.guardSheets.value("sms_filter")());
         QCOMPARE(sheet->objectName(), QStringLiteral("probePage"));
-        QVERIFY(securityCenterDestinations(table).darkWeb);
-        QVERIFY(shieldPagesOf(table).contains("dark_web"));
-        QVERIFY(wiredTaps(table).contains("securityCenter:darkWeb"));
+        QVERIFY(securityCenterDestinations(table).threatHunting);
+        QVERIFY(!securityCenterDestinations(featureTable()).threatHunting);
+        QVERIFY(shieldPagesOf(table).contains("privacy"));
+        QVERIFY(wiredTaps(table).contains("securityCenter:threatHunting"));
         // What was there keeps its place.
         QVERIFY(hooks.guardSheets.contains("firewall"));
         QCOMPARE(wiredTaps(table).size(), wiredTaps(featureTable()).size() + 3);
@@ -264,7 +269,7 @@ private Q_SLOTS:
              }},
             {"a tap without a screen",
              [](FeatureTable &t) {
-                 t.append({.id = "probe", .taps = {{{TapPlace::guardSheet, "breach"}, {}}}});
+                 t.append({.id = "probe", .taps = {{{TapPlace::guardSheet, "sms_filter"}, {}}}});
              }},
             {"a tab that another feature fills",
              [](FeatureTable &t) {
