@@ -15,6 +15,17 @@ IdentityProtectionProvider::IdentityProtectionProvider(QObject *parent)
 {
     connect(m_service.get(), &IdentityTheftProtectionService::alertCreated, this,
             &IdentityProtectionProvider::onAlert);
+    // The daily scan changes the service's assets: the copies follow, and a failure is shown.
+    connect(m_service.get(), &IdentityTheftProtectionService::periodicScanFinished, this,
+            [this](const QString &failure) {
+                m_scanError =
+                    failure.isEmpty()
+                        ? std::nullopt
+                        : std::optional<QString>(QStringLiteral("Failed to scan assets: ") + failure);
+                copyState();
+                updateSummary();
+                Q_EMIT changed();
+            });
 }
 
 IdentityProtectionProvider::~IdentityProtectionProvider()

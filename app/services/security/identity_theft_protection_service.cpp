@@ -110,11 +110,15 @@ bool IdentityTheftProtectionService::isMonitoring() const
 QCoro::Task<> IdentityTheftProtectionService::periodicScan()
 {
     QPointer<IdentityTheftProtectionService> self(this);
+    QString failure;
     try {
         co_await scanAllAssets();
-    } catch (const std::exception &failure) {
-        log(QStringLiteral("IdentityProtection: periodic scan failed: ") + errorText(failure));
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+        log(QStringLiteral("IdentityProtection: periodic scan failed: ") + failure);
     }
+    if (self && !m_disposed)
+        Q_EMIT periodicScanFinished(failure);
 }
 
 QCoro::Task<QList<IdentityAlert>> IdentityTheftProtectionService::scanAllAssets()

@@ -70,6 +70,8 @@ public:
 Q_SIGNALS:
     // Every alert at the moment a scan creates it.
     void alertCreated(const kav::app::identity::IdentityAlert &alert);
+    // The daily scan ended: empty on success, else why every asset failed.
+    void periodicScanFinished(const QString &failure);
 
 private:
     QCoro::Task<QList<IdentityAlert>> scanAsset(MonitoredAsset asset);

@@ -332,8 +332,16 @@ private Q_SLOTS:
         await(provider.addMonitoredAsset(AssetType::email, QStringLiteral("john@x.com")));
         m_env.backend().clearRequests();
         // The period runs from the first opening: four more hours make a day.
+        const QDateTime firstCheck = *provider.assets().at(0).lastChecked;
         m_env.clock().advance(std::chrono::hours(4));
         QTRY_COMPARE(m_env.backend().count("POST", kEmailCheck), 1);
+        // The provider's copies follow the daily scan, and a failing one is shown.
+        QTRY_VERIFY(*provider.assets().at(0).lastChecked > firstCheck);
+        QVERIFY(!provider.scanError());
+        m_env.backend().on("POST", kEmailCheck, FakeResponse::json(QJsonObject{}, 500));
+        m_env.clock().advance(std::chrono::hours(24));
+        QTRY_VERIFY(provider.scanError());
+        QVERIFY(provider.scanError()->startsWith("Failed to scan assets: All asset scans failed: "));
     }
 
     void summaryAndGrade_data()
