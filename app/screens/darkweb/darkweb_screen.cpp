@@ -261,8 +261,12 @@ void DarkWebScreen::renderEmail()
 {
     m_emailInput->setBusy(m_provider.isCheckingEmail());
     QList<Item> items;
-    if (m_provider.error())
-        items << text(*m_provider.error(), TextRole::label, Ink::danger);
+    // The failures of this tab's work: checks, adds, removals and re-checks (the alerts and the
+    // password check tell theirs on their own tabs).
+    if (const auto &failure = m_provider.error();
+        failure && !failure->startsWith(QLatin1String("Failed to refresh alerts")) &&
+        !failure->startsWith(QLatin1String("Failed to check password")))
+        items << text(*failure, TextRole::label, Ink::danger);
     if (const auto &result = m_provider.lastEmailResult()) {
         items << breachCheckResultCard(*result);
         if (!result->breaches.isEmpty()) {
