@@ -24,6 +24,8 @@ private Q_SLOTS:
                                                  << "k";
         QTest::newRow("escape and plus decoded") << "kavandor://login?code=a%2Fb+c"
                                                  << "a/b c";
+        QTest::newRow("capitals, escapes and plus together") << "KAVANDOR://LOGIN?code=%20a+b%20"
+                                                             << "a b";
         QTest::newRow("other parameters") << "kavandor://login?next=home&code=zz"
                                           << "zz";
         QTest::newRow("no code") << "kavandor://login?token=abc" << QString();
