@@ -17,19 +17,20 @@ struct PlatformInfo {
     const char *name;
     const char *displayName;
     const char *domain;
+    quint32 color;
 };
 
 constexpr std::array<PlatformInfo, 10> kPlatforms{{
-    {SocialPlatform::facebook, "facebook", "Facebook", "facebook.com"},
-    {SocialPlatform::instagram, "instagram", "Instagram", "instagram.com"},
-    {SocialPlatform::twitter, "twitter", "Twitter/X", "x.com"},
-    {SocialPlatform::linkedin, "linkedin", "LinkedIn", "linkedin.com"},
-    {SocialPlatform::tiktok, "tiktok", "TikTok", "tiktok.com"},
-    {SocialPlatform::snapchat, "snapchat", "Snapchat", "snapchat.com"},
-    {SocialPlatform::youtube, "youtube", "YouTube", "youtube.com"},
-    {SocialPlatform::reddit, "reddit", "Reddit", "reddit.com"},
-    {SocialPlatform::whatsapp, "whatsapp", "WhatsApp", "whatsapp.com"},
-    {SocialPlatform::telegram, "telegram", "Telegram", "telegram.org"},
+    {SocialPlatform::facebook, "facebook", "Facebook", "facebook.com", 0xFF1877F2},
+    {SocialPlatform::instagram, "instagram", "Instagram", "instagram.com", 0xFFE1306C},
+    {SocialPlatform::twitter, "twitter", "Twitter/X", "x.com", 0xFF1DA1F2},
+    {SocialPlatform::linkedin, "linkedin", "LinkedIn", "linkedin.com", 0xFF0A66C2},
+    {SocialPlatform::tiktok, "tiktok", "TikTok", "tiktok.com", 0xFF000000},
+    {SocialPlatform::snapchat, "snapchat", "Snapchat", "snapchat.com", 0xFFFFFC00},
+    {SocialPlatform::youtube, "youtube", "YouTube", "youtube.com", 0xFFFF0000},
+    {SocialPlatform::reddit, "reddit", "Reddit", "reddit.com", 0xFFFF4500},
+    {SocialPlatform::whatsapp, "whatsapp", "WhatsApp", "whatsapp.com", 0xFF25D366},
+    {SocialPlatform::telegram, "telegram", "Telegram", "telegram.org", 0xFF0088CC},
 }};
 
 const PlatformInfo &info(SocialPlatform platform)
@@ -116,6 +117,11 @@ QString socialPlatformDisplayName(SocialPlatform platform)
 QString socialPlatformDomain(SocialPlatform platform)
 {
     return QString::fromLatin1(info(platform).domain);
+}
+
+quint32 socialPlatformColor(SocialPlatform platform)
+{
+    return info(platform).color;
 }
 
 QString toString(SocialPlatform platform)

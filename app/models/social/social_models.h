@@ -32,7 +32,9 @@ QString socialPlatformName(SocialPlatform platform);
 // The member whose name equals `name` exactly, else nullopt.
 std::optional<SocialPlatform> socialPlatformFromName(const QString &name);
 QString socialPlatformDisplayName(SocialPlatform platform); // "Twitter/X"
-QString socialPlatformDomain(SocialPlatform platform);      // "twitter.com"
+QString socialPlatformDomain(SocialPlatform platform);      // "x.com"
+// The platform's brand colour, 32-bit ARGB.
+quint32 socialPlatformColor(SocialPlatform platform);
 // "SocialPlatform.twitter".
 QString toString(SocialPlatform platform);
 

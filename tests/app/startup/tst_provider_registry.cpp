@@ -131,12 +131,27 @@ private Q_SLOTS:
         registerAppProviders(registry);
         QStringList names = registry.entryTypeNames();
         names.replaceInStrings(QStringLiteral("kav::app::"), QString());
-        QCOMPARE(names, (QStringList{"QrProvider", "SmsProvider", "UrlProvider", "AppSecurityProvider",
-                                     "NetworkProvider", "SettingsProvider", "ProtectionStreakController",
-                                     "LastScanVerdictController", "ExecutiveProtectionProvider",
-                                     "SupplyChainProvider", "NetworkFirewallProvider", "RogueAPProvider",
-                                     "DesktopSecurityProvider", "HostFirewallProvider", "CodeSigningProvider",
-                                     "DashboardProvider", "ForensicsProvider", "ScamDetectionProvider"}));
+        QCOMPARE(names, (QStringList{"QrProvider",
+                                     "SmsProvider",
+                                     "UrlProvider",
+                                     "AppSecurityProvider",
+                                     "NetworkProvider",
+                                     "SettingsProvider",
+                                     "ProtectionStreakController",
+                                     "LastScanVerdictController",
+                                     "ExecutiveProtectionProvider",
+                                     "SupplyChainProvider",
+                                     "NetworkFirewallProvider",
+                                     "RogueAPProvider",
+                                     "DesktopSecurityProvider",
+                                     "HostFirewallProvider",
+                                     "CodeSigningProvider",
+                                     "DashboardProvider",
+                                     "ForensicsProvider",
+                                     "ScamDetectionProvider",
+                                     "DigitalFootprintProvider",
+                                     "SocialMediaProvider",
+                                     "PrivacyProvider"}));
         QCOMPARE(registry.eagerTypeNames(), QStringList{});
         QVERIFY(registry.createdTypeNames().isEmpty()); // registering creates nothing
     }
