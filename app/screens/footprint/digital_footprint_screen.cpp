@@ -12,6 +12,7 @@
 #include "presentation/widgets/sheet_panel.h"
 #include "providers/digital_footprint_provider.h"
 #include "providers/provider_registry.h"
+#include "widgets/links/link_cards.h"
 #include "widgets/registry_bound_page.h"
 #include "widgets/screen_boxes.h"
 
@@ -268,7 +269,7 @@ void DigitalFootprintScreen::renderScan()
     const bool scanning = m_provider.isScanning();
     m_scanButton->setText(scanning ? QStringLiteral("Scanning...") : QStringLiteral("Start Scan"));
     m_scanButton->setAccessibleName(m_scanButton->text());
-    m_scanButton->setEnabled(!scanning);
+    setEnabledKeepingFocus(m_scanButton, !scanning, m_email);
     if (scanning) {
         const int percent = int(m_provider.scanProgress() * 100);
         refillBox(m_progressBox, column(Gap::xs, {progressBar(m_provider.scanProgress()),

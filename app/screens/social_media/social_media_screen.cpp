@@ -11,6 +11,7 @@
 #include "presentation/widgets/kit.h"
 #include "providers/provider_registry.h"
 #include "providers/social_media_provider.h"
+#include "widgets/links/link_cards.h"
 #include "widgets/registry_bound_page.h"
 #include "widgets/screen_boxes.h"
 
@@ -185,8 +186,6 @@ void SocialMediaScreen::runUsernameScan()
     const QString name = m_usernameField->text().trimmed();
     if (name.isEmpty())
         return;
-    if (QWidget *focused = focusWidget(); focused == m_usernameField)
-        m_scanButton->setFocus(Qt::OtherFocusReason);
     Haptics::mediumImpact();
     act(
         m_provider, [name](SocialMediaProvider &p) -> QCoro::Task<> { co_await p.scanUsername(name); },
@@ -257,7 +256,7 @@ void SocialMediaScreen::renderUsernameResults()
     const bool busy = m_provider.isScanningUsername();
     m_scanButton->setText(busy ? QStringLiteral("Scanning…") : QStringLiteral("Scan Username"));
     m_scanButton->setAccessibleName(m_scanButton->text());
-    m_scanButton->setEnabled(!busy);
+    setEnabledKeepingFocus(m_scanButton, !busy, m_usernameField);
 
     QList<Item> items;
     if (const auto &error = m_provider.usernameScanError()) {

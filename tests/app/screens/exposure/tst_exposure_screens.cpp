@@ -22,6 +22,7 @@
 #include "support/screen_shots.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QTest>
@@ -371,6 +372,64 @@ private Q_SLOTS:
         showTab(screen, 1);
         QVERIFY(kav::app::textWithin(screen->tabPage()->tab(1).child)
                     .contains(QStringLiteral("Review per-app permissions")));
+    }
+
+    // Every tab of each page opens from its bar item with Enter, and Escape leaves the page.
+    void tabsAndEscapeFromTheKeyboard_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("footprint") << 0;
+        QTest::newRow("social media") << 1;
+        QTest::newRow("privacy") << 2;
+    }
+    void tabsAndEscapeFromTheKeyboard()
+    {
+        QFETCH(int, page);
+        DigitalFootprintProvider footprint;
+        SocialMediaProvider social;
+        PrivacyProvider privacy;
+        showHome(new QWidget);
+        FeatureScreen *screen = nullptr;
+        if (page == 0)
+            screen = new DigitalFootprintScreen(footprint);
+        else if (page == 1)
+            screen = new SocialMediaScreen(social);
+        else
+            screen = new PrivacyProtectionScreen(privacy);
+        navigator->push(screen, QStringLiteral("page"));
+        QTRY_COMPARE(navigator->topRouteWidget(), screen);
+        const QList<GlassTabItem *> items = screen->tabPage()->tabItems();
+        QCOMPARE(items.size(), QList<int>({3, 5, 2}).at(page));
+        for (int i = items.size() - 1; i >= 0; --i) {
+            items.at(i)->setFocus(Qt::TabFocusReason);
+            QVERIFY(items.at(i)->hasFocus());
+            QTest::keyClick(items.at(i), Qt::Key_Return);
+            QTRY_COMPARE(screen->tabPage()->currentIndex(), i);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(navigator->routeCount(), 1);
+    }
+
+    // The username field and its button from the keyboard: Tab reaches the button, Space scans, and the
+    // focus stays on the page while the button is busy.
+    void usernameScanFromTheKeyboard()
+    {
+        env.backend().on("POST", UsernamePath,
+                         FakeResponse::json(QJsonObject{
+                             {"username", "jane"}, {"results", QJsonArray{presence("GitHub", "found")}}}));
+        SocialMediaProvider provider;
+        auto *screen = new SocialMediaScreen(provider);
+        showHome(screen);
+        QTRY_VERIFY(!provider.isLoading());
+        screen->usernameField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(screen->usernameField(), QStringLiteral("jane"));
+        QTest::keyClick(screen->usernameField(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), screen->scanButton());
+        QTest::keyClick(screen->scanButton(), Qt::Key_Space);
+        QTRY_VERIFY(provider.usernameScanResult());
+        QVERIFY(QApplication::focusWidget() == screen->scanButton() ||
+                QApplication::focusWidget() == screen->usernameField());
+        QCOMPARE(env.backend().count("POST", UsernamePath), 1);
     }
 
     void renders_data()
