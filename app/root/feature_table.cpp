@@ -5,17 +5,20 @@
 #include "providers/darkweb_provider.h"
 #include "providers/dashboard_provider.h"
 #include "providers/desktop_security_provider.h"
+#include "providers/digital_footprint_provider.h"
 #include "providers/executive_protection_provider.h"
 #include "providers/forensics_provider.h"
 #include "providers/host_firewall_provider.h"
 #include "providers/identity_protection_provider.h"
 #include "providers/network_firewall_provider.h"
 #include "providers/network_provider.h"
+#include "providers/privacy_provider.h"
 #include "providers/qr_provider.h"
 #include "providers/rogue_ap_provider.h"
 #include "providers/scam_detection_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/sms_provider.h"
+#include "providers/social_media_provider.h"
 #include "providers/supply_chain_provider.h"
 #include "providers/url_provider.h"
 #include "screens/darkweb/darkweb_screen.h"
@@ -24,6 +27,7 @@
 #include "screens/desktop/desktop_scanner_settings_screen.h"
 #include "screens/desktop/desktop_security_screen.h"
 #include "screens/enterprise/executive_protection_screen.h"
+#include "screens/footprint/digital_footprint_screen.h"
 #include "screens/home/feature_drawer_entries.h"
 #include "screens/home/home_scan_flow.h"
 #include "screens/home/home_screen.h"
@@ -31,6 +35,7 @@
 #include "screens/network/network_firewall_screen.h"
 #include "screens/network/network_security_screen.h"
 #include "screens/permission_setup_screen.h"
+#include "screens/privacy/privacy_protection_screen.h"
 #include "screens/qr_scanner/qr_scanner_screen.h"
 #include "screens/rogue_ap/rogue_ap_screen.h"
 #include "screens/scam/scam_detection_screen.h"
@@ -41,6 +46,7 @@
 #include "screens/shields/secure_call_screen.h"
 #include "screens/shields/shields_screen.h"
 #include "screens/sms_protection/sms_protection_screen.h"
+#include "screens/social_media/social_media_screen.h"
 #include "screens/url_protection/url_protection_screen.h"
 #include "services/habit/protection_streak_controller.h"
 #include "services/home/last_scan_verdict_controller.h"
@@ -247,10 +253,20 @@ FeatureTable buildTable()
 
         // --- Features still to come: their drawer entries hold their positions, hidden, until their
         // screens exist.
+        // Personal data exposure: the digital footprint (from the Security Center), social media
+        // monitoring and the tracker catalogue (also the Protect tab's "Who's watching you"). Each screen
+        // starts its holder on every opening; the holders take 185, 186 and 187 in the registry's order.
         {.id = QStringLiteral("exposureMonitoring"),
-         .drawer = {planned(S::identityPrivacy, 20, "Social Media", "Account security monitoring", "share"),
-                    planned(S::identityPrivacy, 30, "Privacy Protection", "Permission & tracker audit",
-                            "shield_keyhole")}},
+         .providers = {holder<DigitalFootprintProvider>(185, R::construct<DigitalFootprintProvider>()),
+                       holder<SocialMediaProvider>(186, R::construct<SocialMediaProvider>()),
+                       holder<PrivacyProvider>(187, R::construct<PrivacyProvider>())},
+         .drawer = {entry(S::identityPrivacy, 20, "Social Media", "Account security monitoring", "share",
+                          [] { return SocialMediaScreen::createPage(); }),
+                    entry(S::identityPrivacy, 30, "Privacy Protection", "Permission & tracker audit",
+                          "shield_keyhole", [] { return PrivacyProtectionScreen::createPage(); })},
+         .taps = {tap(TapPlace::securityCenter, "digitalFootprint",
+                      [] { return DigitalFootprintScreen::createPage(); }),
+                  tap(TapPlace::shield, "privacy", [] { return PrivacyProtectionScreen::createPage(); })}},
         {.id = QStringLiteral("antiTheft"),
          .drawer = {planned(S::security, 60, "Device Security", "Anti-theft, SIM & OS protection",
                             "smartphone")}},

@@ -1,5 +1,7 @@
 #include "sample_backend.h"
 
+#include "sample_footprint.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
@@ -396,21 +398,6 @@ SampleReply checkPassword(SampleBackend &, const SampleRequest &request, const A
                                          {"risk_level", known ? "critical" : "low"}});
 }
 
-SampleReply scanUsername(SampleBackend &, const SampleRequest &request, const Args &)
-{
-    const QString username = request.json().toObject().value("username").toString();
-    const QByteArray digest = QCryptographicHash::hash(username.toUtf8(), QCryptographicHash::Sha1);
-    QJsonArray found;
-    const QStringList sites{"forum.example", "social.example", "code.example", "photos.example",
-                            "games.example"};
-    for (int i = 0; i < sites.size(); ++i)
-        if (digest.at(i) & 1)
-            found.append(QJsonObject{{"site", sites.at(i)},
-                                     {"url", QStringLiteral("https://%1/%2").arg(sites.at(i), username)}});
-    return SampleReply::json(
-        QJsonObject{{"username", username}, {"found_on", found}, {"total_found", found.size()}});
-}
-
 // The security word of an access point as the Wi-Fi component described it ("WPA2-PSK" reads as WPA2);
 // empty when it said nothing readable.
 QString securityWord(const QString &described)
@@ -716,10 +703,10 @@ const QList<SampleRoute> &sampleRoutes()
         {"GET", "/api/v1/darkweb/monitor", file("exposure/darkweb_monitor.json")},
         {"POST", "/api/v1/darkweb/monitor", addMonitoredAsset},
         {"DELETE", "/api/v1/darkweb/monitor/{id}", noContent()},
-        {"POST", "/api/v1/footprint/scan", okObject({{"status", "completed"}, {"exposures", QJsonArray{}}})},
-        {"POST", "/api/v1/footprint/removal", okObject({{"status", "requested"}})},
-        {"GET", "/api/v1/footprint/brokers", file("exposure/data_brokers.json")},
-        {"POST", "/api/v1/social/username-scan", scanUsername},
+        {"POST", "/api/v1/footprint/scan", footprintScan},
+        {"POST", "/api/v1/footprint/removal", footprintRemoval},
+        {"GET", "/api/v1/footprint/brokers", file("exposure/broker_catalogue.json")},
+        {"POST", "/api/v1/social/username-scan", usernamePresence},
         {"GET", "/api/v1/apps/trackers", file("exposure/trackers.json")},
         {"GET", "/api/v1/supply-chain/trackers", file("exposure/tracker_signatures.json")},
 

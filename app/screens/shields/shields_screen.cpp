@@ -7,6 +7,7 @@
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/kit_builders.h"
 #include "screens/home/feature_drawer_entries.h"
+#include "screens/privacy/privacy_protection_screen.h"
 #include "screens/scam/scam_detection_screen.h"
 #include "screens/shields/hidden_vpn_proxy_screen.h"
 #include "screens/shields/secure_call_screen.h"
@@ -38,6 +39,7 @@ const QList<ShieldsScreen::Shield> &ShieldsScreen::shields()
 QHash<QString, ScreenFactory> ShieldsScreen::standardPages()
 {
     return {{QStringLiteral("forensics"), [] { return forensicsPage(); }},
+            {QStringLiteral("privacy"), [] { return PrivacyProtectionScreen::createPage(); }},
             {QStringLiteral("scam"), [] { return ScamDetectionScreen::createPage(); }},
             {QStringLiteral("hidden_vpn"), [] { return new HiddenVpnProxyScreen; }},
             {QStringLiteral("secure_call"), [] { return new SecureCallScreen; }}};

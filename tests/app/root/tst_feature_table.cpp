@@ -145,8 +145,8 @@ private Q_SLOTS:
             {S::intelligence, "Campaigns", "Tracked threat campaigns", "flag", false},
             {S::intelligence, "Threat Actors", "APT & actor profiles", "users_group_rounded", false},
             {S::identityPrivacy, "Identity Protection", "Credit & identity monitoring", "user_id", true},
-            {S::identityPrivacy, "Social Media", "Account security monitoring", "share", false},
-            {S::identityPrivacy, "Privacy Protection", "Permission & tracker audit", "shield_keyhole", false},
+            {S::identityPrivacy, "Social Media", "Account security monitoring", "share", true},
+            {S::identityPrivacy, "Privacy Protection", "Permission & tracker audit", "shield_keyhole", true},
             {S::enterprise, "Executive Protection", "VIP & BEC fraud detection", "crown", true},
             {S::enterprise, "Enterprise Policy", "MDM & compliance policies", "clipboard_text", false},
             {S::enterprise, "Enterprise Overview", "Organization security status", "widget_5", false},
@@ -163,13 +163,15 @@ private Q_SLOTS:
         QCOMPARE(wiredTaps(featureTable()),
                  (QStringList{"dashboard:scan", "guard:breach", "guard:firewall", "guard:hidden_vpn",
                               "guard:secure_call", "home:permissionSetup", "securityCenter:appSecurity",
-                              "securityCenter:darkWeb", "securityCenter:qrScanner", "securityCenter:settings",
+                              "securityCenter:darkWeb", "securityCenter:digitalFootprint",
+                              "securityCenter:qrScanner", "securityCenter:settings",
                               "securityCenter:smsProtection", "securityCenter:urlProtection",
                               "settings:desktopPermissions", "settings:desktopScanner", "shield:dark_web",
-                              "shield:forensics", "shield:hidden_vpn", "shield:scam", "shield:secure_call"}));
+                              "shield:forensics", "shield:hidden_vpn", "shield:privacy", "shield:scam",
+                              "shield:secure_call"}));
         QCOMPARE(wiredDestinations(securityCenterDestinations(featureTable())),
                  (QStringList{"settings", "qrScanner", "smsProtection", "urlProtection", "appSecurity",
-                              "darkWeb"}));
+                              "darkWeb", "digitalFootprint"}));
         // The Protect tab opens what its screen opens by default, and the dark-web monitor.
         QStringList shieldPages = sortedKeys(ShieldsScreen::standardPages()) << "dark_web";
         shieldPages.sort();

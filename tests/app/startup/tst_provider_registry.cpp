@@ -149,6 +149,9 @@ private Q_SLOTS:
                                      "DashboardProvider",
                                      "ForensicsProvider",
                                      "ScamDetectionProvider",
+                                     "DigitalFootprintProvider",
+                                     "SocialMediaProvider",
+                                     "PrivacyProvider",
                                      "DarkWebProvider",
                                      "IdentityProtectionProvider"}));
         QCOMPARE(registry.eagerTypeNames(), QStringList{});

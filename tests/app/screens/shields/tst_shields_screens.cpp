@@ -111,11 +111,12 @@ private Q_SLOTS:
         QCOMPARE(opened, QStringList({"forensics", "privacy", "scam", "hidden_vpn", "secure_call"}));
     }
 
-    // The hub as the home shell builds it: the four screens of this build open from a click, the
-    // two that are not part of it stay disabled.
+    // The hub as the home shell builds it: the five screens of this build open from a click, the
+    // one that is not part of it stays disabled.
     void standardPagesOpen()
     {
         const QHash<QString, QString> pageNames{{"forensics", "ForensicsScreen"},
+                                                {"privacy", "PrivacyProtectionScreen"},
                                                 {"scam", "scamDetectionScreen"},
                                                 {"hidden_vpn", "hiddenVpnProxyScreen"},
                                                 {"secure_call", "secureCallScreen"}};
@@ -141,7 +142,7 @@ private Q_SLOTS:
             QVERIFY(m_navigator->pop());
             QTRY_COMPARE(m_navigator->routeCount(), 1);
         }
-        QCOMPARE(opened, QStringList({"forensics", "scam", "hidden_vpn", "secure_call"}));
+        QCOMPARE(opened, QStringList({"forensics", "privacy", "scam", "hidden_vpn", "secure_call"}));
     }
 
     void desktopResults_data()
