@@ -160,15 +160,27 @@ private Q_SLOTS:
         };
         QCOMPARE(describe(rowsOf(featureDrawerEntries())), describe(drawer));
 
-        QCOMPARE(wiredTaps(featureTable()),
-                 (QStringList{"dashboard:scan", "guard:breach", "guard:firewall", "guard:hidden_vpn",
-                              "guard:secure_call", "home:permissionSetup", "securityCenter:appSecurity",
-                              "securityCenter:darkWeb", "securityCenter:digitalFootprint",
-                              "securityCenter:qrScanner", "securityCenter:settings",
-                              "securityCenter:smsProtection", "securityCenter:urlProtection",
-                              "settings:desktopPermissions", "settings:desktopScanner", "shield:dark_web",
-                              "shield:forensics", "shield:hidden_vpn", "shield:privacy", "shield:scam",
-                              "shield:secure_call"}));
+        QCOMPARE(wiredTaps(featureTable()), (QStringList{"dashboard:scan",
+                                                         "guard:breach",
+                                                         "guard:firewall",
+                                                         "guard:hidden_vpn",
+                                                         "guard:secure_call",
+                                                         "home:permissionSetup",
+                                                         "securityCenter:appSecurity",
+                                                         "securityCenter:darkWeb",
+                                                         "securityCenter:digitalFootprint",
+                                                         "securityCenter:qrScanner",
+                                                         "securityCenter:settings",
+                                                         "securityCenter:smsProtection",
+                                                         "securityCenter:urlProtection",
+                                                         "settings:desktopPermissions",
+                                                         "settings:desktopScanner",
+                                                         "shield:dark_web",
+                                                         "shield:forensics",
+                                                         "shield:hidden_vpn",
+                                                         "shield:privacy",
+                                                         "shield:scam",
+                                                         "shield:secure_call"}));
         QCOMPARE(wiredDestinations(securityCenterDestinations(featureTable())),
                  (QStringList{"settings", "qrScanner", "smsProtection", "urlProtection", "appSecurity",
                               "darkWeb", "digitalFootprint"}));
@@ -192,7 +204,13 @@ private Q_SLOTS:
     // the position its entry names, and nothing else moves.
     void addedFeatureShowsEverywhere()
     {
+        // The probe claims three taps; whichever features wire them today let go of them first, so the
+        // probe joins as the first feature at each place.
+        const QStringList claimed{"guard:sms_filter", "securityCenter:threatHunting", "shield:privacy"};
         FeatureTable table = featureTable();
+        for (Feature &feature : table)
+            feature.taps.removeIf([&](const FeatureTap &t) { return claimed.contains(t.tap.key()); });
+        const FeatureTable before = table;
         const QStringList holdersBefore = [&] {
             ProviderRegistry registry;
             registerFeatureProviders(registry, table);
@@ -228,12 +246,12 @@ private Q_SLOTS:
         const std::unique_ptr<QWidget> sheet(hooks.guardSheets.value("sms_filter")());
         QCOMPARE(sheet->objectName(), QStringLiteral("probePage"));
         QVERIFY(securityCenterDestinations(table).threatHunting);
-        QVERIFY(!securityCenterDestinations(featureTable()).threatHunting);
+        QVERIFY(!securityCenterDestinations(before).threatHunting);
         QVERIFY(shieldPagesOf(table).contains("privacy"));
         QVERIFY(wiredTaps(table).contains("securityCenter:threatHunting"));
         // What was there keeps its place.
         QVERIFY(hooks.guardSheets.contains("firewall"));
-        QCOMPARE(wiredTaps(table).size(), wiredTaps(featureTable()).size() + 3);
+        QCOMPARE(wiredTaps(table).size(), wiredTaps(before).size() + 3);
     }
 
     // A table that contradicts itself is refused when the application is wired from it, instead of a
