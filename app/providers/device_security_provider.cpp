@@ -180,6 +180,7 @@ QCoro::Task<> DeviceSecurityProvider::loadSettings(bool fresh)
         m_settings =
             AntiTheftSettings::fromBackendJson(answer, store.boolOr(QLatin1String(kRingEnabledKey), true),
                                                store.getString(QLatin1String(kLockMessageKey)));
+        applyTrust();
         if (m_agent)
             co_await m_agent->updatePolicy(m_settings.toAgentPolicy());
         if (!self)
@@ -233,6 +234,7 @@ QCoro::Task<> DeviceSecurityProvider::loadSIMHistory(bool fresh)
         for (const QJsonObject &sim : sims)
             if (const auto info = SIMInfo::fromJson(sim, trusted))
                 m_currentSims << *info;
+        applyTrust();
     } catch (...) {
         if (!self)
             co_return;
@@ -246,12 +248,30 @@ QCoro::Task<> DeviceSecurityProvider::loadSIMHistory(bool fresh)
         m_simEvents.clear();
         for (const QJsonValue &event : events)
             m_simEvents << SIMChangeEvent::fromJson(event.toObject(), trusted, now);
+        applyTrust();
     } catch (...) {
         if (!self)
             co_return;
         fail(QStringLiteral("Failed to load SIM history: "), std::current_exception());
     }
     Q_EMIT changed();
+}
+
+void DeviceSecurityProvider::applyTrust()
+{
+    // The SIM lists and the settings load side by side: whichever arrives last marks the trusted SIMs,
+    // so a trusted SIM never shows as untrusted because its list came first.
+    const QSet<QString> trusted = setOf(m_settings.trustedSimIccids);
+    const auto mark = [&trusted](std::optional<SIMInfo> &sim) {
+        if (sim)
+            sim->isTrusted = trusted.contains(sim->iccid);
+    };
+    for (SIMInfo &sim : m_currentSims)
+        sim.isTrusted = trusted.contains(sim.iccid);
+    for (SIMChangeEvent &event : m_simEvents) {
+        mark(event.oldSim);
+        mark(event.newSim);
+    }
 }
 
 QCoro::Task<> DeviceSecurityProvider::loadSelfies()

@@ -93,6 +93,7 @@ private:
     std::optional<CommandExecution> findExecution(const QString &commandId) const;
     void refreshIssuedCommandStates();
     void onAgentChanged();
+    void applyTrust();
     void fail(const QString &prefix, std::exception_ptr error);
     QCoro::Task<> mark(int which);
 
