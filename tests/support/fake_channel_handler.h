@@ -12,12 +12,12 @@
 
 namespace kav::test {
 
-struct FakeHandler {
+struct FakeChannelHandler {
     engine::MethodChannel channel;
     QList<engine::MethodCall> calls;
     QHash<QString, std::function<void(const engine::MethodCall &, engine::MethodResult)>> answers;
 
-    FakeHandler(engine::BinaryMessenger *messenger, const QString &name) : channel(messenger, name)
+    FakeChannelHandler(engine::BinaryMessenger *messenger, const QString &name) : channel(messenger, name)
     {
         channel.setMethodCallHandler([this](const engine::MethodCall &call, engine::MethodResult result) {
             calls << call;
@@ -27,7 +27,7 @@ struct FakeHandler {
                 result.notImplemented();
         });
     }
-    ~FakeHandler() { channel.setMethodCallHandler({}); }
+    ~FakeChannelHandler() { channel.setMethodCallHandler({}); }
     void answer(const QString &method, const QVariant &value)
     {
         answers.insert(method,
@@ -40,5 +40,11 @@ struct FakeHandler {
         });
     }
 };
+
+// The short name, except in a test that also uses the fake backend, whose request handler type has it
+// (such a test defines KAV_TEST_CHANNEL_HANDLER_LONG_NAME and says FakeChannelHandler).
+#ifndef KAV_TEST_CHANNEL_HANDLER_LONG_NAME
+using FakeHandler = FakeChannelHandler;
+#endif
 
 } // namespace kav::test
