@@ -202,6 +202,13 @@ QCoro::Task<> ThreatHuntingProvider::loadMLModels()
     Q_EMIT changed();
 }
 
+QCoro::Task<int> ThreatHuntingProvider::runCorrelation()
+{
+    const QJsonObject answer = co_await KavandorApiClient::instance().runCorrelation();
+    const QJsonValue correlations = answer.value(QStringLiteral("correlations"));
+    co_return correlations.isArray() ? int(correlations.toArray().size()) : 0;
+}
+
 void ThreatHuntingProvider::dispose()
 {
     for (const QMetaObject::Connection &subscription : std::as_const(m_subscriptions))

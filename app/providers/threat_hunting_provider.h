@@ -45,6 +45,9 @@ public:
     QCoro::Task<> loadGraphData(std::optional<QString> query);
     QCoro::Task<> loadCorrelationRules();
     QCoro::Task<> loadMLModels();
+    // Starts a correlation run on the backend: the number of correlations it reports (the length of
+    // the answer's "correlations" list, 0 without one). A failure reaches the caller.
+    QCoro::Task<int> runCorrelation();
     // Drops the subscriptions and stops the service.
     void dispose();
 

@@ -385,6 +385,15 @@ std::optional<QRgb> correlationEngineColour(const QString &label)
     return std::nullopt;
 }
 
+QString correlationRunMessage(int found)
+{
+    if (found == 0)
+        return QStringLiteral("Correlation run complete — no new correlations found");
+    return QStringLiteral("Correlation run complete — %1 correlation%2 found")
+        .arg(found)
+        .arg(found == 1 ? QString() : QStringLiteral("s"));
+}
+
 MlModelView MlModelView::fromJson(const QJsonObject &json, const QDateTime &now)
 {
     MlModelView model;

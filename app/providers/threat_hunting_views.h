@@ -106,6 +106,9 @@ QString correlationEngineLabel(const std::optional<QString> &type);
 // The engine's colour; none for the muted ink of other engines.
 std::optional<QRgb> correlationEngineColour(const QString &label);
 
+// "Correlation run complete — no new correlations found", or "... — <n> correlation(s) found".
+QString correlationRunMessage(int found);
+
 // ---- the ML tab
 
 struct MlModelView {

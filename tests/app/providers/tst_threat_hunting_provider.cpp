@@ -177,6 +177,17 @@ private Q_SLOTS:
         QCOMPARE(m_provider->correlationRules().size(), 1);
     }
 
+    void countsTheCorrelationsOfARun()
+    {
+        m_env.backend().onSequence("POST", QStringLiteral("/api/v1/correlation/run"),
+                                   {FakeResponse::json(QJsonObject{{"correlations", QJsonArray{1, 2}}}),
+                                    FakeResponse::empty(200),
+                                    FakeResponse::json(QJsonObject{{"detail", "down"}}, 400)});
+        QCOMPARE(await(m_provider->runCorrelation()), 2);
+        QCOMPARE(await(m_provider->runCorrelation()), 0);
+        QVERIFY(kav::test::failureOf(m_provider->runCorrelation()));
+    }
+
     void colourTables_data()
     {
         QTest::addColumn<double>("severity");

@@ -137,7 +137,7 @@ private Q_SLOTS:
             {S::security, "Forensics", "Spyware & Pegasus analysis", "magnifer", true},
             {S::intelligence, "Intelligence Core", "Threat intel browsing & IOC check", "structure", false},
             {S::intelligence, "MITRE ATT&CK", "Threat framework mapping", "widget_4", false},
-            {S::intelligence, "Threat Hunting", "Proactive threat detection", "magnifer_bug", false},
+            {S::intelligence, "Threat Hunting", "Proactive threat detection", "magnifer_bug", true},
             {S::intelligence, "Supply Chain", "Dependency vulnerabilities", "box", true},
             {S::intelligence, "Threat Graph", "Entity relationship explorer", "graph_new", false},
             {S::intelligence, "Correlation", "Cross-indicator correlation engine", "routing", false},
@@ -160,15 +160,17 @@ private Q_SLOTS:
         };
         QCOMPARE(describe(rowsOf(featureDrawerEntries())), describe(drawer));
 
-        QCOMPARE(wiredTaps(featureTable()),
-                 (QStringList{"dashboard:scan", "guard:firewall", "guard:hidden_vpn", "guard:secure_call",
-                              "home:permissionSetup", "securityCenter:appSecurity",
-                              "securityCenter:qrScanner", "securityCenter:settings",
-                              "securityCenter:smsProtection", "securityCenter:urlProtection",
-                              "settings:desktopPermissions", "settings:desktopScanner", "shield:forensics",
-                              "shield:hidden_vpn", "shield:scam", "shield:secure_call"}));
+        QCOMPARE(
+            wiredTaps(featureTable()),
+            (QStringList{"dashboard:scan", "guard:firewall", "guard:hidden_vpn", "guard:secure_call",
+                         "home:permissionSetup", "securityCenter:appSecurity", "securityCenter:qrScanner",
+                         "securityCenter:settings", "securityCenter:smsProtection",
+                         "securityCenter:threatHunting", "securityCenter:urlProtection",
+                         "settings:desktopPermissions", "settings:desktopScanner", "shield:forensics",
+                         "shield:hidden_vpn", "shield:scam", "shield:secure_call"}));
         QCOMPARE(wiredDestinations(securityCenterDestinations(featureTable())),
-                 (QStringList{"settings", "qrScanner", "smsProtection", "urlProtection", "appSecurity"}));
+                 (QStringList{"settings", "qrScanner", "smsProtection", "urlProtection", "appSecurity",
+                              "threatHunting"}));
         // The Protect tab opens what its screen opens by default.
         QCOMPARE(sortedKeys(shieldPagesOf(featureTable())), sortedKeys(ShieldsScreen::standardPages()));
 

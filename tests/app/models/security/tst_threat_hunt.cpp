@@ -340,6 +340,14 @@ private Q_SLOTS:
         QCOMPARE(huntGraphKind(QStringLiteral("weird")).displayName, QStringLiteral("weird"));
     }
 
+    void reportsCorrelationRuns()
+    {
+        QCOMPARE(correlationRunMessage(0),
+                 QStringLiteral("Correlation run complete — no new correlations found"));
+        QCOMPARE(correlationRunMessage(1), QStringLiteral("Correlation run complete — 1 correlation found"));
+        QCOMPARE(correlationRunMessage(3), QStringLiteral("Correlation run complete — 3 correlations found"));
+    }
+
     void readsCorrelationEvents_data()
     {
         QTest::addColumn<QString>("json");
