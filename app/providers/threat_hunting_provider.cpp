@@ -1,5 +1,6 @@
 #include "providers/threat_hunting_provider.h"
 
+#include "core/clock.h"
 #include "core/error_text.h"
 #include "services/api/kavandor_api_client.h"
 #include "services/security/threat_hunting_service.h"
@@ -215,6 +216,23 @@ void ThreatHuntingProvider::dispose()
         disconnect(subscription);
     m_subscriptions.clear();
     m_service->dispose();
+}
+
+QList<CorrelationEvent> ThreatHuntingProvider::correlationEvents() const
+{
+    QList<CorrelationEvent> events;
+    for (const QJsonObject &json : m_correlations)
+        events << CorrelationEvent::fromJson(json);
+    return events;
+}
+
+QList<MlModelView> ThreatHuntingProvider::modelViews() const
+{
+    const QDateTime now = Clock::instance().now();
+    QList<MlModelView> models;
+    for (const QJsonObject &json : m_mlModels)
+        models << MlModelView::fromJson(json, now);
+    return models;
 }
 
 QList<InvestigationCase> ThreatHuntingProvider::openCases() const

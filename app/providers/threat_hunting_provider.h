@@ -9,6 +9,7 @@
 // initialize. Each load has its own busy flag; a call while the same load runs is ignored. No
 // failure escapes an operation; every change ends with changed().
 #include "models/security/threat_hunt.h"
+#include "providers/threat_hunting_views.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -71,6 +72,14 @@ public:
     const std::optional<QString> &correlationError() const { return m_correlationError; }
     const QList<QJsonObject> &mlModels() const { return m_mlModels; }
     bool isLoadingML() const { return m_loadingML; }
+
+    // The loaded lists as the analyst tabs show them.
+    HuntGraph huntGraph() const { return buildHuntGraph(m_graphNodes, m_graphRelations); }
+    // How many relations touch the entity `id`.
+    int graphConnections(const QString &id) const { return connectionCount(m_graphRelations, id); }
+    QList<CorrelationEvent> correlationEvents() const;
+    // Models without a training time count as trained now.
+    QList<MlModelView> modelViews() const;
 
     QList<InvestigationCase> openCases() const;
     int totalFindings() const;

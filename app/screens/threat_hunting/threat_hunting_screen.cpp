@@ -542,7 +542,7 @@ void ThreatHuntingScreen::renderGraph(Column &column)
         column.add(view);
         return;
     }
-    const HuntGraph graph = buildHuntGraph(m_provider.graphNodes(), m_provider.graphRelations());
+    const HuntGraph graph = m_provider.huntGraph();
     if (graph.entities.isEmpty()) {
         column.add(emptyView(QStringLiteral("structure"), QStringLiteral("No threat graph data available"),
                              {}, {QStringLiteral("Load Graph Data"), [this] { loadGraph(); }}));
@@ -605,7 +605,7 @@ void ThreatHuntingScreen::renderGraph(Column &column)
 
 void ThreatHuntingScreen::showEntityDetails(const QString &id)
 {
-    const HuntGraph graph = buildHuntGraph(m_provider.graphNodes(), m_provider.graphRelations());
+    const HuntGraph graph = m_provider.huntGraph();
     const auto found = std::find_if(graph.entities.cbegin(), graph.entities.cend(),
                                     [&id](const HuntGraphNode &node) { return node.id == id; });
     if (found == graph.entities.cend())
@@ -613,7 +613,7 @@ void ThreatHuntingScreen::showEntityDetails(const QString &id)
     const HuntGraphNode entity = *found;
     const HuntGraphKind kind = huntGraphKind(entity.type);
     const QColor colour = kind.colour ? colourOf(*kind.colour) : mutedInk();
-    const int connections = connectionCount(m_provider.graphRelations(), entity.id);
+    const int connections = m_provider.graphConnections(entity.id);
     Column list(Gap::md, {}, false);
     list.add(row(Gap::md, {icon(kind.icon, IconSize::large, Ink::fixed(colour)),
                            fill(text(entity.label, TextRole::heading, Ink::normal, Wrap::oneLine))}));
@@ -651,9 +651,7 @@ void ThreatHuntingScreen::renderCorrelations(Column &column)
         column.add(view);
         return;
     }
-    QList<CorrelationEvent> events;
-    for (const auto &json : m_provider.correlationRules())
-        events << CorrelationEvent::fromJson(json);
+    const QList<CorrelationEvent> events = m_provider.correlationEvents();
     const QString runLabel =
         m_runningCorrelation ? QStringLiteral("Running...") : QStringLiteral("Run Correlation");
     if (events.isEmpty()) {
@@ -733,10 +731,7 @@ void ThreatHuntingScreen::renderModels(Column &column)
         column.add(loadingView());
         return;
     }
-    const QDateTime now = Clock::instance().now();
-    QList<MlModelView> models;
-    for (const auto &json : m_provider.mlModels())
-        models << MlModelView::fromJson(json, now);
+    const QList<MlModelView> models = m_provider.modelViews();
     if (models.isEmpty()) {
         column.add(emptyView(QStringLiteral("cpu"), QStringLiteral("No ML models available"), {},
                              {QStringLiteral("Load Models"), [this] {
@@ -804,7 +799,7 @@ void ThreatHuntingScreen::showModelDetails(int index)
     const QDateTime now = Clock::instance().now();
     if (index < 0 || index >= m_provider.mlModels().size())
         return;
-    const MlModelView model = MlModelView::fromJson(m_provider.mlModels().at(index), now);
+    const MlModelView model = m_provider.modelViews().at(index);
     Column list(Gap::md, {}, false);
     list.add(row(Gap::md,
                  {iconTile(QStringLiteral("cpu"), AppColors::accentInk()),
