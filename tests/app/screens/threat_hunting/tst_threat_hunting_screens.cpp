@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include <memory>
@@ -244,6 +245,51 @@ private Q_SLOTS:
         QTest::keyClick(action(), Qt::Key_Return);
         QTRY_COMPARE(m_provider->huntResults().size(), 5);
         QVERIFY(!m_provider->getHuntResult(QStringLiteral("hunt_persistence")));
+    }
+
+    // A run reports what it found and reloads the list; a failed run says so in red and can run again.
+    void correlationRunsFromItsCard_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("found") << false << "Correlation run complete — 1 correlation found";
+        QTest::newRow("failed") << true << "Correlation failed: ";
+    }
+    void correlationRunsFromItsCard()
+    {
+        QFETCH(bool, fails);
+        QFETCH(QString, notice);
+        m_env.backend().on(
+            "POST", QStringLiteral("/api/v1/correlation/run"),
+            fails ? FakeResponse::json(QJsonObject{{"detail", "engine down"}}, 400)
+                  : FakeResponse::json(QJsonObject{{"correlations", QJsonArray{QJsonObject{}}}}));
+        ThreatHuntingScreen *screen = open();
+        m_navigator->show();
+        screen->tabPage()->animateToTab(5);
+        const auto card = [screen] { return screen->findChild<QWidget *>(QStringLiteral("runCorrelation")); };
+        QTRY_VERIFY(card() && card()->isEnabled() && !m_provider->isLoadingCorrelations());
+        const int loads = m_env.backend().count("GET", QStringLiteral("/api/v1/correlation"));
+        card()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(card(), Qt::Key_Space);
+        QTRY_VERIFY(m_navigator->snackBars()->currentText().startsWith(notice));
+        QVERIFY(!screen->isRunningCorrelation());
+        if (fails)
+            QCOMPARE(m_navigator->snackBars()->currentBackground(), QColor::fromRgba(0xFFFF5C6C));
+        else
+            QTRY_COMPARE(m_env.backend().count("GET", QStringLiteral("/api/v1/correlation")), loads + 1);
+        QTRY_VERIFY(card() && card()->isEnabled());
+    }
+
+    void searchNarrowsTheHunts()
+    {
+        ThreatHuntingScreen *screen = open();
+        m_navigator->show();
+        QTRY_VERIFY(!m_provider->isLoading() && m_provider->hunts().size() == 6);
+        QTest::mouseClick(screen->tabPage()->searchButton(), Qt::LeftButton);
+        QTest::keyClicks(screen->tabPage()->searchField(), QStringLiteral("T1571"));
+        QTRY_VERIFY(!screen->findChild<QWidget *>(QStringLiteral("hunt_hunt_spyware")));
+        QTRY_VERIFY(screen->findChild<QWidget *>(QStringLiteral("hunt_hunt_network")));
+        QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("hunt_hunt_spyware")));
     }
 
     void graphEntityOpensItsDetails()
