@@ -241,6 +241,7 @@ private Q_SLOTS:
         };
         QTRY_VERIFY(action() && action()->isVisibleTo(screen) && action()->isEnabled());
         QCOMPARE(action()->accessibleName(), QStringLiteral("Run All Critical Hunts"));
+        QTRY_VERIFY(action()->width() > 0 && action()->height() > 0);
         action()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(action(), Qt::Key_Return);
         QTRY_COMPARE(m_provider->huntResults().size(), 5);
