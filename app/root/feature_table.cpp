@@ -20,6 +20,7 @@
 #include "providers/sms_provider.h"
 #include "providers/social_media_provider.h"
 #include "providers/supply_chain_provider.h"
+#include "providers/threat_hunting_provider.h"
 #include "providers/url_provider.h"
 #include "screens/darkweb/darkweb_screen.h"
 #include "screens/dashboard_screen.h"
@@ -47,6 +48,7 @@
 #include "screens/shields/shields_screen.h"
 #include "screens/sms_protection/sms_protection_screen.h"
 #include "screens/social_media/social_media_screen.h"
+#include "screens/threat_hunting/threat_hunting_screen.h"
 #include "screens/url_protection/url_protection_screen.h"
 #include "services/habit/protection_streak_controller.h"
 #include "services/home/last_scan_verdict_controller.h"
@@ -224,6 +226,14 @@ FeatureTable buildTable()
          .providers = {holder<SupplyChainProvider>(100, R::construct<SupplyChainProvider>())},
          .drawer = {entry(S::intelligence, 40, "Supply Chain", "Dependency vulnerabilities", "box",
                           [] { return supplyChainPage(); })}},
+        // Created on first lookup, by its screen or the threat graph screen; its screen initialises it
+        // at every opening. Key 183: after ScamDetectionProvider, with room for holders joining beside it.
+        {.id = QStringLiteral("threatHunting"),
+         .providers = {holder<ThreatHuntingProvider>(183, R::construct<ThreatHuntingProvider>())},
+         .drawer = {entry(S::intelligence, 30, "Threat Hunting", "Proactive threat detection", "magnifer_bug",
+                          [] { return ThreatHuntingScreen::createPage(); })},
+         .taps = {tap(TapPlace::securityCenter, "threatHunting",
+                      [] { return ThreatHuntingScreen::createPage(); })}},
 
         // --- Enterprise (pro mode). Its screen initialises the engine.
         {.id = QStringLiteral("executiveProtection"),
@@ -270,9 +280,6 @@ FeatureTable buildTable()
         {.id = QStringLiteral("antiTheft"),
          .drawer = {planned(S::security, 60, "Device Security", "Anti-theft, SIM & OS protection",
                             "smartphone")}},
-        {.id = QStringLiteral("threatHunting"),
-         .drawer = {planned(S::intelligence, 30, "Threat Hunting", "Proactive threat detection",
-                            "magnifer_bug")}},
         {.id = QStringLiteral("intelligence"),
          .drawer = {planned(S::intelligence, 10, "Intelligence Core", "Threat intel browsing & IOC check",
                             "structure"),

@@ -137,7 +137,7 @@ private Q_SLOTS:
             {S::security, "Forensics", "Spyware & Pegasus analysis", "magnifer", true},
             {S::intelligence, "Intelligence Core", "Threat intel browsing & IOC check", "structure", false},
             {S::intelligence, "MITRE ATT&CK", "Threat framework mapping", "widget_4", false},
-            {S::intelligence, "Threat Hunting", "Proactive threat detection", "magnifer_bug", false},
+            {S::intelligence, "Threat Hunting", "Proactive threat detection", "magnifer_bug", true},
             {S::intelligence, "Supply Chain", "Dependency vulnerabilities", "box", true},
             {S::intelligence, "Threat Graph", "Entity relationship explorer", "graph_new", false},
             {S::intelligence, "Correlation", "Cross-indicator correlation engine", "routing", false},
@@ -172,6 +172,7 @@ private Q_SLOTS:
                                                          "securityCenter:qrScanner",
                                                          "securityCenter:settings",
                                                          "securityCenter:smsProtection",
+                                                         "securityCenter:threatHunting",
                                                          "securityCenter:urlProtection",
                                                          "settings:desktopPermissions",
                                                          "settings:desktopScanner",
@@ -183,7 +184,7 @@ private Q_SLOTS:
                                                          "shield:secure_call"}));
         QCOMPARE(wiredDestinations(securityCenterDestinations(featureTable())),
                  (QStringList{"settings", "qrScanner", "smsProtection", "urlProtection", "appSecurity",
-                              "darkWeb", "digitalFootprint"}));
+                              "darkWeb", "digitalFootprint", "threatHunting"}));
         // The Protect tab opens what its screen opens by default, and the dark-web monitor.
         QStringList shieldPages = sortedKeys(ShieldsScreen::standardPages()) << "dark_web";
         shieldPages.sort();

@@ -149,6 +149,7 @@ private Q_SLOTS:
                                      "DashboardProvider",
                                      "ForensicsProvider",
                                      "ScamDetectionProvider",
+                                     "ThreatHuntingProvider",
                                      "DigitalFootprintProvider",
                                      "SocialMediaProvider",
                                      "PrivacyProvider",
