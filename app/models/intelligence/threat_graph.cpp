@@ -430,4 +430,13 @@ QString propertyText(const QJsonValue &value)
     return keyText(value);
 }
 
+QList<std::pair<QString, QString>> propertyRows(const GraphNode &node, int limit)
+{
+    QList<std::pair<QString, QString>> rows;
+    for (auto it = node.properties.constBegin(); it != node.properties.constEnd() && rows.size() < limit;
+         ++it)
+        rows.append({it.key(), keyText(it.value())});
+    return rows;
+}
+
 } // namespace kav::app::threatgraph

@@ -15,6 +15,7 @@
 #include <QVariantMap>
 
 #include <optional>
+#include <utility>
 
 namespace kav::app::threatgraph {
 
@@ -117,5 +118,7 @@ QStringList legendTypes(const GraphLayout &layout);
 QString monthDayYear(const QDateTime &time);
 // A property value as text (texts as they are, other JSON values in compact JSON).
 QString propertyText(const QJsonValue &value);
+// The first `limit` properties of a node as key and text, in key order.
+QList<std::pair<QString, QString>> propertyRows(const GraphNode &node, int limit = 12);
 
 } // namespace kav::app::threatgraph
