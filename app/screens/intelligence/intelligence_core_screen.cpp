@@ -17,7 +17,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 namespace kav::app {
 
@@ -144,10 +143,13 @@ void IntelligenceCoreScreen::renderBrowse(Column &column)
         return;
     }
     QPointer<IntelligenceCoreProvider> provider(m_provider);
-    column.add(choiceRows(intel::typeFilters(), p.selectedType(), [provider](const QString &label) {
-        if (provider)
-            provider->setSelectedType(label);
-    }));
+    column.add(choiceRows(
+        intel::typeFilters(), p.selectedType(),
+        [provider](const QString &label) {
+            if (provider)
+                provider->setSelectedType(label);
+        },
+        3));
     const intel::IndicatorCounters counters = p.counters();
     column.add(
         card(statRow({{QStringLiteral("Total"), QString::number(counters.total), Ink::accent},
@@ -172,10 +174,13 @@ void IntelligenceCoreScreen::buildCheck(Column &column)
                                                "malicious-domain.example\nd41d8cd98f00b204e9800998ecf8427e"));
     m_input->setFont(textStyle(TextRole::mono).font());
     column.add(m_input);
-    m_checkButtonSlot = new QWidget;
-    auto *slotLayout = new QVBoxLayout(m_checkButtonSlot);
-    slotLayout->setContentsMargins(0, 0, 0, 0);
-    column.add(m_checkButtonSlot);
+    // One button for the screen's life, so it keeps its place in the Tab order after the input.
+    m_checkButton = filledButton(
+        QStringLiteral("Check Indicators"), [this] { runCheck(); }, Ink::accent,
+        Ink::custom([] { return argb(Palette::nearBlack); }), TextRole::strong, true);
+    m_checkButton->setObjectName(QStringLiteral("checkIndicators"));
+    m_checkButton->setLeadingIcon(QStringLiteral("magnifer"));
+    column.add(m_checkButton);
 
     column.add(sectionHeader(QStringLiteral("Quick Check")));
     const struct {
@@ -208,21 +213,12 @@ void IntelligenceCoreScreen::buildCheck(Column &column)
 
 void IntelligenceCoreScreen::renderCheckButton()
 {
-    clear(m_checkButtonSlot->layout());
-    TintButton *button = nullptr;
-    if (m_provider->isChecking()) {
-        button = filledButton(QStringLiteral("Checking..."), {}, Ink::accent,
-                              Ink::custom([] { return argb(Palette::nearBlack); }), TextRole::strong, true);
-        button->setLeadingIcon(QStringLiteral("refresh"));
-        button->setEnabled(false);
-    } else {
-        button = filledButton(
-            QStringLiteral("Check Indicators"), [this] { runCheck(); }, Ink::accent,
-            Ink::custom([] { return argb(Palette::nearBlack); }), TextRole::strong, true);
-        button->setLeadingIcon(QStringLiteral("magnifer"));
-    }
-    button->setObjectName(QStringLiteral("checkIndicators"));
-    m_checkButtonSlot->layout()->addWidget(button);
+    const bool checking = m_provider->isChecking();
+    const QString label = checking ? QStringLiteral("Checking...") : QStringLiteral("Check Indicators");
+    m_checkButton->setText(label);
+    m_checkButton->setAccessibleName(label);
+    m_checkButton->setLeadingIcon(checking ? QStringLiteral("refresh") : QStringLiteral("magnifer"));
+    m_checkButton->setEnabled(!checking);
 }
 
 void IntelligenceCoreScreen::runCheck()

@@ -11,6 +11,7 @@ namespace kav::app {
 
 class IntelligenceCoreProvider;
 class TextArea;
+class TintButton;
 struct ThreatIndicator;
 
 // The pushed page (no form), the home shell's Intel tab (`homeTab`, its back button the home icon
@@ -51,7 +52,7 @@ private:
     IntelligenceCoreProvider *m_provider;
     QWidget *m_refresh = nullptr;
     TextArea *m_input = nullptr;
-    QWidget *m_checkButtonSlot = nullptr;
+    TintButton *m_checkButton = nullptr;
 };
 
 } // namespace kav::app

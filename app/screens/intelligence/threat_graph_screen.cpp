@@ -102,7 +102,7 @@ QWidget *ThreatGraphScreen::graphPanel()
         const threatgraph::GraphNode &node = layout.nodes.at(i);
         kav::app::GraphNode shown;
         shown.id = node.id;
-        shown.label = labelled ? shortLabel(node.label) : QString();
+        shown.label = shortLabel(node.label);
         shown.kind = node.type.toLower();
         shown.colour = nodeColour(node.type);
         shown.weight = nodeRadius(node.relationCount) / 6.8;
@@ -116,6 +116,7 @@ QWidget *ThreatGraphScreen::graphPanel()
     m_graph->setObjectName(QStringLiteral("threatGraph"));
     m_graph->setAccessibleName(QStringLiteral("Threat graph"));
     m_graph->setMinimumHeight(320);
+    m_graph->setLabelsShown(labelled);
     m_graph->setGraph(nodes, edges);
     connect(m_graph, &GraphView::nodeActivated, this, &ThreatGraphScreen::showEntityDetails);
 
