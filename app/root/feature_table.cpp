@@ -10,6 +10,7 @@
 #include "providers/forensics_provider.h"
 #include "providers/host_firewall_provider.h"
 #include "providers/identity_protection_provider.h"
+#include "providers/mitre_provider.h"
 #include "providers/network_firewall_provider.h"
 #include "providers/network_provider.h"
 #include "providers/privacy_provider.h"
@@ -20,6 +21,7 @@
 #include "providers/sms_provider.h"
 #include "providers/social_media_provider.h"
 #include "providers/supply_chain_provider.h"
+#include "providers/threat_graph_lists.h"
 #include "providers/threat_hunting_provider.h"
 #include "providers/url_provider.h"
 #include "screens/darkweb/darkweb_screen.h"
@@ -33,6 +35,10 @@
 #include "screens/home/home_scan_flow.h"
 #include "screens/home/home_screen.h"
 #include "screens/identity/identity_protection_screen.h"
+#include "screens/intelligence/correlation_screen.h"
+#include "screens/intelligence/intelligence_core_screen.h"
+#include "screens/intelligence/mitre_screen.h"
+#include "screens/intelligence/threat_graph_screen.h"
 #include "screens/network/network_firewall_screen.h"
 #include "screens/network/network_security_screen.h"
 #include "screens/permission_setup_screen.h"
@@ -91,7 +97,9 @@ FeatureTap tap(TapPlace place, const char *name, ScreenFactory screen)
 // 90 ExecutiveProtectionProvider, 100 SupplyChainProvider, 110 NetworkFirewallProvider,
 // 120 RogueAPProvider, 130 DesktopSecurityProvider, 140 HostFirewallProvider, 150 CodeSigningProvider,
 // 160 DashboardProvider, 170 ForensicsProvider, 180 ScamDetectionProvider, 191 DarkWebProvider,
+// 160 DashboardProvider, 170 ForensicsProvider, 180 ScamDetectionProvider, 235 MitreProvider,
 // 193 IdentityProtectionProvider. The holders of the
+// 237 ThreatGraphLists. The holders of the
 // features still to come (exposure monitoring, account, anti-theft and app lock, threat hunting, the
 // intelligence analyst screens, the enterprise console) take their places in this order as they join.
 FeatureTable buildTable()
@@ -222,6 +230,27 @@ FeatureTable buildTable()
                                             }}}},
 
         // --- Intelligence (pro mode)
+        // The indicator workbench, the ATT&CK matrix, the threat graph and the correlation engine. The
+        // pages keep providers of their own; the registry's ATT&CK holder is never loaded, and the graph's
+        // lists live here so that they outlast the graph page.
+        {
+            .id = QStringLiteral("intelligence"),
+            .providers = {holder<MitreProvider>(235, R::construct<MitreProvider>()),
+                          holder<ThreatGraphLists>(237, R::construct<ThreatGraphLists>())},
+            .drawer = {entry(S::intelligence, 10, "Intelligence Core", "Threat intel browsing & IOC check",
+                             "structure", [] { return new IntelligenceCoreScreen; }),
+                       entry(S::intelligence, 20, "MITRE ATT&CK", "Threat framework mapping", "widget_4",
+                             [] { return new MitreScreen; }),
+                       entry(S::intelligence, 50, "Threat Graph", "Entity relationship explorer", "graph_new",
+                             [] { return ThreatGraphScreen::createPage(); }),
+                       entry(S::intelligence, 60, "Correlation", "Cross-indicator correlation engine",
+                             "routing", [] { return new CorrelationScreen; })},
+            .taps = {tap(TapPlace::securityCenter, "intelligenceCore",
+                         [] { return new IntelligenceCoreScreen; })},
+            .tabs = {{.tab = HomeTab::intelligence,
+                      .createPage = [](std::function<void()> onHome) -> QWidget * {
+                          return new IntelligenceCoreScreen({.homeTab = true, .onHome = std::move(onHome)});
+                      }}}},
         {.id = QStringLiteral("supplyChain"),
          .providers = {holder<SupplyChainProvider>(100, R::construct<SupplyChainProvider>())},
          .drawer = {entry(S::intelligence, 40, "Supply Chain", "Dependency vulnerabilities", "box",
@@ -280,14 +309,8 @@ FeatureTable buildTable()
         {.id = QStringLiteral("antiTheft"),
          .drawer = {planned(S::security, 60, "Device Security", "Anti-theft, SIM & OS protection",
                             "smartphone")}},
-        {.id = QStringLiteral("intelligence"),
-         .drawer = {planned(S::intelligence, 10, "Intelligence Core", "Threat intel browsing & IOC check",
-                            "structure"),
-                    planned(S::intelligence, 20, "MITRE ATT&CK", "Threat framework mapping", "widget_4"),
-                    planned(S::intelligence, 50, "Threat Graph", "Entity relationship explorer", "graph_new"),
-                    planned(S::intelligence, 60, "Correlation", "Cross-indicator correlation engine",
-                            "routing"),
-                    planned(S::intelligence, 70, "ML Analysis", "Anomaly detection & insights", "cpu"),
+        {.id = QStringLiteral("intelligenceAnalytics"),
+         .drawer = {planned(S::intelligence, 70, "ML Analysis", "Anomaly detection & insights", "cpu"),
                     planned(S::intelligence, 80, "Campaigns", "Tracked threat campaigns", "flag"),
                     planned(S::intelligence, 90, "Threat Actors", "APT & actor profiles",
                             "users_group_rounded")}},
@@ -458,6 +481,14 @@ HomeHooks homeHooksOf(const FeatureTable &table)
     HomeHooks hooks;
     for (const Feature &feature : table) {
         for (const FeatureTab &tab : feature.tabs) {
+            if (tab.tab == HomeTab::intelligence) {
+                if (hooks.intelligenceHome)
+                    refuse(feature.id + " fills a tab that another feature fills already");
+                if (!tab.createPage)
+                    refuse(feature.id + " fills the Intel tab with no page");
+                hooks.intelligenceHome = tab.createPage;
+                continue;
+            }
             HomeHooks::TabFactory &slot =
                 tab.tab == HomeTab::desktopSecurity ? hooks.desktopSecurity : hooks.settingsTab;
             if (slot)

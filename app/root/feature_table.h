@@ -76,12 +76,14 @@ struct FeatureTap {
 };
 
 // The home shell's tabs that a feature fills (the Home and Protect tabs are the shell's own, built
-// from the taps above).
-enum class HomeTab { desktopSecurity, settings };
+// from the taps above). The Intel tab (pro mode) replaces the whole page, header and tab bar included.
+enum class HomeTab { desktopSecurity, settings, intelligence };
 
 struct FeatureTab {
     HomeTab tab = HomeTab::settings;
     HomeHooks::TabFactory create;
+    // The Intel tab's page instead of `create`: it is handed what its home button runs.
+    std::function<QWidget *(std::function<void()> onHome)> createPage;
 };
 
 struct Feature {

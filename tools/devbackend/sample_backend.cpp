@@ -648,7 +648,7 @@ const QList<SampleRoute> &sampleRoutes()
         {"GET", "/api/v1/actors", page(&D::actors)},
         {"GET", "/api/v1/mitre/tactics", wrapped("tactics", &D::tactics)},
         {"GET", "/api/v1/mitre/techniques", wrapped("techniques", &D::techniques)},
-        {"GET", "/api/v1/intel/sources", file("intelligence/intel_sources.json")},
+        {"GET", "/api/v1/intel/sources", file("intelligence/intel_sources_catalogue.json")},
         {"POST", "/api/v1/sources", file("intelligence/source_created.json")},
         {"PATCH", "/api/v1/sources/{slug}", echoObject},
 

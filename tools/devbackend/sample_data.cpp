@@ -214,12 +214,15 @@ SampleData::SampleData(const QDateTime &reference, quint32 seed)
         int count = 0;
         for (const TechniqueSeed &technique : kTechniques)
             count += QLatin1String(technique.tactic) == QLatin1String(t.id);
-        tactics.append(QJsonObject{{"id", t.id},
-                                   {"name", t.name},
-                                   {"short_name", t.shortName},
-                                   {"description", QStringLiteral("Techniques for %1.").arg(t.name)},
-                                   {"technique_count", count},
-                                   {"domain", "enterprise-attack"}});
+        QJsonObject tactic{{"id", t.id},
+                           {"name", t.name},
+                           {"description", QStringLiteral("Techniques for %1.").arg(t.name)},
+                           {"technique_count", count},
+                           {"domain", "enterprise-attack"}};
+        // Every third tactic comes without a short name, so readers make one from the name.
+        if (i % 3 != 1)
+            tactic.insert("short_name", t.shortName);
+        tactics.append(tactic);
     }
     for (const TechniqueSeed &t : kTechniques) {
         QString tacticName;
@@ -500,8 +503,10 @@ SampleData::SampleData(const QDateTime &reference, quint32 seed)
         graphNodes.append(
             QJsonObject{{"id", actor.value("id")}, {"type", "actor"}, {"label", actor.value("name")}});
         for (const QJsonValue &campaign : actor.value("associated_campaigns").toArray())
-            graphRelations.append(
-                QJsonObject{{"source", actor.value("id")}, {"target", campaign}, {"type", "runs"}});
+            graphRelations.append(QJsonObject{{"id", QStringLiteral("rel-%1").arg(graphRelations.size() + 1)},
+                                              {"source_id", actor.value("id")},
+                                              {"target_id", campaign},
+                                              {"type", "runs"}});
     }
     for (const QJsonValue &value : campaigns) {
         const QJsonObject campaign = value.toObject();
@@ -510,19 +515,38 @@ SampleData::SampleData(const QDateTime &reference, quint32 seed)
     }
     for (qsizetype i = 0; i < 60; ++i) {
         const QJsonObject indicator = indicators.at(i).toObject();
-        graphNodes.append(QJsonObject{{"id", indicator.value("id")},
-                                      {"type", indicator.value("type")},
-                                      {"label", indicator.value("value")}});
-        graphRelations.append(QJsonObject{
-            {"source", indicator.value("campaign_id")}, {"target", indicator.value("id")}, {"type", "uses"}});
+        graphNodes.append(
+            QJsonObject{{"id", indicator.value("id")},
+                        {"type", "indicator"},
+                        {"label", indicator.value("value")},
+                        {"properties", QJsonObject{{"value", indicator.value("value")},
+                                                   {"indicator_type", indicator.value("type")},
+                                                   {"confidence", indicator.value("confidence")},
+                                                   {"first_seen", indicator.value("first_seen")}}}});
+        graphRelations.append(QJsonObject{{"id", QStringLiteral("rel-%1").arg(graphRelations.size() + 1)},
+                                          {"from", indicator.value("campaign_id")},
+                                          {"to", indicator.value("id")},
+                                          {"type", "uses"}});
     }
-    for (int i = 0; i < 10; ++i)
-        correlations.append(
-            QJsonObject{{"id", QStringLiteral("cor-%1").arg(i + 1)},
-                        {"type", i % 2 ? "temporal" : "shared_infrastructure"},
-                        {"confidence", 0.5 + random.bounded(50) / 100.0},
-                        {"entities", QJsonArray{indicators.at(i * 7).toObject().value("id"),
-                                                indicators.at(i * 7 + 3).toObject().value("id")}}});
+    // One result per engine and a few more; the last one names no engine.
+    const char *const engines[] = {"temporal", "infrastructure", "ttp", "behavioral", "network", "campaign"};
+    const char *const strengths[] = {"weak", "moderate", "strong", "very_strong"};
+    for (int i = 0; i < 10; ++i) {
+        QJsonObject correlation{
+            {"id", QStringLiteral("cor-%1").arg(i + 1)},
+            {"strength", strengths[i % 4]},
+            {"confidence", 0.3 + random.bounded(70) / 100.0},
+            {"description", QStringLiteral("Indicators seen together in %1 reports.").arg(2 + i)},
+            {"created_at", iso((i + 1) * 2700)},
+            {"indicators", QJsonArray{indicators.at(i * 7).toObject().value("id"),
+                                      indicators.at(i * 7 + 3).toObject().value("id"),
+                                      indicators.at(i * 7 + 5).toObject().value("id")}},
+            {"entities", QJsonArray{indicators.at(i * 7).toObject().value("id"),
+                                    indicators.at(i * 7 + 3).toObject().value("id")}}};
+        if (i < 9)
+            correlation.insert("type", engines[i % 6]);
+        correlations.append(correlation);
+    }
 }
 
 QJsonObject SampleData::stats() const

@@ -299,6 +299,14 @@ void GraphView::ensureVisible(int node)
         panBy(delta);
 }
 
+void GraphView::setLabelsShown(bool shown)
+{
+    if (m_labelsShown == shown)
+        return;
+    m_labelsShown = shown;
+    update();
+}
+
 void GraphView::updateAccessibleDescription()
 {
     if (m_focusAt < 0) {
@@ -356,7 +364,7 @@ void GraphView::paintEvent(QPaintEvent *)
         path.moveTo(end - unit * kArrowLength + normal * kArrowLength / 2);
         path.lineTo(end);
         path.lineTo(end - unit * kArrowLength - normal * kArrowLength / 2);
-        if (!edge.label.isEmpty() && length - ra - rb > 48)
+        if (m_labelsShown && !edge.label.isEmpty() && length - ra - rb > 48)
             edgeLabels.append({(start + end) / 2, &edge});
     }
     painter.setBrush(Qt::NoBrush);
@@ -409,6 +417,8 @@ void GraphView::paintEvent(QPaintEvent *)
     const QFontMetricsF metrics(painter.font());
     const QColor plate = AppColors::withAlpha(AppTheme::of(AppColors::uiBrightness()).scheme.surface, 170);
     for (const Node &node : m_nodes) {
+        if (!m_labelsShown)
+            break;
         const QRectF disc = discOf(node);
         const QString name = node.data.label.isEmpty() ? node.data.id : node.data.label;
         const QString text = metrics.elidedText(name, Qt::ElideRight, kLabelWidth);

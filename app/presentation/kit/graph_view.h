@@ -55,6 +55,10 @@ public:
     // are dropped. Fits the graph into view and clears focus, hover and selection.
     void setGraph(const QList<GraphNode> &nodes, const QList<GraphEdge> &edges);
     int nodeCount() const { return int(m_nodes.size()); }
+    // Whether node and link labels are drawn (on by default); a crowded graph draws discs and lines
+    // only. Nodes keep their names for assistive technology either way.
+    void setLabelsShown(bool shown);
+    bool labelsShown() const { return m_labelsShown; }
     int edgeCount() const { return int(m_edges.size()); }
 
     // The node's position in graph units (given or laid out); nullopt for an unknown id.
@@ -148,6 +152,7 @@ private:
     QPointF m_lastDrag;
     bool m_dragging = false;
     bool m_mouseDown = false;
+    bool m_labelsShown = true;
 };
 
 } // namespace kav::app

@@ -102,6 +102,7 @@ private Q_SLOTS:
     void clickActivatesAndDragPans();
     void renders_data();
     void renders();
+    void crowdedGraphDrawsNoLabels();
 };
 
 void TestGraphView::layoutIsDeterministicAndFits_data()
@@ -339,6 +340,27 @@ void TestGraphView::renders()
             view->setFocus(Qt::TabFocusReason);
         },
         50);
+}
+
+// Without labels the picture differs from the labelled one only where labels were: the discs and
+// lines stay, and the nodes keep their names for the keyboard.
+void TestGraphView::crowdedGraphDrawsNoLabels()
+{
+    GraphView view;
+    view.resize(480, 360);
+    view.setGraph(sampleNodes(), sampleEdges());
+    const QImage labelled = view.grab().toImage();
+    view.setLabelsShown(false);
+    QVERIFY(!view.labelsShown());
+    const QImage bare = view.grab().toImage();
+    QVERIFY(bare != labelled);
+    // The discs are still drawn: the bare picture is not the empty view.
+    GraphView empty;
+    empty.resize(480, 360);
+    QVERIFY(bare != empty.grab().toImage());
+    view.setLabelsShown(true);
+    QCOMPARE(view.grab().toImage(), labelled);
+    QCOMPARE(view.nodeCount(), int(sampleNodes().size()));
 }
 
 QTEST_MAIN(TestGraphView)

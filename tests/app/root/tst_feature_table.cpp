@@ -135,12 +135,12 @@ private Q_SLOTS:
             {S::security, "Network Firewall", "Per-app network rules", "shield_network", true},
             {S::security, "Device Security", "Anti-theft, SIM & OS protection", "smartphone", false},
             {S::security, "Forensics", "Spyware & Pegasus analysis", "magnifer", true},
-            {S::intelligence, "Intelligence Core", "Threat intel browsing & IOC check", "structure", false},
-            {S::intelligence, "MITRE ATT&CK", "Threat framework mapping", "widget_4", false},
+            {S::intelligence, "Intelligence Core", "Threat intel browsing & IOC check", "structure", true},
+            {S::intelligence, "MITRE ATT&CK", "Threat framework mapping", "widget_4", true},
             {S::intelligence, "Threat Hunting", "Proactive threat detection", "magnifer_bug", true},
             {S::intelligence, "Supply Chain", "Dependency vulnerabilities", "box", true},
-            {S::intelligence, "Threat Graph", "Entity relationship explorer", "graph_new", false},
-            {S::intelligence, "Correlation", "Cross-indicator correlation engine", "routing", false},
+            {S::intelligence, "Threat Graph", "Entity relationship explorer", "graph_new", true},
+            {S::intelligence, "Correlation", "Cross-indicator correlation engine", "routing", true},
             {S::intelligence, "ML Analysis", "Anomaly detection & insights", "cpu", false},
             {S::intelligence, "Campaigns", "Tracked threat campaigns", "flag", false},
             {S::intelligence, "Threat Actors", "APT & actor profiles", "users_group_rounded", false},
@@ -169,6 +169,7 @@ private Q_SLOTS:
                                                          "securityCenter:appSecurity",
                                                          "securityCenter:darkWeb",
                                                          "securityCenter:digitalFootprint",
+                                                         "securityCenter:intelligenceCore",
                                                          "securityCenter:qrScanner",
                                                          "securityCenter:settings",
                                                          "securityCenter:smsProtection",
@@ -184,7 +185,7 @@ private Q_SLOTS:
                                                          "shield:secure_call"}));
         QCOMPARE(wiredDestinations(securityCenterDestinations(featureTable())),
                  (QStringList{"settings", "qrScanner", "smsProtection", "urlProtection", "appSecurity",
-                              "darkWeb", "digitalFootprint", "threatHunting"}));
+                              "darkWeb", "digitalFootprint", "threatHunting", "intelligenceCore"}));
         // The Protect tab opens what its screen opens by default, and the dark-web monitor.
         QStringList shieldPages = sortedKeys(ShieldsScreen::standardPages()) << "dark_web";
         shieldPages.sort();
@@ -196,8 +197,13 @@ private Q_SLOTS:
         QVERIFY(hooks.guardHomePanel && hooks.securityCenter && hooks.desktopSecurity && hooks.settingsTab &&
                 hooks.shields);
         QVERIFY(hooks.permissionSetup && hooks.runDeviceCheck && hooks.runAutoScanIfDue);
-        // Not part of this build: the Intel tab and the account's magic-link sign-in.
-        QVERIFY(!hooks.intelligenceHome && !hooks.isSignedIn && !hooks.verifyMagicCode);
+        // The Intel tab is the Intelligence Core page in its home-tab form, whose back button runs the
+        // shell's way home. Not part of this build: the account's magic-link sign-in.
+        QVERIFY(hooks.intelligenceHome);
+        int wentHome = 0;
+        const std::unique_ptr<QWidget> intel(hooks.intelligenceHome([&wentHome] { ++wentHome; }));
+        QCOMPARE(intel->objectName(), QStringLiteral("IntelligenceCoreScreen"));
+        QVERIFY(!hooks.isSignedIn && !hooks.verifyMagicCode);
         QCOMPARE(describe(rowsOf(hooks.drawerEntries)), describe(drawer));
     }
 
@@ -296,6 +302,17 @@ private Q_SLOTS:
              [](FeatureTable &t) {
                  t.append({.id = "probe",
                            .tabs = {{HomeTab::settings, [](HomeScreen &) { return probePage(); }}}});
+             }},
+            {"a second Intel tab",
+             [](FeatureTable &t) {
+                 t.append({.id = "probe",
+                           .tabs = {{.tab = HomeTab::intelligence,
+                                     .createPage = [](std::function<void()>) { return probePage(); }}}});
+             }},
+            {"an Intel tab without its page",
+             [](FeatureTable &t) {
+                 t.append({.id = "probe",
+                           .tabs = {{HomeTab::intelligence, [](HomeScreen &) { return probePage(); }}}});
              }},
             {"a second device check",
              [](FeatureTable &t) {

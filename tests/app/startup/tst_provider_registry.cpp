@@ -154,7 +154,9 @@ private Q_SLOTS:
                                      "SocialMediaProvider",
                                      "PrivacyProvider",
                                      "DarkWebProvider",
-                                     "IdentityProtectionProvider"}));
+                                     "IdentityProtectionProvider",
+                                     "MitreProvider",
+                                     "ThreatGraphLists"}));
         QCOMPARE(registry.eagerTypeNames(), QStringList{});
         QVERIFY(registry.createdTypeNames().isEmpty()); // registering creates nothing
     }

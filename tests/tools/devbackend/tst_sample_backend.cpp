@@ -403,9 +403,13 @@ private Q_SLOTS:
         for (const QJsonValue &c : data.campaigns)
             for (const QJsonValue &actor : c.toObject().value("associated_actors").toArray())
                 QVERIFY(actors.contains(actor.toString()));
+        // Each relation names both ends by the graph's keys ("from"/"source_id", "to"/"target_id").
         for (const QJsonValue &r : data.graphRelations) {
-            QVERIFY(nodes.contains(r.toObject().value("source").toString()));
-            QVERIFY(nodes.contains(r.toObject().value("target").toString()));
+            const QJsonObject relation = r.toObject();
+            const QString from = relation.value("from").toString(relation.value("source_id").toString());
+            const QString to = relation.value("to").toString(relation.value("target_id").toString());
+            QVERIFY(nodes.contains(from));
+            QVERIFY(nodes.contains(to));
         }
         // A checked indicator is reported with its own details.
         SampleBackend backend(openOptions());

@@ -1,0 +1,442 @@
+#include "models/intelligence/threat_graph.h"
+
+#include "core/iso_date_time.h"
+
+#include <QJsonDocument>
+#include <QLineF>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace kav::app::threatgraph {
+
+namespace {
+
+// A present text: a string value other than null.
+std::optional<QString> textAt(const QJsonObject &json, const QString &key)
+{
+    const QJsonValue value = json.value(key);
+    if (value.isString())
+        return value.toString();
+    return std::nullopt;
+}
+
+QString firstText(const QJsonObject &json, const QString &first, const QString &second)
+{
+    if (const auto text = textAt(json, first))
+        return *text;
+    return textAt(json, second).value_or(QString());
+}
+
+// A JSON value written as text, as the memo key shows it: "null" for a missing value.
+QString keyText(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        if (std::trunc(number) == number && std::fabs(number) < 9.0e15)
+            return QString::number(qint64(number));
+        return QString::number(number);
+    }
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    return QStringLiteral("null");
+}
+
+// FNV-1a, 64 bits, over the UTF-16 code units of texts fed in turn (each followed by a separator).
+class Digest {
+public:
+    void add(const QJsonValue &value)
+    {
+        if (value.isString()) {
+            for (const QChar c : value.toString())
+                mix(c.unicode());
+        } else if (!value.isUndefined() && !value.isNull()) {
+            for (const QChar c : keyText(value))
+                mix(c.unicode());
+        }
+        mix(0xFFFF);
+    }
+    quint64 value() const { return m_hash; }
+
+private:
+    void mix(char16_t unit)
+    {
+        m_hash ^= unit;
+        m_hash *= 1099511628211ULL;
+    }
+    quint64 m_hash = 14695981039346656037ULL;
+};
+
+QString firstIdText(const QJsonArray &list)
+{
+    if (list.isEmpty())
+        return {};
+    return keyText(list.first().toObject().value(QStringLiteral("id")));
+}
+
+} // namespace
+
+std::optional<QDateTime> parseGraphTime(const QJsonValue &value)
+{
+    if (value.isString()) {
+        const QString text = value.toString();
+        const std::optional<IsoTime> parsed = parseIsoTime(text);
+        if (!parsed)
+            return std::nullopt;
+        if (parsed->hasZone) {
+            // The same instant in the zone the text named.
+            const QDateTime inZone = QDateTime::fromString(text, Qt::ISODateWithMs);
+            if (inZone.isValid() && inZone.toMSecsSinceEpoch() == parsed->local.toMSecsSinceEpoch())
+                return inZone;
+        }
+        return parsed->local;
+    }
+    if (value.isDouble()) {
+        const double number = std::trunc(value.toDouble());
+        if (!std::isfinite(number) || number <= 0 || number > 8.64e15)
+            return std::nullopt;
+        const qint64 v = qint64(number);
+        const qint64 millis = v <= 1000000000000LL ? v * 1000 : v;
+        if (millis > 8640000000000000LL)
+            return std::nullopt;
+        return QDateTime::fromMSecsSinceEpoch(millis, Qt::LocalTime);
+    }
+    return std::nullopt;
+}
+
+GraphNode GraphNode::fromJson(const QJsonObject &json, const QHash<QString, int> &relationCounts)
+{
+    GraphNode node;
+    node.id = textAt(json, QStringLiteral("id")).value_or(QString());
+    node.properties = json.value(QStringLiteral("properties")).toObject();
+    if (const auto value = textAt(node.properties, QStringLiteral("value")))
+        node.label = *value;
+    else if (const auto name = textAt(node.properties, QStringLiteral("name")))
+        node.label = *name;
+    else
+        node.label = textAt(json, QStringLiteral("label")).value_or(node.id);
+    node.type = textAt(json, QStringLiteral("type"))
+                    .value_or(textAt(json, QStringLiteral("label")).value_or(QStringLiteral("unknown")));
+    node.relationCount = relationCounts.value(node.id, 0);
+    const QJsonValue confidence = node.properties.value(QStringLiteral("confidence"));
+    if (confidence.isDouble())
+        node.confidence = confidence.toDouble();
+    const QJsonValue firstSeen = node.properties.value(QStringLiteral("first_seen"));
+    node.firstSeen = parseGraphTime(!firstSeen.isNull() && !firstSeen.isUndefined()
+                                        ? firstSeen
+                                        : node.properties.value(QStringLiteral("created_at")));
+    return node;
+}
+
+GraphRelation GraphRelation::fromJson(const QJsonObject &json)
+{
+    GraphRelation relation;
+    relation.from = firstText(json, QStringLiteral("from"), QStringLiteral("source_id"));
+    relation.to = firstText(json, QStringLiteral("to"), QStringLiteral("target_id"));
+    const QString type = firstText(json, QStringLiteral("type"), QStringLiteral("relation_type"));
+    if (textAt(json, QStringLiteral("type")) || textAt(json, QStringLiteral("relation_type")))
+        relation.type = type;
+    return relation;
+}
+
+quint32 idHash(const QString &id)
+{
+    quint32 hash = 2166136261u;
+    for (const QChar c : id) {
+        hash ^= c.unicode();
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+GraphLayout GraphLayout::compute(const QList<GraphNode> &nodes, const QList<GraphRelation> &relations)
+{
+    GraphLayout layout;
+    layout.nodes = nodes;
+    const qsizetype n = nodes.size();
+    QHash<QString, int> index;
+    for (qsizetype i = 0; i < n; ++i)
+        index.insert(nodes.at(i).id, int(i));
+    for (const GraphRelation &relation : relations) {
+        const auto from = index.constFind(relation.from);
+        const auto to = index.constFind(relation.to);
+        if (from != index.constEnd() && to != index.constEnd() && *from != *to)
+            layout.edges.append({*from, *to, relation.type});
+    }
+
+    const size_t count = static_cast<size_t>(n);
+    std::vector<double> x(count), y(count);
+    for (qsizetype i = 0; i < n; ++i) {
+        const double angle = (double(i) * 2 * std::numbers::pi) / double(n);
+        const double radius = double(idHash(nodes.at(i).id) % 1000) / 1000.0 * 0.1 + 0.35;
+        x[size_t(i)] = std::cos(angle) * radius + 0.5;
+        y[size_t(i)] = std::sin(angle) * radius + 0.5;
+    }
+    if (n == 1) {
+        x[0] = 0.5;
+        y[0] = 0.5;
+    } else if (n >= 2) {
+        const double k = std::sqrt(1.0 / double(n));
+        double t = 0.1;
+        std::vector<double> dx(count), dy(count);
+        for (int iteration = 0; iteration < kIterations; ++iteration) {
+            std::fill(dx.begin(), dx.end(), 0.0);
+            std::fill(dy.begin(), dy.end(), 0.0);
+            for (qsizetype i = 0; i < n; ++i) {
+                for (qsizetype j = i + 1; j < n; ++j) {
+                    double ddx = x[size_t(i)] - x[size_t(j)];
+                    double ddy = y[size_t(i)] - y[size_t(j)];
+                    double dist = std::hypot(ddx, ddy);
+                    if (dist < 1e-6) {
+                        ddx = double(i - j) * 0.0001;
+                        ddy = double(j - i) * 0.0001;
+                        dist = std::hypot(ddx, ddy);
+                    }
+                    const double force = (k * k) / dist;
+                    dx[size_t(i)] += ddx / dist * force;
+                    dy[size_t(i)] += ddy / dist * force;
+                    dx[size_t(j)] -= ddx / dist * force;
+                    dy[size_t(j)] -= ddy / dist * force;
+                }
+            }
+            for (const LayoutEdge &edge : std::as_const(layout.edges)) {
+                const size_t s = size_t(edge.source), e = size_t(edge.target);
+                const double ddx = x[s] - x[e];
+                const double ddy = y[s] - y[e];
+                const double dist = std::max(std::hypot(ddx, ddy), 1e-6);
+                const double force = dist * dist / k;
+                dx[s] -= ddx / dist * force;
+                dy[s] -= ddy / dist * force;
+                dx[e] += ddx / dist * force;
+                dy[e] += ddy / dist * force;
+            }
+            for (size_t i = 0; i < size_t(n); ++i) {
+                const double length = std::hypot(dx[i], dy[i]);
+                if (length < 1e-9)
+                    continue;
+                const double step = std::min(length, t);
+                x[i] = std::clamp(x[i] + dx[i] / length * step, 0.05, 0.95);
+                y[i] = std::clamp(y[i] + dy[i] / length * step, 0.05, 0.95);
+            }
+            t *= 0.96;
+        }
+    }
+    layout.positions.reserve(n);
+    for (qsizetype i = 0; i < n; ++i)
+        layout.positions.append(QPointF(x[size_t(i)], y[size_t(i)]));
+    return layout;
+}
+
+QString GraphModel::keyOf(const QJsonArray &nodes, const QJsonArray &relations)
+{
+    Digest digest;
+    for (const QJsonValue &value : nodes) {
+        const QJsonObject node = value.toObject();
+        digest.add(node.value(QStringLiteral("id")));
+        digest.add(node.value(QStringLiteral("type")));
+        digest.add(node.value(QStringLiteral("label")));
+    }
+    for (const QJsonValue &value : relations) {
+        const QJsonObject relation = value.toObject();
+        digest.add(relation.value(QStringLiteral("id")));
+        digest.add(relation.value(QStringLiteral("from")));
+        digest.add(relation.value(QStringLiteral("source_id")));
+        digest.add(relation.value(QStringLiteral("to")));
+        digest.add(relation.value(QStringLiteral("target_id")));
+        digest.add(relation.value(QStringLiteral("type")));
+    }
+    return QStringLiteral("%1:%2:%3:%4:%5")
+        .arg(nodes.size())
+        .arg(relations.size())
+        .arg(firstIdText(nodes), firstIdText(relations))
+        .arg(digest.value(), 16, 16, QLatin1Char('0'));
+}
+
+bool GraphModel::sync(const QJsonArray &nodes, const QJsonArray &relations)
+{
+    const QString key = keyOf(nodes, relations);
+    if (key == m_key)
+        return false;
+    m_key = key;
+
+    QList<GraphRelation> kept;
+    kept.reserve(relations.size());
+    QHash<QString, int> counts;
+    for (const QJsonValue &value : relations) {
+        GraphRelation relation = GraphRelation::fromJson(value.toObject());
+        if (relation.from.isEmpty() || relation.to.isEmpty())
+            continue;
+        ++counts[relation.from];
+        ++counts[relation.to];
+        kept.append(std::move(relation));
+    }
+    QList<GraphNode> read;
+    read.reserve(nodes.size());
+    for (const QJsonValue &value : nodes) {
+        GraphNode node = GraphNode::fromJson(value.toObject(), counts);
+        if (!node.id.isEmpty())
+            read.append(std::move(node));
+    }
+    std::stable_sort(read.begin(), read.end(), [](const GraphNode &a, const GraphNode &b) {
+        return a.relationCount > b.relationCount;
+    });
+    m_nodes = std::move(read);
+    m_relations = std::move(kept);
+    if (m_nodes.isEmpty())
+        m_layout.reset();
+    else
+        m_layout = GraphLayout::compute(m_nodes.mid(0, kMaxLaidOut), m_relations);
+    return true;
+}
+
+const GraphNode *GraphModel::nodeById(const QString &id) const
+{
+    for (const GraphNode &node : m_nodes)
+        if (node.id == id)
+            return &node;
+    return nullptr;
+}
+
+QList<GraphRelation> GraphModel::relationsOf(const QString &id) const
+{
+    QList<GraphRelation> found;
+    for (const GraphRelation &relation : m_relations)
+        if (relation.from == id || relation.to == id)
+            found.append(relation);
+    return found;
+}
+
+int hitTest(const GraphLayout &layout, const QPointF &tap, const QSizeF &canvas)
+{
+    int best = -1;
+    double bestDistance = kHitRadius;
+    for (qsizetype i = 0; i < layout.positions.size(); ++i) {
+        const QPointF centre(layout.positions.at(i).x() * canvas.width(),
+                             layout.positions.at(i).y() * canvas.height());
+        const double distance = QLineF(centre, tap).length();
+        if (distance < bestDistance) {
+            best = int(i);
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+QColor nodeColour(const QString &type)
+{
+    const QString lower = type.toLower();
+    if (lower == u"indicator")
+        return QColor::fromRgba(0xFFFF5C6C);
+    if (lower == u"campaign")
+        return QColor::fromRgba(0xFFFF3DA6);
+    if (lower == u"actor" || lower == u"threatactor")
+        return QColor::fromRgba(0xFFC79BD6);
+    if (lower == u"malware")
+        return QColor::fromRgba(0xFF53D2D8);
+    if (lower == u"tool")
+        return QColor::fromRgba(0xFF7FE6A8);
+    return QColor::fromRgba(0xFFC6FF3D);
+}
+
+QString nodeIcon(const QString &type)
+{
+    const QString lower = type.toLower();
+    if (lower == u"indicator")
+        return QStringLiteral("danger_triangle");
+    if (lower == u"campaign")
+        return QStringLiteral("flag");
+    if (lower == u"actor" || lower == u"threatactor")
+        return QStringLiteral("user_block");
+    if (lower == u"malware")
+        return QStringLiteral("bug");
+    if (lower == u"tool")
+        return QStringLiteral("settings");
+    return QStringLiteral("target");
+}
+
+QString displayType(const QString &type)
+{
+    const QString lower = type.toLower();
+    if (lower == u"indicator")
+        return QStringLiteral("Indicator");
+    if (lower == u"campaign")
+        return QStringLiteral("Campaign");
+    if (lower == u"threatactor")
+        return QStringLiteral("Actor");
+    if (lower == u"malware")
+        return QStringLiteral("Malware");
+    if (lower == u"tool")
+        return QStringLiteral("Tool");
+    return type;
+}
+
+double nodeRadius(int relationCount)
+{
+    return std::clamp(4.0 + 0.8 * std::min(relationCount, 12), 4.0, 14.0);
+}
+
+QString shortLabel(const QString &label)
+{
+    if (label.size() > 18)
+        return label.left(16) + QChar(0x2026);
+    return label;
+}
+
+QString caption(const GraphModel &model)
+{
+    const qsizetype shown = model.layout() ? model.layout()->nodes.size() : 0;
+    const qsizetype all = model.nodes().size();
+    const qsizetype relations = model.relations().size();
+    if (shown < all)
+        return QStringLiteral("Showing %1 of %2 entities (%3 relationships)")
+            .arg(shown)
+            .arg(all)
+            .arg(relations);
+    return QStringLiteral("%1 entities, %2 relationships").arg(all).arg(relations);
+}
+
+QStringList legendTypes(const GraphLayout &layout)
+{
+    QStringList types;
+    for (const GraphNode &node : layout.nodes) {
+        const QString lower = node.type.toLower();
+        if (!types.contains(lower))
+            types.append(lower);
+    }
+    return types;
+}
+
+QString monthDayYear(const QDateTime &time)
+{
+    const QDate date = time.date();
+    return QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year());
+}
+
+QString propertyText(const QJsonValue &value)
+{
+    return keyText(value);
+}
+
+QList<std::pair<QString, QString>> propertyRows(const GraphNode &node, int limit)
+{
+    QList<std::pair<QString, QString>> rows;
+    for (auto it = node.properties.constBegin(); it != node.properties.constEnd() && rows.size() < limit;
+         ++it)
+        rows.append({it.key(), keyText(it.value())});
+    return rows;
+}
+
+} // namespace kav::app::threatgraph
