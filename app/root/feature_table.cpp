@@ -16,14 +16,19 @@
 #include "providers/sms_provider.h"
 #include "providers/supply_chain_provider.h"
 #include "providers/url_provider.h"
+#include "screens/actors/threat_actors_screen.h"
+#include "screens/analytics/analytics_dashboard_screen.h"
+#include "screens/campaigns/campaigns_screen.h"
 #include "screens/dashboard_screen.h"
 #include "screens/desktop/desktop_permissions_screen.h"
 #include "screens/desktop/desktop_scanner_settings_screen.h"
 #include "screens/desktop/desktop_security_screen.h"
+#include "screens/enterprise/enterprise_overview_screen.h"
 #include "screens/enterprise/executive_protection_screen.h"
 #include "screens/home/feature_drawer_entries.h"
 #include "screens/home/home_scan_flow.h"
 #include "screens/home/home_screen.h"
+#include "screens/ml/ml_analysis_screen.h"
 #include "screens/network/network_firewall_screen.h"
 #include "screens/network/network_security_screen.h"
 #include "screens/permission_setup_screen.h"
@@ -245,21 +250,30 @@ FeatureTable buildTable()
                     planned(S::intelligence, 20, "MITRE ATT&CK", "Threat framework mapping", "widget_4"),
                     planned(S::intelligence, 50, "Threat Graph", "Entity relationship explorer", "graph_new"),
                     planned(S::intelligence, 60, "Correlation", "Cross-indicator correlation engine",
-                            "routing"),
-                    planned(S::intelligence, 70, "ML Analysis", "Anomaly detection & insights", "cpu"),
-                    planned(S::intelligence, 80, "Campaigns", "Tracked threat campaigns", "flag"),
-                    planned(S::intelligence, 90, "Threat Actors", "APT & actor profiles",
-                            "users_group_rounded")}},
+                            "routing")}},
+        // The analyst's ML, campaign and actor pages keep their data only while shown; the analytics
+        // page reads the application's dashboard holder (the "dashboard" feature's).
+        {.id = QStringLiteral("intelligenceAnalytics"),
+         .drawer = {entry(S::intelligence, 70, "ML Analysis", "Anomaly detection & insights", "cpu",
+                          []() -> QWidget * { return new MlAnalysisScreen; }),
+                    entry(S::intelligence, 80, "Campaigns", "Tracked threat campaigns", "flag",
+                          []() -> QWidget * { return new CampaignsScreen; }),
+                    entry(S::intelligence, 90, "Threat Actors", "APT & actor profiles", "users_group_rounded",
+                          []() -> QWidget * { return new ThreatActorsScreen; })},
+         .taps = {tap(TapPlace::dashboard, "analytics",
+                      [] { return AnalyticsDashboardScreen::createPage(); })}},
         {.id = QStringLiteral("enterpriseConsole"),
          .drawer =
              {planned(S::enterprise, 20, "Enterprise Policy", "MDM & compliance policies", "clipboard_text"),
-              planned(S::enterprise, 30, "Enterprise Overview", "Organization security status", "widget_5"),
               planned(S::enterprise, 40, "SIEM Integration", "Splunk, ELK, ArcSight", "server_square"),
               planned(S::enterprise, 50, "Compliance Reports", "SOC2, GDPR, HIPAA, PCI-DSS", "document_add"),
               planned(S::enterprise, 60, "STIX/TAXII", "Threat intelligence sharing", "transfer_horizontal"),
               planned(S::enterprise, 70, "Playbooks", "Automated response playbooks", "play_circle"),
               planned(S::enterprise, 80, "Webhooks", "Event notifications & delivery", "socket"),
               planned(S::enterprise, 90, "Integrations", "Third-party service connections", "plug_circle")}},
+        {.id = QStringLiteral("enterpriseOverview"),
+         .drawer = {entry(S::enterprise, 30, "Enterprise Overview", "Organization security status",
+                          "widget_5", []() -> QWidget * { return new EnterpriseOverviewScreen; })}},
     };
 }
 
