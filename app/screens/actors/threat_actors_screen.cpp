@@ -28,13 +28,18 @@ QString motivationText(ActorMotivation motivation)
     return wireString(motivation);
 }
 
+// Three badges a row, so a long list never widens the sheet.
 QWidget *badgeRow(const QStringList &labels, const QColor &colour)
 {
-    QList<Item> items;
-    for (const QString &label : labels)
-        items << badge(label, colour);
-    items << stretch();
-    return row(Gap::sm, items);
+    QList<Item> rows;
+    for (qsizetype first = 0; first < labels.size(); first += 3) {
+        QList<Item> items;
+        for (const QString &label : labels.mid(first, 3))
+            items << badge(label, colour);
+        items << stretch();
+        rows << row(Gap::sm, items);
+    }
+    return column(Gap::sm, rows);
 }
 
 } // namespace
@@ -75,8 +80,15 @@ void ThreatActorsScreen::render()
         column.add(view);
         return;
     }
+    // Three chips a row, so the row never widens a narrow page.
     QList<Item> chips;
+    QList<Item> chipRows;
     for (const QString &category : ThreatActorsProvider::categories()) {
+        if (chips.size() == 3) {
+            chips << stretch();
+            chipRows << row(Gap::sm, chips);
+            chips.clear();
+        }
         const bool chosen = category == p.category();
         TintButton *chip = tintButton(category, {}, chosen ? Ink::accent : Ink::muted, false,
                                       [this, category] { m_provider->setCategory(category); });
@@ -85,7 +97,8 @@ void ThreatActorsScreen::render()
         chips << chip;
     }
     chips << stretch();
-    column.add(row(Gap::sm, chips));
+    chipRows << row(Gap::sm, chips);
+    column.add(kav::app::column(Gap::sm, chipRows));
     const QList<ThreatActor> visible = p.visibleActors();
     if (visible.isEmpty()) {
         auto *empty = new StateView;

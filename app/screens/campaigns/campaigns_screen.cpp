@@ -33,13 +33,18 @@ QWidget *detailLine(const QString &label, const QString &value)
                         });
 }
 
+// Three badges a row, so a long list never widens the sheet.
 QWidget *badges(const QStringList &labels, const QColor &colour)
 {
-    QList<Item> items;
-    for (const QString &label : labels)
-        items << badge(label, colour);
-    items << stretch();
-    return row(Gap::sm, items);
+    QList<Item> rows;
+    for (qsizetype first = 0; first < labels.size(); first += 3) {
+        QList<Item> items;
+        for (const QString &label : labels.mid(first, 3))
+            items << badge(label, colour);
+        items << stretch();
+        rows << row(Gap::sm, items);
+    }
+    return column(Gap::sm, rows);
 }
 
 } // namespace
@@ -225,11 +230,7 @@ void CampaignsScreen::showCampaign(const Campaign &campaign)
     }
     if (!campaign.mitreTechniques.isEmpty()) {
         items << text(QStringLiteral("MITRE ATT&CK TTPs"), TextRole::title);
-        QList<Item> techniques;
-        for (const QString &technique : campaign.mitreTechniques)
-            techniques << text(technique, TextRole::mono, Ink::accent, Wrap::oneLine);
-        techniques << stretch();
-        items << row(Gap::md, techniques);
+        items << text(campaign.mitreTechniques.join(QStringLiteral("   ")), TextRole::mono, Ink::accent);
     }
     Column list(Gap::md, {}, false);
     list.add(column(Gap::md, items));

@@ -4,11 +4,14 @@
 // application's dashboard holder only when it holds nothing, and the pages used from the keyboard
 // (Tab reaches every control, Enter opens a card's details, Escape closes them).
 #include "presentation/navigation/navigator.h"
+#include "presentation/navigation/snack_bar.h"
+#include "presentation/theme/app_colors.h"
 #include "presentation/widgets/kit.h"
 #include "providers/analytics_provider.h"
 #include "providers/dashboard_provider.h"
 #include "providers/ml_analysis_provider.h"
 #include "providers/provider_registry.h"
+#include "providers/threat_actors_provider.h"
 #include "screens/actors/threat_actors_screen.h"
 #include "screens/analytics/analytics_dashboard_screen.h"
 #include "screens/campaigns/campaigns_screen.h"
@@ -19,7 +22,9 @@
 #include "support/screen_shots.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QTest>
 
 #include <functional>
@@ -251,7 +256,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!screen->provider().isAnalyzing());
         QCOMPARE(screen->provider().modelsNotTrained(), notTrained);
         if (!snack.isEmpty())
-            QTRY_VERIFY2(textWithin(&navigator).contains(snack), qPrintable(textWithin(&navigator)));
+            QTRY_COMPARE(navigator.snackBars()->currentText(), snack);
         else
             QTRY_COMPARE(screen->tabPage()->currentIndex(), 1);
     }
@@ -272,6 +277,87 @@ private Q_SLOTS:
         again.show();
         QTRY_VERIFY(!again.provider().isLoading() && again.provider().threatAnalytics());
         QCOMPARE(m_env.backend().count("GET", summary), 1);
+    }
+
+    // The report dialog sends the chosen type and format with the page's period; a dialog closed
+    // without Generate sends nothing.
+    void reportDialogAndTimeRange()
+    {
+        Navigator navigator;
+        navigator.resize(420, 860);
+        auto *screen = new AnalyticsDashboardScreen(*m_dashboard);
+        navigator.setHome(screen);
+        navigator.show();
+        QTRY_VERIFY(!screen->provider().isLoading() && screen->provider().threatAnalytics());
+
+        // A range chosen in the period sheet loads the four answers for it.
+        screen->showTimeRanges();
+        QTRY_COMPARE(navigator.routeCount(), 2);
+        QAbstractButton *month = nullptr;
+        for (auto *button : navigator.topRouteWidget()->findChildren<QAbstractButton *>())
+            if (button->accessibleName() == QLatin1String("Last 30 Days"))
+                month = button;
+        QVERIFY(month);
+        QTest::keyClick(month, Qt::Key_Space);
+        QTRY_COMPARE(navigator.routeCount(), 1);
+        QTRY_VERIFY(!screen->provider().isLoading());
+        QCOMPARE(screen->provider().timeRange(), QStringLiteral("30d"));
+        QCOMPARE(m_env.backend()
+                     .requests("GET", QStringLiteral("/api/v1/analytics/geo"))
+                     .last()
+                     .queryItem("period"),
+                 QStringLiteral("30d"));
+
+        const QString reports = QStringLiteral("/api/v1/analytics/reports");
+        screen->showReportDialog();
+        QTRY_COMPARE(navigator.routeCount(), 2);
+        QTest::keyClick(navigator.topRouteWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(navigator.routeCount(), 1);
+        QTest::qWait(100);
+        QCOMPARE(m_env.backend().count("POST", reports), 0);
+
+        screen->showReportDialog();
+        QTRY_COMPARE(navigator.routeCount(), 2);
+        QWidget *dialog = navigator.topRouteWidget();
+        auto *type = dialog->findChild<QComboBox *>();
+        QVERIFY(type);
+        type->setCurrentIndex(2);
+        QWidget *generate = nullptr;
+        for (auto *widget : dialog->findChildren<QWidget *>())
+            if (widget->accessibleName() == QLatin1String("Generate"))
+                generate = widget;
+        QVERIFY(generate);
+        generate->setFocus();
+        QTest::keyClick(generate, Qt::Key_Space);
+        QTRY_COMPARE(m_env.backend().count("POST", reports), 1);
+        QCOMPARE(m_env.backend().requests("POST", reports).first().json().toObject(),
+                 (QJsonObject{{"report_type", "source_health"}, {"format", "json"}, {"period", "30d"}}));
+        QTRY_COMPARE(navigator.snackBars()->currentText(), QStringLiteral("Report queued — rep-1"));
+        QCOMPARE(navigator.snackBars()->currentBackground(), argb(Palette::lime));
+    }
+
+    // The search dialog narrows the actors by a trimmed name or alias, in any letter case.
+    void actorSearchFromItsDialog()
+    {
+        Navigator navigator;
+        navigator.resize(420, 860);
+        auto *screen = new ThreatActorsScreen;
+        navigator.setHome(screen);
+        navigator.show();
+        navigator.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&navigator));
+        QTRY_VERIFY(!screen->provider().isLoading());
+        screen->showSearchDialog();
+        QTRY_COMPARE(navigator.routeCount(), 2);
+        auto *field = navigator.topRouteWidget()->findChild<QLineEdit *>();
+        QVERIFY(field);
+        QTest::keyClicks(field, QStringLiteral("  HERON "));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(navigator.routeCount(), 1);
+        QCOMPARE(screen->provider().searchQuery(), QStringLiteral("HERON"));
+        QCOMPARE(screen->provider().visibleActors().size(), 1);
+        QTRY_VERIFY(textWithin(screen).contains(QLatin1String("Grey Heron")));
+        QTRY_VERIFY(!textWithin(screen).contains(QLatin1String("Amber Vole")));
     }
 
     void keyboardReach_data()
