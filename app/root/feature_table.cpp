@@ -24,11 +24,15 @@
 #include "providers/threat_graph_lists.h"
 #include "providers/threat_hunting_provider.h"
 #include "providers/url_provider.h"
+#include "screens/actors/threat_actors_screen.h"
+#include "screens/analytics/analytics_dashboard_screen.h"
+#include "screens/campaigns/campaigns_screen.h"
 #include "screens/darkweb/darkweb_screen.h"
 #include "screens/dashboard_screen.h"
 #include "screens/desktop/desktop_permissions_screen.h"
 #include "screens/desktop/desktop_scanner_settings_screen.h"
 #include "screens/desktop/desktop_security_screen.h"
+#include "screens/enterprise/enterprise_overview_screen.h"
 #include "screens/enterprise/executive_protection_screen.h"
 #include "screens/footprint/digital_footprint_screen.h"
 #include "screens/home/feature_drawer_entries.h"
@@ -39,6 +43,7 @@
 #include "screens/intelligence/intelligence_core_screen.h"
 #include "screens/intelligence/mitre_screen.h"
 #include "screens/intelligence/threat_graph_screen.h"
+#include "screens/ml/ml_analysis_screen.h"
 #include "screens/network/network_firewall_screen.h"
 #include "screens/network/network_security_screen.h"
 #include "screens/permission_setup_screen.h"
@@ -309,21 +314,29 @@ FeatureTable buildTable()
         {.id = QStringLiteral("antiTheft"),
          .drawer = {planned(S::security, 60, "Device Security", "Anti-theft, SIM & OS protection",
                             "smartphone")}},
+        // The analyst's ML, campaign and actor pages keep their data only while shown; the analytics
+        // page reads the application's dashboard holder (the "dashboard" feature's).
         {.id = QStringLiteral("intelligenceAnalytics"),
-         .drawer = {planned(S::intelligence, 70, "ML Analysis", "Anomaly detection & insights", "cpu"),
-                    planned(S::intelligence, 80, "Campaigns", "Tracked threat campaigns", "flag"),
-                    planned(S::intelligence, 90, "Threat Actors", "APT & actor profiles",
-                            "users_group_rounded")}},
+         .drawer = {entry(S::intelligence, 70, "ML Analysis", "Anomaly detection & insights", "cpu",
+                          []() -> QWidget * { return new MlAnalysisScreen; }),
+                    entry(S::intelligence, 80, "Campaigns", "Tracked threat campaigns", "flag",
+                          []() -> QWidget * { return new CampaignsScreen; }),
+                    entry(S::intelligence, 90, "Threat Actors", "APT & actor profiles", "users_group_rounded",
+                          []() -> QWidget * { return new ThreatActorsScreen; })},
+         .taps = {tap(TapPlace::dashboard, "analytics",
+                      [] { return AnalyticsDashboardScreen::createPage(); })}},
         {.id = QStringLiteral("enterpriseConsole"),
          .drawer =
              {planned(S::enterprise, 20, "Enterprise Policy", "MDM & compliance policies", "clipboard_text"),
-              planned(S::enterprise, 30, "Enterprise Overview", "Organization security status", "widget_5"),
               planned(S::enterprise, 40, "SIEM Integration", "Splunk, ELK, ArcSight", "server_square"),
               planned(S::enterprise, 50, "Compliance Reports", "SOC2, GDPR, HIPAA, PCI-DSS", "document_add"),
               planned(S::enterprise, 60, "STIX/TAXII", "Threat intelligence sharing", "transfer_horizontal"),
               planned(S::enterprise, 70, "Playbooks", "Automated response playbooks", "play_circle"),
               planned(S::enterprise, 80, "Webhooks", "Event notifications & delivery", "socket"),
               planned(S::enterprise, 90, "Integrations", "Third-party service connections", "plug_circle")}},
+        {.id = QStringLiteral("enterpriseOverview"),
+         .drawer = {entry(S::enterprise, 30, "Enterprise Overview", "Organization security status",
+                          "widget_5", []() -> QWidget * { return new EnterpriseOverviewScreen; })}},
     };
 }
 

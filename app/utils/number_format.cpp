@@ -32,4 +32,17 @@ QString formatScorePercent(double score)
     return QString::number(std::llround(score)) + u'%';
 }
 
+QString formatGroupedNumber(qint64 value)
+{
+    // Digits of the magnitude, so the lowest value has no sign trouble.
+    const QString digits = QString::number(value < 0 ? -(quint64(value)) : quint64(value));
+    QString grouped;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += u',';
+        grouped += digits.at(i);
+    }
+    return value < 0 ? u'-' + grouped : grouped;
+}
+
 } // namespace kav::app

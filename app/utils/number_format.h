@@ -14,4 +14,7 @@ QString formatCompactNumber(qint64 value);
 // means that nothing has been assessed.
 QString formatScorePercent(double score);
 
+// A whole count with a comma between groups of three digits ("0", "1,234", "-12,345").
+QString formatGroupedNumber(qint64 value);
+
 } // namespace kav::app

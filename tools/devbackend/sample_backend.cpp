@@ -1,5 +1,6 @@
 #include "sample_backend.h"
 
+#include "sample_analytics.h"
 #include "sample_footprint.h"
 
 #include <QCryptographicHash>
@@ -103,6 +104,14 @@ SampleHandler wrapped(const char *key, QJsonArray SampleData::*list)
 {
     const QString name = QString::fromLatin1(key);
     return generated([name, list](const SampleData &data) { return QJsonObject{{name, data.*list}}; });
+}
+
+// An analytics answer for the request's "period".
+SampleHandler forPeriod(QJsonObject (*make)(const SampleData &, const QString &))
+{
+    return [make](SampleBackend &backend, const SampleRequest &request, const Args &) {
+        return SampleReply::json(make(backend.data(), request.queryItem(QStringLiteral("period"))));
+    };
 }
 
 SampleHandler noContent()
@@ -667,13 +676,13 @@ const QList<SampleRoute> &sampleRoutes()
         {"POST", "/api/v1/correlation/run", file("analytics/correlation_run.json")},
         {"GET", "/api/v1/graph/nodes", graphNodes},
         {"GET", "/api/v1/graph/relations", wrapped("relations", &D::graphRelations)},
-        {"GET", "/api/v1/ml/models", file("analytics/ml_models.json")},
-        {"GET", "/api/v1/ml/anomalies", file("analytics/anomalies.json")},
-        {"GET", "/api/v1/ml/insights", file("analytics/insights.json")},
-        {"GET", "/api/v1/analytics/detections", file("analytics/detection_metrics.json")},
-        {"GET", "/api/v1/analytics/geo", file("analytics/detection_metrics.json")},
-        {"GET", "/api/v1/analytics/alerts", file("analytics/detection_metrics.json")},
-        {"GET", "/api/v1/analytics/threats", file("analytics/detection_metrics.json")},
+        {"GET", "/api/v1/ml/models", generated(&analytics::mlModels)},
+        {"GET", "/api/v1/ml/anomalies", generated(&analytics::anomalies)},
+        {"GET", "/api/v1/ml/insights", generated(&analytics::insights)},
+        {"GET", "/api/v1/analytics/detections", forPeriod(&analytics::detections)},
+        {"GET", "/api/v1/analytics/geo", forPeriod(&analytics::geo)},
+        {"GET", "/api/v1/analytics/alerts", forPeriod(&analytics::alerts)},
+        {"GET", "/api/v1/analytics/threats", forPeriod(&analytics::threats)},
         {"POST", "/api/v1/analytics/reports", file("analytics/report_created.json")},
 
         // Message analysis.
@@ -754,7 +763,7 @@ const QList<SampleRoute> &sampleRoutes()
         {"GET", "/api/v1/enterprise/compliance/controls", file("enterprise/compliance_controls.json")},
         {"POST", "/api/v1/enterprise/compliance/reports", file("enterprise/compliance_report.json")},
         {"GET", "/api/v1/enterprise/policies", file("enterprise/policies.json")},
-        {"GET", "/api/v1/enterprise/stats", file("enterprise/stats.json")},
+        {"GET", "/api/v1/enterprise/stats", generated(&analytics::enterpriseStats)},
         {"GET", "/api/v1/siem/connections", wrapped("connections", &D::siemConnections)},
         {"GET", "/api/v1/siem/forwarders", file("enterprise/siem_forwarders.json")},
         {"GET", "/api/v1/siem/alerts", file("enterprise/siem_alerts.json")},

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace kav::app;
 
 namespace {
@@ -44,6 +46,25 @@ private slots:
         QFETCH(qint64, value);
         QFETCH(QString, text);
         QCOMPARE(formatCompactNumber(value), text);
+    }
+
+    void groupedNumber_data()
+    {
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << qint64(0) << "0";
+        QTest::newRow("999") << qint64(999) << "999";
+        QTest::newRow("1000") << qint64(1000) << "1,000";
+        QTest::newRow("1234567") << qint64(1234567) << "1,234,567";
+        QTest::newRow("negative") << qint64(-12345) << "-12,345";
+        QTest::newRow("lowest") << std::numeric_limits<qint64>::min() << "-9,223,372,036,854,775,808";
+    }
+
+    void groupedNumber()
+    {
+        QFETCH(qint64, value);
+        QFETCH(QString, text);
+        QCOMPARE(formatGroupedNumber(value), text);
     }
 
     void scorePercent_data()
