@@ -176,6 +176,27 @@ Integration Integration::fromJson(const QJsonObject &json)
 
 namespace secops {
 
+const QList<SiemPlatform> &supportedSiemPlatforms()
+{
+    static const QList<SiemPlatform> platforms{
+        {QStringLiteral("Splunk"), QStringLiteral("chart"), 0xFF65A637},
+        {QStringLiteral("Elastic"), QStringLiteral("magnifer"), 0xFF00BFB3},
+        {QStringLiteral("ArcSight"), QStringLiteral("shield_check"), 0xFF00A3E0},
+        {QStringLiteral("QRadar"), QStringLiteral("radar_2"), 0xFF054ADA},
+        {QStringLiteral("Sentinel"), QStringLiteral("cloud_storage"), 0xFF0078D4},
+        {QStringLiteral("Chronicle"), QStringLiteral("history"), 0xFF4285F4}};
+    return platforms;
+}
+
+QString siemIcon(const QString &type)
+{
+    const QString key = type.toLower();
+    for (const SiemPlatform &platform : supportedSiemPlatforms())
+        if (platform.name.toLower() == key)
+            return platform.icon;
+    return QStringLiteral("server_square");
+}
+
 QString compactCount(qint64 count)
 {
     if (count >= 1'000'000)

@@ -127,6 +127,16 @@ struct Integration {
 
 namespace secops {
 
+// The SIEM products the console names, with their icon and brand colour, in display order.
+struct SiemPlatform {
+    QString name;
+    QString icon;
+    QRgb colour;
+};
+const QList<SiemPlatform> &supportedSiemPlatforms();
+// The icon of a connection's SIEM type (compared in lower case); "server_square" for others.
+QString siemIcon(const QString &type);
+
 // A count as the SIEM tiles show it: "999", "1.3K", "1.5M" (one decimal).
 QString compactCount(qint64 count);
 // The sum of the webhooks' deliveries as the tile shows it: digits below 1,000, then "1.2K" and

@@ -136,7 +136,8 @@ private Q_SLOTS:
                                      "LastScanVerdictController", "ExecutiveProtectionProvider",
                                      "SupplyChainProvider", "NetworkFirewallProvider", "RogueAPProvider",
                                      "DesktopSecurityProvider", "HostFirewallProvider", "CodeSigningProvider",
-                                     "DashboardProvider", "ForensicsProvider", "ScamDetectionProvider"}));
+                                     "DashboardProvider", "ForensicsProvider", "ScamDetectionProvider",
+                                     "EnterprisePolicyProvider"}));
         QCOMPARE(registry.eagerTypeNames(), QStringList{});
         QVERIFY(registry.createdTypeNames().isEmpty()); // registering creates nothing
     }
