@@ -6,6 +6,7 @@
 #include "providers/dashboard_provider.h"
 #include "providers/desktop_security_provider.h"
 #include "providers/digital_footprint_provider.h"
+#include "providers/enterprise_policy_provider.h"
 #include "providers/executive_protection_provider.h"
 #include "providers/forensics_provider.h"
 #include "providers/host_firewall_provider.h"
@@ -32,8 +33,15 @@
 #include "screens/desktop/desktop_permissions_screen.h"
 #include "screens/desktop/desktop_scanner_settings_screen.h"
 #include "screens/desktop/desktop_security_screen.h"
+#include "screens/enterprise/compliance_reporting_screen.h"
 #include "screens/enterprise/enterprise_overview_screen.h"
+#include "screens/enterprise/enterprise_policy_screen.h"
 #include "screens/enterprise/executive_protection_screen.h"
+#include "screens/enterprise/integrations_screen.h"
+#include "screens/enterprise/playbooks_screen.h"
+#include "screens/enterprise/siem_integration_screen.h"
+#include "screens/enterprise/stix_taxii_screen.h"
+#include "screens/enterprise/webhooks_screen.h"
 #include "screens/footprint/digital_footprint_screen.h"
 #include "screens/home/feature_drawer_entries.h"
 #include "screens/home/home_scan_flow.h"
@@ -101,12 +109,11 @@ FeatureTap tap(TapPlace place, const char *name, ScreenFactory screen)
 // 50 NetworkProvider, 60 SettingsProvider, 70 ProtectionStreakController, 80 LastScanVerdictController,
 // 90 ExecutiveProtectionProvider, 100 SupplyChainProvider, 110 NetworkFirewallProvider,
 // 120 RogueAPProvider, 130 DesktopSecurityProvider, 140 HostFirewallProvider, 150 CodeSigningProvider,
-// 160 DashboardProvider, 170 ForensicsProvider, 180 ScamDetectionProvider, 191 DarkWebProvider,
-// 160 DashboardProvider, 170 ForensicsProvider, 180 ScamDetectionProvider, 235 MitreProvider,
-// 193 IdentityProtectionProvider. The holders of the
-// 237 ThreatGraphLists. The holders of the
-// features still to come (exposure monitoring, account, anti-theft and app lock, threat hunting, the
-// intelligence analyst screens, the enterprise console) take their places in this order as they join.
+// 160 DashboardProvider, 170 ForensicsProvider, 180 ScamDetectionProvider, 183 ThreatHuntingProvider,
+// 185 DigitalFootprintProvider, 186 SocialMediaProvider, 187 PrivacyProvider, 191 DarkWebProvider,
+// 193 IdentityProtectionProvider, 235 MitreProvider, 237 ThreatGraphLists, 240 EnterprisePolicyProvider.
+// The holders of the features still to come (account, anti-theft and app lock) take their places in this
+// order as they join.
 FeatureTable buildTable()
 {
     return {
@@ -325,15 +332,24 @@ FeatureTable buildTable()
                           []() -> QWidget * { return new ThreatActorsScreen; })},
          .taps = {tap(TapPlace::dashboard, "analytics",
                       [] { return AnalyticsDashboardScreen::createPage(); })}},
+        // The enterprise and security-operations console. Only the policies live in the registry; every
+        // other page keeps its state while it is shown.
         {.id = QStringLiteral("enterpriseConsole"),
-         .drawer =
-             {planned(S::enterprise, 20, "Enterprise Policy", "MDM & compliance policies", "clipboard_text"),
-              planned(S::enterprise, 40, "SIEM Integration", "Splunk, ELK, ArcSight", "server_square"),
-              planned(S::enterprise, 50, "Compliance Reports", "SOC2, GDPR, HIPAA, PCI-DSS", "document_add"),
-              planned(S::enterprise, 60, "STIX/TAXII", "Threat intelligence sharing", "transfer_horizontal"),
-              planned(S::enterprise, 70, "Playbooks", "Automated response playbooks", "play_circle"),
-              planned(S::enterprise, 80, "Webhooks", "Event notifications & delivery", "socket"),
-              planned(S::enterprise, 90, "Integrations", "Third-party service connections", "plug_circle")}},
+         .providers = {holder<EnterprisePolicyProvider>(240, R::construct<EnterprisePolicyProvider>())},
+         .drawer = {entry(S::enterprise, 20, "Enterprise Policy", "MDM & compliance policies",
+                          "clipboard_text", [] { return EnterprisePolicyScreen::createPage(); }),
+                    entry(S::enterprise, 40, "SIEM Integration", "Splunk, ELK, ArcSight", "server_square",
+                          []() -> QWidget * { return new SiemIntegrationScreen; }),
+                    entry(S::enterprise, 50, "Compliance Reports", "SOC2, GDPR, HIPAA, PCI-DSS",
+                          "document_add", []() -> QWidget * { return new ComplianceReportingScreen; }),
+                    entry(S::enterprise, 60, "STIX/TAXII", "Threat intelligence sharing",
+                          "transfer_horizontal", []() -> QWidget * { return new StixTaxiiScreen; }),
+                    entry(S::enterprise, 70, "Playbooks", "Automated response playbooks", "play_circle",
+                          []() -> QWidget * { return new PlaybooksScreen; }),
+                    entry(S::enterprise, 80, "Webhooks", "Event notifications & delivery", "socket",
+                          []() -> QWidget * { return new WebhooksScreen; }),
+                    entry(S::enterprise, 90, "Integrations", "Third-party service connections", "plug_circle",
+                          []() -> QWidget * { return new IntegrationsScreen; })}},
         {.id = QStringLiteral("enterpriseOverview"),
          .drawer = {entry(S::enterprise, 30, "Enterprise Overview", "Organization security status",
                           "widget_5", []() -> QWidget * { return new EnterpriseOverviewScreen; })}},

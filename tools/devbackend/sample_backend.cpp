@@ -758,15 +758,17 @@ const QList<SampleRoute> &sampleRoutes()
         {"GET", "/api/v1/forensics/capabilities", file("desktop/forensic_capabilities.json")},
 
         // Enterprise console.
-        {"GET", "/api/v1/enterprise/compliance/frameworks", file("enterprise/compliance_frameworks.json")},
-        {"GET", "/api/v1/enterprise/compliance/reports", file("enterprise/compliance_reports.json")},
-        {"GET", "/api/v1/enterprise/compliance/controls", file("enterprise/compliance_controls.json")},
-        {"POST", "/api/v1/enterprise/compliance/reports", file("enterprise/compliance_report.json")},
-        {"GET", "/api/v1/enterprise/policies", file("enterprise/policies.json")},
+        {"GET", "/api/v1/enterprise/compliance/frameworks",
+         file("enterprise/console_compliance_frameworks.json")},
+        {"GET", "/api/v1/enterprise/compliance/reports", file("enterprise/console_compliance_reports.json")},
+        {"GET", "/api/v1/enterprise/compliance/controls",
+         file("enterprise/console_compliance_controls.json")},
+        {"POST", "/api/v1/enterprise/compliance/reports", file("enterprise/console_compliance_report.json")},
+        {"GET", "/api/v1/enterprise/policies", file("enterprise/console_policies.json")},
         {"GET", "/api/v1/enterprise/stats", generated(&analytics::enterpriseStats)},
         {"GET", "/api/v1/siem/connections", wrapped("connections", &D::siemConnections)},
-        {"GET", "/api/v1/siem/forwarders", file("enterprise/siem_forwarders.json")},
-        {"GET", "/api/v1/siem/alerts", file("enterprise/siem_alerts.json")},
+        {"GET", "/api/v1/siem/forwarders", file("enterprise/console_siem_forwarders.json")},
+        {"GET", "/api/v1/siem/alerts", file("enterprise/console_siem_alerts.json")},
         {"GET", "/taxii2/", file("enterprise/taxii_servers.json")},
         {"GET", "/taxii2/collections/", file("enterprise/taxii_collections.json")},
         {"GET", "/taxii2/collections/{collectionId}/objects", file("enterprise/stix_objects.json")},
@@ -781,7 +783,7 @@ const QList<SampleRoute> &sampleRoutes()
         {"POST", "/api/v1/playbooks/{id}/execute", executePlaybook},
         {"POST", "/api/v1/playbooks/{id}/enable", setEnabled(&D::playbooks, true)},
         {"POST", "/api/v1/playbooks/{id}/disable", setEnabled(&D::playbooks, false)},
-        {"GET", "/api/v1/integrations", file("enterprise/integrations.json")},
+        {"GET", "/api/v1/integrations", file("enterprise/console_integrations.json")},
         {"PATCH", "/api/v1/integrations/{id}", file("enterprise/integration.json")},
 
         // The public feeds, in their own formats.

@@ -471,8 +471,14 @@ SampleData::SampleData(const QDateTime &reference, quint32 seed)
                         {"type", siemTypes[i]},
                         {"name", QStringLiteral("%1 (%2)").arg(siemTypes[i]).arg(i ? "lab" : "prod")},
                         {"status", i == 3 ? "disconnected" : "connected"},
+                        {"is_connected", i != 3},
+                        {"endpoint", QStringLiteral("https://siem-%1.example:8088/collector").arg(i + 1)},
                         {"events_forwarded", 1000 + random.bounded(90000)},
-                        {"last_event_at", iso(60 * (i + 1))}});
+                        {"events_per_minute", i == 3 ? 0 : 150 * (i + 2)},
+                        {"events_sent", 10000 + 2500 * i},
+                        {"errors", i == 3 ? 7 : 0},
+                        {"last_event_at", iso(60 * (i + 1))},
+                        {"last_sync", iso(60 * (i + 1))}});
 
     const std::array<const char *, 5> hookNames{"SOC channel", "Pager duty", "Ticket queue", "Audit log",
                                                 "Mobile team"};
@@ -482,18 +488,35 @@ SampleData::SampleData(const QDateTime &reference, quint32 seed)
                                     {"url", QStringLiteral("https://hooks.example/%1").arg(i + 1)},
                                     {"type", "Custom"},
                                     {"events", QJsonArray{"threat.detected", "alert.created"}},
+                                    {"sent_count", 120 * (i + 1)},
+                                    {"last_status", i == 3 ? QJsonValue() : QJsonValue("success")},
                                     {"is_enabled", i != 4}});
 
     const std::array<const char *, 6> playbookNames{"Isolate host",     "Block domain", "Reset credentials",
                                                     "Collect evidence", "Notify owner", "Quarantine file"};
     for (int i = 0; i < 6; ++i) {
-        playbooks.append(QJsonObject{{"id", QStringLiteral("pb-%1").arg(i + 1)},
-                                     {"name", playbookNames[i]},
-                                     {"is_enabled", i != 5},
-                                     {"steps", 2 + i % 4}});
+        const std::array<const char *, 5> actions{"notify", "block", "isolate", "scan", "log"};
+        QJsonArray steps;
+        for (int step = 0; step < 2 + i % 4; ++step)
+            steps.append(QJsonObject{{"name", QStringLiteral("Step %1").arg(step + 1)},
+                                     {"action", actions[std::size_t((i + step) % 5)]}});
+        playbooks.append(QJsonObject{
+            {"id", QStringLiteral("pb-%1").arg(i + 1)},
+            {"name", playbookNames[i]},
+            {"description",
+             QStringLiteral("Runs when %1.").arg(i % 2 ? "an alert is raised" : "a threat is detected")},
+            {"trigger", i % 2 ? "alert.created" : "threat.detected"},
+            {"execution_count", 3 * i + 1},
+            {"is_enabled", i != 5},
+            {"steps", steps}});
         playbookExecutions.append(QJsonObject{{"id", QStringLiteral("exe-%1").arg(i + 1)},
                                               {"playbook_id", QStringLiteral("pb-%1").arg(i + 1)},
-                                              {"status", i == 2 ? "failed" : "completed"},
+                                              {"playbook_name", playbookNames[i]},
+                                              {"triggered_by", "threat.detected"},
+                                              {"status", i == 2 ? "failed" : "success"},
+                                              {"steps_completed", i == 2 ? 1 : 2 + i % 4},
+                                              {"total_steps", 2 + i % 4},
+                                              {"duration", 4 + i},
                                               {"started_at", iso((i + 1) * 7200)}});
     }
 

@@ -84,8 +84,14 @@ TaxiiCollection TaxiiCollection::fromJson(const QJsonObject &json, const JsonNum
                                 .value_or(QStringLiteral("Unknown Server"));
     collection.canRead = json::boolean(json, QStringLiteral("can_read"), true);
     collection.canWrite = json::boolean(json, QStringLiteral("can_write"), false);
-    collection.objectCount =
-        firstInt(json, numbers, QStringLiteral("object_count"), QStringLiteral("objects")).value_or(0);
+    // TAXII 2.1 servers may send the collection's objects themselves under "objects": their number
+    // is the count then, rather than a type error that would fail the whole list.
+    const QJsonValue objects = json.value(QStringLiteral("objects"));
+    if (!json::present(json, QStringLiteral("object_count")) && objects.isArray())
+        collection.objectCount = objects.toArray().size();
+    else
+        collection.objectCount =
+            firstInt(json, numbers, QStringLiteral("object_count"), QStringLiteral("objects")).value_or(0);
     if (json::present(json, QStringLiteral("media_types")))
         collection.mediaTypes = json::stringList(json, QStringLiteral("media_types"));
     return collection;

@@ -64,4 +64,13 @@ struct StixObject {
     bool operator==(const StixObject &) const = default;
 };
 
+// One page of a collection's objects: the list, and the TAXII 2.1 envelope's paging ("more" true
+// with a "next" token when the server holds further objects). Paging members of another kind count
+// as absent: the walk then ends at this page.
+struct StixObjectsPage {
+    JsonListWithNumbers objects;
+    bool more = false;
+    std::optional<QString> next;
+};
+
 } // namespace kav::app

@@ -156,7 +156,8 @@ private Q_SLOTS:
                                      "DarkWebProvider",
                                      "IdentityProtectionProvider",
                                      "MitreProvider",
-                                     "ThreatGraphLists"}));
+                                     "ThreatGraphLists",
+                                     "EnterprisePolicyProvider"}));
         QCOMPARE(registry.eagerTypeNames(), QStringList{});
         QVERIFY(registry.createdTypeNames().isEmpty()); // registering creates nothing
     }

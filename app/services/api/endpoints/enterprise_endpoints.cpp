@@ -143,6 +143,50 @@ QCoro::Task<JsonListWithNumbers> EnterpriseEndpoints::getStixObjects(QString col
     co_return list;
 }
 
+QCoro::Task<StixObjectsPage> EnterpriseEndpoints::getStixObjectsPage(QString collectionId,
+                                                                     std::optional<QString> next)
+{
+    QueryParams query;
+    if (next)
+        query.append({QStringLiteral("next"), *next});
+    ApiRequest request = ApiRequest::get(ApiEndpoints::taxiiCollectionObjects(collectionId), query);
+    auto page = co_await taxiiPage(std::move(request));
+    co_return page;
+}
+
+QCoro::Task<StixObjectsPage> EnterpriseEndpoints::taxiiPage(ApiRequest request)
+{
+    ApiResponse response;
+    try {
+        response = co_await client().fetch(request);
+    } catch (const HttpFailure &failure) {
+        throw ApiError::fromClientError(failure);
+    }
+    StixObjectsPage page;
+    if (!response.body)
+        co_return page;
+    const JsonNumberTypes numbers = JsonNumberTypes::scan(response.rawBody);
+    if (response.body->isArray()) {
+        page.objects.items = response.body->toArray();
+        page.objects.numbers = numbers;
+        co_return page;
+    }
+    if (!response.body->isObject())
+        co_return page;
+    const QJsonObject envelope = response.body->toObject();
+    const QString key = QStringLiteral("objects");
+    if (const QJsonValue value = envelope.value(key); value.isArray()) {
+        page.objects.items = value.toArray();
+        page.objects.numbers = numbers.member(key);
+    }
+    const QJsonValue more = envelope.value(QStringLiteral("more"));
+    const QJsonValue next = envelope.value(QStringLiteral("next"));
+    page.more = more.isBool() && more.toBool();
+    if (next.isString() && !next.toString().isEmpty())
+        page.next = next.toString();
+    co_return page;
+}
+
 QCoro::Task<QJsonArray> EnterpriseEndpoints::getWebhooks()
 {
     const auto answer = co_await client().call(ApiRequest::get(QStringLiteral("/api/v1/webhooks")));

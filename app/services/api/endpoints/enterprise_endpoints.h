@@ -13,6 +13,7 @@
 // cache key). The TAXII listings live under /taxii2/ and also hand over the kinds of the numbers
 // written in the answer, for records that refuse a real where an integer belongs.
 #include "models/api/json_number_types.h"
+#include "models/api/taxii_models.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
@@ -25,6 +26,7 @@
 namespace kav::app {
 
 class KavandorApiClient;
+struct ApiRequest;
 
 class EnterpriseEndpoints {
 public:
@@ -50,6 +52,9 @@ public:
     QCoro::Task<JsonListWithNumbers> getTaxiiServers();
     QCoro::Task<JsonListWithNumbers> getTaxiiCollections();
     QCoro::Task<JsonListWithNumbers> getStixObjects(QString collectionId);
+    // The same listing page by page: the query "next" carries the token of the page before (none for
+    // the first page); the envelope's "more" and "next" come with the objects.
+    QCoro::Task<StixObjectsPage> getStixObjectsPage(QString collectionId, std::optional<QString> next);
 
     // Webhooks.
     QCoro::Task<QJsonArray> getWebhooks();                       // list "webhooks"
@@ -76,6 +81,7 @@ public:
 private:
     KavandorApiClient &client();
     QCoro::Task<JsonListWithNumbers> taxiiList(QString path, QString key);
+    QCoro::Task<StixObjectsPage> taxiiPage(ApiRequest request);
 };
 
 } // namespace kav::app

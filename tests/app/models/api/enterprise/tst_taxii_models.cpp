@@ -326,7 +326,17 @@ private slots:
             << QByteArray(R"({"object_count":12.0})") << true << TaxiiCollection{};
         QTest::newRow("media type not text")
             << QByteArray(R"({"media_types":["a",1]})") << true << TaxiiCollection{};
-        QTest::newRow("objects as a list") << QByteArray(R"({"objects":[]})") << true << TaxiiCollection{};
+        // A TAXII 2.1 server may list the objects themselves: their number is the count.
+        QTest::newRow("objects as an empty list") << QByteArray(R"({"objects":[]})") << false << defaults;
+        QTest::newRow("objects as a list")
+            << QByteArray(R"({"objects":[{"id":"a"},{"id":"b"},{"id":"c"}]})") << false
+            << TaxiiCollection{"Unknown Collection", "", "Unknown Server", true, false, 3,
+                               defaults.mediaTypes};
+        QTest::newRow("object count wins over the list")
+            << QByteArray(R"({"object_count":7,"objects":[{}]})") << false
+            << TaxiiCollection{"Unknown Collection", "", "Unknown Server", true, false, 7,
+                               defaults.mediaTypes};
+        QTest::newRow("objects as text") << QByteArray(R"({"objects":"many"})") << true << TaxiiCollection{};
     }
     void collections()
     {
