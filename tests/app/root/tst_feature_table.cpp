@@ -186,7 +186,7 @@ private Q_SLOTS:
                                                          "shield:secure_call"}));
         QCOMPARE(wiredDestinations(securityCenterDestinations(featureTable())),
                  (QStringList{"settings", "qrScanner", "smsProtection", "urlProtection", "appSecurity",
-                              "darkWeb", "digitalFootprint", "threatHunting", "intelligenceCore"}));
+                              "intelligenceCore", "threatHunting", "darkWeb", "digitalFootprint"}));
         // The Protect tab opens what its screen opens by default, and the dark-web monitor.
         QStringList shieldPages = sortedKeys(ShieldsScreen::standardPages()) << "dark_web";
         shieldPages.sort();

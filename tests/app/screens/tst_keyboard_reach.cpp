@@ -159,9 +159,13 @@ private Q_SLOTS:
 
     void everyPageReachedByTab_data()
     {
+        // KAV_TEST_MODE picks one mode (ctest runs the two as tests of their own, side by side).
+        const QByteArray only = qgetenv("KAV_TEST_MODE");
         QTest::addColumn<int>("mode");
-        QTest::newRow("guard") << int(AppMode::guard);
-        QTest::newRow("pro") << int(AppMode::pro);
+        if (only.isEmpty() || only == "guard")
+            QTest::newRow("guard") << int(AppMode::guard);
+        if (only.isEmpty() || only == "pro")
+            QTest::newRow("pro") << int(AppMode::pro);
     }
     void everyPageReachedByTab()
     {
