@@ -257,6 +257,8 @@ QWidget *breachAlertCard(const BreachAlert &alert, const QDateTime &now, std::fu
     const QColor colour = severityColour(alert.severity);
     auto *bar = new ColorBox([colour] { return colour; }, -1);
     bar->setFixedWidth(Space::xs);
+    bar->setMinimumHeight(int(iconPx(IconSize::xlarge) * 1.5));
+    bar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     QWidget *close = iconButton(QStringLiteral("close_circle"), QStringLiteral("Dismiss alert"),
                                 std::move(onDismiss), IconSize::medium, Ink::muted);
     QList<Item> lines{row(Gap::sm, {fill(text(alert.breach.name, TextRole::strong,

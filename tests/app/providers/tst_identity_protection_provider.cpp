@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <stdexcept>
+
 using namespace kav::app;
 using namespace kav::app::identity;
 using kav::test::await;
@@ -59,6 +61,25 @@ const char *kExposures = R"json({"exposures": [
      "address": "1 Main St"},
     {"source": "public_record"},
     "not an object"]})json";
+
+// A keyring that cannot be read or written (locked, or no secure storage on this desktop).
+class LockedSecureStorage final : public SecureStorage {
+public:
+    QCoro::Task<std::optional<QString>> read(const QString &) override
+    {
+        throw std::runtime_error("keyring locked");
+        co_return std::nullopt;
+    }
+    QCoro::Task<> write(const QString &, const QString &) override
+    {
+        throw std::runtime_error("keyring locked");
+        co_return;
+    }
+    QCoro::Task<> remove(const QString &) override { co_return; }
+    QCoro::Task<bool> containsKey(const QString &) override { co_return false; }
+    QCoro::Task<QMap<QString, QString>> readAll() override { co_return {}; }
+    QCoro::Task<> deleteAll() override { co_return; }
+};
 
 } // namespace
 
@@ -224,6 +245,26 @@ private Q_SLOTS:
         QVERIFY(!m_env.prefs().getString(kAssetsKey)->contains("123-45-6789"));
         QCOMPARE(card.hashedValue.size(), 64);
         QCOMPARE(m_env.backend().requests().size(), 0);
+    }
+
+    // Without secure storage a sensitive value keeps no hash at all rather than an unkeyed one.
+    void lockedKeyringLeavesSensitiveHashesEmpty()
+    {
+        LockedSecureStorage locked;
+        SecureStorage::setInstance(&locked);
+        IdentityTheftProtectionService service;
+        const MonitoredAsset ssn =
+            await(service.addMonitoredAsset(AssetType::ssn, QStringLiteral("123-45-6789")));
+        m_env.clock().advance(std::chrono::milliseconds(5));
+        const MonitoredAsset phone =
+            await(service.addMonitoredAsset(AssetType::phone, QStringLiteral("5551234567")));
+        SecureStorage::setInstance(&m_env.secure());
+        QCOMPARE(ssn.hashedValue, QString());
+        QCOMPARE(ssn.maskedValue, QStringLiteral("***-**-6789"));
+        QCOMPARE(phone.hashedValue, sha256("5551234567"));
+        const QString stored = *m_env.prefs().getString(kAssetsKey);
+        QVERIFY(!stored.contains(sha256("123-45-6789")) && !stored.contains("123-45-6789"));
+        QCOMPARE(service.getMonitoredAssets().size(), 2);
     }
 
     void emailScanMakesAlertsOnceAndSavesThem()
