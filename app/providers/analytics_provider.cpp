@@ -57,8 +57,11 @@ qint64 halfAwayFromZero(double value)
     return json::toInteger<qint64>(std::round(value)).value_or(0);
 }
 
-QString oneDecimalPercent(const std::optional<double> &fraction)
+// None without a fraction, or for one too large to read as a percentage.
+std::optional<QString> oneDecimalPercent(const std::optional<double> &fraction)
 {
+    if (!fraction || !std::isfinite(*fraction * 100))
+        return std::nullopt;
     return QString::number(*fraction * 100, 'f', 1) + u'%';
 }
 
@@ -155,10 +158,7 @@ QCoro::Task<> AnalyticsProvider::loadAnalytics()
     }
     if (!self)
         co_return;
-    m_threats = answers[0];
-    m_alerts = answers[1];
-    m_geo = answers[2];
-    m_detections = answers[3];
+    m_answers = {answers[0], answers[1], answers[2], answers[3]};
     if (failures.isEmpty())
         m_error.reset();
     else
@@ -185,12 +185,13 @@ QCoro::Task<std::pair<bool, QString>> AnalyticsProvider::createReport(QString re
     }
 }
 
-OverviewFigures AnalyticsProvider::overview(const DashboardProvider &dashboard, const QDateTime &now) const
+OverviewFigures AnalyticsProvider::overviewOf(const AnalyticsAnswers &answers,
+                                              const DashboardProvider &dashboard, const QDateTime &now)
 {
     OverviewFigures figures;
     const std::optional<ThreatStats> &stats = dashboard.stats();
     const auto byType = [&stats](IndicatorType type) { return stats ? stats->getCountByType(type) : 0; };
-    const std::optional<QJsonObject> summary = objectAt(m_threats, "summary");
+    const std::optional<QJsonObject> summary = objectAt(answers.threats, "summary");
 
     qint64 total = 0;
     if (const auto indicators = countAt(summary, "total_indicators"))
@@ -210,23 +211,21 @@ OverviewFigures AnalyticsProvider::overview(const DashboardProvider &dashboard, 
         {QStringLiteral("Phone/SMS"), formatGroupedNumber(byType(IndicatorType::phoneNumber)),
          QStringLiteral("chat_dots"), fixedColour(0xFF53D2D8)},
     };
-    if (const auto alerts = countAt(m_alerts, "total_alerts")) {
+    if (const auto alerts = countAt(answers.alerts, "total_alerts")) {
         figures.metrics << MetricFigure{QStringLiteral("Total Alerts"), formatGroupedNumber(*alerts),
                                         QStringLiteral("bell"), fixedColour(0xFFFF3DA6)}
-                        << MetricFigure{QStringLiteral("Open"),
-                                        formatGroupedNumber(countAt(m_alerts, "open_alerts").value_or(0)),
-                                        QStringLiteral("notification_unread"), fixedColour(0xFFE0354A)};
+                        << MetricFigure{
+                               QStringLiteral("Open"),
+                               formatGroupedNumber(countAt(answers.alerts, "open_alerts").value_or(0)),
+                               QStringLiteral("notification_unread"), fixedColour(0xFFE0354A)};
     }
 
-    const auto rate = numberAt(m_detections, "detection_rate");
-    const auto falsePositives = numberAt(m_detections, "false_positive_rate");
-    const auto mtta = numberAt(m_alerts, "mtta_minutes");
+    const auto rate = numberAt(answers.detections, "detection_rate");
+    const auto falsePositives = numberAt(answers.detections, "false_positive_rate");
+    const auto mtta = numberAt(answers.alerts, "mtta_minutes");
     figures.quality = {
-        qualityFigure("Detection Rate", rate ? std::optional(oneDecimalPercent(rate)) : std::nullopt,
-                      FigureInk::accent),
-        qualityFigure("False Positives",
-                      falsePositives ? std::optional(oneDecimalPercent(falsePositives)) : std::nullopt,
-                      FigureInk::secondary),
+        qualityFigure("Detection Rate", oneDecimalPercent(rate), FigureInk::accent),
+        qualityFigure("False Positives", oneDecimalPercent(falsePositives), FigureInk::secondary),
         qualityFigure("MTTA",
                       mtta ? std::optional(QString::number(halfAwayFromZero(*mtta)) + u'm') : std::nullopt,
                       FigureInk::accent)};
@@ -234,7 +233,7 @@ OverviewFigures AnalyticsProvider::overview(const DashboardProvider &dashboard, 
     // Threat mix: the answer's categories when it has any, else the device statistics.
     const double d = double(std::max<qint64>(total, 1));
     double mix[5] = {0, 0, 0, 0, 0};
-    const QJsonArray categories = listAt(m_threats, "by_type");
+    const QJsonArray categories = listAt(answers.threats, "by_type");
     if (!categories.isEmpty()) {
         for (const QJsonValue &entry : categories) {
             const QJsonObject item = entry.toObject();
@@ -272,7 +271,7 @@ OverviewFigures AnalyticsProvider::overview(const DashboardProvider &dashboard, 
                          {QStringLiteral("Other"), FigureColour::theme(FigureInk::muted), mix[4]}};
 
     // Origins: the first three countries in the answer's order, each as its share of all of them.
-    const QJsonArray countries = listAt(m_geo, "countries");
+    const QJsonArray countries = listAt(answers.geo, "countries");
     double sum = 0;
     for (const QJsonValue &entry : countries)
         sum += double(countAt(entry.toObject(), "count").value_or(0));

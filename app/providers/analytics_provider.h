@@ -103,6 +103,14 @@ struct ProtectionFigures {
     QList<MetricFigure> quickStats; // Blocked, Safe, High Risk, Score
 };
 
+// The four answers of a period; an answer that failed is absent.
+struct AnalyticsAnswers {
+    std::optional<QJsonObject> threats;
+    std::optional<QJsonObject> alerts;
+    std::optional<QJsonObject> geo;
+    std::optional<QJsonObject> detections;
+};
+
 // The icon of an alert's category or an event's type.
 QString activityIcon(const QString &type);
 
@@ -121,12 +129,20 @@ public:
 
     bool isLoading() const { return m_loading > 0; }
     std::optional<QString> error() const { return m_error; }
-    const std::optional<QJsonObject> &threatAnalytics() const { return m_threats; }
-    const std::optional<QJsonObject> &alertMetrics() const { return m_alerts; }
-    const std::optional<QJsonObject> &geoDistribution() const { return m_geo; }
-    const std::optional<QJsonObject> &detectionMetrics() const { return m_detections; }
+    const AnalyticsAnswers &answers() const { return m_answers; }
+    const std::optional<QJsonObject> &threatAnalytics() const { return m_answers.threats; }
+    const std::optional<QJsonObject> &alertMetrics() const { return m_answers.alerts; }
+    const std::optional<QJsonObject> &geoDistribution() const { return m_answers.geo; }
+    const std::optional<QJsonObject> &detectionMetrics() const { return m_answers.detections; }
 
-    OverviewFigures overview(const DashboardProvider &dashboard, const QDateTime &now) const;
+    OverviewFigures overview(const DashboardProvider &dashboard, const QDateTime &now) const
+    {
+        return overviewOf(m_answers, dashboard, now);
+    }
+    // The Overview tab from `answers`, whatever they hold: a value of another kind than a key
+    // expects counts as absent.
+    static OverviewFigures overviewOf(const AnalyticsAnswers &answers, const DashboardProvider &dashboard,
+                                      const QDateTime &now);
     static ThreatsFigures threats(const DashboardProvider &dashboard);
     static ProtectionFigures protection(const DashboardProvider &dashboard);
 
@@ -137,10 +153,7 @@ private:
     QString m_timeRange = QStringLiteral("7d");
     int m_loading = 0; // loads running
     std::optional<QString> m_error;
-    std::optional<QJsonObject> m_threats;
-    std::optional<QJsonObject> m_alerts;
-    std::optional<QJsonObject> m_geo;
-    std::optional<QJsonObject> m_detections;
+    AnalyticsAnswers m_answers;
 };
 
 } // namespace kav::app

@@ -67,7 +67,7 @@ QJsonObject anomalies(const SampleData &data)
 {
     QJsonArray list;
     const char *severities[] = {"critical", "high", "medium", "low"};
-    for (int i = 0; i < 4 && i < data.indicators.size(); ++i) {
+    for (int i = 0; i < 4 && i * 7 < data.indicators.size(); ++i) {
         const QJsonObject indicator = data.indicators.at(i * 7).toObject();
         QJsonObject anomaly{{"indicator_id", indicator.value(QStringLiteral("id"))},
                             {"value", indicator.value(QStringLiteral("value"))},

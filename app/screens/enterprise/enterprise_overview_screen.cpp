@@ -5,6 +5,9 @@
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/kit.h"
 #include "providers/enterprise_overview_provider.h"
+#include "widgets/dashboard/pull_to_refresh.h"
+
+#include <QScrollArea>
 
 namespace kav::app {
 
@@ -50,6 +53,9 @@ EnterpriseOverviewScreen::EnterpriseOverviewScreen(QWidget *parent)
             load();
     })};
     setUpPage(QStringLiteral("Enterprise Overview"), params);
+    if (auto *scroll = qobject_cast<QScrollArea *>(body().widget()))
+        m_pull = new PullToRefresh(
+            scroll, this, [this] { return m_provider->load(); }, px(Gap::lg), this);
     watch(*m_provider);
     refresh();
     startProvider(*m_provider, &EnterpriseOverviewProvider::load, "EnterpriseOverviewProvider.load");
@@ -67,6 +73,9 @@ void EnterpriseOverviewScreen::render()
     Column &column = body();
     column.clear();
     const EnterpriseOverviewProvider &p = *m_provider;
+    // Pulling reloads the counters while they show; the spinner and the error view have their own.
+    if (m_pull)
+        m_pull->setEnabled(!p.isLoading() && !p.error());
     if (p.isLoading() || p.error()) {
         auto *view = new StateView;
         if (p.isLoading())

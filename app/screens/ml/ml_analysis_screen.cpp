@@ -132,6 +132,9 @@ MlAnalysisScreen::MlAnalysisScreen(QWidget *parent)
 
 void MlAnalysisScreen::load()
 {
+    // A full load starts over on the first tab, as the first opening does.
+    if (tabPage())
+        tabPage()->animateToTab(0);
     act(
         *m_provider, [](MlAnalysisProvider &p) { return p.loadData(); }, "MlAnalysisProvider.loadData");
 }

@@ -362,6 +362,14 @@ private Q_SLOTS:
                            "Total Alerts=1,500",      "Open=0"}
             << QStringList{"92.3%", "1.5%", "13m"} << QStringList{"32%", "9%", "0%", "0%", "56%"}
             << QStringList{"Germany=50%", "US=30%", "Unknown=10%"};
+        QTest::newRow("rates too large to scale, wrong kinds")
+            << QByteArray(R"({"summary":[],"by_type":{"category":"url"}})")
+            << QByteArray(R"({"total_alerts":"12","mtta_minutes":true})")
+            << QByteArray(R"({"countries":"none"})")
+            << QByteArray(R"({"detection_rate":1e307,"false_positive_rate":"0.1"})")
+            << QStringList{"Total Indicators=0", "Threats Blocked=0", "URLs Checked=0", "Phone/SMS=0"}
+            << QStringList{"n/a", "n/a", "n/a"} << QStringList{"0%", "0%", "0%", "0%", "100%"}
+            << QStringList();
         QTest::newRow("total 0 makes each count its own share")
             << QByteArray(R"({"summary":{"total_indicators":0},"by_type":[{"category":"url","count":3}]})")
             << QByteArray() << QByteArray(R"({"countries":[]})") << QByteArray()

@@ -1,7 +1,7 @@
 // The enterprise overview page over the fake backend (answered by the sample backend unless a row says
 // otherwise): every state drawn in both themes and at both sizes, a missing enterprise feature shown
 // as dashes and not as an error, and the page from the keyboard (Refresh and Retry reached by Tab and
-// used with Space).
+// used with Space, F5 pulling the page down for a reload).
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/kit.h"
 #include "providers/enterprise_overview_provider.h"
@@ -132,6 +132,11 @@ private Q_SLOTS:
         m_env.clock().advance(std::chrono::seconds(301));
         QTest::keyClick(refresh, Qt::Key_Space);
         QTRY_COMPARE(m_env.backend().count("GET", kPolicies), before + 1);
+        QTRY_VERIFY(!screen->provider().isLoading());
+        // F5 pulls the page down for another load.
+        m_env.clock().advance(std::chrono::seconds(301));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QTRY_COMPARE(m_env.backend().count("GET", kPolicies), before + 2);
     }
 
 private:

@@ -261,6 +261,31 @@ private Q_SLOTS:
             QTRY_COMPARE(screen->tabPage()->currentIndex(), 1);
     }
 
+    // Refresh loads all three again and starts over on the Models tab.
+    void mlRefreshStartsOverOnTheModels()
+    {
+        Navigator navigator;
+        navigator.resize(420, 860);
+        auto *screen = new MlAnalysisScreen;
+        navigator.setHome(screen);
+        navigator.show();
+        QTRY_VERIFY(screen->provider().hasLoaded() && !screen->provider().isLoading());
+        screen->tabPage()->animateToTab(2);
+        QTRY_COMPARE(screen->tabPage()->currentIndex(), 2);
+        m_env.clock().advance(std::chrono::seconds(3601)); // past the models' cache lifetime
+        QAbstractButton *refresh = nullptr;
+        for (auto *button : screen->findChildren<QAbstractButton *>())
+            if (button->accessibleName() == QLatin1String("Refresh"))
+                refresh = button;
+        QVERIFY(refresh);
+        refresh->setFocus();
+        QTest::keyClick(refresh, Qt::Key_Space);
+        QTRY_COMPARE(m_env.backend().count("GET", QStringLiteral("/api/v1/ml/insights")), 2);
+        QTRY_VERIFY(!screen->provider().isLoading());
+        QCOMPARE(m_env.backend().count("GET", QStringLiteral("/api/v1/ml/models")), 2);
+        QCOMPARE(screen->tabPage()->currentIndex(), 0);
+    }
+
     void analyticsRefreshesAnEmptyDashboardOnly()
     {
         const QString summary = QStringLiteral("/api/v1/stats/dashboard");
