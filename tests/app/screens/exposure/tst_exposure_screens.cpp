@@ -2,6 +2,7 @@
 // what each tab shows for the provider's states (failures as failures, the checks that cannot run
 // here as unavailable), the Start Scan, removal and add-account flows, which profile links open, the
 // keyboard (Tab order, Enter, Escape back), and render checks in both themes.
+#include "core/preference_store.h"
 #include "presentation/kit/state_view.h"
 #include "presentation/kit/tint_button.h"
 #include "presentation/navigation/navigator.h"
@@ -16,6 +17,7 @@
 #include "screens/footprint/digital_footprint_screen.h"
 #include "screens/privacy/privacy_protection_screen.h"
 #include "screens/social_media/social_media_screen.h"
+#include "services/security/social_media_monitor_service.h"
 
 #include "support/await.h"
 #include "support/endpoint_fixture.h"
@@ -352,6 +354,24 @@ private Q_SLOTS:
         QVERIFY(checkedWhileScanning);
         QTest::keyClick(screen, Qt::Key_Escape); // the home route stays
         QCOMPARE(navigator->routeCount(), 1);
+    }
+
+    // Saved accounts that cannot be read are left alone, and the Accounts tab says that changes made now
+    // will not be kept, instead of showing an empty list as if nothing had been saved.
+    void unreadableSavedAccounts()
+    {
+        PreferenceStore::instance().setString(SocialMediaMonitorService::AccountsKey, QStringLiteral("[{"));
+        SocialMediaProvider provider;
+        auto *screen = new SocialMediaScreen(provider);
+        showHome(screen);
+        QTRY_VERIFY(provider.savesHeldBack());
+        showTab(screen, 1);
+        QTRY_VERIFY(named<StateView>(screen, QStringLiteral("accountsNotSaved")));
+        QCOMPARE(named<StateView>(screen, QStringLiteral("accountsNotSaved"))->viewStateText(),
+                 QStringLiteral("error"));
+        await(provider.addAccount(SocialPlatform::tiktok, QStringLiteral("ana")));
+        QCOMPARE(PreferenceStore::instance().getString(SocialMediaMonitorService::AccountsKey),
+                 QStringLiteral("[{"));
     }
 
     void trackerCatalogue()
