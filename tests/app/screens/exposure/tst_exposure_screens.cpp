@@ -519,6 +519,30 @@ private Q_SLOTS:
         kav::test::renderScreenShots(
             QStringLiteral("privacy-camera"), theme, [&] { return new PrivacyProtectionScreen(privacy); },
             {{QStringLiteral("Watch the on-screen indicators")}}, onTab(1));
+
+        // The failed and empty states: the backend refuses the catalogue and the username scan, and has
+        // no trackers.
+        env.backend().on("GET", BrokersPath,
+                         FakeResponse::json(QJsonObject{{"message", "Service unavailable"}}, 403));
+        env.backend().on("GET", TrackersPath, FakeResponse::json(QJsonObject{{"trackers", QJsonArray{}}}));
+        env.backend().on("POST", UsernamePath,
+                         FakeResponse::json(QJsonObject{{"message", "Too many scans"}}, 400));
+        env.clock().advance(std::chrono::hours(25)); // past the client's cache of the earlier answers
+        DigitalFootprintProvider failing;
+        kav::test::renderScreenShots(
+            QStringLiteral("footprint-brokers-error"), theme,
+            [&] { return new DigitalFootprintScreen(failing); },
+            {{QStringLiteral("Failed to load data brokers: Service unavailable")}, QStringLiteral("error")},
+            onTab(1));
+        PrivacyProvider none;
+        kav::test::renderScreenShots(QStringLiteral("privacy-trackers-empty"), theme,
+                                     [&] { return new PrivacyProtectionScreen(none); },
+                                     {{QStringLiteral("No Trackers in Catalogue")}, QStringLiteral("empty")});
+        SocialMediaProvider refused;
+        await(refused.scanUsername(QStringLiteral("jane")));
+        kav::test::renderScreenShots(QStringLiteral("social-username-error"), theme,
+                                     [&] { return new SocialMediaScreen(refused); },
+                                     {{QStringLiteral("Too many scans")}});
     }
 };
 
