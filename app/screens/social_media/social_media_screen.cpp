@@ -100,7 +100,7 @@ QLineEdit *usernameInput(const QString &objectName)
 QWidget *loadingView()
 {
     auto *view = new StateView;
-    view->showLoading();
+    view->showLoading(QStringLiteral("Loading your accounts..."));
     return view;
 }
 

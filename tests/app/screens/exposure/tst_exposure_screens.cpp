@@ -538,6 +538,16 @@ private Q_SLOTS:
         kav::test::renderScreenShots(QStringLiteral("privacy-trackers-empty"), theme,
                                      [&] { return new PrivacyProtectionScreen(none); },
                                      {{QStringLiteral("No Trackers in Catalogue")}, QStringLiteral("empty")});
+        // While the catalogue is on its way.
+        env.backend().on(
+            "GET", TrackersPath,
+            FakeResponse::json(QJsonObject{{"trackers", QJsonArray{}}}).after(std::chrono::seconds(30)));
+        env.clock().advance(std::chrono::hours(25));
+        PrivacyProvider waiting;
+        kav::test::renderScreenShots(
+            QStringLiteral("privacy-trackers-loading"), theme,
+            [&] { return new PrivacyProtectionScreen(waiting); },
+            {{QStringLiteral("Loading the tracker catalogue...")}, QStringLiteral("loading")});
         SocialMediaProvider refused;
         await(refused.scanUsername(QStringLiteral("jane")));
         kav::test::renderScreenShots(QStringLiteral("social-username-error"), theme,
