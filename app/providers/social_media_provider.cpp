@@ -22,6 +22,11 @@ SocialMediaProvider::~SocialMediaProvider()
     unsubscribe();
 }
 
+bool SocialMediaProvider::savesHeldBack() const
+{
+    return m_service->savesHeldBack();
+}
+
 void SocialMediaProvider::unsubscribe()
 {
     for (const QMetaObject::Connection &connection : std::as_const(m_subscriptions))

@@ -46,6 +46,9 @@ public:
     bool isScanning() const { return m_isScanning; }
     // No privacy audit source is connected, so no account has a privacy analysis.
     bool privacyAnalysisAvailable() const { return false; }
+    // The stored accounts could not be read, so they are left as they are and changes made now are
+    // kept only in memory (SocialMediaMonitorService::savesHeldBack).
+    bool savesHeldBack() const;
     // Whether the exposure check ran in the last monitoring result.
     bool exposureCheckRan() const { return m_lastResult && m_lastResult->exposureCheckRan; }
 

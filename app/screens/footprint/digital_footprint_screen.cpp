@@ -137,7 +137,7 @@ QWidget *detailLine(const QString &label, const QString &value)
 QWidget *loadingView()
 {
     auto *view = new StateView;
-    view->showLoading();
+    view->showLoading(QStringLiteral("Loading data brokers..."));
     return view;
 }
 

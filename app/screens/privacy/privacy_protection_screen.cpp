@@ -64,7 +64,7 @@ void PrivacyProtectionScreen::renderTrackers(Column &column)
     column.clear();
     if (m_provider.isLoading()) {
         auto *view = new StateView;
-        view->showLoading();
+        view->showLoading(QStringLiteral("Loading the tracker catalogue..."));
         column.add(view);
         return;
     }

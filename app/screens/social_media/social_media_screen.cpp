@@ -100,7 +100,7 @@ QLineEdit *usernameInput(const QString &objectName)
 QWidget *loadingView()
 {
     auto *view = new StateView;
-    view->showLoading();
+    view->showLoading(QStringLiteral("Loading your accounts..."));
     return view;
 }
 
@@ -324,6 +324,14 @@ void SocialMediaScreen::openProfile(const QString &url)
 void SocialMediaScreen::renderAccounts(Column &column)
 {
     column.clear();
+    if (m_provider.savesHeldBack()) {
+        auto *notice = new StateView;
+        notice->setObjectName(QStringLiteral("accountsNotSaved"));
+        notice->showError(
+            QStringLiteral("The saved accounts could not be read, so they are left as they are. Accounts "
+                           "added or removed now are kept only until Kavandor closes."));
+        column.add(notice);
+    }
     if (m_provider.accounts().isEmpty()) {
         auto *empty = new StateView;
         empty->showEmpty(QStringLiteral("user_circle"), QStringLiteral("No Accounts"),

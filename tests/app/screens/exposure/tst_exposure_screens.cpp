@@ -2,6 +2,7 @@
 // what each tab shows for the provider's states (failures as failures, the checks that cannot run
 // here as unavailable), the Start Scan, removal and add-account flows, which profile links open, the
 // keyboard (Tab order, Enter, Escape back), and render checks in both themes.
+#include "core/preference_store.h"
 #include "presentation/kit/state_view.h"
 #include "presentation/kit/tint_button.h"
 #include "presentation/navigation/navigator.h"
@@ -16,6 +17,7 @@
 #include "screens/footprint/digital_footprint_screen.h"
 #include "screens/privacy/privacy_protection_screen.h"
 #include "screens/social_media/social_media_screen.h"
+#include "services/security/social_media_monitor_service.h"
 
 #include "support/await.h"
 #include "support/endpoint_fixture.h"
@@ -354,6 +356,24 @@ private Q_SLOTS:
         QCOMPARE(navigator->routeCount(), 1);
     }
 
+    // Saved accounts that cannot be read are left alone, and the Accounts tab says that changes made now
+    // will not be kept, instead of showing an empty list as if nothing had been saved.
+    void unreadableSavedAccounts()
+    {
+        PreferenceStore::instance().setString(SocialMediaMonitorService::AccountsKey, QStringLiteral("[{"));
+        SocialMediaProvider provider;
+        auto *screen = new SocialMediaScreen(provider);
+        showHome(screen);
+        QTRY_VERIFY(provider.savesHeldBack());
+        showTab(screen, 1);
+        QTRY_VERIFY(named<StateView>(screen, QStringLiteral("accountsNotSaved")));
+        QCOMPARE(named<StateView>(screen, QStringLiteral("accountsNotSaved"))->viewStateText(),
+                 QStringLiteral("error"));
+        await(provider.addAccount(SocialPlatform::tiktok, QStringLiteral("ana")));
+        QCOMPARE(PreferenceStore::instance().getString(SocialMediaMonitorService::AccountsKey),
+                 QStringLiteral("[{"));
+    }
+
     void trackerCatalogue()
     {
         PrivacyProvider provider;
@@ -499,6 +519,40 @@ private Q_SLOTS:
         kav::test::renderScreenShots(
             QStringLiteral("privacy-camera"), theme, [&] { return new PrivacyProtectionScreen(privacy); },
             {{QStringLiteral("Watch the on-screen indicators")}}, onTab(1));
+
+        // The failed and empty states: the backend refuses the catalogue and the username scan, and has
+        // no trackers.
+        env.backend().on("GET", BrokersPath,
+                         FakeResponse::json(QJsonObject{{"message", "Service unavailable"}}, 403));
+        env.backend().on("GET", TrackersPath, FakeResponse::json(QJsonObject{{"trackers", QJsonArray{}}}));
+        env.backend().on("POST", UsernamePath,
+                         FakeResponse::json(QJsonObject{{"message", "Too many scans"}}, 400));
+        env.clock().advance(std::chrono::hours(25)); // past the client's cache of the earlier answers
+        DigitalFootprintProvider failing;
+        kav::test::renderScreenShots(
+            QStringLiteral("footprint-brokers-error"), theme,
+            [&] { return new DigitalFootprintScreen(failing); },
+            {{QStringLiteral("Failed to load data brokers: Service unavailable")}, QStringLiteral("error")},
+            onTab(1));
+        PrivacyProvider none;
+        kav::test::renderScreenShots(QStringLiteral("privacy-trackers-empty"), theme,
+                                     [&] { return new PrivacyProtectionScreen(none); },
+                                     {{QStringLiteral("No Trackers in Catalogue")}, QStringLiteral("empty")});
+        // While the catalogue is on its way.
+        env.backend().on(
+            "GET", TrackersPath,
+            FakeResponse::json(QJsonObject{{"trackers", QJsonArray{}}}).after(std::chrono::seconds(30)));
+        env.clock().advance(std::chrono::hours(25));
+        PrivacyProvider waiting;
+        kav::test::renderScreenShots(
+            QStringLiteral("privacy-trackers-loading"), theme,
+            [&] { return new PrivacyProtectionScreen(waiting); },
+            {{QStringLiteral("Loading the tracker catalogue...")}, QStringLiteral("loading")});
+        SocialMediaProvider refused;
+        await(refused.scanUsername(QStringLiteral("jane")));
+        kav::test::renderScreenShots(QStringLiteral("social-username-error"), theme,
+                                     [&] { return new SocialMediaScreen(refused); },
+                                     {{QStringLiteral("Too many scans")}});
     }
 };
 
