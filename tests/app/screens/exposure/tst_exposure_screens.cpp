@@ -283,8 +283,9 @@ private Q_SLOTS:
         QTest::keyClick(screen->usernameField(), Qt::Key_Return);
         QTRY_VERIFY(provider.usernameScanResult());
         QTRY_VERIFY(named<GlassCard>(screen, QStringLiteral("presence_b")));
+        // A card is found as soon as it is made; the texts count once they are shown.
+        QTRY_VERIFY(kav::app::textWithin(screen).contains(QStringLiteral("Found on 2 of 4 platforms")));
         const QString texts = kav::app::textWithin(screen);
-        QVERIFY(texts.contains(QStringLiteral("Found on 2 of 4 platforms")));
         QVERIFY(texts.contains(QStringLiteral("@jane · 1 couldn't be checked")));
         QCOMPARE(named<GlassCard>(screen, QStringLiteral("presence_b"))->focusPolicy() & Qt::TabFocus,
                  Qt::TabFocus);
