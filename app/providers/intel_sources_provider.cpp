@@ -46,6 +46,9 @@ QCoro::Task<> IntelSourcesProvider::loadSources()
 
 QCoro::Task<> IntelSourcesProvider::toggleSource(QString slug, bool enabled)
 {
+    // Without a slug the request would go to the list of sources itself.
+    if (slug.isEmpty())
+        throw std::invalid_argument("the source has no slug");
     QPointer<IntelSourcesProvider> self(this);
     m_toggling.insert(slug);
     Q_EMIT changed();

@@ -20,7 +20,8 @@ public:
     // sources: " and its text and keeps the sources held; it never escapes.
     QCoro::Task<> loadSources();
     // Switches the sources of `slug` on or off; the answer's record replaces the first source with
-    // that slug. A failure throws, after the spinner of the slug is gone.
+    // that slug. A failure throws, after the spinner of the slug is gone; a source without a slug is
+    // refused without a request.
     QCoro::Task<> toggleSource(QString slug, bool enabled);
     // Sends the form's entries (checked first: an invalid entry throws std::invalid_argument with
     // the problem's text) and answers the created source.

@@ -228,6 +228,12 @@ private Q_SLOTS:
         QVERIFY(!provider.isToggling(QStringLiteral("b")));
         QCOMPARE(provider.sources().at(1).status, QStringLiteral("disabled"));
 
+        // A source without a slug is not switched through the list's own path.
+        const qsizetype before = m_env.backend().requests().size();
+        QCOMPARE(kav::test::messageOf(kav::test::failureOf(provider.toggleSource(QString(), true))),
+                 QStringLiteral("the source has no slug"));
+        QCOMPARE(m_env.backend().requests().size(), before);
+
         m_env.backend().on("POST", "/api/v1/sources", FakeResponse::json(QJsonObject{{"slug", "my-feed"}}));
         const IntelSource created =
             await(provider.createSource({QStringLiteral(" Mine "), QStringLiteral("My-Feed"),
