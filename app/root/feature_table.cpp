@@ -22,7 +22,6 @@
 #include "providers/sms_provider.h"
 #include "providers/social_media_provider.h"
 #include "providers/supply_chain_provider.h"
-#include "providers/threat_graph_lists.h"
 #include "providers/threat_hunting_provider.h"
 #include "providers/url_provider.h"
 #include "screens/actors/threat_actors_screen.h"
@@ -111,7 +110,7 @@ FeatureTap tap(TapPlace place, const char *name, ScreenFactory screen)
 // 120 RogueAPProvider, 130 DesktopSecurityProvider, 140 HostFirewallProvider, 150 CodeSigningProvider,
 // 160 DashboardProvider, 170 ForensicsProvider, 180 ScamDetectionProvider, 183 ThreatHuntingProvider,
 // 185 DigitalFootprintProvider, 186 SocialMediaProvider, 187 PrivacyProvider, 191 DarkWebProvider,
-// 193 IdentityProtectionProvider, 235 MitreProvider, 237 ThreatGraphLists, 240 EnterprisePolicyProvider.
+// 193 IdentityProtectionProvider, 235 MitreProvider, 240 EnterprisePolicyProvider.
 // The holders of the features still to come (account, anti-theft and app lock) take their places in this
 // order as they join.
 FeatureTable buildTable()
@@ -247,8 +246,7 @@ FeatureTable buildTable()
         // lists live here so that they outlast the graph page.
         {
             .id = QStringLiteral("intelligence"),
-            .providers = {holder<MitreProvider>(235, R::construct<MitreProvider>()),
-                          holder<ThreatGraphLists>(237, R::construct<ThreatGraphLists>())},
+            .providers = {holder<MitreProvider>(235, R::construct<MitreProvider>())},
             .drawer = {entry(S::intelligence, 10, "Intelligence Core", "Threat intel browsing & IOC check",
                              "structure", [] { return new IntelligenceCoreScreen; }),
                        entry(S::intelligence, 20, "MITRE ATT&CK", "Threat framework mapping", "widget_4",

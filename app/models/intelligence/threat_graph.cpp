@@ -302,6 +302,17 @@ bool GraphModel::sync(const QJsonArray &nodes, const QJsonArray &relations)
     return true;
 }
 
+bool GraphModel::syncObjects(const QList<QJsonObject> &nodes, const QList<QJsonObject> &relations)
+{
+    const auto array = [](const QList<QJsonObject> &objects) {
+        QJsonArray out;
+        for (const QJsonObject &object : objects)
+            out.append(object);
+        return out;
+    };
+    return sync(array(nodes), array(relations));
+}
+
 const GraphNode *GraphModel::nodeById(const QString &id) const
 {
     for (const GraphNode &node : m_nodes)

@@ -81,6 +81,8 @@ public:
 
     // Takes the lists when their key differs from the last one; true when the model changed.
     bool sync(const QJsonArray &nodes, const QJsonArray &relations);
+    // The same over lists of objects, as the hunting provider keeps them.
+    bool syncObjects(const QList<QJsonObject> &nodes, const QList<QJsonObject> &relations);
 
     const QList<GraphNode> &nodes() const { return m_nodes; } // most relations first
     const QList<GraphRelation> &relations() const { return m_relations; }

@@ -9,7 +9,7 @@
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/kit.h"
 #include "providers/provider_registry.h"
-#include "providers/threat_graph_lists.h"
+#include "providers/threat_hunting_provider.h"
 #include "screens/intelligence/intel_parts.h"
 #include "widgets/registry_bound_page.h"
 
@@ -31,7 +31,7 @@ QString relationsText(int count)
 
 } // namespace
 
-ThreatGraphScreen::ThreatGraphScreen(ThreatGraphLists &lists, QWidget *parent)
+ThreatGraphScreen::ThreatGraphScreen(ThreatHuntingProvider &lists, QWidget *parent)
     : FeatureScreen(QStringLiteral("ThreatGraphScreen"), parent), m_lists(lists)
 {
     GlassPage::Params params;
@@ -53,19 +53,19 @@ QWidget *ThreatGraphScreen::createPage()
 {
     return new RegistryBoundPage(QStringLiteral("ThreatGraphScreen"),
                                  [](ProviderRegistry &registry) -> QWidget * {
-                                     return new ThreatGraphScreen(registry.get<ThreatGraphLists>());
+                                     return new ThreatGraphScreen(registry.get<ThreatHuntingProvider>());
                                  });
 }
 
 void ThreatGraphScreen::reload()
 {
     if (!m_lists.isLoadingGraph())
-        startDetached(m_lists.loadGraphData(), "ThreatGraphLists.loadGraphData");
+        startDetached(m_lists.loadGraphData(), "ThreatHuntingProvider.loadGraphData");
 }
 
 void ThreatGraphScreen::render()
 {
-    m_model.sync(m_lists.graphNodes(), m_lists.graphRelations());
+    m_model.syncObjects(m_lists.graphNodes(), m_lists.graphRelations());
     Column &page = body();
     page.clear();
     m_graph = nullptr;

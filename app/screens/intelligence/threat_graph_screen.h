@@ -10,12 +10,12 @@
 namespace kav::app {
 
 class GraphView;
-class ThreatGraphLists;
+class ThreatHuntingProvider;
 
 class ThreatGraphScreen : public FeatureScreen {
     Q_OBJECT
 public:
-    explicit ThreatGraphScreen(ThreatGraphLists &lists, QWidget *parent = nullptr);
+    explicit ThreatGraphScreen(ThreatHuntingProvider &lists, QWidget *parent = nullptr);
     // The page for the drawer: the screen over the root's graph lists, built once it is shown.
     static QWidget *createPage();
 
@@ -33,7 +33,7 @@ private:
     QWidget *graphPanel();
     QWidget *entityCard(const threatgraph::GraphNode &node);
 
-    ThreatGraphLists &m_lists;
+    ThreatHuntingProvider &m_lists;
     threatgraph::GraphModel m_model;
     GraphView *m_graph = nullptr;
 };

@@ -156,7 +156,6 @@ private Q_SLOTS:
                                      "DarkWebProvider",
                                      "IdentityProtectionProvider",
                                      "MitreProvider",
-                                     "ThreatGraphLists",
                                      "EnterprisePolicyProvider"}));
         QCOMPARE(registry.eagerTypeNames(), QStringList{});
         QVERIFY(registry.createdTypeNames().isEmpty()); // registering creates nothing

@@ -12,7 +12,7 @@
 #include "providers/intel_sources_provider.h"
 #include "providers/intelligence_core_provider.h"
 #include "providers/mitre_provider.h"
-#include "providers/threat_graph_lists.h"
+#include "providers/threat_hunting_provider.h"
 #include "screens/intelligence/correlation_screen.h"
 #include "screens/intelligence/intelligence_core_screen.h"
 #include "screens/intelligence/intelligence_sources_screen.h"
@@ -65,7 +65,7 @@ private Q_SLOTS:
     {
         m_env.setUp();
         kav::test::serveSampleRoutes(m_env.backend(), m_samples);
-        m_lists = std::make_unique<ThreatGraphLists>();
+        m_lists = std::make_unique<ThreatHuntingProvider>();
     }
     void cleanup()
     {
@@ -315,7 +315,7 @@ private:
     // Open routes, and data generated for the fixture's clock.
     kav::devbackend::SampleBackend m_samples{
         {.requireToken = false, .reference = QDateTime(QDate(2026, 1, 1), QTime(12, 0))}};
-    std::unique_ptr<ThreatGraphLists> m_lists;
+    std::unique_ptr<ThreatHuntingProvider> m_lists;
 };
 
 QTEST_MAIN(TestIntelligenceScreens)
