@@ -244,6 +244,7 @@ private Q_SLOTS:
         m_fixture.setUp();
         kav::devbackend::SampleBackendOptions options;
         options.requireToken = false;
+        options.reference = m_fixture.clock().now().toUTC(); // the generated times lie before the clock's now
         m_samples = std::make_unique<kav::devbackend::SampleBackend>(options);
         kav::test::serveSampleRoutes(m_fixture.backend(), *m_samples);
         m_policies = std::make_unique<EnterprisePolicyProvider>();
