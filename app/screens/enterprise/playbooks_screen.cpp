@@ -192,8 +192,7 @@ void PlaybooksScreen::showPlaybook(const Playbook &playbook)
         text(QStringLiteral("Steps"), TextRole::title)};
     for (qsizetype i = 0; i < playbook.steps.size(); ++i) {
         const PlaybookStep &step = playbook.steps.at(i);
-        items << card(row(Gap::md, {iconTile(QString(), AppColors::accentPill(), IconSize::small),
-                                    text(QString::number(i + 1), TextRole::strong, Ink::accent),
+        items << card(row(Gap::md, {badge(QString::number(i + 1), AppColors::accentInk()),
                                     fill(console::titleBlock(step.name, step.action, 2)),
                                     icon(actionIcon(step.action), IconSize::medium, Ink::muted)}),
                       Gap::md);

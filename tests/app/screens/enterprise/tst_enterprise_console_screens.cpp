@@ -350,6 +350,11 @@ private Q_SLOTS:
         QTRY_VERIFY2(textWithin(shown.navigator->topRouteWidget()).contains(detail),
                      qPrintable(shown.navigator->topRouteName() + u' ' +
                                 textWithin(shown.navigator->topRouteWidget())));
+        QTest::qWait(400); // the sheet's slide
+        kav::test::saveScreenShot(shown.navigator->grab().toImage(),
+                                  QStringLiteral("enterprise-sheet-") +
+                                      QString::fromLatin1(QTest::currentDataTag()),
+                                  AppColors::uiBrightness());
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : shown.navigator.get(),
                         Qt::Key_Escape);
         QTRY_COMPARE(shown.navigator->routeCount(), routes);
