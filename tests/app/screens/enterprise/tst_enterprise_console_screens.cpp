@@ -22,6 +22,7 @@
 #include "screens/enterprise/webhooks_screen.h"
 
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QTest>
 
 #include <functional>
@@ -361,6 +362,23 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : shown.screen,
                         Qt::Key_Escape);
         QTRY_COMPARE(shown.navigator->routeCount(), routes - 1);
+    }
+
+    // The search narrows both lists of the Playbooks page to the playbooks it names.
+    void playbookSearchNarrowsTheLists()
+    {
+        Shown shown = show(Page::playbooks);
+        auto *screen = static_cast<PlaybooksScreen *>(shown.screen);
+        QTRY_VERIFY(!screen->provider().playbooks().isEmpty());
+        QTRY_VERIFY(textWithin(screen).contains(QStringLiteral("Block domain")));
+        screen->tabPage()->toggleSearch();
+        QTest::keyClicks(screen->tabPage()->searchField(), QStringLiteral("isolate"));
+        QTRY_VERIFY(!textWithin(screen).contains(QStringLiteral("Block domain")));
+        QTRY_VERIFY2(textWithin(screen).contains(QStringLiteral("Isolate host")),
+                     qPrintable(textWithin(screen)));
+        screen->tabPage()->animateToTab(1);
+        QTRY_VERIFY(textWithin(screen).contains(QStringLiteral("2/2 steps")));
+        QVERIFY(!textWithin(screen).contains(QStringLiteral("1/4 steps")));
     }
 
     // Run Now, Delete and Disconnect ask first: nothing is sent while the confirmation is open or
