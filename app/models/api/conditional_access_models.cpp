@@ -1,7 +1,10 @@
 #include "models/api/conditional_access_models.h"
 
+#include "core/iso_date_time.h"
 #include "models/api/enterprise_fields.h"
 #include "models/api/json_reader.h"
+
+#include <QJsonArray>
 
 #include <algorithm>
 
@@ -40,6 +43,34 @@ void addJoined(QStringList &lines, const char *label, const QStringList &items)
         lines.append(QString::fromLatin1(label) + items.join(QStringLiteral(", ")));
 }
 
+void put(QJsonObject &json, const char *key, const std::optional<QString> &value)
+{
+    if (value)
+        json.insert(QString::fromLatin1(key), *value);
+}
+
+void put(QJsonObject &json, const char *key, const std::optional<int> &value)
+{
+    if (value)
+        json.insert(QString::fromLatin1(key), *value);
+}
+
+void put(QJsonObject &json, const char *key, bool value)
+{
+    json.insert(QString::fromLatin1(key), value);
+}
+
+void put(QJsonObject &json, const char *key, const QStringList &value)
+{
+    json.insert(QString::fromLatin1(key), QJsonArray::fromStringList(value));
+}
+
+void put(QJsonObject &json, const char *key, const std::optional<QDateTime> &value)
+{
+    if (value)
+        json.insert(QString::fromLatin1(key), toIsoStringWithOffset(*value));
+}
+
 } // namespace
 
 PolicyConditions PolicyConditions::fromJson(const QJsonObject &json)
@@ -60,6 +91,26 @@ PolicyConditions PolicyConditions::fromJson(const QJsonObject &json)
     c.allowedNetworks = list(json, QStringLiteral("allowed_networks"));
     c.blockedNetworks = list(json, QStringLiteral("blocked_networks"));
     return c;
+}
+
+QJsonObject PolicyConditions::toJson() const
+{
+    QJsonObject json;
+    put(json, "min_trust_level", minTrustLevel);
+    put(json, "min_posture_score", minPostureScore);
+    put(json, "require_compliance", requireCompliance);
+    put(json, "require_managed", requireManaged);
+    put(json, "require_vpn", requireVpn);
+    put(json, "require_secure_network", requireSecureNetwork);
+    put(json, "block_on_active_threats", blockOnActiveThreats);
+    put(json, "max_risk_level", maxRiskLevel);
+    put(json, "allowed_platforms", allowedPlatforms);
+    put(json, "blocked_platforms", blockedPlatforms);
+    put(json, "allowed_countries", allowedCountries);
+    put(json, "blocked_countries", blockedCountries);
+    put(json, "allowed_networks", allowedNetworks);
+    put(json, "blocked_networks", blockedNetworks);
+    return json;
 }
 
 QStringList PolicyConditions::summary() const
@@ -102,6 +153,18 @@ PolicyGrantControls PolicyGrantControls::fromJson(const QJsonObject &json)
     return g;
 }
 
+QJsonObject PolicyGrantControls::toJson() const
+{
+    QJsonObject json;
+    put(json, "operator", op);
+    put(json, "require_mfa", requireMfa);
+    put(json, "require_approved_app", requireApprovedApp);
+    put(json, "require_password_change", requirePasswordChange);
+    put(json, "terms_of_use", termsOfUse);
+    put(json, "custom_controls", customControls);
+    return json;
+}
+
 QStringList PolicyGrantControls::summary() const
 {
     QStringList lines;
@@ -137,6 +200,27 @@ ConditionalAccessPolicy ConditionalAccessPolicy::fromJson(const QJsonObject &jso
     p.createdAt = time(json, QStringLiteral("created_at"));
     p.updatedAt = time(json, QStringLiteral("updated_at"));
     return p;
+}
+
+QJsonObject ConditionalAccessPolicy::toJson() const
+{
+    QJsonObject json;
+    put(json, "id", id);
+    json.insert(QStringLiteral("name"), name);
+    json.insert(QStringLiteral("description"), description);
+    put(json, "enabled", enabled);
+    put(json, "priority", priority);
+    json.insert(QStringLiteral("conditions"), conditions.toJson());
+    json.insert(QStringLiteral("grant_controls"), grantControls.toJson());
+    put(json, "include_users", includeUsers);
+    put(json, "exclude_users", excludeUsers);
+    put(json, "include_groups", includeGroups);
+    put(json, "exclude_groups", excludeGroups);
+    put(json, "include_apps", includeApps);
+    put(json, "exclude_apps", excludeApps);
+    put(json, "created_at", createdAt);
+    put(json, "updated_at", updatedAt);
+    return json;
 }
 
 bool ConditionalAccessPolicy::appliesToAll() const

@@ -33,6 +33,8 @@ struct PolicyConditions {
     QStringList blockedNetworks;
 
     static PolicyConditions fromJson(const QJsonObject &json);
+    // The wire form that reads back to the same record (absent fields left out).
+    QJsonObject toJson() const;
     // One plain sentence per condition that is set, in a fixed order.
     QStringList summary() const;
     bool operator==(const PolicyConditions &) const = default;
@@ -47,6 +49,7 @@ struct PolicyGrantControls {
     QStringList customControls;
 
     static PolicyGrantControls fromJson(const QJsonObject &json);
+    QJsonObject toJson() const;
     QStringList summary() const;
     bool operator==(const PolicyGrantControls &) const = default;
 };
@@ -69,6 +72,7 @@ struct ConditionalAccessPolicy {
     std::optional<QDateTime> updatedAt;
 
     static ConditionalAccessPolicy fromJson(const QJsonObject &json);
+    QJsonObject toJson() const;
     // No include list names anyone: the policy covers everybody (exclusions play no part).
     bool appliesToAll() const;
     // The number of condition and grant lines.

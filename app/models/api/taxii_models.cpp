@@ -129,4 +129,31 @@ QList<StixObject> StixObject::listFromJson(const JsonListWithNumbers &list)
         list, [](const QJsonObject &json, const JsonNumberTypes &) { return fromJson(json); });
 }
 
+StixObjectsPage StixObjectsPage::fromAnswer(const std::optional<QJsonValue> &body, const QByteArray &text)
+{
+    StixObjectsPage page;
+    if (!body)
+        return page;
+    const JsonNumberTypes numbers = JsonNumberTypes::scan(text);
+    if (body->isArray()) {
+        page.objects.items = body->toArray();
+        page.objects.numbers = numbers;
+        return page;
+    }
+    if (!body->isObject())
+        return page;
+    const QJsonObject envelope = body->toObject();
+    const QString key = QStringLiteral("objects");
+    if (const QJsonValue value = envelope.value(key); value.isArray()) {
+        page.objects.items = value.toArray();
+        page.objects.numbers = numbers.member(key);
+    }
+    const QJsonValue more = envelope.value(QStringLiteral("more"));
+    const QJsonValue next = envelope.value(QStringLiteral("next"));
+    page.more = more.isBool() && more.toBool();
+    if (next.isString() && !next.toString().isEmpty())
+        page.next = next.toString();
+    return page;
+}
+
 } // namespace kav::app

@@ -9,8 +9,10 @@
 // is missing or null; a date must be a text, and a missing or unparsable one gives the clock's now.
 #include "models/api/json_number_types.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -71,6 +73,10 @@ struct StixObjectsPage {
     JsonListWithNumbers objects;
     bool more = false;
     std::optional<QString> next;
+
+    // The page of an answer body (nothing: an empty page) and its text: a bare array is the objects
+    // alone; an envelope gives its "objects" array (none when it is not an array) and its paging.
+    static StixObjectsPage fromAnswer(const std::optional<QJsonValue> &body, const QByteArray &text);
 };
 
 } // namespace kav::app

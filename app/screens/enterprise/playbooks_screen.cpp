@@ -60,10 +60,11 @@ PlaybooksScreen::PlaybooksScreen(QWidget *parent)
         QStringLiteral("refresh"), QStringLiteral("Refresh"), [this] { reload(); }, IconSize::medium);
     refreshButton->setObjectName(QStringLiteral("refreshPlaybooks"));
     options.actions = {create, refreshButton};
+    options.searchHint = QStringLiteral("Search playbooks...");
     setUpTabs(QStringLiteral("Playbooks"),
               {{QStringLiteral("Playbooks"), QStringLiteral("file")},
                {QStringLiteral("Executions"), QStringLiteral("chart")}},
-              false, std::move(options));
+              true, std::move(options));
     watch(*m_provider);
     connect(
         m_provider, &PlaybooksProvider::notice, this,
@@ -113,7 +114,12 @@ void PlaybooksScreen::renderPlaybooks(Column &column)
     column.add(statRow({{QStringLiteral("Active"), QString::number(m_provider->activeCount())},
                         {QStringLiteral("Executions"), QString::number(m_provider->executions().size())}}));
     QPointer<PlaybooksScreen> self(this);
+    const QString query = searchText().trimmed();
     for (const Playbook &playbook : m_provider->playbooks()) {
+        if (!query.isEmpty() && !playbook.name.contains(query, Qt::CaseInsensitive) &&
+            !playbook.description.contains(query, Qt::CaseInsensitive) &&
+            !playbook.trigger.contains(query, Qt::CaseInsensitive))
+            continue;
         auto *toggle = new SettingsSwitch;
         toggle->setChecked(playbook.isEnabled);
         toggle->setEnabled(!playbook.id.isEmpty());
@@ -157,7 +163,10 @@ void PlaybooksScreen::renderExecutions(Column &column)
         return;
     }
     const QDateTime now = Clock::instance().now();
+    const QString query = searchText().trimmed();
     for (const PlaybookExecution &run : m_provider->executions()) {
+        if (!query.isEmpty() && !run.playbookName.contains(query, Qt::CaseInsensitive))
+            continue;
         const StatusLook look = statusLook(run.status);
         column.add(card(
             kav::app::column(
@@ -192,8 +201,7 @@ void PlaybooksScreen::showPlaybook(const Playbook &playbook)
         text(QStringLiteral("Steps"), TextRole::title)};
     for (qsizetype i = 0; i < playbook.steps.size(); ++i) {
         const PlaybookStep &step = playbook.steps.at(i);
-        items << card(row(Gap::md, {iconTile(QString(), AppColors::accentPill(), IconSize::small),
-                                    text(QString::number(i + 1), TextRole::strong, Ink::accent),
+        items << card(row(Gap::md, {badge(QString::number(i + 1), AppColors::accentInk()),
                                     fill(console::titleBlock(step.name, step.action, 2)),
                                     icon(actionIcon(step.action), IconSize::medium, Ink::muted)}),
                       Gap::md);

@@ -1,6 +1,7 @@
 #pragma once
 // The Playbooks page: the response playbooks configured on the server and their runs; a playbook is
-// switched on or off from its card and run by hand from its sheet, after a confirmation. Its state
+// switched on or off from its card and run by hand from its sheet, after a confirmation; the search
+// narrows both lists to the playbooks whose name, description or trigger holds it. Its state
 // lives in a PlaybooksProvider of its own, dropped when the page closes.
 #include "presentation/kit/feature_screen.h"
 

@@ -162,28 +162,7 @@ QCoro::Task<StixObjectsPage> EnterpriseEndpoints::taxiiPage(ApiRequest request)
     } catch (const HttpFailure &failure) {
         throw ApiError::fromClientError(failure);
     }
-    StixObjectsPage page;
-    if (!response.body)
-        co_return page;
-    const JsonNumberTypes numbers = JsonNumberTypes::scan(response.rawBody);
-    if (response.body->isArray()) {
-        page.objects.items = response.body->toArray();
-        page.objects.numbers = numbers;
-        co_return page;
-    }
-    if (!response.body->isObject())
-        co_return page;
-    const QJsonObject envelope = response.body->toObject();
-    const QString key = QStringLiteral("objects");
-    if (const QJsonValue value = envelope.value(key); value.isArray()) {
-        page.objects.items = value.toArray();
-        page.objects.numbers = numbers.member(key);
-    }
-    const QJsonValue more = envelope.value(QStringLiteral("more"));
-    const QJsonValue next = envelope.value(QStringLiteral("next"));
-    page.more = more.isBool() && more.toBool();
-    if (next.isString() && !next.toString().isEmpty())
-        page.next = next.toString();
+    StixObjectsPage page = StixObjectsPage::fromAnswer(response.body, response.rawBody);
     co_return page;
 }
 

@@ -22,6 +22,7 @@
 #include "screens/enterprise/webhooks_screen.h"
 
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QTest>
 
 #include <functional>
@@ -244,6 +245,7 @@ private Q_SLOTS:
         m_fixture.setUp();
         kav::devbackend::SampleBackendOptions options;
         options.requireToken = false;
+        options.reference = m_fixture.clock().now().toUTC(); // the generated times lie before the clock's now
         m_samples = std::make_unique<kav::devbackend::SampleBackend>(options);
         kav::test::serveSampleRoutes(m_fixture.backend(), *m_samples);
         m_policies = std::make_unique<EnterprisePolicyProvider>();
@@ -349,12 +351,34 @@ private Q_SLOTS:
         QTRY_VERIFY2(textWithin(shown.navigator->topRouteWidget()).contains(detail),
                      qPrintable(shown.navigator->topRouteName() + u' ' +
                                 textWithin(shown.navigator->topRouteWidget())));
+        QTest::qWait(400); // the sheet's slide
+        kav::test::saveScreenShot(shown.navigator->grab().toImage(),
+                                  QStringLiteral("enterprise-sheet-") +
+                                      QString::fromLatin1(QTest::currentDataTag()),
+                                  AppColors::uiBrightness());
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : shown.navigator.get(),
                         Qt::Key_Escape);
         QTRY_COMPARE(shown.navigator->routeCount(), routes);
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : shown.screen,
                         Qt::Key_Escape);
         QTRY_COMPARE(shown.navigator->routeCount(), routes - 1);
+    }
+
+    // The search narrows both lists of the Playbooks page to the playbooks it names.
+    void playbookSearchNarrowsTheLists()
+    {
+        Shown shown = show(Page::playbooks);
+        auto *screen = static_cast<PlaybooksScreen *>(shown.screen);
+        QTRY_VERIFY(!screen->provider().playbooks().isEmpty());
+        QTRY_VERIFY(textWithin(screen).contains(QStringLiteral("Block domain")));
+        screen->tabPage()->toggleSearch();
+        QTest::keyClicks(screen->tabPage()->searchField(), QStringLiteral("isolate"));
+        QTRY_VERIFY(!textWithin(screen).contains(QStringLiteral("Block domain")));
+        QTRY_VERIFY2(textWithin(screen).contains(QStringLiteral("Isolate host")),
+                     qPrintable(textWithin(screen)));
+        screen->tabPage()->animateToTab(1);
+        QTRY_VERIFY(textWithin(screen).contains(QStringLiteral("2/2 steps")));
+        QVERIFY(!textWithin(screen).contains(QStringLiteral("1/4 steps")));
     }
 
     // Run Now, Delete and Disconnect ask first: nothing is sent while the confirmation is open or

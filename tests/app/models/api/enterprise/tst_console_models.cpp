@@ -5,6 +5,7 @@
 #include "models/api/conditional_access_models.h"
 #include "models/api/json_reader.h"
 #include "models/api/secops_models.h"
+#include "providers/taxii_provider.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -360,6 +361,34 @@ private slots:
         QFETCH(QJsonValue, value);
         QFETCH(quint32, colour);
         QCOMPARE(quint32(Integration::parseColor(value)), colour);
+    }
+
+    // A STIX date in the zone its text named: UTC for "Z" or an offset (whatever this machine's zone),
+    // the local date for a text without one; unknown for text that is no time.
+    void stixDates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("utc late evening") << "2024-03-05T23:30:00Z"
+                                          << "5/3/2024";
+        QTest::newRow("offset ahead") << "2024-03-06T01:30:00+05:00"
+                                      << "5/3/2024";
+        QTest::newRow("offset behind") << "2024-03-05T20:30:00-05:00"
+                                       << "6/3/2024";
+        QTest::newRow("no zone") << "2024-03-05T23:30:00"
+                                 << "5/3/2024";
+        QTest::newRow("fraction") << "2024-03-05T10:00:00.123456Z"
+                                  << "5/3/2024";
+        QTest::newRow("not a time") << "yesterday"
+                                    << "Unknown";
+        QTest::newRow("month 13") << "2024-13-05T10:00:00Z"
+                                  << "Unknown";
+    }
+    void stixDates()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, date);
+        QCOMPARE(taxii::dateText(parseIsoTime(text)), date);
     }
 
     void integrations()
