@@ -4,6 +4,7 @@
 #include "providers/code_signing_provider.h"
 #include "providers/dashboard_provider.h"
 #include "providers/desktop_security_provider.h"
+#include "providers/device_security_provider.h"
 #include "providers/executive_protection_provider.h"
 #include "providers/forensics_provider.h"
 #include "providers/host_firewall_provider.h"
@@ -20,6 +21,7 @@
 #include "screens/desktop/desktop_permissions_screen.h"
 #include "screens/desktop/desktop_scanner_settings_screen.h"
 #include "screens/desktop/desktop_security_screen.h"
+#include "screens/device_security/device_security_screen.h"
 #include "screens/enterprise/executive_protection_screen.h"
 #include "screens/home/feature_drawer_entries.h"
 #include "screens/home/home_scan_flow.h"
@@ -233,9 +235,17 @@ FeatureTable buildTable()
                     planned(S::identityPrivacy, 20, "Social Media", "Account security monitoring", "share"),
                     planned(S::identityPrivacy, 30, "Privacy Protection", "Permission & tracker audit",
                             "shield_keyhole")}},
+        // Created eagerly and initialised at once: it registers the device and starts the anti-theft
+        // agent and push handling; its screen only refreshes it. Key 155: after the desktop holders,
+        // before the dashboard.
         {.id = QStringLiteral("antiTheft"),
-         .drawer = {planned(S::security, 60, "Device Security", "Anti-theft, SIM & OS protection",
-                            "smartphone")}},
+         .providers = {holder<DeviceSecurityProvider>(
+             155,
+             R::constructThenStart<DeviceSecurityProvider>(&DeviceSecurityProvider::init,
+                                                           "DeviceSecurityProvider.init"),
+             true)},
+         .drawer = {entry(S::security, 60, "Device Security", "Anti-theft, SIM & OS protection", "smartphone",
+                          [] { return DeviceSecurityScreen::createPage(); })}},
         {.id = QStringLiteral("threatHunting"),
          .drawer = {planned(S::intelligence, 30, "Threat Hunting", "Proactive threat detection",
                             "magnifer_bug")}},

@@ -136,8 +136,9 @@ private Q_SLOTS:
                                      "LastScanVerdictController", "ExecutiveProtectionProvider",
                                      "SupplyChainProvider", "NetworkFirewallProvider", "RogueAPProvider",
                                      "DesktopSecurityProvider", "HostFirewallProvider", "CodeSigningProvider",
-                                     "DashboardProvider", "ForensicsProvider", "ScamDetectionProvider"}));
-        QCOMPARE(registry.eagerTypeNames(), QStringList{});
+                                     "DeviceSecurityProvider", "DashboardProvider", "ForensicsProvider",
+                                     "ScamDetectionProvider"}));
+        QCOMPARE(registry.eagerTypeNames(), QStringList{QStringLiteral("kav::app::DeviceSecurityProvider")});
         QVERIFY(registry.createdTypeNames().isEmpty()); // registering creates nothing
     }
 
