@@ -306,6 +306,19 @@ private Q_SLOTS:
         QTest::keyClick(unlock, Qt::Key_Space);
         QTRY_COMPARE(gate.face(), AppLockGate::Face::child);
         QVERIFY(!lock.isLocked());
+
+        // Hidden for less than the time-out: the pages stay; for the whole time-out: locked again.
+        m_env.prefs().setInt(QStringLiteral("priv_lock_timeout"), 5);
+        auth.answer(QStringLiteral("authenticate"), false);
+        gate.applicationHidden();
+        m_env.clock().advance(std::chrono::minutes(4));
+        gate.applicationResumed();
+        QTest::qWait(50);
+        QCOMPARE(gate.face(), AppLockGate::Face::child);
+        gate.applicationHidden();
+        m_env.clock().advance(std::chrono::minutes(5));
+        gate.applicationResumed();
+        QTRY_COMPARE(gate.face(), AppLockGate::Face::lockScreen);
     }
 };
 
