@@ -110,8 +110,19 @@ QCoro::Task<> DeviceSecurityProvider::init()
 
 QCoro::Task<> DeviceSecurityProvider::registerDevice()
 {
-    const QJsonObject answer = co_await api().registerDevice({});
-    const QString deviceId = RemoteCommand::idText(answer.value(QStringLiteral("device_id")));
+    // The client registers this device at start when it holds no id; once it holds one, a second
+    // registration would only replace the credentials it just received.
+    co_await api().registrationSettled();
+    QString deviceId;
+    try {
+        deviceId = api().requiredDeviceId();
+    } catch (const ApiError &) {
+        deviceId.clear();
+    }
+    if (deviceId.isEmpty()) {
+        const QJsonObject answer = co_await api().registerDevice({});
+        deviceId = RemoteCommand::idText(answer.value(QStringLiteral("device_id")));
+    }
     if (deviceId.isEmpty()) {
         m_error = QStringLiteral("Device registration failed: backend returned no device_id. Anti-theft "
                                  "features are unavailable.");

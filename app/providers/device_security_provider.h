@@ -32,7 +32,8 @@ public:
     explicit DeviceSecurityProvider(DeviceAgent *agent = nullptr, QObject *parent = nullptr);
     ~DeviceSecurityProvider() override;
 
-    // First call: registration, first load, agent start and push start; later calls only refresh. A
+    // First call: registration (the client's device id when it holds one), first load, agent start
+    // and push start; later calls only refresh. A
     // call while the first one runs returns at once (that one loads everything).
     QCoro::Task<> init();
     QCoro::Task<> refreshAll();

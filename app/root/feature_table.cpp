@@ -5,6 +5,7 @@
 #include "providers/darkweb_provider.h"
 #include "providers/dashboard_provider.h"
 #include "providers/desktop_security_provider.h"
+#include "providers/device_security_provider.h"
 #include "providers/digital_footprint_provider.h"
 #include "providers/enterprise_policy_provider.h"
 #include "providers/executive_protection_provider.h"
@@ -32,6 +33,7 @@
 #include "screens/desktop/desktop_permissions_screen.h"
 #include "screens/desktop/desktop_scanner_settings_screen.h"
 #include "screens/desktop/desktop_security_screen.h"
+#include "screens/device_security/device_security_screen.h"
 #include "screens/enterprise/compliance_reporting_screen.h"
 #include "screens/enterprise/enterprise_overview_screen.h"
 #include "screens/enterprise/enterprise_policy_screen.h"
@@ -108,11 +110,10 @@ FeatureTap tap(TapPlace place, const char *name, ScreenFactory screen)
 // 50 NetworkProvider, 60 SettingsProvider, 70 ProtectionStreakController, 80 LastScanVerdictController,
 // 90 ExecutiveProtectionProvider, 100 SupplyChainProvider, 110 NetworkFirewallProvider,
 // 120 RogueAPProvider, 130 DesktopSecurityProvider, 140 HostFirewallProvider, 150 CodeSigningProvider,
-// 160 DashboardProvider, 170 ForensicsProvider, 180 ScamDetectionProvider, 183 ThreatHuntingProvider,
-// 185 DigitalFootprintProvider, 186 SocialMediaProvider, 187 PrivacyProvider, 191 DarkWebProvider,
-// 193 IdentityProtectionProvider, 235 MitreProvider, 240 EnterprisePolicyProvider.
-// The holders of the features still to come (account, anti-theft and app lock) take their places in this
-// order as they join.
+// 155 DeviceSecurityProvider, 160 DashboardProvider, 170 ForensicsProvider, 180 ScamDetectionProvider, 183
+// ThreatHuntingProvider, 185 DigitalFootprintProvider, 186 SocialMediaProvider, 187 PrivacyProvider, 191
+// DarkWebProvider, 193 IdentityProtectionProvider, 235 MitreProvider, 240 EnterprisePolicyProvider. A holder
+// that joins takes its place in this order.
 FeatureTable buildTable()
 {
     return {
@@ -316,9 +317,17 @@ FeatureTable buildTable()
          .taps = {tap(TapPlace::securityCenter, "digitalFootprint",
                       [] { return DigitalFootprintScreen::createPage(); }),
                   tap(TapPlace::shield, "privacy", [] { return PrivacyProtectionScreen::createPage(); })}},
+        // Created eagerly and initialised at once: it registers the device and starts the anti-theft
+        // agent and push handling; its screen only refreshes it. Key 155: after the desktop holders,
+        // before the dashboard.
         {.id = QStringLiteral("antiTheft"),
-         .drawer = {planned(S::security, 60, "Device Security", "Anti-theft, SIM & OS protection",
-                            "smartphone")}},
+         .providers = {holder<DeviceSecurityProvider>(
+             155,
+             R::constructThenStart<DeviceSecurityProvider>(&DeviceSecurityProvider::init,
+                                                           "DeviceSecurityProvider.init"),
+             true)},
+         .drawer = {entry(S::security, 60, "Device Security", "Anti-theft, SIM & OS protection", "smartphone",
+                          [] { return DeviceSecurityScreen::createPage(); })}},
         // The analyst's ML, campaign and actor pages keep their data only while shown; the analytics
         // page reads the application's dashboard holder (the "dashboard" feature's).
         {.id = QStringLiteral("intelligenceAnalytics"),

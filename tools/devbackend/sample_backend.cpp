@@ -745,6 +745,15 @@ const QList<SampleRoute> &sampleRoutes()
         {"POST", "/api/v1/device/{deviceId}/mark-stolen", noContent()},
         {"POST", "/api/v1/device/{deviceId}/mark-lost", noContent()},
         {"POST", "/api/v1/device/{deviceId}/mark-recovered", noContent()},
+        // The device agent's own calls and the console's registration.
+        {"POST", "/api/v1/device/register", okObject({{"status", "registered"}})},
+        {"GET", "/api/v1/device/{deviceId}/commands/pending", file("device/pending_commands.json")},
+        {"POST", "/api/v1/device/{deviceId}/commands/{commandId}/ack", noContent()},
+        {"POST", "/api/v1/device/{deviceId}/location", noContent()},
+        {"GET", "/api/v1/device/{deviceId}/sim", file("device/current_sims.json")},
+        {"POST", "/api/v1/device/{deviceId}/sim", noContent()},
+        {"POST", "/api/v1/device/{deviceId}/selfie", okObject({{"selfie_id", "selfie-1"}})},
+        {"GET", "/api/v1/device/{deviceId}/selfies", file("device/selfies.json")},
 
         // Desktop and forensics.
         {"GET", "/api/v1/desktop/persistence", file("desktop/persistence.json")},

@@ -52,7 +52,11 @@ std::optional<DeviceLocation> DeviceLocation::fromJson(const QJsonObject &json, 
 {
     const QJsonValue latitude = json.value(QStringLiteral("latitude"));
     const QJsonValue longitude = json.value(QStringLiteral("longitude"));
-    const QJsonValue timestamp = json.value(QStringLiteral("timestamp"));
+    // The backend's recorded answers name the time "recorded_at" and the radius "accuracy"; both
+    // spellings are read.
+    QJsonValue timestamp = json.value(QStringLiteral("timestamp"));
+    if (!timestamp.isString())
+        timestamp = json.value(QStringLiteral("recorded_at"));
     if (!latitude.isDouble() || !longitude.isDouble() || !timestamp.isString())
         return std::nullopt;
     DeviceLocation location;
@@ -60,6 +64,8 @@ std::optional<DeviceLocation> DeviceLocation::fromJson(const QJsonObject &json, 
     location.longitude = longitude.toDouble();
     if (const QJsonValue accuracy = json.value(QStringLiteral("accuracy_meters")); accuracy.isDouble())
         location.accuracyMeters = accuracy.toDouble();
+    else if (const QJsonValue radius = json.value(QStringLiteral("accuracy")); radius.isDouble())
+        location.accuracyMeters = radius.toDouble();
     location.timestamp = isoTime(timestamp).value_or(now);
     location.address = nonEmptyText(json, QStringLiteral("address"));
     return location;
@@ -178,7 +184,9 @@ DeviceSecurityStatus DeviceSecurityStatus::fromJson(const QJsonObject &json,
     status.isLocked = state == u"locked";
     status.isRooted = isTrue(json, QStringLiteral("is_rooted"));
     status.antiTheftEnabled = isTrue(json, QStringLiteral("anti_theft_enabled"));
-    status.pendingCommands = wholeNumber(json.value(QStringLiteral("pending_commands")), 0);
+    // A count, or (in the recorded answers) the list of the pending commands.
+    const QJsonValue pending = json.value(QStringLiteral("pending_commands"));
+    status.pendingCommands = pending.isArray() ? int(pending.toArray().size()) : wholeNumber(pending, 0);
     status.simChangeAlerts = wholeNumber(json.value(QStringLiteral("sim_change_alerts")), 0);
     if (const QJsonValue last = json.value(QStringLiteral("last_location")); last.isObject())
         status.lastKnownLocation = DeviceLocation::fromJson(last.toObject(), now);
@@ -231,6 +239,61 @@ AgentPolicy AntiTheftSettings::toAgentPolicy() const
     policy.enableThiefSelfie = thiefSelfieEnabled;
     policy.enableSimAlert = simMonitoringEnabled;
     return policy;
+}
+
+ScoreBand scoreBand(std::optional<int> score)
+{
+    if (!score)
+        return ScoreBand::none;
+    if (*score < 50)
+        return ScoreBand::poor;
+    if (*score < 80)
+        return ScoreBand::fair;
+    return ScoreBand::good;
+}
+
+QString scoreBandLine(ScoreBand band)
+{
+    switch (band) {
+    case ScoreBand::none:
+        return QStringLiteral("Not assessed yet — run a scan");
+    case ScoreBand::poor:
+        return QStringLiteral("Your device needs attention");
+    case ScoreBand::fair:
+        return QStringLiteral("Some security improvements needed");
+    case ScoreBand::good:
+        return QStringLiteral("Your device is well protected");
+    }
+    return {};
+}
+
+std::optional<QByteArray> inlineJpeg(const QString &imageUrl)
+{
+    static const QString prefix = QStringLiteral("data:image/jpeg;base64,");
+    if (!imageUrl.startsWith(prefix))
+        return std::nullopt;
+    const auto decoded = QByteArray::fromBase64Encoding(imageUrl.mid(prefix.size()).toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty())
+        return std::nullopt;
+    return decoded.decoded;
+}
+
+QString remoteImageText(const QString &imageUrl)
+{
+    const QString shown = imageUrl.size() > 60 ? imageUrl.left(60) + QStringLiteral("…") : imageUrl;
+    return QStringLiteral("Image stored remotely (") + shown +
+           QStringLiteral(") — cannot be rendered inline");
+}
+
+QString coordinatesText(double latitude, double longitude)
+{
+    return QString::number(latitude, 'f', 6) + QStringLiteral(", ") + QString::number(longitude, 'f', 6);
+}
+
+QString accuracyText(double metres)
+{
+    return QStringLiteral("±") + QString::number(std::round(metres), 'f', 0) + u'm';
 }
 
 QString relativeAgo(const QDateTime &time, const QDateTime &now)

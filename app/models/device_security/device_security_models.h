@@ -6,6 +6,7 @@
 // dropped (nullopt).
 #include "models/device_security/agent_records.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -123,6 +124,22 @@ struct IssuedCommand {
     CommandStatus status = CommandStatus::pending;
     std::optional<QString> detail;
 };
+
+// How the console rates a security score: none, below 50, 50 to 79, 80 and above.
+enum class ScoreBand { none, poor, fair, good };
+ScoreBand scoreBand(std::optional<int> score);
+// "Not assessed yet — run a scan", "Your device needs attention", ...
+QString scoreBandLine(ScoreBand band);
+
+// The JPEG bytes of a "data:image/jpeg;base64," URL; nullopt for any other URL or text that is not
+// Base64. A remote image is never fetched.
+std::optional<QByteArray> inlineJpeg(const QString &imageUrl);
+// "Image stored remotely (<the URL, cut to 60 characters and "…">) — cannot be rendered inline".
+QString remoteImageText(const QString &imageUrl);
+// "48.100000, 11.580000".
+QString coordinatesText(double latitude, double longitude);
+// "±13m".
+QString accuracyText(double metres);
 
 // A time as the console shows it: whole minutes under an hour ("5m ago"), whole days past 23 hours
 // ("2d ago"), whole hours otherwise ("3h ago"). A time in the future gives minutes.

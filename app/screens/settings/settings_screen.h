@@ -175,10 +175,14 @@ public:
     SettingsLinkTile *deleteTile() const { return m_delete; }
 
     QCoro::Task<> confirmDeleteAll();
+    // Why "Biometric Lock" cannot be switched on here.
+    static QString biometricUnavailableText();
 
 private:
     void render() override;
 
+    // Whether this system can verify the user (unknown until its check has answered).
+    std::optional<bool> m_biometricAvailable;
     SettingsLinkTile *m_export = nullptr;
     SettingsLinkTile *m_delete = nullptr;
 };

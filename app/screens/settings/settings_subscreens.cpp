@@ -2,12 +2,14 @@
 #include "screens/settings/settings_screen.h"
 
 #include "core/async.h"
+#include "core/host_system_name.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/app_sheet.h"
 #include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/kit.h"
 #include "providers/settings_provider.h"
+#include "services/device_agent/biometric_app_lock.h"
 #include "widgets/settings/settings_widgets.h"
 
 #include <QComboBox>
@@ -363,7 +365,29 @@ PrivacySettingsScreen::PrivacySettingsScreen(SettingsProvider &settings, QWidget
     };
 
     column->addWidget(makeSettingsSectionHeader(QStringLiteral("App Security")));
-    addSwitch(0);
+    // The lock can be switched on only where this system can verify the user: elsewhere a stored
+    // "on" would lock nothing, so the switch refuses and says why.
+    {
+        const SwitchRow<Privacy> &row = kPrivacyRows[0];
+        SettingsSwitchTile::Args args{.title = QString::fromUtf8(row.title),
+                                      .subtitle = QString::fromUtf8(row.subtitle),
+                                      .icon = QString::fromUtf8(row.icon)};
+        auto *tile = new SettingsSwitchTile(args, [this](bool on) {
+            if (on && m_biometricAvailable != true) {
+                m_switches[0]->setValue(false);
+                showSnackBar(this, biometricUnavailableText());
+                return;
+            }
+            save(
+                [on](SettingsProvider &settings) {
+                    return settings.updatePrivacy(settings.privacySettings().withBiometricLockEnabled(on));
+                },
+                kPrivacy.saving);
+        });
+        m_switches << tile;
+        column->addWidget(surfaceSwitch(tile));
+        column->addSpacing(Space::sm);
+    }
     addSwitch(1);
     column->addSpacing(Space::xxl);
     column->addWidget(makeSettingsSectionHeader(QStringLiteral("Data Collection")));
@@ -391,11 +415,27 @@ PrivacySettingsScreen::PrivacySettingsScreen(SettingsProvider &settings, QWidget
 
     placeSettingsPage(this, QStringLiteral("Privacy Settings"), content);
     followSettings();
+    startDetached(
+        [](QPointer<PrivacySettingsScreen> self) -> QCoro::Task<> {
+            const bool available = co_await BiometricAppLock::instance().isAvailable();
+            if (!self)
+                co_return;
+            self->m_biometricAvailable = available;
+            self->refresh();
+        }(QPointer<PrivacySettingsScreen>(this)),
+        "PrivacySettingsScreen.checkBiometric");
+}
+
+QString PrivacySettingsScreen::biometricUnavailableText()
+{
+    return QStringLiteral("Not available: %1 offers no way to verify you here").arg(hostSystemName());
 }
 
 void PrivacySettingsScreen::render()
 {
     showFlags(m_switches, kPrivacyRows, m_settings.privacySettings());
+    if (m_biometricAvailable == false && !m_switches.isEmpty())
+        m_switches[0]->setSubtitle(biometricUnavailableText());
 }
 
 QCoro::Task<> PrivacySettingsScreen::confirmDeleteAll()

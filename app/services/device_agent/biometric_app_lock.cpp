@@ -32,13 +32,18 @@ void BiometricAppLock::setInstance(BiometricAppLock *lock)
     g_lock = lock;
 }
 
-QCoro::Task<bool> BiometricAppLock::isEnabled()
+bool BiometricAppLock::switchOn()
 {
     try {
-        co_return PreferenceStore::instance().boolOr(QLatin1String(settings_keys::privBiometric), false);
+        return PreferenceStore::instance().boolOr(QLatin1String(settings_keys::privBiometric), false);
     } catch (...) {
-        co_return false;
+        return false;
     }
+}
+
+QCoro::Task<bool> BiometricAppLock::isEnabled()
+{
+    co_return switchOn();
 }
 
 QCoro::Task<bool> BiometricAppLock::isAvailable()

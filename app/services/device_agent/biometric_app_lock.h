@@ -33,6 +33,7 @@ public:
 
     // priv_biometric (false when absent or unreadable).
     QCoro::Task<bool> isEnabled();
+    static bool switchOn();
     // Whether this machine can verify its user: true only for an explicit yes. A platform error or a
     // missing plug-in is false (logged); anything else passes on.
     QCoro::Task<bool> isAvailable();

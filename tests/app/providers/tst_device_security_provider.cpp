@@ -56,6 +56,8 @@ private Q_SLOTS:
         await(m_provider->init());
         QCOMPARE(m_provider->deviceId(), QStringLiteral("dev-1"));
         QVERIFY(m_provider->isInitialized());
+        // The client already holds the device's id: no second registration.
+        QCOMPARE(m_env.backend().count("POST", QStringLiteral("/api/v1/auth/device")), 0);
         QVERIFY(!m_provider->isLoading());
         QVERIFY2(!m_provider->error(), qPrintable(m_provider->error().value_or(QString())));
         QVERIFY(m_agent->isRunning());
@@ -82,6 +84,8 @@ private Q_SLOTS:
 
     void registrationWithoutAnIdLeavesTheConsoleUninitialized()
     {
+        m_env.setUp(std::nullopt); // the client holds no device id
+        FakeBackendRoutes();
         m_env.backend().on("POST", QStringLiteral("/api/v1/auth/device"), FakeResponse::json(QJsonObject{}));
         await(m_provider->init());
         QVERIFY(!m_provider->isInitialized());

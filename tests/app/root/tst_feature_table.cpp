@@ -133,7 +133,7 @@ private Q_SLOTS:
             {S::security, "Dark Web Monitor", "Credential breach detection", "incognito", true},
             {S::security, "Rogue AP Detection", "Evil twin & fake hotspots", "wi_fi_router_round", true},
             {S::security, "Network Firewall", "Per-app network rules", "shield_network", true},
-            {S::security, "Device Security", "Anti-theft, SIM & OS protection", "smartphone", false},
+            {S::security, "Device Security", "Anti-theft, SIM & OS protection", "smartphone", true},
             {S::security, "Forensics", "Spyware & Pegasus analysis", "magnifer", true},
             {S::intelligence, "Intelligence Core", "Threat intel browsing & IOC check", "structure", true},
             {S::intelligence, "MITRE ATT&CK", "Threat framework mapping", "widget_4", true},

@@ -146,6 +146,7 @@ private Q_SLOTS:
                                      "DesktopSecurityProvider",
                                      "HostFirewallProvider",
                                      "CodeSigningProvider",
+                                     "DeviceSecurityProvider",
                                      "DashboardProvider",
                                      "ForensicsProvider",
                                      "ScamDetectionProvider",
@@ -157,7 +158,7 @@ private Q_SLOTS:
                                      "IdentityProtectionProvider",
                                      "MitreProvider",
                                      "EnterprisePolicyProvider"}));
-        QCOMPARE(registry.eagerTypeNames(), QStringList{});
+        QCOMPARE(registry.eagerTypeNames(), QStringList{QStringLiteral("kav::app::DeviceSecurityProvider")});
         QVERIFY(registry.createdTypeNames().isEmpty()); // registering creates nothing
     }
 

@@ -3,7 +3,10 @@
 // notification discipline.
 #include "app/screens/settings/settings_fixture.h"
 #include "support/fake_backend.h"
+#define KAV_TEST_CHANNEL_HANDLER_LONG_NAME
+#include "support/fake_channel_handler.h"
 
+#include "core/platform_messenger.h"
 #include "presentation/kit/state_view.h"
 #include "presentation/kit/text_link_button.h"
 #include "presentation/widgets/brand_button.h"
@@ -135,9 +138,18 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, key);
         SettingsFixture env;
+        // The lock switch turns on only where the user can be verified: here a system that can.
+        kav::engine::BinaryMessenger messenger;
+        setPlatformMessenger(&messenger);
+        const auto restore = qScopeGuard([] { setPlatformMessenger(nullptr); });
+        kav::test::FakeChannelHandler auth(&messenger, QStringLiteral("kavandor/local_auth"));
+        auth.answer(QStringLiteral("isDeviceSupported"), true);
         QWidget *page = env.show(makeScreen(screen, *env.settings));
         SettingsSwitchTile *tile = switchTile(page, title);
         QVERIFY(tile);
+        if (title == u"Biometric Lock")
+            QTRY_VERIFY(!auth.calls.isEmpty());
+        QTest::qWait(20);
         QHash<SettingsSwitchTile *, bool> others;
         for (SettingsSwitchTile *other : page->findChildren<SettingsSwitchTile *>())
             others.insert(other, other->value());
@@ -154,6 +166,21 @@ private Q_SLOTS:
         // A click anywhere on the row flips it back.
         click(tile);
         QTRY_COMPARE(env.store.getBool(key), std::optional<bool>(before));
+    }
+
+    // Where the user cannot be verified, "Biometric Lock" refuses to turn on and says why: a stored
+    // "on" would lock nothing.
+    void biometricLockNeedsAWayToVerify()
+    {
+        SettingsFixture env;
+        QWidget *page = env.show(makeScreen(QStringLiteral("privacy"), *env.settings));
+        SettingsSwitchTile *tile = switchTile(page, QStringLiteral("Biometric Lock"));
+        QVERIFY(tile);
+        QTRY_COMPARE(tile->subtitle(), PrivacySettingsScreen::biometricUnavailableText());
+        click(tile->switchButton());
+        QTest::qWait(50);
+        QVERIFY(!tile->value());
+        QVERIFY(env.store.getBool(QStringLiteral("priv_biometric")) != std::optional<bool>(true));
     }
 
     void privacySwitchTakesEffect_data()
