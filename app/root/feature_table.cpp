@@ -85,13 +85,6 @@ namespace {
 using R = ProviderRegistry;
 using S = DrawerSection;
 
-// A drawer entry whose screen is not built yet: it keeps its position and stays hidden.
-DrawerSlot planned(DrawerSection section, int rank, const char *title, const char *subtitle, const char *icon)
-{
-    return {rank,
-            {section, QString::fromUtf8(title), QString::fromUtf8(subtitle), QString::fromUtf8(icon), {}}};
-}
-
 DrawerSlot entry(DrawerSection section, int rank, const char *title, const char *subtitle, const char *icon,
                  ScreenFactory screen)
 {
@@ -301,8 +294,6 @@ FeatureTable buildTable()
                                                     home.registry().get<SettingsProvider>(), true);
                                             }}}},
 
-        // --- Features still to come: their drawer entries hold their positions, hidden, until their
-        // screens exist.
         // Personal data exposure: the digital footprint (from the Security Center), social media
         // monitoring and the tracker catalogue (also the Protect tab's "Who's watching you"). Each screen
         // starts its holder on every opening; the holders take 185, 186 and 187 in the registry's order.

@@ -291,7 +291,7 @@ QString coordinatesText(double latitude, double longitude)
     return QString::number(latitude, 'f', 6) + QStringLiteral(", ") + QString::number(longitude, 'f', 6);
 }
 
-QString accuracyText(double metres)
+QString locationAccuracyText(double metres)
 {
     return QStringLiteral("±") + QString::number(std::round(metres), 'f', 0) + u'm';
 }

@@ -139,7 +139,7 @@ QString remoteImageText(const QString &imageUrl);
 // "48.100000, 11.580000".
 QString coordinatesText(double latitude, double longitude);
 // "±13m".
-QString accuracyText(double metres);
+QString locationAccuracyText(double metres);
 
 // A time as the console shows it: whole minutes under an hour ("5m ago"), whole days past 23 hours
 // ("2d ago"), whole hours otherwise ("3h ago"). A time in the future gives minutes.

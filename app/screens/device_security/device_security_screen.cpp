@@ -562,7 +562,8 @@ QWidget *DeviceSecurityScreen::locationCard(const DeviceLocation &location, bool
                       text(ago(location.timestamp), TextRole::caption, Ink::muted, Wrap::oneLine)};
     if (location.accuracyMeters)
         facts << icon(QStringLiteral("map_point"), IconSize::small, Ink::muted)
-              << text(accuracyText(*location.accuracyMeters), TextRole::caption, Ink::muted, Wrap::oneLine);
+              << text(locationAccuracyText(*location.accuracyMeters), TextRole::caption, Ink::muted,
+                      Wrap::oneLine);
     facts << stretch();
     QList<Item> head{iconTile(QStringLiteral("map_point"), current ? lime() : mutedInk(), IconSize::medium),
                      fill(column(Gap::xxs, {text(location.address.value_or(QStringLiteral("Unknown Address")),
