@@ -1,5 +1,6 @@
 #include "root/feature_table.h"
 
+#include "providers/account_provider.h"
 #include "providers/app_security_provider.h"
 #include "providers/code_signing_provider.h"
 #include "providers/dashboard_provider.h"
@@ -16,6 +17,7 @@
 #include "providers/sms_provider.h"
 #include "providers/supply_chain_provider.h"
 #include "providers/url_provider.h"
+#include "screens/account/account_section.h"
 #include "screens/dashboard_screen.h"
 #include "screens/desktop/desktop_permissions_screen.h"
 #include "screens/desktop/desktop_scanner_settings_screen.h"
@@ -78,9 +80,9 @@ FeatureTap tap(TapPlace place, const char *name, ScreenFactory screen)
 // 50 NetworkProvider, 60 SettingsProvider, 70 ProtectionStreakController, 80 LastScanVerdictController,
 // 90 ExecutiveProtectionProvider, 100 SupplyChainProvider, 110 NetworkFirewallProvider,
 // 120 RogueAPProvider, 130 DesktopSecurityProvider, 140 HostFirewallProvider, 150 CodeSigningProvider,
-// 160 DashboardProvider, 170 ForensicsProvider, 180 ScamDetectionProvider. The holders of the
-// features still to come (exposure monitoring, account, anti-theft and app lock, threat hunting, the
-// intelligence analyst screens, the enterprise console) take their places in this order as they join.
+// 160 DashboardProvider, 170 ForensicsProvider, 180 ScamDetectionProvider, 190 AccountProvider (eager).
+// The holders of the features still to come (exposure monitoring, anti-theft and app lock, threat hunting,
+// the intelligence analyst screens, the enterprise console) take their places in this order as they join.
 FeatureTable buildTable()
 {
     return {
@@ -209,6 +211,17 @@ FeatureTable buildTable()
          .providers = {holder<ExecutiveProtectionProvider>(90, R::construct<ExecutiveProtectionProvider>())},
          .drawer = {entry(S::enterprise, 10, "Executive Protection", "VIP & BEC fraud detection", "crown",
                           [] { return ExecutiveProtectionScreen::createPage(); })}},
+
+        // The optional account: restores a stored sign-in at start; its pages open from the settings
+        // hub's Account section, and links handed to the home shell sign in through it.
+        {.id = QStringLiteral("account"),
+         .providers = {holder<AccountProvider>(
+             190, R::constructThenStart<AccountProvider>(&AccountProvider::init, "AccountProvider.init"),
+             true)},
+         .signedIn = [](HomeScreen &home) { return home.registry().get<AccountProvider>().isSignedIn(); },
+         .magicLinkSignIn = [](HomeScreen &home,
+                               QString code) { return signInFromMagicLink(home, std::move(code)); },
+         .settingsAccountSection = [](SettingsScreen &hub) { return accountSettingsSection(hub); }},
 
         {.id = QStringLiteral("settings"),
          .providers = {holder<SettingsProvider>(
@@ -428,6 +441,12 @@ HomeHooks homeHooksOf(const FeatureTable &table)
                 refuse(feature.id + " brings a second device check");
             hooks.runDeviceCheck = feature.deviceCheck;
         }
+        if (feature.signedIn || feature.magicLinkSignIn) {
+            if (hooks.isSignedIn || hooks.verifyMagicCode)
+                refuse(feature.id + " brings a second magic-link sign-in");
+            hooks.isSignedIn = feature.signedIn;
+            hooks.verifyMagicCode = feature.magicLinkSignIn;
+        }
     }
     hooks.guardSheets = tapsAt(table, TapPlace::guardSheet);
     hooks.permissionSetup = tapsAt(table, TapPlace::homeShell).value(QStringLiteral("permissionSetup"));
@@ -449,6 +468,9 @@ void installPageFactories(const FeatureTable &table)
         DashboardScreen::setScanPageFactory(dashboard.value(QStringLiteral("scan")));
     if (dashboard.contains(QStringLiteral("analytics")))
         DashboardScreen::setAnalyticsPageFactory(dashboard.value(QStringLiteral("analytics")));
+    for (const Feature &feature : table)
+        if (feature.settingsAccountSection)
+            SettingsScreen::setAccountSectionBuilder(feature.settingsAccountSection);
     const QHash<QString, ScreenFactory> settings = tapsAt(table, TapPlace::settings);
     if (settings.contains(QStringLiteral("desktopScanner")))
         SettingsScreen::setDesktopScannerSettingsPage(settings.value(QStringLiteral("desktopScanner")));

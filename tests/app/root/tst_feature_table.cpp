@@ -177,8 +177,9 @@ private Q_SLOTS:
         QVERIFY(hooks.guardHomePanel && hooks.securityCenter && hooks.desktopSecurity && hooks.settingsTab &&
                 hooks.shields);
         QVERIFY(hooks.permissionSetup && hooks.runDeviceCheck && hooks.runAutoScanIfDue);
-        // Not part of this build: the Intel tab and the account's magic-link sign-in.
-        QVERIFY(!hooks.intelligenceHome && !hooks.isSignedIn && !hooks.verifyMagicCode);
+        // The account's magic-link sign-in is wired; the Intel tab is not part of this build.
+        QVERIFY(!hooks.intelligenceHome);
+        QVERIFY(hooks.isSignedIn && hooks.verifyMagicCode);
         QCOMPARE(describe(rowsOf(hooks.drawerEntries)), describe(drawer));
     }
 

@@ -136,8 +136,10 @@ private Q_SLOTS:
                                      "LastScanVerdictController", "ExecutiveProtectionProvider",
                                      "SupplyChainProvider", "NetworkFirewallProvider", "RogueAPProvider",
                                      "DesktopSecurityProvider", "HostFirewallProvider", "CodeSigningProvider",
-                                     "DashboardProvider", "ForensicsProvider", "ScamDetectionProvider"}));
-        QCOMPARE(registry.eagerTypeNames(), QStringList{});
+                                     "DashboardProvider", "ForensicsProvider", "ScamDetectionProvider",
+                                     "AccountProvider"}));
+        // The account restores a stored sign-in at start.
+        QCOMPARE(registry.eagerTypeNames(), QStringList{QStringLiteral("kav::app::AccountProvider")});
         QVERIFY(registry.createdTypeNames().isEmpty()); // registering creates nothing
     }
 
