@@ -166,7 +166,7 @@ QCoro::Task<> LoginScreen::start()
 
 QString LoginScreen::bannerText() const
 {
-    return m_banner->isVisible() || !m_banner->isHidden() ? m_account.error().value_or(QString()) : QString();
+    return m_banner->isHidden() ? QString() : m_account.error().value_or(QString());
 }
 
 void LoginScreen::render()

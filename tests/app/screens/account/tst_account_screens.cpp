@@ -7,6 +7,7 @@
 #include "presentation/kit/tint_button.h"
 #include "presentation/theme/app_theme.h"
 #include "providers/account_provider.h"
+#include "screens/account/account_section.h"
 #include "screens/account/login_screen.h"
 #include "screens/account/security_screen.h"
 #include "services/tallix/auth_repository.h"
@@ -175,6 +176,39 @@ private Q_SLOTS:
                 QTest::keyClick(widget, Qt::Key_Space);
             }
         QTRY_COMPARE(screen.mode(), LoginScreen::Mode::password);
+    }
+
+    // The settings hub's Account section follows the sign-in: one sign-in tile, or the e-mail (or
+    // "Signed in" for a record without one), "Account security" and "Sign out", in that order.
+    void settingsSection_data()
+    {
+        QTest::addColumn<QString>("userData"); // empty: signed out
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("signed out") << QString() << QStringList{"Sign in / Account"};
+        QTest::newRow("signed in") << R"({"email":"ann@example.com"})"
+                                   << QStringList{"ann@example.com", "Account security", "Sign out"};
+        QTest::newRow("no e-mail text")
+            << R"({"email":""})" << QStringList{"Signed in", "Account security", "Sign out"};
+    }
+    void settingsSection()
+    {
+        QFETCH(QString, userData);
+        QFETCH(QStringList, titles);
+        Env env;
+        env.fixture.backend().on("POST", AccountFixture::path("/auth/logout"),
+                                 FakeResponse::json(QJsonObject{}));
+        if (!userData.isEmpty()) {
+            env.fixture.storeSession(env.fixture.tokenExpiringIn(3600));
+            env.fixture.secure().values.insert(QStringLiteral("user_data"), userData);
+        }
+        await(env.account.init());
+        AccountSection section(env.account);
+        QCOMPARE(section.tileTitles(), titles);
+        if (userData.isEmpty())
+            return;
+        // Signing out turns the section to its signed-out form.
+        await(env.account.logout());
+        QTRY_COMPARE(section.tileTitles(), QStringList{QStringLiteral("Sign in / Account")});
     }
 
     void securityListAndTexts()
