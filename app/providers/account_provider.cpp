@@ -9,6 +9,8 @@
 #include "services/tallix/auth_repository.h"
 #include "services/tallix/token_service.h"
 
+#include <kavengine/codec.h>
+
 #include <QPointer>
 
 namespace kav::app {
@@ -76,6 +78,15 @@ QString AccountProvider::friendlyError(std::exception_ptr failure, bool credenti
         if (text.contains(QLatin1String("exclude")) || text.contains(QLatin1String("already registered")) ||
             text.contains(QLatin1String("matched an entry")))
             return kPasskeyExists;
+    }
+    // A refusal of the platform authenticator (no security key, a time-out) says what happened in its
+    // own words.
+    try {
+        std::rethrow_exception(failure);
+    } catch (const engine::PlatformException &error) {
+        if (!error.message().isEmpty())
+            return error.message();
+    } catch (...) {
     }
     return kSomethingWrong;
 }

@@ -8,10 +8,13 @@
 #include "services/tallix/auth_repository.h"
 #include "services/tallix/token_service.h"
 
+#include <kavengine/codec.h>
+
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 
+using namespace kav;
 using namespace kav::app;
 using namespace std::chrono_literals;
 using kav::test::AccountFixture;
@@ -179,6 +182,10 @@ private Q_SLOTS:
         QCOMPARE(AccountProvider::friendlyError(refused), AccountProvider::kPasskeyExists);
         QCOMPARE(AccountProvider::friendlyError(std::make_exception_ptr(std::runtime_error("boom"))),
                  AccountProvider::kSomethingWrong);
+        // Without a security key the ceremony fails in the plug-in's own words.
+        QCOMPARE(AccountProvider::friendlyError(std::make_exception_ptr(engine::PlatformException(
+                     QStringLiteral("NO_AUTHENTICATOR"), QStringLiteral("No security key is connected.")))),
+                 QStringLiteral("No security key is connected."));
     }
 
     // A link this device did not ask for is verified but held until the user confirms its account.
