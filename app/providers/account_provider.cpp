@@ -9,17 +9,37 @@
 #include "services/tallix/auth_repository.h"
 #include "services/tallix/token_service.h"
 
+#include <kavengine/codec.h>
+
 #include <QPointer>
 
 namespace kav::app {
+
+namespace {
+
+// The work of a busy frame (plain coroutines: a coroutine lambda must not own captures).
+QCoro::Task<std::optional<User>> userOf(QCoro::Task<AuthResponse> signIn)
+{
+    const AuthResponse response = co_await signIn;
+    co_return response.user;
+}
+
+template<typename T> QCoro::Task<std::optional<User>> noUser(QCoro::Task<T> work)
+{
+    co_await work;
+    co_return std::nullopt;
+}
+
+} // namespace
 
 AccountProvider::AccountProvider(std::unique_ptr<AuthRepository> repository, QObject *parent)
     : QObject(parent), m_repo(repository ? std::move(repository) : std::make_unique<AuthRepository>())
 {
     m_tokenService = new TokenService(*m_repo, this);
-    m_repo->setSessionExpiredCallback([self = QPointer<AccountProvider>(this)] {
-        if (self)
-            self->handleSessionExpired();
+    std::weak_ptr<bool> alive = m_alive;
+    m_repo->setSessionExpiredCallback([this, alive] {
+        if (!alive.expired())
+            handleSessionExpired();
     });
     m_tokenService->onSessionExpired = [this] { handleSessionExpired(); };
     onSignedIn = [] {
@@ -31,6 +51,7 @@ AccountProvider::AccountProvider(std::unique_ptr<AuthRepository> repository, QOb
 
 AccountProvider::~AccountProvider()
 {
+    m_alive.reset();
     dispose();
 }
 
@@ -57,6 +78,15 @@ QString AccountProvider::friendlyError(std::exception_ptr failure, bool credenti
         if (text.contains(QLatin1String("exclude")) || text.contains(QLatin1String("already registered")) ||
             text.contains(QLatin1String("matched an entry")))
             return kPasskeyExists;
+    }
+    // A refusal of the platform authenticator (no security key, a time-out) says what happened in its
+    // own words.
+    try {
+        std::rethrow_exception(failure);
+    } catch (const engine::PlatformException &error) {
+        if (!error.message().isEmpty())
+            return error.message();
+    } catch (...) {
     }
     return kSomethingWrong;
 }
@@ -147,19 +177,18 @@ QCoro::Task<> AccountProvider::init()
 QCoro::Task<bool> AccountProvider::login(QString email, QString password, std::optional<QString> totpCode)
 {
     AuthRepository *repo = m_repo.get();
-    co_return co_await busyFrame(Frame::clearsTwoFactor, true, [=]() -> QCoro::Task<std::optional<User>> {
-        const AuthResponse response = co_await repo->login(email, password, totpCode);
-        co_return response.user;
-    });
+    // Each busy frame's task is made before it is awaited: GCC 12 destroys a temporary of an awaited
+    // expression (here the work's captures) twice.
+    auto frame = busyFrame(Frame::clearsTwoFactor, true,
+                           [=] { return userOf(repo->login(email, password, totpCode)); });
+    co_return co_await frame;
 }
 
 QCoro::Task<bool> AccountProvider::loginWithMagicLink(QString email)
 {
     AuthRepository *repo = m_repo.get();
-    const bool sent = co_await busyFrame(Frame::plain, false, [=]() -> QCoro::Task<std::optional<User>> {
-        co_await repo->requestMagicLink(email);
-        co_return std::nullopt;
-    });
+    auto frame = busyFrame(Frame::plain, false, [=] { return noUser(repo->requestMagicLink(email)); });
+    const bool sent = co_await frame;
     if (sent)
         PreferenceStore::instance().setString(kLinkRequestedKey,
                                               toIsoStringWithOffset(Clock::instance().now()));
@@ -169,10 +198,8 @@ QCoro::Task<bool> AccountProvider::loginWithMagicLink(QString email)
 QCoro::Task<bool> AccountProvider::verifyMagicCode(QString code)
 {
     AuthRepository *repo = m_repo.get();
-    const bool signedIn = co_await busyFrame(Frame::plain, false, [=]() -> QCoro::Task<std::optional<User>> {
-        const AuthResponse response = co_await repo->verifyMagicLogin(code);
-        co_return response.user;
-    });
+    auto frame = busyFrame(Frame::plain, false, [=] { return userOf(repo->verifyMagicLogin(code)); });
+    const bool signedIn = co_await frame;
     if (signedIn)
         PreferenceStore::instance().remove(kLinkRequestedKey);
     co_return signedIn;
@@ -194,19 +221,19 @@ QCoro::Task<bool> AccountProvider::signInFromLink(QString code)
 {
     if (linkRequestedHere())
         co_return co_await verifyMagicCode(code);
-    AuthRepository *repo = m_repo.get();
-    std::shared_ptr<PendingSignIn> granted;
-    const bool verified =
-        co_await busyFrame(Frame::plain, false, [=, &granted]() -> QCoro::Task<std::optional<User>> {
-            PendingSignIn pending = co_await repo->verifyMagicLoginPending(code);
-            granted = std::make_shared<PendingSignIn>(std::move(pending));
-            co_return std::nullopt;
-        });
-    if (verified && granted) {
-        m_pendingLink = std::make_unique<PendingSignIn>(*granted);
-        emit changed();
-    }
+    // The granted sign-in is held (pendingLinkEmail) and announced by the busy frame's last change.
+    auto frame = busyFrame(Frame::plain, false, [this, code] { return holdLinkSignIn(code); });
+    co_await frame;
     co_return false;
+}
+
+QCoro::Task<std::optional<User>> AccountProvider::holdLinkSignIn(QString code)
+{
+    QPointer<AccountProvider> self(this);
+    PendingSignIn pending = co_await m_repo->verifyMagicLoginPending(code);
+    if (self)
+        m_pendingLink = std::make_unique<PendingSignIn>(std::move(pending));
+    co_return std::nullopt;
 }
 
 std::optional<QString> AccountProvider::pendingLinkEmail() const
@@ -220,12 +247,11 @@ QCoro::Task<bool> AccountProvider::confirmPendingLink()
 {
     if (!m_pendingLink)
         co_return false;
-    auto pending = std::shared_ptr<PendingSignIn>(std::move(m_pendingLink));
+    const PendingSignIn pending = *m_pendingLink;
+    m_pendingLink.reset();
     AuthRepository *repo = m_repo.get();
-    co_return co_await busyFrame(Frame::plain, false, [=]() -> QCoro::Task<std::optional<User>> {
-        const AuthResponse response = co_await repo->completePendingSignIn(*pending);
-        co_return response.user;
-    });
+    auto frame = busyFrame(Frame::plain, false, [=] { return userOf(repo->completePendingSignIn(pending)); });
+    co_return co_await frame;
 }
 
 QCoro::Task<> AccountProvider::declinePendingLink()
@@ -241,28 +267,23 @@ QCoro::Task<> AccountProvider::declinePendingLink()
 QCoro::Task<bool> AccountProvider::loginWithPasskey(QString email)
 {
     AuthRepository *repo = m_repo.get();
-    co_return co_await busyFrame(Frame::clearsTwoFactor, false, [=]() -> QCoro::Task<std::optional<User>> {
-        const AuthResponse response = co_await repo->signInWithPasskey(email);
-        co_return response.user;
-    });
+    auto frame =
+        busyFrame(Frame::clearsTwoFactor, false, [=] { return userOf(repo->signInWithPasskey(email)); });
+    co_return co_await frame;
 }
 
 QCoro::Task<bool> AccountProvider::loginWithApple()
 {
     AuthRepository *repo = m_repo.get();
-    co_return co_await busyFrame(Frame::clearsTwoFactor, false, [=]() -> QCoro::Task<std::optional<User>> {
-        const AuthResponse response = co_await repo->signInWithApple();
-        co_return response.user;
-    });
+    auto frame = busyFrame(Frame::clearsTwoFactor, false, [=] { return userOf(repo->signInWithApple()); });
+    co_return co_await frame;
 }
 
 QCoro::Task<bool> AccountProvider::loginWithGoogle()
 {
     AuthRepository *repo = m_repo.get();
-    co_return co_await busyFrame(Frame::clearsTwoFactor, false, [=]() -> QCoro::Task<std::optional<User>> {
-        const AuthResponse response = co_await repo->signInWithGoogle();
-        co_return response.user;
-    });
+    auto frame = busyFrame(Frame::clearsTwoFactor, false, [=] { return userOf(repo->signInWithGoogle()); });
+    co_return co_await frame;
 }
 
 QCoro::Task<bool> AccountProvider::registerPasskey(QString name)
@@ -270,10 +291,8 @@ QCoro::Task<bool> AccountProvider::registerPasskey(QString name)
     if (m_busy || !m_user)
         co_return false;
     AuthRepository *repo = m_repo.get();
-    co_return co_await busyFrame(Frame::plain, false, [=]() -> QCoro::Task<std::optional<User>> {
-        co_await repo->registerPasskey(name);
-        co_return std::nullopt;
-    });
+    auto frame = busyFrame(Frame::plain, false, [=] { return noUser(repo->registerPasskey(name)); });
+    co_return co_await frame;
 }
 
 QCoro::Task<QList<PasskeyInfo>> AccountProvider::listPasskeys()
@@ -327,19 +346,20 @@ QCoro::Task<bool> AccountProvider::deleteAccount()
         emit changed();
         co_return false;
     }
-    AuthRepository *repo = m_repo.get();
-    TokenService *tokens = m_tokenService;
+    auto frame = busyFrame(Frame::plain, false, [this] { return deleteAndSignOut(); });
+    co_return co_await frame;
+}
+
+QCoro::Task<std::optional<User>> AccountProvider::deleteAndSignOut()
+{
     QPointer<AccountProvider> self(this);
-    const bool deleted = co_await busyFrame(Frame::plain, false, [=]() -> QCoro::Task<std::optional<User>> {
-        tokens->stopProactiveRefresh();
-        co_await repo->deleteAccount();
-        if (self) {
-            self->m_user.reset();
-            self->m_requiresTwoFactor = false;
-        }
-        co_return std::nullopt;
-    });
-    co_return deleted;
+    m_tokenService->stopProactiveRefresh();
+    co_await m_repo->deleteAccount();
+    if (self) {
+        m_user.reset();
+        m_requiresTwoFactor = false;
+    }
+    co_return std::nullopt;
 }
 
 void AccountProvider::clearError()

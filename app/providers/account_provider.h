@@ -93,6 +93,8 @@ private:
     enum class Frame { plain, clearsTwoFactor };
     QCoro::Task<bool> busyFrame(Frame frame, bool credentialsFlow,
                                 std::function<QCoro::Task<std::optional<User>>()> work);
+    QCoro::Task<std::optional<User>> holdLinkSignIn(QString code);
+    QCoro::Task<std::optional<User>> deleteAndSignOut();
     void completeSignIn(const User &user);
     void handleSessionExpired();
     void setBusy();
@@ -105,6 +107,7 @@ private:
     std::optional<QString> m_error;
     bool m_requiresTwoFactor = false;
     std::unique_ptr<PendingSignIn> m_pendingLink;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace kav::app

@@ -1,5 +1,6 @@
 #include "root/feature_table.h"
 
+#include "providers/account_provider.h"
 #include "providers/app_security_provider.h"
 #include "providers/code_signing_provider.h"
 #include "providers/darkweb_provider.h"
@@ -25,6 +26,7 @@
 #include "providers/supply_chain_provider.h"
 #include "providers/threat_hunting_provider.h"
 #include "providers/url_provider.h"
+#include "screens/account/account_section.h"
 #include "screens/actors/threat_actors_screen.h"
 #include "screens/analytics/analytics_dashboard_screen.h"
 #include "screens/campaigns/campaigns_screen.h"
@@ -103,10 +105,11 @@ FeatureTap tap(TapPlace place, const char *name, ScreenFactory screen)
 // 50 NetworkProvider, 60 SettingsProvider, 70 ProtectionStreakController, 80 LastScanVerdictController,
 // 90 ExecutiveProtectionProvider, 100 SupplyChainProvider, 110 NetworkFirewallProvider,
 // 120 RogueAPProvider, 130 DesktopSecurityProvider, 140 HostFirewallProvider, 150 CodeSigningProvider,
-// 155 DeviceSecurityProvider, 160 DashboardProvider, 170 ForensicsProvider, 180 ScamDetectionProvider, 183
-// ThreatHuntingProvider, 185 DigitalFootprintProvider, 186 SocialMediaProvider, 187 PrivacyProvider, 191
-// DarkWebProvider, 193 IdentityProtectionProvider, 235 MitreProvider, 240 EnterprisePolicyProvider. A holder
-// that joins takes its place in this order.
+// 155 DeviceSecurityProvider (eager), 160 DashboardProvider, 170 ForensicsProvider,
+// 180 ScamDetectionProvider, 183 ThreatHuntingProvider, 185 DigitalFootprintProvider,
+// 186 SocialMediaProvider, 187 PrivacyProvider, 190 AccountProvider (eager), 191 DarkWebProvider,
+// 193 IdentityProtectionProvider, 235 MitreProvider, 240 EnterprisePolicyProvider. A holder that
+// joins takes its place in this order.
 FeatureTable buildTable()
 {
     return {
@@ -279,6 +282,17 @@ FeatureTable buildTable()
          .providers = {holder<IdentityProtectionProvider>(193, R::construct<IdentityProtectionProvider>())},
          .drawer = {entry(S::identityPrivacy, 10, "Identity Protection", "Credit & identity monitoring",
                           "user_id", [] { return IdentityProtectionScreen::createPage(); })}},
+
+        // The optional account: restores a stored sign-in at start; its pages open from the settings
+        // hub's Account section, and links handed to the home shell sign in through it.
+        {.id = QStringLiteral("account"),
+         .providers = {holder<AccountProvider>(
+             190, R::constructThenStart<AccountProvider>(&AccountProvider::init, "AccountProvider.init"),
+             true)},
+         .signedIn = [](HomeScreen &home) { return home.registry().get<AccountProvider>().isSignedIn(); },
+         .magicLinkSignIn = [](HomeScreen &home,
+                               QString code) { return signInFromMagicLink(home, std::move(code)); },
+         .settingsAccountSection = [](SettingsScreen &hub) { return accountSettingsSection(hub); }},
 
         {.id = QStringLiteral("settings"),
          .providers = {holder<SettingsProvider>(
@@ -527,6 +541,12 @@ HomeHooks homeHooksOf(const FeatureTable &table)
                 refuse(feature.id + " brings a second device check");
             hooks.runDeviceCheck = feature.deviceCheck;
         }
+        if (feature.signedIn || feature.magicLinkSignIn) {
+            if (hooks.isSignedIn || hooks.verifyMagicCode)
+                refuse(feature.id + " brings a second magic-link sign-in");
+            hooks.isSignedIn = feature.signedIn;
+            hooks.verifyMagicCode = feature.magicLinkSignIn;
+        }
     }
     hooks.guardSheets = tapsAt(table, TapPlace::guardSheet);
     hooks.permissionSetup = tapsAt(table, TapPlace::homeShell).value(QStringLiteral("permissionSetup"));
@@ -548,6 +568,9 @@ void installPageFactories(const FeatureTable &table)
         DashboardScreen::setScanPageFactory(dashboard.value(QStringLiteral("scan")));
     if (dashboard.contains(QStringLiteral("analytics")))
         DashboardScreen::setAnalyticsPageFactory(dashboard.value(QStringLiteral("analytics")));
+    for (const Feature &feature : table)
+        if (feature.settingsAccountSection)
+            SettingsScreen::setAccountSectionBuilder(feature.settingsAccountSection);
     const QHash<QString, ScreenFactory> settings = tapsAt(table, TapPlace::settings);
     if (settings.contains(QStringLiteral("desktopScanner")))
         SettingsScreen::setDesktopScannerSettingsPage(settings.value(QStringLiteral("desktopScanner")));

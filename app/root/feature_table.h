@@ -13,6 +13,7 @@
 #include "providers/provider_registry.h"
 #include "screens/home/home_hooks.h"
 #include "screens/security_center_screen.h"
+#include "screens/settings/settings_screen.h"
 #include "widgets/home/drawer_entry.h"
 
 #include <QCoro/QCoroTask>
@@ -94,6 +95,11 @@ struct Feature {
     QList<FeatureTab> tabs;
     // The device check started from the home shell (at most one feature has it).
     std::function<QCoro::Task<>(HomeScreen &home)> deviceCheck;
+    // Sign-in from a link handed to the home shell, and the settings hub's Account section (at most
+    // one feature has them).
+    HomeHooks::SignedInCheck signedIn;
+    HomeHooks::MagicLinkSignIn magicLinkSignIn;
+    SettingsScreen::AccountSectionBuilder settingsAccountSection;
 };
 
 using FeatureTable = QList<Feature>;

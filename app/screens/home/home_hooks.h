@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace kav::app {
 
@@ -48,10 +49,13 @@ struct HomeHooks {
     // Starts the automatic device check when one is due.
     std::function<QCoro::Task<>()> runAutoScanIfDue;
 
-    // Magic-link sign-in: whether an account is signed in now, and the verification of a code (true
-    // when it signed the user in).
-    std::function<bool()> isSignedIn;
-    std::function<QCoro::Task<bool>(QString code)> verifyMagicCode;
+    // Magic-link sign-in: whether an account is signed in now, and the sign-in with a code (true when
+    // it signed the user in, false when the link failed, none when there is nothing to report: the
+    // user declined a link this device did not ask for).
+    using SignedInCheck = std::function<bool(HomeScreen &home)>;
+    using MagicLinkSignIn = std::function<QCoro::Task<std::optional<bool>>(HomeScreen &home, QString code)>;
+    SignedInCheck isSignedIn;
+    MagicLinkSignIn verifyMagicCode;
 
     // The feature drawer's table (entries without a screen stay hidden).
     QList<DrawerEntry> drawerEntries;

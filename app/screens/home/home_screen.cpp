@@ -572,13 +572,14 @@ QCoro::Task<> HomeScreen::signInWithMagicCode(QString code)
         qDebug().noquote() << "[Kavandor] Magic-link sign-in not available; link ignored";
         co_return;
     }
-    if (m_hooks.isSignedIn && m_hooks.isSignedIn())
+    if (m_hooks.isSignedIn && m_hooks.isSignedIn(*this))
         co_return;
     QPointer<Navigator> navigator = Navigator::of(this);
-    auto verify = m_hooks.verifyMagicCode(std::move(code));
-    const bool signedIn = co_await verify;
-    if (!self || !navigator)
+    auto verify = m_hooks.verifyMagicCode(*this, std::move(code));
+    const std::optional<bool> outcome = co_await verify;
+    if (!self || !navigator || !outcome)
         co_return;
+    const bool signedIn = *outcome;
     if (signedIn)
         navigator->popUntilFirst();
     navigator->showSnackBar(signedIn ? QStringLiteral("Signed in")

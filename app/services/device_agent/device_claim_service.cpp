@@ -53,9 +53,9 @@ bool DeviceClaimService::backendTrusted() const
 
 QCoro::Task<bool> DeviceClaimService::claimIfReady()
 {
+    const QString tokenKey = QStringLiteral("auth_token");
     try {
-        const std::optional<QString> token =
-            co_await SecureStorage::instance().read(QStringLiteral("auth_token"));
+        const std::optional<QString> token = co_await SecureStorage::instance().read(tokenKey);
         if (!token || token->isEmpty())
             co_return false;
         const QString deviceId =

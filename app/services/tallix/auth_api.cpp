@@ -67,7 +67,8 @@ QString AuthApi::passkeyAuthBeginPath(const QString &email)
 QCoro::Task<AuthApi::Reply> AuthApi::beginPasskeyAuth(QString email)
 {
     const QString path = passkeyAuthBeginPath(email);
-    co_return co_await m_client.post(path, QJsonObject{}, true);
+    const QJsonObject empty;
+    co_return co_await m_client.post(path, empty, true);
 }
 
 QCoro::Task<AuthApi::Reply> AuthApi::finishPasskeyAuth(QJsonObject response, QString sessionId)
@@ -105,7 +106,8 @@ QCoro::Task<AuthApi::Reply> AuthApi::listPasskeys()
 QCoro::Task<AuthApi::Reply> AuthApi::beginPasskeyRegistration()
 {
     const QString path = QStringLiteral("/security/passkeys/register/begin");
-    co_return co_await m_client.post(path, QJsonObject{});
+    const QJsonObject empty;
+    co_return co_await m_client.post(path, empty);
 }
 
 QCoro::Task<AuthApi::Reply> AuthApi::finishPasskeyRegistration(QString name, QJsonObject response,

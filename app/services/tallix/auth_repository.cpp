@@ -15,6 +15,16 @@ SecureStorage &storage()
     return SecureStorage::instance();
 }
 
+QCoro::Task<bool> refusedRefresh()
+{
+    co_return false;
+}
+
+QCoro::Task<> finished()
+{
+    co_return;
+}
+
 std::optional<QString> nonEmpty(std::optional<QString> text)
 {
     if (text && text->isEmpty())
@@ -46,10 +56,9 @@ AuthRepository::AuthRepository(TallixApiClient &client, PasskeyWebAuthnService p
     : m_client(client), m_api(client), m_passkeys(std::move(passkeys)), m_social(std::move(social))
 {
     std::weak_ptr<bool> alive = m_alive;
+    // Plain functions that hand back a task: the client may replace them while the task runs.
     m_client.tokenRefresher = [this, alive]() -> QCoro::Task<bool> {
-        if (alive.expired())
-            co_return false;
-        co_return co_await refreshToken();
+        return alive.expired() ? refusedRefresh() : refreshToken();
     };
     m_client.cachedTokenReader = [this, alive]() -> std::optional<QString> {
         return alive.expired() ? std::nullopt : getCachedToken();
@@ -57,24 +66,31 @@ AuthRepository::AuthRepository(TallixApiClient &client, PasskeyWebAuthnService p
     m_client.isRefreshRejected = [this, alive] {
         return !alive.expired() && m_lastOutcome == TokenRefreshOutcome::authRejected;
     };
+    m_client.registeredBy = this;
 }
 
 AuthRepository::~AuthRepository()
 {
-    // The client outlives the repository: it must not call back into it.
-    m_client.tokenRefresher = {};
-    m_client.cachedTokenReader = {};
-    m_client.isRefreshRejected = {};
-    m_client.onSessionExpired = {};
+    // The client outlives the repository: it must not call back into it (each callback also checks
+    // that the repository is alive, for a later repository's registration is not ours to remove).
+    m_alive.reset();
+    if (m_client.registeredBy == this) {
+        m_client.tokenRefresher = {};
+        m_client.cachedTokenReader = {};
+        m_client.isRefreshRejected = {};
+        m_client.onSessionExpired = {};
+        m_client.registeredBy = nullptr;
+    }
     m_refreshWaiters.wake(false);
 }
 
 void AuthRepository::setSessionExpiredCallback(std::function<void()> callback)
 {
-    m_client.onSessionExpired = [callback = std::move(callback)]() -> QCoro::Task<> {
-        if (callback)
+    std::weak_ptr<bool> alive = m_alive;
+    m_client.onSessionExpired = [callback = std::move(callback), alive]() -> QCoro::Task<> {
+        if (callback && !alive.expired())
             callback();
-        co_return;
+        return finished();
     };
 }
 
@@ -156,10 +172,11 @@ QCoro::Task<AuthResponse> AuthRepository::persistAuthResult(AuthApi::Reply reply
     if (refresh && !refresh->isEmpty())
         co_await storage().write(kRefreshToken, *refresh);
     const QJsonObject userObject = userObjectOf(answer);
-    co_await storage().write(kUserData,
-                             QString::fromUtf8(QJsonDocument(userObject).toJson(QJsonDocument::Compact)));
+    const QString userText = QString::fromUtf8(QJsonDocument(userObject).toJson(QJsonDocument::Compact));
+    co_await storage().write(kUserData, userText);
     const User user = User::fromJson(userObject);
-    co_await storage().write(kLastEmail, user.email.trimmed().toLower());
+    const QString lastEmail = user.email.trimmed().toLower();
+    co_await storage().write(kLastEmail, lastEmail);
     co_return AuthResponse{user};
 }
 
@@ -254,13 +271,15 @@ AuthApi::Reply completedSocial(const SocialAuthResult &result)
 QCoro::Task<AuthResponse> AuthRepository::signInWithApple()
 {
     const SocialAuthResult result = co_await m_social.signInWithApple();
-    co_return co_await persistAuthResult(completedSocial(result));
+    const AuthApi::Reply reply = completedSocial(result);
+    co_return co_await persistAuthResult(reply);
 }
 
 QCoro::Task<AuthResponse> AuthRepository::signInWithGoogle()
 {
     const SocialAuthResult result = co_await m_social.signInWithGoogle();
-    co_return co_await persistAuthResult(completedSocial(result));
+    const AuthApi::Reply reply = completedSocial(result);
+    co_return co_await persistAuthResult(reply);
 }
 
 // ---- refresh
@@ -289,8 +308,10 @@ QCoro::Task<bool> AuthRepository::runRefresh()
     const auto current = [this, alive, generation] { return !alive.expired() && m_generation == generation; };
     try {
         std::optional<QString> token = nonEmpty(m_refreshToken);
-        if (!token)
-            token = nonEmpty(co_await storage().read(kRefreshToken));
+        if (!token) {
+            const std::optional<QString> storedRefresh = co_await storage().read(kRefreshToken);
+            token = nonEmpty(storedRefresh);
+        }
         if (!alive.expired() && !current())
             token.reset();
         if (!token) {
@@ -344,9 +365,9 @@ QCoro::Task<bool> AuthRepository::runRefresh()
         } catch (...) {
         }
         if (user) {
+            const QString userText = QString::fromUtf8(QJsonDocument(*user).toJson(QJsonDocument::Compact));
             try {
-                co_await storage().write(
-                    kUserData, QString::fromUtf8(QJsonDocument(*user).toJson(QJsonDocument::Compact)));
+                co_await storage().write(kUserData, userText);
             } catch (...) {
             }
         }
@@ -377,8 +398,10 @@ QCoro::Task<std::optional<bool>> AuthRepository::awaitRefreshIfInProgress()
 QCoro::Task<std::optional<User>> AuthRepository::loadUser()
 {
     try {
-        m_accessToken = nonEmpty(co_await storage().read(kAuthToken));
-        m_refreshToken = nonEmpty(co_await storage().read(kRefreshToken));
+        const std::optional<QString> storedAccess = co_await storage().read(kAuthToken);
+        m_accessToken = nonEmpty(storedAccess);
+        const std::optional<QString> storedRefresh = co_await storage().read(kRefreshToken);
+        m_refreshToken = nonEmpty(storedRefresh);
         if (!m_accessToken)
             co_return std::nullopt;
         const std::optional<QString> stored = co_await storage().read(kUserData);
@@ -398,8 +421,10 @@ QCoro::Task<> AuthRepository::logout()
     std::exception_ptr readFailure;
     std::optional<QString> refresh = nonEmpty(m_refreshToken);
     try {
-        if (!refresh)
-            refresh = nonEmpty(co_await storage().read(kRefreshToken));
+        if (!refresh) {
+            const std::optional<QString> storedRefresh = co_await storage().read(kRefreshToken);
+            refresh = nonEmpty(storedRefresh);
+        }
         try {
             co_await m_api.logout(refresh);
         } catch (...) {
@@ -463,7 +488,8 @@ QCoro::Task<bool> AuthRepository::registerPasskey(QString name)
 
 QCoro::Task<AuthApi::Reply> AuthRepository::renamePasskey(qint64 id, QString name)
 {
-    co_return co_await m_api.renamePasskey(id, name.trimmed());
+    const QString trimmed = name.trimmed();
+    co_return co_await m_api.renamePasskey(id, trimmed);
 }
 
 QCoro::Task<AuthApi::Reply> AuthRepository::deletePasskey(qint64 id)

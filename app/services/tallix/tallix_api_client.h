@@ -98,6 +98,8 @@ public:
     std::function<std::optional<QString>()> cachedTokenReader;
     std::function<QCoro::Task<>()> onSessionExpired;
     std::function<bool()> isRefreshRejected;
+    // Who registered the callbacks above (only that one takes them away again).
+    const void *registeredBy = nullptr;
 
 private:
     friend class TallixAuthStep;

@@ -199,12 +199,13 @@ private Q_SLOTS:
                 hooks.shields);
         QVERIFY(hooks.permissionSetup && hooks.runDeviceCheck && hooks.runAutoScanIfDue);
         // The Intel tab is the Intelligence Core page in its home-tab form, whose back button runs the
-        // shell's way home. Not part of this build: the account's magic-link sign-in.
+        // shell's way home.
         QVERIFY(hooks.intelligenceHome);
         int wentHome = 0;
         const std::unique_ptr<QWidget> intel(hooks.intelligenceHome([&wentHome] { ++wentHome; }));
         QCOMPARE(intel->objectName(), QStringLiteral("IntelligenceCoreScreen"));
-        QVERIFY(!hooks.isSignedIn && !hooks.verifyMagicCode);
+        // The account's magic-link sign-in is wired.
+        QVERIFY(hooks.isSignedIn && hooks.verifyMagicCode);
         QCOMPARE(describe(rowsOf(hooks.drawerEntries)), describe(drawer));
     }
 

@@ -154,11 +154,14 @@ private Q_SLOTS:
                                      "DigitalFootprintProvider",
                                      "SocialMediaProvider",
                                      "PrivacyProvider",
+                                     "AccountProvider",
                                      "DarkWebProvider",
                                      "IdentityProtectionProvider",
                                      "MitreProvider",
                                      "EnterprisePolicyProvider"}));
-        QCOMPARE(registry.eagerTypeNames(), QStringList{QStringLiteral("kav::app::DeviceSecurityProvider")});
+        // The device agent starts and the account restores a stored sign-in at start.
+        QCOMPARE(registry.eagerTypeNames(), (QStringList{QStringLiteral("kav::app::DeviceSecurityProvider"),
+                                                         QStringLiteral("kav::app::AccountProvider")}));
         QVERIFY(registry.createdTypeNames().isEmpty()); // registering creates nothing
     }
 

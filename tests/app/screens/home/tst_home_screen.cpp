@@ -657,8 +657,8 @@ private Q_SLOTS:
         QStringList codes;
         bool signedIn = false;
         HomeHooks hooks;
-        hooks.isSignedIn = [&signedIn] { return signedIn; };
-        hooks.verifyMagicCode = [&codes](QString code) -> QCoro::Task<bool> {
+        hooks.isSignedIn = [&signedIn](HomeScreen &) { return signedIn; };
+        hooks.verifyMagicCode = [&codes](HomeScreen &, QString code) -> QCoro::Task<std::optional<bool>> {
             codes << code;
             co_return code != QLatin1String("bad");
         };
