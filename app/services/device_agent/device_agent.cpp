@@ -8,6 +8,7 @@
 #include "services/api/kavandor_api_client.h"
 #include "services/desktop/ordered_json.h"
 #include "services/device_agent/device_agent_log.h"
+#include "services/device_agent/device_claim_service.h"
 #include "services/notifications/notification_service.h"
 #include "services/security/auto_scan_scheduler.h"
 
@@ -159,6 +160,9 @@ QCoro::Task<> DeviceAgent::start(QString deviceId, AgentPolicy policy)
         }
     }
     Q_EMIT changed();
+    // Links this device to the signed-in account, if there is one; the claim settles its own failures.
+    auto claim = []() -> QCoro::Task<> { co_await DeviceClaimService::instance().claimIfReady(); };
+    startDetached(claim(), "DeviceClaimService.claimIfReady");
     startDetached(pollNow(), "DeviceAgent.pollNow");
     co_return;
 }

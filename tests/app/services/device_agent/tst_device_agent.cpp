@@ -3,9 +3,11 @@
 // command), the execution list, fetch failures, the headless cycle, location pacing and the alarm tone.
 #include "core/platform_messenger.h"
 #include "models/device_security/agent_records.h"
+#include "services/api/api_config.h"
 #include "services/device_agent/agent_capabilities.h"
 #include "services/device_agent/device_agent.h"
 #include "services/device_agent/device_agent_api.h"
+#include "services/device_agent/device_claim_service.h"
 
 #include "support/await.h"
 #include "support/endpoint_fixture.h"
@@ -249,6 +251,29 @@ private Q_SLOTS:
         QCOMPARE(m_agent->locationStatus(),
                  QStringLiteral("periodic location reporting disabled in settings"));
         QCOMPARE(m_agent->simStatus(), QStringLiteral("SIM monitoring disabled in settings"));
+    }
+
+    // Every start also asks for the device to be linked to the signed-in account.
+    void startClaimsTheDeviceForTheAccount()
+    {
+        m_env.secure().values.insert(QStringLiteral("auth_token"), QStringLiteral("acct-1"));
+        m_env.backend().on("GET", kPending, pending({}));
+        const QString savedBase = ApiConfig::baseUrl;
+        ApiConfig::baseUrl = m_env.backend().baseUrl().toString();
+        DeviceClaimService claims(ApiConfig::baseUrl);
+        DeviceClaimService::setInstance(&claims);
+        startAndWait(lockOnly());
+        const auto claimRequests = [&] {
+            QList<kav::test::RecordedRequest> found;
+            for (const auto &request : m_env.backend().requests())
+                if (request.method == "POST" && request.path == QStringLiteral("/api/v1/device/dev-1/claim"))
+                    found << request;
+            return found;
+        };
+        QTRY_COMPARE(claimRequests().size(), 1);
+        DeviceClaimService::setInstance(nullptr);
+        ApiConfig::baseUrl = savedBase;
+        QCOMPARE(claimRequests().first().header("Authorization"), QByteArray("Bearer acct-1"));
     }
 
     void commandsFollowThePolicyAndTheRingSwitch_data()
