@@ -2,6 +2,7 @@
 
 #include "core/iso_date_time.h"
 #include "models/api/json_reader.h"
+#include "models/intelligence/threat_graph.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,26 +16,7 @@ namespace {
 
 QString indicatorText(const QJsonValue &value)
 {
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        if (std::trunc(number) == number && std::fabs(number) < 9.0e15)
-            return QString::number(qint64(number));
-        return QString::number(number);
-    }
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        break;
-    }
-    return QStringLiteral("null");
+    return threatgraph::propertyText(value);
 }
 
 } // namespace

@@ -30,7 +30,8 @@ QString firstText(const QJsonObject &json, const QString &first, const QString &
     return textAt(json, second).value_or(QString());
 }
 
-// A JSON value written as text, as the memo key shows it: "null" for a missing value.
+// A JSON value written as text, as the memo key and the correlation indicators show it: "null" for a
+// missing value.
 QString keyText(const QJsonValue &value)
 {
     switch (value.type()) {
