@@ -27,6 +27,7 @@
 //   field only closes the search.
 #include "core/async.h"
 #include "presentation/kit/layout.h"
+#include "presentation/widgets/confirm_sheet.h"
 #include "presentation/widgets/glass_page.h"
 #include "presentation/widgets/glass_tab_page.h"
 
@@ -122,6 +123,17 @@ protected:
                       what);
     }
 
+    // Asks with a confirmation sheet first; `action` runs as act() runs it only once it is confirmed,
+    // and not when the screen or the provider went away meanwhile.
+    template<class P, class F>
+    void actOnConfirm(ConfirmSheetArgs confirm, P &provider, F action, const char *what,
+                      const QString &failurePrefix = {})
+    {
+        startDetached(confirmThenAct(QPointer<FeatureScreen>(this), QPointer<P>(&provider),
+                                     std::move(confirm), std::move(action), failurePrefix, what),
+                      what);
+    }
+
     // Shows `error` in a snack bar on the navigator around the screen.
     void showFailure(const QString &prefix, std::exception_ptr error, const char *what);
 
@@ -146,6 +158,18 @@ private:
         if (failure)
             screen->showFailure(failurePrefix, failure, what);
         screen->requestRender();
+    }
+
+    template<class P, class F>
+    static QCoro::Task<> confirmThenAct(QPointer<FeatureScreen> screen, QPointer<P> provider,
+                                        ConfirmSheetArgs confirm, F action, QString failurePrefix,
+                                        const char *what)
+    {
+        if (!screen)
+            co_return;
+        const bool confirmed = co_await showConfirmSheet(screen, std::move(confirm));
+        if (confirmed && screen && provider)
+            screen->act(*provider, std::move(action), what, failurePrefix);
     }
 
     void setFrame(QWidget *frame);

@@ -170,17 +170,10 @@ void IntegrationsScreen::confirmDisconnect(const QString &integrationId)
     args.title = QStringLiteral("Disconnect ") + name + u'?';
     args.message = QStringLiteral("The backend stops exchanging data with this service.");
     args.confirmLabel = QStringLiteral("Disconnect");
-    startDetached(
-        [](QPointer<IntegrationsScreen> self, ConfirmSheetArgs confirm, QString id) -> QCoro::Task<> {
-            if (!self)
-                co_return;
-            const bool confirmed = co_await showConfirmSheet(self, std::move(confirm));
-            if (confirmed && self)
-                self->act(
-                    *self->m_provider, [id](IntegrationsProvider &p) { return p.setConnected(id, false); },
-                    "IntegrationsProvider.setConnected");
-        }(QPointer<IntegrationsScreen>(this), std::move(args), integrationId),
-        "IntegrationsScreen.confirmDisconnect");
+    actOnConfirm(
+        std::move(args), *m_provider,
+        [id = integrationId](IntegrationsProvider &p) { return p.setConnected(id, false); },
+        "IntegrationsProvider.setConnected");
 }
 
 } // namespace kav::app

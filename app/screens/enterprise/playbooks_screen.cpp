@@ -235,17 +235,9 @@ void PlaybooksScreen::confirmRun(const QString &playbookId)
     args.message = QStringLiteral("The backend carries out its %1 steps now.").arg(playbook->steps.size());
     args.confirmLabel = QStringLiteral("Run Now");
     args.destructive = false;
-    startDetached(
-        [](QPointer<PlaybooksScreen> self, ConfirmSheetArgs confirm, QString id) -> QCoro::Task<> {
-            if (!self)
-                co_return;
-            const bool confirmed = co_await showConfirmSheet(self, std::move(confirm));
-            if (confirmed && self)
-                self->act(
-                    *self->m_provider, [id](PlaybooksProvider &p) { return p.execute(id); },
-                    "PlaybooksProvider.execute");
-        }(QPointer<PlaybooksScreen>(this), std::move(args), playbookId),
-        "PlaybooksScreen.confirmRun");
+    actOnConfirm(
+        std::move(args), *m_provider, [id = playbookId](PlaybooksProvider &p) { return p.execute(id); },
+        "PlaybooksProvider.execute");
 }
 
 void PlaybooksScreen::showCreateInfo()

@@ -198,17 +198,9 @@ void WebhooksScreen::confirmDelete(const QString &webhookId)
     args.title = QStringLiteral("Delete ") + name + u'?';
     args.message = QStringLiteral("The backend stops delivering events to this webhook.");
     args.confirmLabel = QStringLiteral("Delete");
-    startDetached(
-        [](QPointer<WebhooksScreen> self, ConfirmSheetArgs confirm, QString id) -> QCoro::Task<> {
-            if (!self)
-                co_return;
-            const bool confirmed = co_await showConfirmSheet(self, std::move(confirm));
-            if (confirmed && self)
-                self->act(
-                    *self->m_provider, [id](WebhooksProvider &p) { return p.remove(id); },
-                    "WebhooksProvider.remove");
-        }(QPointer<WebhooksScreen>(this), std::move(args), webhookId),
-        "WebhooksScreen.confirmDelete");
+    actOnConfirm(
+        std::move(args), *m_provider, [id = webhookId](WebhooksProvider &p) { return p.remove(id); },
+        "WebhooksProvider.remove");
 }
 
 void WebhooksScreen::showAddDialog()
