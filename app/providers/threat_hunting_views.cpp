@@ -63,9 +63,9 @@ std::optional<QDateTime> timeOf(const QJsonValue &value)
 
 QString truncatedPercent(double fraction)
 {
-    // Truncated after dropping the binary representation error of the product, which would
-    // otherwise show 0.29 as 28%.
-    const double percent = std::trunc(std::round(fraction * 100 * 1e6) / 1e6);
+    // Truncated as the correlation page truncates its confidences, so one value reads the same on
+    // both (0.29 × 100 is 28.999… in binary, shown as 28%).
+    const double percent = std::trunc(fraction * 100);
     return (std::isfinite(percent) ? QString::number(qint64(percent)) : QStringLiteral("0")) + u'%';
 }
 

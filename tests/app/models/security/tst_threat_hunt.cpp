@@ -210,7 +210,7 @@ private Q_SLOTS:
         QTest::newRow("0.3") << 0.3 << "Low"
                              << "30%";
         QTest::newRow("0.29") << 0.29 << "Informational"
-                              << "29%"; // 0.29 × 100 is 28.999… in binary
+                              << "28%"; // 0.29 × 100 is 28.999… in binary, as the correlation page shows it
         QTest::newRow("0.999") << 0.999 << "Critical"
                                << "99%";
         QTest::newRow("1") << 1.0 << "Critical"
