@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QPointer>
 
+#include <array>
+
 #include <cmath>
 
 namespace kav::app {
@@ -128,6 +130,21 @@ QCoro::Task<> AnalyticsProvider::setTimeRange(QString code)
     co_await loadAnalytics();
 }
 
+namespace {
+
+// The four period answers, read one after another.
+struct AnalyticsCall {
+    const char *prefix;
+    QCoro::Task<QJsonObject> (AnalyticsEndpoints::*call)(QString);
+};
+constexpr std::array<AnalyticsCall, 4> kAnalyticsCalls{
+    {{"threats: ", &AnalyticsEndpoints::getThreatAnalytics},
+     {"alerts: ", &AnalyticsEndpoints::getAlertMetrics},
+     {"geo: ", &AnalyticsEndpoints::getGeoDistribution},
+     {"detections: ", &AnalyticsEndpoints::getDetectionMetrics}}};
+
+} // namespace
+
 QCoro::Task<> AnalyticsProvider::loadAnalytics()
 {
     QPointer<AnalyticsProvider> self(this);
@@ -137,23 +154,18 @@ QCoro::Task<> AnalyticsProvider::loadAnalytics()
 
     KavandorApiClient &api = KavandorApiClient::instance();
     QStringList failures;
-    using Call = QCoro::Task<QJsonObject> (AnalyticsEndpoints::*)(QString);
-    const struct {
-        const char *prefix;
-        Call call;
-    } calls[] = {{"threats: ", &AnalyticsEndpoints::getThreatAnalytics},
-                 {"alerts: ", &AnalyticsEndpoints::getAlertMetrics},
-                 {"geo: ", &AnalyticsEndpoints::getGeoDistribution},
-                 {"detections: ", &AnalyticsEndpoints::getDetectionMetrics}};
-    std::optional<QJsonObject> answers[4];
-    for (int i = 0; i < 4; ++i) {
+    // The table stays outside the coroutine's frame: built with GCC 12 and the sanitizers, a table
+    // local to this coroutine was read at index 7 of 4 after the first wait.
+    std::array<std::optional<QJsonObject>, kAnalyticsCalls.size()> answers;
+    for (std::size_t i = 0; i < kAnalyticsCalls.size(); ++i) {
         if (!self)
             co_return;
         const QString period = m_timeRange;
+        const AnalyticsCall &call = kAnalyticsCalls[i];
         try {
-            answers[i] = co_await (api.*calls[i].call)(period);
+            answers[i] = co_await (api.*call.call)(period);
         } catch (...) {
-            failures << QString::fromLatin1(calls[i].prefix) + errorText(std::current_exception());
+            failures << QString::fromLatin1(call.prefix) + errorText(std::current_exception());
         }
     }
     if (!self)
