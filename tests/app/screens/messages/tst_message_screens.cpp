@@ -711,11 +711,12 @@ private Q_SLOTS:
         if (confirm)
             QCOMPARE(requests.first().json().toObject(),
                      QJsonObject({{"message_id", "m-1"}, {"content", inboxMessage().content}}));
-        // A report the backend took drops the verdict: the page offers the analysis again.
+        // A report the backend took drops the verdict: the page offers the analysis again (on its next
+        // render, a turn after the provider changed).
         QCOMPARE(bool(provider.messages().first().analysisResult), verdictKept);
-        QCOMPARE(bool(buttonNamed(screen, QStringLiteral("Report false positive"))), verdictKept);
-        QCOMPARE(bool(buttonNamed(screen, QStringLiteral("Analyze Message"))), !verdictKept);
-        QCOMPARE(shownTexts(screen).contains(QStringLiteral("Risk: 87%")), verdictKept);
+        QTRY_COMPARE(bool(buttonNamed(screen, QStringLiteral("Report false positive"))), verdictKept);
+        QTRY_COMPARE(bool(buttonNamed(screen, QStringLiteral("Analyze Message"))), !verdictKept);
+        QTRY_COMPARE(shownTexts(screen).contains(QStringLiteral("Risk: 87%")), verdictKept);
         QCOMPARE(navigator->topRouteWidget(), screen);
     }
 
