@@ -297,7 +297,9 @@ public:
                     click(verify);
                 return false;
             },
-            30000);
+            // The fake tools are scripts; in the sanitized build on a loaded machine a run of them has
+            // taken over 30 s.
+            90000);
         QVERIFY2(verified, "the Code Signing tab verified no program under Program Files");
         // A run the loop started last has ended too.
         QVERIFY(waitFor("verifySignatures"));
