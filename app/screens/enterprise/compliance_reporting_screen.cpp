@@ -118,16 +118,8 @@ void ComplianceReportingScreen::render()
 
 bool ComplianceReportingScreen::renderState(Column &column)
 {
-    if (m_provider->isLoading()) {
-        column.add(console::loadingView());
-        return true;
-    }
-    if (m_provider->error()) {
-        column.add(console::failedView(QStringLiteral("Failed to Load Data"), *m_provider->error(),
-                                       [this] { reload(); }));
-        return true;
-    }
-    return false;
+    return console::addLoadState(column, *m_provider, QStringLiteral("Failed to Load Data"),
+                                 [this] { reload(); });
 }
 
 void ComplianceReportingScreen::renderFrameworks(Column &column)

@@ -27,6 +27,22 @@ QWidget *loadingView();
 QWidget *failedView(const QString &title, const QString &message, std::function<void()> retry);
 QWidget *emptyView(const QString &icon, const QString &title, const QString &message);
 
+// Fills `column` with the loading view while `provider` loads, or with its failure (titled
+// `failureTitle`, "Retry" running `retry`); true when it did, so the tab shows nothing else.
+template<class P>
+bool addLoadState(Column &column, const P &provider, const QString &failureTitle, std::function<void()> retry)
+{
+    if (provider.isLoading()) {
+        column.add(loadingView());
+        return true;
+    }
+    if (provider.error()) {
+        column.add(failedView(failureTitle, *provider.error(), std::move(retry)));
+        return true;
+    }
+    return false;
+}
+
 // Label and value lines in a glass container: the label muted at the left, the value at the right.
 QWidget *labelledValues(const QList<std::pair<QString, QString>> &lines);
 // A line with a check mark before its text (conditions, requirements, features).

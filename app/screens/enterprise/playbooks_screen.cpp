@@ -89,16 +89,8 @@ void PlaybooksScreen::render()
 
 bool PlaybooksScreen::renderState(Column &column)
 {
-    if (m_provider->isLoading()) {
-        column.add(console::loadingView());
-        return true;
-    }
-    if (m_provider->error()) {
-        column.add(console::failedView(QStringLiteral("Failed to Load Playbooks"), *m_provider->error(),
-                                       [this] { reload(); }));
-        return true;
-    }
-    return false;
+    return console::addLoadState(column, *m_provider, QStringLiteral("Failed to Load Playbooks"),
+                                 [this] { reload(); });
 }
 
 void PlaybooksScreen::renderPlaybooks(Column &column)
