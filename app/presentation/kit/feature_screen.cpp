@@ -5,8 +5,10 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/app_colors.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kav::app {
@@ -24,7 +26,27 @@ void FeatureScreen::refresh()
 {
     m_renderPending = false;
     ++m_renderCount;
+    // A render replaces the controls it fills, the focused one among them. Keyboard focus comes back
+    // to the control of the same name once the new ones are shown, so a switch toggled with Space or
+    // a slider stepped with the arrows keeps the focus through the change it causes.
+    QWidget *focused = QApplication::focusWidget();
+    const QString name = focused && isAncestorOf(focused) ? focused->objectName() : QString();
     render();
+    if (name.isEmpty() || (QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget())))
+        return;
+    // New children of a shown layout are shown after the current event: look them up after it.
+    QTimer::singleShot(0, this, [this, name] {
+        if (QWidget *now = QApplication::focusWidget(); now && now != this && now != window())
+            return; // focus went somewhere meanwhile
+        const auto candidates = findChildren<QWidget *>(name);
+        for (QWidget *candidate : candidates) {
+            if (candidate->isVisibleTo(this) && (candidate->focusPolicy() & Qt::TabFocus) &&
+                candidate->isEnabled()) {
+                candidate->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    });
 }
 
 void FeatureScreen::requestRender()

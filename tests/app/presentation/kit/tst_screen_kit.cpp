@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -435,6 +436,50 @@ private Q_SLOTS:
         QCOMPARE(navigator.routeCount(), 2);
         QTest::keyClick(screen->tabPage(), Qt::Key_Escape);
         QTRY_COMPARE(navigator.routeCount(), 1);
+    }
+
+    // A render replaces the focused control; the focus comes back to the new one of the same name,
+    // and a render that leaves the focused control alone leaves the focus where it is.
+    void focusSurvivesARender()
+    {
+        class SwitchScreen : public FeatureScreen {
+        public:
+            explicit SwitchScreen(FakeProvider &provider) : FeatureScreen(QStringLiteral("SwitchScreen"))
+            {
+                setUpTabs(QStringLiteral("Switches"), {{QStringLiteral("One"), QStringLiteral("list")}},
+                          true);
+                watch(provider);
+                refresh();
+            }
+
+        protected:
+            void render() override
+            {
+                tab(0).clear();
+                for (const char *name : {"first", "second"}) {
+                    auto *button = new QPushButton(QString::fromLatin1(name));
+                    button->setObjectName(QString::fromLatin1(name));
+                    button->setFocusPolicy(Qt::StrongFocus);
+                    tab(0).add(button);
+                }
+            }
+        };
+        Navigator navigator;
+        navigator.resize(420, 800);
+        FakeProvider provider;
+        auto *screen = new SwitchScreen(provider);
+        navigator.setHome(screen);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        QPointer<QWidget> second = screen->findChild<QWidget *>(QStringLiteral("second"));
+        QVERIFY(second);
+        second->setFocus();
+        QTRY_VERIFY(second->hasFocus());
+        Q_EMIT provider.changed();
+        QTRY_VERIFY(!second);
+        QTRY_VERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("second"));
+        QVERIFY(screen->isAncestorOf(QApplication::focusWidget()));
     }
 
     void listDetailByWidth_data()

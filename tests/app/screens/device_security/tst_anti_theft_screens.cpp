@@ -20,7 +20,9 @@
 #include <kavengine/channels.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSlider>
 #include <QTest>
 
@@ -87,6 +89,9 @@ private Q_SLOTS:
         m_navigator.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_provider.reset();
+        // The screens' commands end in a poll: the agent goes only once that poll is over, as the
+        // process-wide agent never goes while one runs.
+        QTRY_VERIFY(!m_agent->isPolling());
         DeviceAgent::setInstance(nullptr);
         m_agent.reset();
         setPlatformMessenger(nullptr);
@@ -240,31 +245,39 @@ private Q_SLOTS:
         QVERIFY(screen);
         loaded();
         screen->tabPage()->animateToTab(1);
-        auto *wipe = qobject_cast<QAbstractButton *>(named(screen, "switchRemoteWipe"));
-        QTRY_VERIFY(wipe && wipe->isVisible());
-        QVERIFY(!wipe->isChecked());
+        // Every change of the provider renders the tabs again, so the controls are looked up where
+        // they are used; the focus follows the control through a render.
+        const auto control = [screen](const char *name) {
+            return qobject_cast<QAbstractButton *>(named(screen, name));
+        };
+        QTRY_VERIFY(control("switchRemoteWipe") && control("switchRemoteWipe")->isVisible());
+        QVERIFY(!control("switchRemoteWipe")->isChecked());
         // Switching wipe on asks first; cancelling sends nothing and leaves it off.
-        wipe->setFocus();
-        QTest::keyClick(wipe, Qt::Key_Space);
+        control("switchRemoteWipe")->setFocus();
+        QTest::keyClick(control("switchRemoteWipe"), Qt::Key_Space);
         QTRY_COMPARE(m_navigator->routeCount(), 2);
         QTest::keyClick(m_navigator->topRouteWidget(), Qt::Key_Escape);
         QTRY_COMPARE(m_navigator->routeCount(), 1);
         QCOMPARE(m_env.backend().count("PUT", kBase + QStringLiteral("/settings")), 0);
-        QTRY_VERIFY(!qobject_cast<QAbstractButton *>(named(screen, "switchRemoteWipe"))->isChecked());
+        QTRY_VERIFY(!control("switchRemoteWipe")->isChecked());
 
-        // The slider sends every step.
-        auto *slider = screen->findChild<QSlider *>("attemptsSlider");
+        // The slider sends every step and keeps the focus, so the arrows go on stepping.
+        QPointer<QSlider> slider = screen->findChild<QSlider *>("attemptsSlider");
         QVERIFY(slider);
         const int start = slider->value();
         slider->setFocus();
+        QTRY_VERIFY(slider->hasFocus());
         QTest::keyClick(slider, Qt::Key_Right);
         QTRY_COMPARE(m_provider->settings().maxUnlockAttempts, start + 1);
         QTRY_COMPARE(m_env.backend().count("PUT", kBase + QStringLiteral("/settings")), 1);
+        QTRY_VERIFY(QApplication::focusWidget() &&
+                    QApplication::focusWidget()->objectName() == QStringLiteral("attemptsSlider"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTRY_COMPARE(m_provider->settings().maxUnlockAttempts, start + 2);
 
-        auto *ring = qobject_cast<QAbstractButton *>(named(screen, "switchRemoteRing"));
-        QTRY_VERIFY((ring = qobject_cast<QAbstractButton *>(named(screen, "switchRemoteRing"))));
-        ring->setFocus();
-        QTest::keyClick(ring, Qt::Key_Return);
+        QTRY_VERIFY(control("switchRemoteRing"));
+        control("switchRemoteRing")->setFocus();
+        QTest::keyClick(control("switchRemoteRing"), Qt::Key_Return);
         QTRY_VERIFY(!m_provider->settings().ringEnabled);
         QTest::keyClick(screen, Qt::Key_Escape); // the first route stays
         QCOMPARE(m_navigator->routeCount(), 1);
