@@ -520,7 +520,7 @@ QWidget *SecurityCenterScreen::buildIntelCard()
         return value;
     };
     m_knownThreats = tile(
-        QStringLiteral("fingerprint"), [] { return AppColors::secondaryInk(); },
+        QStringLiteral("code_scan"), [] { return AppColors::secondaryInk(); },
         QStringLiteral("Known Threats"), QStringLiteral("intelKnownThreats"));
     m_last24h = tile(
         QStringLiteral("clock_circle"), [] { return AppColors::accentInk(); }, QStringLiteral("Last 24h"),

@@ -183,7 +183,7 @@ void AppLockGate::rebuildLockScreen()
         items << centredText(m_failure, TextRole::small, Ink::danger);
     QPointer<AppLockGate> self(this);
     const QString label = m_checkFailed ? QStringLiteral("Retry") : QStringLiteral("Unlock");
-    TintButton *unlock = tintButton(label, QStringLiteral("fingerprint"), Ink::accent, true, [self] {
+    TintButton *unlock = tintButton(label, QStringLiteral("face_scan_circle"), Ink::accent, true, [self] {
         if (self)
             self->unlock();
     });

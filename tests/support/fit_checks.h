@@ -5,6 +5,7 @@
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/glass_container.h"
 #include "presentation/widgets/glass_tab_page.h"
+#include "support/cut_content.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -29,64 +30,12 @@ inline QString shownText(const QLabel *label)
     return label->textFormat() == Qt::RichText ? QString() : label->text();
 }
 
-// Whether `widget` is the content of a scroll area (the widget its viewport scrolls).
-inline bool isScrolledContent(const QWidget *widget)
-{
-    const QWidget *viewport = widget->parentWidget();
-    const auto *area =
-        viewport ? qobject_cast<const QAbstractScrollArea *>(viewport->parentWidget()) : nullptr;
-    return area && area->viewport() == viewport;
-}
-
 } // namespace detail
 
-// The faults under `root`, one line each:
-// - a one-line QLabel narrower than its text: cut without an ellipsis (the kit's painted one-line
-//   labels elide and are not QLabels);
-// - a wrapped QLabel lower than its lines need at its width: a line cut mid-way;
-// - a label or button reaching outside a widget that holds it, up to the content of the scroll area
-//   it lies in (there it is shown by scrolling).
+// The faults of cutContent(), with the kit's brand labels measured by their plain text.
 inline QStringList cutContent(const QWidget *root)
 {
-    QStringList faults;
-    for (const QWidget *widget : root->findChildren<QWidget *>()) {
-        if (!widget->isVisibleTo(root) || widget->width() <= 0 || widget->height() <= 0)
-            continue;
-        const auto *label = qobject_cast<const QLabel *>(widget);
-        const auto *button = qobject_cast<const QAbstractButton *>(widget);
-        if (!label && !button)
-            continue;
-        QString name = label ? detail::shownText(label) : button->text();
-        if (name.isEmpty() && button)
-            name = button->accessibleName();
-        if (name.isEmpty())
-            continue;
-        if (label && !label->wordWrap() && !name.contains(u'\n') &&
-            label->contentsRect().width() + 1 < label->fontMetrics().horizontalAdvance(name))
-            faults << QStringLiteral("\"%1\" is cut without an ellipsis").arg(name);
-        if (label && label->wordWrap() && label->hasHeightForWidth() &&
-            label->height() + 1 < label->heightForWidth(label->width()))
-            faults << QStringLiteral("\"%1\" is cut mid-line (%2 of %3 px)")
-                          .arg(name)
-                          .arg(label->height())
-                          .arg(label->heightForWidth(label->width()));
-        if (button && button->height() + 1 < button->minimumSizeHint().height())
-            faults << QStringLiteral("button \"%1\" is squeezed (%2 of %3 px)")
-                          .arg(name)
-                          .arg(button->height())
-                          .arg(button->minimumSizeHint().height());
-        for (const QWidget *holder = widget->parentWidget(); holder; holder = holder->parentWidget()) {
-            const QRect box(widget->mapTo(holder, QPoint(0, 0)), widget->size());
-            if (!holder->rect().adjusted(-1, -1, 1, 1).contains(box)) {
-                faults << QStringLiteral("\"%1\" reaches out of its %2")
-                              .arg(name, holder->metaObject()->className());
-                break;
-            }
-            if (holder == root || detail::isScrolledContent(holder))
-                break;
-        }
-    }
-    return faults;
+    return cutContent(root, detail::shownText);
 }
 
 // The faults of a tab page's frame: the bar or one of its tabs reaching out of the page (every tab

@@ -221,11 +221,14 @@ QWidget *QrScannerScreen::buildScanTab()
 
     m_manual = new QrManualInput(
         [this](const QString &text) { startDetached(onManualInput(text), "QrScannerScreen.onManualInput"); });
+    QWidget *tab =
+        column(Gap::md, {area, m_chooseRow,
+                         text(QStringLiteral("Or enter content manually:"), TextRole::body, Ink::muted),
+                         m_manual, stretch()});
+    // The chain is set once the controls share one widget tree.
     QWidget::setTabOrder(choose, m_manual->field());
     QWidget::setTabOrder(m_manual->field(), m_manual->analyzeButton());
-    return column(Gap::md, {area, m_chooseRow,
-                            text(QStringLiteral("Or enter content manually:"), TextRole::body, Ink::muted),
-                            m_manual, stretch()});
+    return tab;
 }
 
 QWidget *QrScannerScreen::buildCameraActions()

@@ -12,6 +12,7 @@
 #include "qt_window_system.h"
 #include "run_host.h"
 #include "sample_server.h"
+#include "support/cut_content.h"
 #include "support/loopback_guard.h"
 
 #include <QAbstractButton>
@@ -186,19 +187,30 @@ public:
     // Per tabbed screen, the tabs walked.
     QHash<QString, int> innerTabsWalked;
 
+    // With KAV_TEST_FIT_CHECK set, every step also checks the window for cut or squeezed texts.
+    bool fitCheck = qEnvironmentVariableIsSet("KAV_TEST_FIT_CHECK");
+    QStringList cutFaults;
+
     void shoot(const QString &step)
     {
         steps << step;
-        if (shotDir.isEmpty() || !window)
+        if ((shotDir.isEmpty() && !fitCheck) || !window)
             return;
         QTest::qWait(350); // let slides and fades finish
+        if (fitCheck) {
+            for (const QString &fault : kav::test::cutContent(window, kav::test::plainLabelText))
+                cutFaults << step + QStringLiteral(": ") + fault;
+        }
+        if (shotDir.isEmpty())
+            return;
         QDir().mkpath(shotDir);
         const QString name = QStringLiteral("dev-backend-%1-%2-%3-%4.png")
                                  .arg(mode(), theme())
                                  .arg(steps.size(), 2, 10, QLatin1Char('0'))
                                  .arg(step);
         QPixmap picture = window->screen()->grabWindow(window->winId());
-        if (picture.isNull())
+        // Scaled (QT_SCALE_FACTOR) the offscreen screen hands back only part of the window.
+        if (picture.isNull() || picture.size() != window->size() * window->devicePixelRatioF())
             picture = window->grab();
         picture.save(QDir(shotDir).filePath(name));
     }
@@ -535,6 +547,8 @@ private Q_SLOTS:
                  "no desktop Code Signing and Firewall tabs were walked");
         QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(QStringLiteral(", "))));
         QVERIFY(server.eventsSent() > 0);
+        driver.cutFaults.removeDuplicates();
+        QVERIFY2(driver.cutFaults.isEmpty(), qPrintable(driver.cutFaults.join(u'\n')));
     }
 };
 
