@@ -58,26 +58,25 @@ void IdentityProtectionProvider::updateSummary()
 QCoro::Task<> IdentityProtectionProvider::initialize()
 {
     QPointer<IdentityProtectionProvider> self(this);
-    if (!m_loaded) {
-        m_loading = true;
-        Q_EMIT changed();
-        try {
-            co_await m_service->initialize();
-            if (!self)
-                co_return;
-            if (const auto failure = m_service->loadFailure()) {
-                m_loadError = QStringLiteral("Failed to load stored identity data: ") + *failure;
-            } else {
-                m_loadError.reset();
-                m_loaded = true;
-            }
-        } catch (...) {
-            if (!self)
-                co_return;
-            m_loadError =
-                QStringLiteral("Failed to load stored identity data: ") + errorText(std::current_exception());
-            qDebug().noquote() << QStringLiteral("Error: ") + *m_loadError;
+    // Every opening reads the stored state again, so what was stored meanwhile shows.
+    m_loading = true;
+    Q_EMIT changed();
+    try {
+        co_await m_service->initialize();
+        if (!self)
+            co_return;
+        if (const auto failure = m_service->loadFailure()) {
+            m_loadError = QStringLiteral("Failed to load stored identity data: ") + *failure;
+        } else {
+            m_loadError.reset();
+            m_loaded = true;
         }
+    } catch (...) {
+        if (!self)
+            co_return;
+        m_loadError =
+            QStringLiteral("Failed to load stored identity data: ") + errorText(std::current_exception());
+        qDebug().noquote() << QStringLiteral("Error: ") + *m_loadError;
     }
     copyState();
     updateSummary();

@@ -4,9 +4,8 @@
 // load, scan or add is shown, never an empty "clean" state). It owns its service, which keeps the
 // state in the preference store and rescans the e-mail assets once a day.
 //
-// The first initialize() loads the stored state and starts the daily scan; later ones (each opening
-// of the screen) only take fresh copies, so the daily period is not restarted. A load that failed is
-// tried again by the next initialize().
+// Every initialize() (each opening of the screen) reads the stored state again and takes fresh
+// copies; the first also starts the daily scan, whose period later ones do not restart.
 #include "models/exposure/identity_records.h"
 
 #include <QCoro/QCoroTask>

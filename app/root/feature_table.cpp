@@ -194,7 +194,10 @@ FeatureTable buildTable()
                           [] { return DarkWebScreen::createPage(); })},
          .taps = {tap(TapPlace::securityCenter, "darkWeb", [] { return DarkWebScreen::createPage(); }),
                   tap(TapPlace::guardSheet, "breach", [] { return DarkWebScreen::createPage(); }),
-                  tap(TapPlace::shield, "dark_web", [] { return DarkWebScreen::createPage(); })}},
+                  tap(TapPlace::shield, "dark_web", [] { return DarkWebScreen::createPage(); })},
+         // The first look-up starts the monitor, which holds its cached assets at once.
+         .exposedAccounts =
+             [](HomeScreen &home) { return home.registry().get<DarkWebProvider>().exposedAccounts(); }},
         // The firewall and rogue access-point screens initialise their holders each time they open.
         {.id = QStringLiteral("rogueAp"),
          .providers = {holder<RogueAPProvider>(120, R::construct<RogueAPProvider>())},
@@ -540,6 +543,11 @@ HomeHooks homeHooksOf(const FeatureTable &table)
             if (hooks.runDeviceCheck)
                 refuse(feature.id + " brings a second device check");
             hooks.runDeviceCheck = feature.deviceCheck;
+        }
+        if (feature.exposedAccounts) {
+            if (hooks.exposedAccounts)
+                refuse(feature.id + " brings a second breach watch");
+            hooks.exposedAccounts = feature.exposedAccounts;
         }
         if (feature.signedIn || feature.magicLinkSignIn) {
             if (hooks.isSignedIn || hooks.verifyMagicCode)

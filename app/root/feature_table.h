@@ -100,6 +100,8 @@ struct Feature {
     HomeHooks::SignedInCheck signedIn;
     HomeHooks::MagicLinkSignIn magicLinkSignIn;
     SettingsScreen::AccountSectionBuilder settingsAccountSection;
+    // The home breach guard's figure (at most one feature has it).
+    HomeHooks::ExposedAccounts exposedAccounts;
 };
 
 using FeatureTable = QList<Feature>;

@@ -61,11 +61,12 @@ StateView::StateView(QWidget *parent) : QWidget(parent), m_layout(new QVBoxLayou
     showLoading();
 }
 
-void StateView::setState(ViewState state, const QString &message, QWidget *body)
+void StateView::setState(ViewState state, const QString &message, QWidget *body, const QString &title)
 {
-    const bool changed = state != m_state || message != m_message;
+    const bool changed = state != m_state || message != m_message || title != m_title;
     m_state = state;
     m_message = message;
+    m_title = title;
     if (m_body) {
         m_layout->removeWidget(m_body);
         m_body->deleteLater();
@@ -99,26 +100,38 @@ void StateView::showEmpty(const QString &iconName, const QString &title, const Q
         items << centredText(message, TextRole::body, Ink::muted);
     if (action.run)
         items << actionButton(action.label, std::move(action.run), QStringLiteral("stateAction"));
-    setState(ViewState::empty, message.isEmpty() ? title : message, notice(items));
+    setState(ViewState::empty, message.isEmpty() ? title : message, notice(items), title);
 }
 
-void StateView::showError(const QString &message, std::function<void()> retry)
+void StateView::showError(const QString &message, std::function<void()> retry, const QString &title)
+{
+    showError(message, Action{tr("Retry"), std::move(retry)}, title);
+}
+
+void StateView::showError(const QString &message, Action action, const QString &title)
 {
     QList<Item> items;
-    items << icon(QStringLiteral("danger_circle"), IconSize::xlarge, Ink::danger)
-          << centredText(message, TextRole::body, Ink::danger);
-    if (retry)
-        items << actionButton(tr("Retry"), std::move(retry), QStringLiteral("stateRetry"));
-    setState(ViewState::error, message, notice(items));
+    items << icon(QStringLiteral("danger_circle"), IconSize::xlarge, Ink::danger);
+    // Under a title the message is its explanation, in the muted ink like the other states' texts.
+    if (title.isEmpty())
+        items << centredText(message, TextRole::body, Ink::danger);
+    else
+        items << centredText(title, TextRole::title, Ink::danger)
+              << centredText(message, TextRole::body, Ink::muted);
+    if (action.run)
+        items << actionButton(action.label, std::move(action.run), QStringLiteral("stateRetry"));
+    setState(ViewState::error, message, notice(items), title);
 }
 
-void StateView::showUnavailable(const QString &reason, const QString &title)
+void StateView::showUnavailable(const QString &reason, const QString &title, const QString &iconName)
 {
     const QString heading = title.isEmpty() ? tr("Not available on this system") : title;
     setState(ViewState::unavailable, reason,
-             notice({icon(QStringLiteral("info_circle"), IconSize::xlarge, Ink::warning),
+             notice({icon(iconName.isEmpty() ? QStringLiteral("info_circle") : iconName, IconSize::xlarge,
+                          Ink::warning),
                      centredText(heading, TextRole::title, Ink::warning),
-                     centredText(reason, TextRole::body, Ink::muted)}));
+                     centredText(reason, TextRole::body, Ink::muted)}),
+             heading);
 }
 
 void StateView::showContent(QWidget *content)

@@ -222,7 +222,9 @@ QWidget *SecurityScreen::passkeyRow(const PasskeyInfo &passkey, bool mostRecent)
 void SecurityScreen::render()
 {
     if (m_loadError) {
-        m_view->showError(*m_loadError, [this] { startDetached(reload(), "SecurityScreen.reload"); });
+        m_view->showError(*m_loadError,
+                          StateView::Action{QStringLiteral("Try again"),
+                                            [this] { startDetached(reload(), "SecurityScreen.reload"); }});
     } else if (!m_passkeys) {
         m_view->showLoading();
     } else if (m_passkeys->isEmpty()) {

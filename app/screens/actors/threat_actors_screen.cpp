@@ -76,7 +76,8 @@ void ThreatActorsScreen::render()
         if (p.isLoading())
             view->showLoading();
         else
-            view->showError(*p.error(), [this] { load(); });
+            view->showError(
+                *p.error(), [this] { load(); }, QStringLiteral("Error Loading Data"));
         column.add(view);
         return;
     }

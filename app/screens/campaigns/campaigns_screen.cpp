@@ -99,7 +99,8 @@ void CampaignsScreen::render()
             if (m_provider->isLoading())
                 view->showLoading();
             else
-                view->showError(*m_provider->error(), [this] { load(); });
+                view->showError(
+                    *m_provider->error(), [this] { load(); }, QStringLiteral("Error Loading Campaigns"));
             column.add(view);
             continue;
         }

@@ -42,8 +42,7 @@ QWidget *loadingView()
 QWidget *failedView(const QString &title, const QString &message, std::function<void()> retry)
 {
     auto *view = new StateView;
-    view->showError(message, std::move(retry));
-    view->setAccessibleName(title);
+    view->showError(message, std::move(retry), title);
     return view;
 }
 

@@ -22,7 +22,7 @@ namespace console {
 // a failure, the raised surface otherwise.
 void showNotice(const QWidget *context, const QString &text, enterprise::NoticeTone tone);
 
-// A state view in the loading state, or in the error state with "Retry" running `retry`.
+// A state view in the loading state, or in the error state under `title` with "Retry" running `retry`.
 QWidget *loadingView();
 QWidget *failedView(const QString &title, const QString &message, std::function<void()> retry);
 QWidget *emptyView(const QString &icon, const QString &title, const QString &message);

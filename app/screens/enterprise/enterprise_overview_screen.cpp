@@ -1,10 +1,10 @@
 #include "screens/enterprise/enterprise_overview_screen.h"
 
-#include "presentation/kit/state_view.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/kit.h"
 #include "providers/enterprise_overview_provider.h"
+#include "screens/enterprise/console_parts.h"
 #include "widgets/dashboard/pull_to_refresh.h"
 
 #include <QScrollArea>
@@ -76,15 +76,8 @@ void EnterpriseOverviewScreen::render()
     // Pulling reloads the counters while they show; the spinner and the error view have their own.
     if (m_pull)
         m_pull->setEnabled(!p.isLoading() && !p.error());
-    if (p.isLoading() || p.error()) {
-        auto *view = new StateView;
-        if (p.isLoading())
-            view->showLoading();
-        else
-            view->showError(*p.error(), [this] { load(); });
-        column.add(view);
+    if (console::addLoadState(column, p, QStringLiteral("Error Loading Data"), [this] { load(); }))
         return;
-    }
     const EnterpriseStats &s = p.stats();
     const Ink pink = Ink::fixed(argb(Palette::pink));
     const auto count = [](const std::optional<qint64> &value) { return formatEnterpriseCount(value); };

@@ -42,6 +42,10 @@ struct HomeHooks {
     QHash<QString, ScreenFactory> guardSheets;
     // The permission set-up page, pushed from the coverage shield.
     ScreenFactory permissionSetup;
+    // The breach guard's figure: how many watched e-mail addresses were found exposed, none while no
+    // address is watched. Empty: no breach watch in this build (the guard asks to set one up).
+    using ExposedAccounts = std::function<std::optional<int>(HomeScreen &home)>;
+    ExposedAccounts exposedAccounts;
 
     // The device check flow (coverage gate, scan page, findings). It is handed the shell, whose
     // detectionCapability() and hasRoot() it reads.

@@ -39,6 +39,12 @@ namespace {
 
 constexpr qreal kAboutSheetHeight = 0.7;
 
+// A guard's look-up whose answer is already known.
+QCoro::Task<std::optional<int>> answered(std::optional<int> value)
+{
+    co_return value;
+}
+
 const char *const kAboutText =
     "Kavandor - Advanced Spyware Defense\n\n"
     "Finds and removes advanced spyware, including Pegasus, using whatever level of device access is "
@@ -455,9 +461,15 @@ QCoro::Task<> HomeScreen::refreshPermissions()
 
 GuardStatusController &HomeScreen::guards()
 {
-    if (!m_guards)
-        m_guards =
-            new GuardStatusController(GuardProbes::homeGuards(m_settings->autoScanEnabledLookup()), this);
+    if (!m_guards) {
+        GuardProbes::CountLookup exposed;
+        if (m_hooks.exposedAccounts)
+            exposed = [shell = QPointer<HomeScreen>(this), read = m_hooks.exposedAccounts] {
+                return answered(shell ? read(*shell) : std::nullopt);
+            };
+        m_guards = new GuardStatusController(
+            GuardProbes::homeGuards(m_settings->autoScanEnabledLookup(), std::move(exposed)), this);
+    }
     return *m_guards;
 }
 
@@ -525,7 +537,15 @@ void HomeScreen::openGuardSheet(const QString &guardId)
     QWidget *screen = factory ? factory() : nullptr;
     if (!screen)
         return; // the feature's screen is not part of this build
-    startDetached(openSheet(screen, kFullScreenSheetHeightFactor), "HomeScreen.openGuardSheet");
+    startDetached(showGuardSheet(QPointer<HomeScreen>(this), screen), "HomeScreen.openGuardSheet");
+}
+
+QCoro::Task<> HomeScreen::showGuardSheet(QPointer<HomeScreen> self, QWidget *screen)
+{
+    co_await self->openSheet(screen, kFullScreenSheetHeightFactor);
+    // What was set up in the sheet (an address to watch, a permission) shows on the tiles.
+    if (self)
+        self->refreshGuards();
 }
 
 QCoro::Task<> HomeScreen::requestAlerts()

@@ -126,6 +126,8 @@ private:
     QCoro::Task<> openSheet(QWidget *content, qreal heightFactor);
     void refreshGuards();
     void openGuardSheet(const QString &guardId);
+    // Shows a guard's sheet and checks the guards again once it is closed.
+    static QCoro::Task<> showGuardSheet(QPointer<HomeScreen> self, QWidget *screen);
     void rebuild();
     QWidget *makeTabContent(int tabId);
     QWidget *emptyTab(int tabId);

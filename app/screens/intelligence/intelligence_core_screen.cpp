@@ -135,9 +135,12 @@ void IntelligenceCoreScreen::renderBrowse(Column &column)
         if (p.isLoading())
             state->showLoading(QStringLiteral("Loading indicators..."));
         else
-            state->showError(*p.error(), [this] {
-                startDetached(m_provider->loadIndicators(), "IntelligenceCoreProvider.loadIndicators");
-            });
+            state->showError(
+                *p.error(),
+                [this] {
+                    startDetached(m_provider->loadIndicators(), "IntelligenceCoreProvider.loadIndicators");
+                },
+                QStringLiteral("Failed to load indicators"));
         column.add(state);
         column.addStretch();
         return;

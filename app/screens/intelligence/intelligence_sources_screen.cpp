@@ -196,9 +196,10 @@ void IntelligenceSourcesScreen::render()
         if (p.isLoading())
             state->showLoading();
         else if (p.error())
-            state->showError(*p.error(), [this] {
-                startDetached(m_provider->loadSources(), "IntelSourcesProvider.loadSources");
-            });
+            state->showError(
+                *p.error(),
+                [this] { startDetached(m_provider->loadSources(), "IntelSourcesProvider.loadSources"); },
+                QStringLiteral("Failed to Load Sources"));
         else
             state->showEmpty(QStringLiteral("structure"), QStringLiteral("No Intelligence Sources"),
                              QStringLiteral("Add threat intelligence feeds to enrich your data"),

@@ -75,7 +75,8 @@ void ThreatGraphScreen::render()
         if (m_lists.isLoadingGraph())
             state->showLoading();
         else if (m_lists.graphError())
-            state->showError(*m_lists.graphError(), [this] { reload(); });
+            state->showError(
+                *m_lists.graphError(), [this] { reload(); }, QStringLiteral("Graph Unavailable"));
         else
             state->showEmpty(
                 QStringLiteral("structure"), QStringLiteral("No Graph Data"),

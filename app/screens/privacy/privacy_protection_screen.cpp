@@ -68,13 +68,11 @@ void PrivacyProtectionScreen::renderTrackers(Column &column)
         column.add(view);
         return;
     }
+    // A failed load waits for the next opening of the screen, which loads the catalogue again.
     if (m_provider.error()) {
         auto *view = new StateView;
-        view->showError(*m_provider.error(), [this] {
-            act(
-                m_provider, [](PrivacyProvider &p) -> QCoro::Task<> { co_await p.init(); },
-                "PrivacyProvider.init");
-        });
+        view->showUnavailable(*m_provider.error(), QStringLiteral("Tracker Catalogue Unavailable"),
+                              QStringLiteral("forbidden"));
         column.add(view);
         return;
     }

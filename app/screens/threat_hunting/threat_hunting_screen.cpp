@@ -538,7 +538,8 @@ void ThreatHuntingScreen::renderGraph(Column &column)
     }
     if (const auto error = m_provider.graphError()) {
         auto *view = new StateView;
-        view->showError(*error, [this] { loadGraph(); });
+        view->showError(
+            *error, [this] { loadGraph(); }, QStringLiteral("Graph Unavailable"));
         column.add(view);
         return;
     }
@@ -643,11 +644,14 @@ void ThreatHuntingScreen::renderCorrelations(Column &column)
     }
     if (const auto error = m_provider.correlationError()) {
         auto *view = new StateView;
-        view->showError(*error, [this] {
-            act(
-                m_provider, [](P &p) -> QCoro::Task<> { co_await p.loadCorrelationRules(); },
-                "ThreatHuntingProvider.loadCorrelationRules");
-        });
+        view->showError(
+            *error,
+            [this] {
+                act(
+                    m_provider, [](P &p) -> QCoro::Task<> { co_await p.loadCorrelationRules(); },
+                    "ThreatHuntingProvider.loadCorrelationRules");
+            },
+            QStringLiteral("Correlations Unavailable"));
         column.add(view);
         return;
     }

@@ -9,6 +9,7 @@
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/kit.h"
 #include "screens/trust/trust_widgets.h"
+#include "services/desktop/desktop_firewall_enforcer.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -58,7 +59,7 @@ QString DeviceCapabilitiesScreen::platformName()
     return system == QLatin1String("macOS") ? QStringLiteral("Mac") : system + QStringLiteral(" PC");
 }
 
-const QList<CapabilityRow> &DeviceCapabilitiesScreen::rows()
+const QList<CapabilityRow> &DeviceCapabilitiesScreen::fixedRows()
 {
     const QString machine = platformName();
     using S = CapabilityStatus;
@@ -96,12 +97,27 @@ const QList<CapabilityRow> &DeviceCapabilitiesScreen::rows()
          QStringLiteral(
              "Kavandor checks your email, phone number, or password against known breach databases. "
              "It's the same everywhere \u2014 a lookup, not a device scan.")},
-        {QStringLiteral("firewall"), QStringLiteral("shield_network"),
-         QStringLiteral("Firewall & network filtering"), S::available,
-         QStringLiteral(
-             "Kavandor installs real OS firewall rules \u2014 pf on Mac, netsh on Windows, iptables on "
-             "Linux \u2014 that block known-malicious IPs at the network level.")},
     };
+    return list;
+}
+
+QList<CapabilityRow> DeviceCapabilitiesScreen::rows()
+{
+    QList<CapabilityRow> list = fixedRows();
+    // The firewall row says what the block rule set can do here: where its tools are missing, it is
+    // not available, for the reason the firewall gives.
+    CapabilityRow firewall{
+        QStringLiteral("firewall"), QStringLiteral("shield_network"),
+        QStringLiteral("Firewall & network filtering"), CapabilityStatus::available,
+        QStringLiteral(
+            "Kavandor installs real OS firewall rules \u2014 pf on Mac, netsh on Windows, iptables "
+            "on Linux \u2014 that block known-malicious IPs at the network level.")};
+    if (const std::optional<FirewallEnforcementStatus> unavailable =
+            DesktopFirewallEnforcer::unavailableHere()) {
+        firewall.status = CapabilityStatus::unavailable;
+        firewall.detail = unavailable->detail;
+    }
+    list << firewall;
     return list;
 }
 
@@ -131,10 +147,10 @@ QColor DeviceCapabilitiesScreen::statusColor(CapabilityStatus status)
     return mutedInk();
 }
 
-int DeviceCapabilitiesScreen::count(CapabilityStatus status)
+int DeviceCapabilitiesScreen::count(const QList<CapabilityRow> &rows, CapabilityStatus status)
 {
     int n = 0;
-    for (const CapabilityRow &row : rows()) {
+    for (const CapabilityRow &row : rows) {
         if (row.status == status)
             ++n;
     }
@@ -169,9 +185,10 @@ DeviceCapabilitiesScreen::DeviceCapabilitiesScreen(QWidget *parent) : QWidget(pa
     column->addSpacing(Space::lg);
 
     // Summary strip.
-    const int available = count(CapabilityStatus::available);
-    const int limited = count(CapabilityStatus::limited);
-    const int notAvailable = static_cast<int>(rows().size()) - available - limited;
+    const QList<CapabilityRow> capabilities = rows();
+    const int available = count(capabilities, CapabilityStatus::available);
+    const int limited = count(capabilities, CapabilityStatus::limited);
+    const int notAvailable = static_cast<int>(capabilities.size()) - available - limited;
     auto *strip = new QHBoxLayout;
     strip->setSpacing(Space::sm);
     struct Chip {
@@ -204,7 +221,7 @@ DeviceCapabilitiesScreen::DeviceCapabilitiesScreen(QWidget *parent) : QWidget(pa
     column->addSpacing(Space::xl);
 
     // One card per capability.
-    for (const CapabilityRow &row : rows()) {
+    for (const CapabilityRow &row : capabilities) {
         const CapabilityStatus status = row.status;
         auto colour = [status] { return statusColor(status); };
         auto *inner = new QWidget;

@@ -1,7 +1,7 @@
 #pragma once
 // "What Kavandor can do": one card per capability with its status on this platform (available,
-// limited or not available), the three counts, and a note on why some checks are missing. Fixed
-// content: no provider, no request.
+// limited or not available), the three counts, and a note on why some checks are missing. No
+// provider and no request: the firewall row asks the firewall whether its tools are here.
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -29,13 +29,17 @@ public:
 
     explicit DeviceCapabilitiesScreen(QWidget *parent = nullptr);
 
-    static const QList<CapabilityRow> &rows();
+    // Every capability, in display order; the firewall row as the firewall answers on this system.
+    static QList<CapabilityRow> rows();
     static QString statusText(CapabilityStatus status);
     static QColor statusColor(CapabilityStatus status);
-    // How many rows have `status`.
-    static int count(CapabilityStatus status);
+    // How many of `rows` have `status`.
+    static int count(const QList<CapabilityRow> &rows, CapabilityStatus status);
 
 private:
+    // The rows that do not depend on this system's tools.
+    static const QList<CapabilityRow> &fixedRows();
+
     QList<std::function<void()>> m_restyle;
 };
 

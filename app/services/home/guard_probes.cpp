@@ -97,7 +97,7 @@ GuardProbe GuardProbes::hiddenVpn(FindingLookup hiddenVpnFound)
     };
 }
 
-QList<GuardProbe> GuardProbes::homeGuards(FlagLookup autoScanEnabled)
+QList<GuardProbe> GuardProbes::homeGuards(FlagLookup autoScanEnabled, CountLookup exposedAccounts)
 {
     auto notificationsGranted = []() -> QCoro::Task<bool> {
         const PermissionStatus status = co_await Permissions::status(Permission::notification);
@@ -111,7 +111,7 @@ QList<GuardProbe> GuardProbes::homeGuards(FlagLookup autoScanEnabled)
             smsFilter(),
             malwareScan(),
             alerts(notificationsGranted),
-            breachMonitor(nothingWatched),
+            breachMonitor(exposedAccounts ? std::move(exposedAccounts) : CountLookup(nothingWatched)),
             hiddenVpn(neverChecked),
             secureCall()};
 }

@@ -30,10 +30,11 @@ public:
     // "hidden_vpn": was a hidden VPN found, none when no check has been run.
     static GuardProbe hiddenVpn(FindingLookup hiddenVpnFound);
 
-    // The home shell's eight guards in display order. The spyware watch asks `autoScanEnabled` each
-    // time it runs; the alerts guard asks the permission plug-in; no breach watch and no hidden-VPN result is
-    // connected to the home screen, so those two always ask for action.
-    static QList<GuardProbe> homeGuards(FlagLookup autoScanEnabled);
+    // The home shell's eight guards in display order. The spyware watch asks `autoScanEnabled` and the
+    // breach monitor `exposedAccounts` (none: no breach watch in this build) each time they run; the
+    // alerts guard asks the permission plug-in; no hidden-VPN result is connected to the home screen,
+    // so that guard always asks for action.
+    static QList<GuardProbe> homeGuards(FlagLookup autoScanEnabled, CountLookup exposedAccounts = {});
 };
 
 } // namespace kav::app

@@ -361,6 +361,36 @@ private Q_SLOTS:
         QVERIFY(!provider.isScanning());
     }
 
+    // Each opening reads the store again: what was stored meanwhile (here by another copy of the
+    // service) shows, and a load that failed is tried again.
+    void openingAgainReloadsTheStoredData()
+    {
+        const QString badAlerts =
+            QStringLiteral(R"([{"id":"x","title":"t","description":"d","detected_date":"never"}])");
+        m_env.prefs().setString(kAlertsKey, badAlerts);
+        IdentityProtectionProvider provider;
+        await(provider.initialize());
+        QVERIFY(provider.loadError());
+        QVERIFY(provider.assets().isEmpty());
+
+        m_env.prefs().remove(kAlertsKey);
+        IdentityTheftProtectionService other;
+        await(other.initialize());
+        await(other.addMonitoredAsset(AssetType::passport, QStringLiteral("X1234567")));
+        await(other.setSelfReportedFreezeStatus(CreditBureau::experian, true));
+        await(provider.initialize());
+        QVERIFY(!provider.loadError());
+        QCOMPARE(provider.assets().size(), 1);
+        QCOMPARE(provider.assets().at(0).type, AssetType::passport);
+        QCOMPARE(provider.frozenBureausCount(), 1);
+        QVERIFY(provider.isLoaded());
+
+        await(other.removeMonitoredAsset(other.getMonitoredAssets().at(0).id));
+        await(provider.initialize());
+        QVERIFY(provider.assets().isEmpty());
+        QCOMPARE(m_env.clock().activeTimerCount(), 1);
+    }
+
     void openingAgainKeepsTheDailyTimer()
     {
         IdentityProtectionProvider provider;

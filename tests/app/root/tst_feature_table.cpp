@@ -198,6 +198,8 @@ private Q_SLOTS:
         QVERIFY(hooks.guardHomePanel && hooks.securityCenter && hooks.desktopSecurity && hooks.settingsTab &&
                 hooks.shields);
         QVERIFY(hooks.permissionSetup && hooks.runDeviceCheck && hooks.runAutoScanIfDue);
+        // The breach tile's figure comes from the dark-web monitor.
+        QVERIFY(hooks.exposedAccounts);
         // The Intel tab is the Intelligence Core page in its home-tab form, whose back button runs the
         // shell's way home.
         QVERIFY(hooks.intelligenceHome);

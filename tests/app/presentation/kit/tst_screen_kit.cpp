@@ -11,6 +11,7 @@
 #include "presentation/theme/app_theme.h"
 #include "presentation/widgets/brand_button.h"
 #include "presentation/widgets/brand_text.h"
+#include "presentation/widgets/duotone_icon.h"
 #include "presentation/widgets/glass_tab_page.h"
 #include "presentation/widgets/pressable.h"
 #include "support/await.h"
@@ -108,9 +109,50 @@ private Q_SLOTS:
         QTest::keyClick(retry, Qt::Key_Space);
         QCOMPARE(retries, 1);
 
+        QCOMPARE(view.property("viewTitle").toString(), QString());
+
+        // A titled failure shows its title over the message, and an action may name its own button.
+        const auto shownTexts = [&view] {
+            QStringList texts;
+            for (const BrandTextLabel *label : view.findChildren<BrandTextLabel *>())
+                if (label->isVisibleTo(&view))
+                    texts << label->plainText();
+            return texts;
+        };
+        view.showError(
+            QStringLiteral("Failed to load: offline"), [&] { ++retries; },
+            QStringLiteral("Graph Unavailable"));
+        QCOMPARE(view.property("viewTitle").toString(), QStringLiteral("Graph Unavailable"));
+        QCOMPARE(view.property("viewMessage").toString(), QStringLiteral("Failed to load: offline"));
+        QTRY_COMPARE(shownTexts(), (QStringList{"Graph Unavailable", "Failed to load: offline"}));
+        QCOMPARE(view.findChild<BrandButton *>(QStringLiteral("stateRetry"))->label(),
+                 QStringLiteral("Retry"));
+        view.showError(QStringLiteral("Could not load your passkeys."),
+                       StateView::Action{QStringLiteral("Try again"), [&] { ++retries; }});
+        QCOMPARE(view.property("viewTitle").toString(), QString());
+        QTRY_COMPARE(shownTexts(), QStringList{"Could not load your passkeys."});
+        retry = view.findChild<BrandButton *>(QStringLiteral("stateRetry"));
+        QVERIFY(retry);
+        QCOMPARE(retry->label(), QStringLiteral("Try again"));
+        retry->setFocus();
+        QTest::keyClick(retry, Qt::Key_Space);
+        QCOMPARE(retries, 2);
+
         view.showUnavailable(QStringLiteral("netsh is missing on this system"));
         QCOMPARE(view.property("viewState").toString(), QStringLiteral("unavailable"));
+        QCOMPARE(view.property("viewTitle").toString(), QStringLiteral("Not available on this system"));
         QVERIFY(!view.findChild<BrandButton *>(QStringLiteral("stateRetry"), Qt::FindDirectChildrenOnly));
+        const auto iconShown = [&view] {
+            for (const DuotoneIcon *icon : view.findChildren<DuotoneIcon *>())
+                if (icon->isVisibleTo(&view))
+                    return icon->iconName();
+            return QString();
+        };
+        QTRY_COMPARE(iconShown(), QStringLiteral("info_circle"));
+        view.showUnavailable(QStringLiteral("Tracker catalogue unavailable: offline"),
+                             QStringLiteral("Tracker Catalogue Unavailable"), QStringLiteral("forbidden"));
+        QCOMPARE(view.property("viewTitle").toString(), QStringLiteral("Tracker Catalogue Unavailable"));
+        QTRY_COMPARE(iconShown(), QStringLiteral("forbidden"));
 
         view.showEmpty(QStringLiteral("history"), QStringLiteral("Nothing yet"), QStringLiteral("Run one"));
         QCOMPARE(view.property("viewState").toString(), QStringLiteral("empty"));

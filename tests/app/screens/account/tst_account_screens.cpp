@@ -6,6 +6,7 @@
 #include "presentation/kit/state_view.h"
 #include "presentation/kit/tint_button.h"
 #include "presentation/theme/app_theme.h"
+#include "presentation/widgets/brand_button.h"
 #include "providers/account_provider.h"
 #include "screens/account/account_section.h"
 #include "screens/account/login_screen.h"
@@ -239,6 +240,25 @@ private Q_SLOTS:
                     .contains(QStringLiteral("LAST passkey")));
         QVERIFY(!SecurityScreen::deleteMessage(list.first(), {list.first()})
                      .contains(QStringLiteral("MOST RECENT")));
+    }
+
+    // A list that failed to load offers "Try again", which loads it again.
+    void securityListFailureTriesAgain()
+    {
+        Env env;
+        env.fixture.backend().onSequence(
+            "GET", AccountFixture::path("/security/passkeys"),
+            {FakeResponse::json(QJsonObject{{"detail", "down"}}, 503), FakeResponse::json(passkeyList(2))});
+        SecurityScreen screen(env.account);
+        screen.show();
+        QTRY_COMPARE(screen.passkeyView()->property("viewState").toString(), QStringLiteral("error"));
+        auto *again = screen.passkeyView()->findChild<BrandButton *>(QStringLiteral("stateRetry"));
+        QVERIFY(again);
+        QCOMPARE(again->label(), QStringLiteral("Try again"));
+        again->setFocus();
+        QTest::keyClick(again, Qt::Key_Space);
+        QTRY_COMPARE(screen.passkeyView()->property("viewState").toString(), QStringLiteral("content"));
+        QCOMPARE(screen.passkeys()->size(), 2);
     }
 
     void renders_data()

@@ -81,7 +81,8 @@ private Q_SLOTS:
                 << QStringList{"Policies", "—", "Events Sent Today"} << "content";
             QTest::addRow("enterprise-overview-failed-%s", theme)
                 << kStats << FakeResponse::json(QJsonObject{{"message", "Forbidden"}}, 403)
-                << QStringList{"Failed to load enterprise data: ApiError(403): Forbidden"} << "error";
+                << QStringList{"Error Loading Data, Failed to load enterprise data: ApiError(403): Forbidden"}
+                << "error";
             QTest::addRow("enterprise-overview-loading-%s", theme)
                 << kStats << FakeResponse::json(QJsonObject{}).after(std::chrono::seconds(20))
                 << QStringList{QString()} << "loading";

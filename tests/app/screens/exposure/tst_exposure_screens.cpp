@@ -388,8 +388,14 @@ private Q_SLOTS:
         env.backend().on("GET", TrackersPath, FakeResponse::json(QJsonObject{{"message", "Down"}}, 403));
         env.clock().advance(std::chrono::hours(25));
         await(provider.loadTrackers());
-        QTRY_COMPARE(viewStateOf(screen->tabPage()->tab(0).child), QStringLiteral("error"));
-        QVERIFY(kav::app::textWithin(screen).contains(QStringLiteral("Tracker catalogue unavailable: Down")));
+        // A catalogue that did not load is unavailable, not an error to retry: the next opening loads it.
+        QTRY_COMPARE(viewStateOf(screen->tabPage()->tab(0).child), QStringLiteral("unavailable"));
+        auto *failed = screen->tabPage()->tab(0).child->findChild<StateView *>();
+        QCOMPARE(failed->title(), QStringLiteral("Tracker Catalogue Unavailable"));
+        QCOMPARE(failed->message(), QStringLiteral("Tracker catalogue unavailable: Down"));
+        QVERIFY(kav::app::textWithin(screen).contains(
+            QStringLiteral("Tracker Catalogue Unavailable, Tracker catalogue unavailable: Down")));
+        QVERIFY(!failed->findChild<QWidget *>(QStringLiteral("stateRetry")));
         showTab(screen, 1);
         QVERIFY(kav::app::textWithin(screen->tabPage()->tab(1).child)
                     .contains(QStringLiteral("Review per-app permissions")));
@@ -549,6 +555,15 @@ private Q_SLOTS:
             QStringLiteral("privacy-trackers-loading"), theme,
             [&] { return new PrivacyProtectionScreen(waiting); },
             {{QStringLiteral("Loading the tracker catalogue...")}, QStringLiteral("loading")});
+        // A catalogue the backend refuses.
+        env.backend().on("GET", TrackersPath, FakeResponse::json(QJsonObject{{"message", "Down"}}, 403));
+        env.clock().advance(std::chrono::hours(25));
+        PrivacyProvider unloaded;
+        kav::test::renderScreenShots(
+            QStringLiteral("privacy-trackers-failed"), theme,
+            [&] { return new PrivacyProtectionScreen(unloaded); },
+            {{QStringLiteral("Tracker Catalogue Unavailable, Tracker catalogue unavailable: Down")},
+             QStringLiteral("unavailable")});
         SocialMediaProvider refused;
         await(refused.scanUsername(QStringLiteral("jane")));
         kav::test::renderScreenShots(QStringLiteral("social-username-error"), theme,

@@ -427,6 +427,40 @@ private Q_SLOTS:
         }
     }
 
+    // The breach tile asks to set up a watch only while none is there, shows the watch's figure once
+    // there is one, and both are checked again when the tile's sheet closes.
+    void breachGuardFollowsTheWatch()
+    {
+        Fixture f;
+        std::optional<int> exposed;
+        HomeHooks hooks;
+        hooks.exposedAccounts = [&exposed](HomeScreen &) { return exposed; };
+        hooks.guardSheets.insert(QStringLiteral("breach"), [] {
+            auto *page = new QWidget;
+            page->setObjectName(QStringLiteral("breachSheet"));
+            return page;
+        });
+        HomeScreen *home = f.makeHome(hooks);
+        const auto breach = [home]() -> GuardStatus {
+            for (const GuardStatus &status : home->guards().statuses())
+                if (status.id == QLatin1String("breach"))
+                    return status;
+            return {};
+        };
+        QTRY_COMPARE(breach().state, GuardState::actionNeeded);
+        QCOMPARE(breach().detail, QStringLiteral("Add your email to start watching"));
+
+        exposed = 2; // an address was added in the sheet; two were found exposed
+        home->onGuardTap(QStringLiteral("breach"));
+        QWidget *sheet = nullptr;
+        QTRY_VERIFY((sheet = f.navigator->findChild<QWidget *>(QStringLiteral("breachSheet"))) &&
+                    sheet->isVisible());
+        QCOMPARE(breach().state, GuardState::actionNeeded); // not checked while the sheet is up
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QTRY_COMPARE(breach().state, GuardState::active);
+        QCOMPARE(breach().detail, QStringLiteral("2 account(s) exposed"));
+    }
+
     // The Expert mode switch lies on the Settings tab: switching modes there leaves the page (and the
     // switch that was tapped) in place.
     void expertSwitchOnTheSettingsTab()

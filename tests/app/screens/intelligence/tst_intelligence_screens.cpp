@@ -88,9 +88,9 @@ private Q_SLOTS:
                  FakeResponse::json(QJsonObject{{"data", QJsonArray{}}}).after(1h));
         }) << QStringList{"Loading indicators..."}
                                       << "loading";
-        QTest::newRow("core failed") << "core" << 0
-                                     << Spoil([](auto &b) { failing(b, "/api/v1/indicators"); })
-                                     << QStringList{"Failed to load indicators: ApiError(503): Service down"}
+        QTest::newRow("core failed") << "core" << 0 << Spoil([](auto &b) {
+            failing(b, "/api/v1/indicators");
+        }) << QStringList{"Failed to load indicators, Failed to load indicators: ApiError(503): Service down"}
                                      << "error";
         QTest::newRow("core check") << "core" << 1 << none
                                     << QStringList{"Check Indicator", "Check file hash", "File Hash"}
@@ -107,14 +107,14 @@ private Q_SLOTS:
                                        << "empty";
         QTest::newRow("sources failed")
             << "sources" << 0 << Spoil([](auto &b) { failing(b, "/api/v1/intel/sources"); })
-            << QStringList{"Failed to load intelligence sources: "} << "error";
+            << QStringList{"Failed to Load Sources, Failed to load intelligence sources: "} << "error";
         QTest::newRow("graph") << "graph" << 0 << none
                                << QStringList{"Showing 60 of 80 entities", "9 relations",
                                               "Tap a node for details"}
                                << "content";
         QTest::newRow("graph failed")
             << "graph" << 0 << Spoil([](auto &b) { failing(b, "/api/v1/graph/relations"); })
-            << QStringList{"Failed to load graph data: "} << "error";
+            << QStringList{"Graph Unavailable, Failed to load graph data: "} << "error";
         QTest::newRow("graph empty") << "graph" << 0 << Spoil([](kav::test::FakeBackend &b) {
             b.on("GET", "/api/v1/graph/nodes", FakeResponse::json(QJsonObject{{"nodes", QJsonArray{}}}));
         }) << QStringList{"No Graph Data"}

@@ -170,7 +170,9 @@ private Q_SLOTS:
             QTest::addRow("%s-%s", "campaigns-failed", theme)
                 << "campaigns"
                 << "/api/v1/campaigns" << failure(404) << 3
-                << QStringList{"Failed to load campaigns: ApiError(404): Backend unavailable"} << "error";
+                << QStringList{"Error Loading Campaigns, Failed to load campaigns: ApiError(404): Backend "
+                               "unavailable"}
+                << "error";
             QTest::addRow("%s-%s", "campaigns-loading", theme)
                 << "campaigns"
                 << "/api/v1/campaigns" << slow << 0 << QStringList{QString()} << "loading";
@@ -183,7 +185,8 @@ private Q_SLOTS:
             QTest::addRow("%s-%s", "actors-failed", theme)
                 << "actors"
                 << "/api/v1/actors" << failure(403) << 0
-                << QStringList{"Failed to load threat actors. Please try again."} << "error";
+                << QStringList{"Error Loading Data, Failed to load threat actors. Please try again."}
+                << "error";
         }
     }
     void renders()

@@ -125,7 +125,7 @@ private Q_SLOTS:
         AppTheme::apply(qApp, Brightness::Dark);
     }
 
-    // Before any run every tab that lists results says so, and the graph's failure offers Retry.
+    // Before any run every tab that lists results says so, and a failed tab names what failed over why.
     void rendersEmptyAndFailedStates_data()
     {
         QTest::addColumn<int>("tab");
@@ -133,10 +133,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("state");
         QTest::newRow("no findings") << 1 << "No Findings"
                                      << "empty";
-        QTest::newRow("graph failed") << 4 << "Failed to load graph data: "
+        QTest::newRow("graph failed") << 4 << "Graph Unavailable, Failed to load graph data: "
                                       << "error";
-        QTest::newRow("correlations failed") << 5 << "Failed to load correlation results: "
-                                             << "error";
+        QTest::newRow("correlations failed")
+            << 5 << "Correlations Unavailable, Failed to load correlation results: "
+            << "error";
     }
     void rendersEmptyAndFailedStates()
     {

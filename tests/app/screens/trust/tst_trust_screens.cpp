@@ -1,12 +1,19 @@
+#include "core/preference_store.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/glass_page.h"
 #include "presentation/widgets/kit.h"
 #include "screens/trust/device_capabilities_screen.h"
 #include "screens/trust/privacy_explainer_screen.h"
+#include "support/fake_tools.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 using namespace kav::app;
 
@@ -32,8 +39,43 @@ class TestTrustScreens : public QObject {
 private Q_SLOTS:
     void cleanup() { AppColors::setUiBrightness(Brightness::Dark); }
 
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_store = std::make_unique<PreferenceStore>(m_dir.filePath(QStringLiteral("prefs.json")));
+        PreferenceStore::setInstance(m_store.get());
+    }
+    void cleanupTestCase() { PreferenceStore::setInstance(nullptr); }
+
+    // The firewall row follows whether the firewall's tools are on this system: without them it is not
+    // available, with the firewall's own reason, and the counts follow.
+    void summaryMatchesTheCards_data()
+    {
+        QTest::addColumn<bool>("tools");
+        QTest::addColumn<QString>("firewallStatus");
+        QTest::addColumn<QString>("firewallDetail");
+        QTest::addColumn<QStringList>("counts");
+        QTest::newRow("firewall tools missing")
+            << false << "Not available"
+            << "netsh and powershell were not found on this system." << QStringList{"3", "2", "2"};
+        QTest::newRow("firewall tools there") << true << "Available"
+                                              << "netsh on Windows" << QStringList{"4", "2", "1"};
+    }
     void summaryMatchesTheCards()
     {
+        QFETCH(bool, tools);
+        QFETCH(QString, firewallStatus);
+        QFETCH(QString, firewallDetail);
+        QFETCH(QStringList, counts);
+        // A search path of the fake tools alone, so the host's own tools do not count.
+        kav::test::FakeTools fake;
+        const QByteArray path = qgetenv("PATH");
+        const auto restore = qScopeGuard([path] { qputenv("PATH", path); });
+        qputenv("PATH", QFile::encodeName(fake.dir()));
+        if (tools) {
+            fake.add(QStringLiteral("netsh"), {});
+            fake.add(QStringLiteral("powershell"), {});
+        }
         DeviceCapabilitiesScreen screen;
         QCOMPARE(screen.findChild<GlassPage *>()->title(), QStringLiteral("What Kavandor can do"));
         const auto rows = DeviceCapabilitiesScreen::rows();
@@ -45,14 +87,19 @@ private Q_SLOTS:
         QCOMPARE(ids, (QStringList{"spyware", "stalkerware", "scam", "vpn_proxy", "secure_call", "dark_web",
                                    "firewall"}));
 
-        QStringList counts;
+        QStringList shown;
         for (const QString &name :
              {QStringLiteral("Available"), QStringLiteral("Limited"), QStringLiteral("Not available")})
-            counts << screen.findChild<QWidget *>(QStringLiteral("statChip_") + name)
-                          ->findChild<QLabel *>(QStringLiteral("statCount"))
-                          ->text();
-        QCOMPARE(counts, (QStringList{"4", "2", "1"}));
-        QCOMPARE(counts[0].toInt() + counts[1].toInt() + counts[2].toInt(), rows.size());
+            shown << screen.findChild<QWidget *>(QStringLiteral("statChip_") + name)
+                         ->findChild<QLabel *>(QStringLiteral("statCount"))
+                         ->text();
+        QCOMPARE(shown, counts);
+        QCOMPARE(shown[0].toInt() + shown[1].toInt() + shown[2].toInt(), rows.size());
+        auto *firewall = screen.findChild<QWidget *>(QStringLiteral("capability_firewall"));
+        QCOMPARE(firewall->findChild<QLabel *>(QStringLiteral("statusText"))->text(), firewallStatus);
+        QVERIFY2(texts(*firewall).join(u'\n').contains(firewallDetail),
+                 qPrintable(texts(*firewall).join(u'\n')));
+        QCOMPARE(texts(*firewall).join(u'\n').contains(QStringLiteral("iptables")), tools);
 
 #if defined(Q_OS_LINUX)
         // Eyebrow in capitals, the footer with the name as written: the system it runs on, everywhere.
@@ -125,6 +172,10 @@ private Q_SLOTS:
         QVERIFY(shown.contains(QStringLiteral(
             "Exactly how Kavandor treats your data \u2014 plainly, and without the fine print.")));
     }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<PreferenceStore> m_store;
 };
 
 QTEST_MAIN(TestTrustScreens)
