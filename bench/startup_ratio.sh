@@ -57,7 +57,7 @@ cleanup() {
     stop "$backend_pid"
     stop "$child"
     stop "$xvfb_pid"
-    rm -rf "$work"
+    rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work" 2>/dev/null; } || true
     return 0
 }
 trap cleanup EXIT
@@ -160,8 +160,10 @@ cpu_ticks() { # utime + stime of a process, in clock ticks
 # measure NAME BINARY [frame-only]: sets first_ms and window_ms, and unless frame-only also
 # cpu_percent and pss_kb
 measure() {
-    local name=$1 binary=$2 frame_only=${3:-} home="$work/$1"
-    rm -rf "$home"
+    # A profile of its own per start: a program that has just ended may still have files open in
+    # the last one, and removing it then fails (under set -e that ended the whole run).
+    local name=$1 binary=$2 frame_only=${3:-} home
+    home=$(mktemp -d "$work/$1.XXXXXX")
     make_profile "$home"
     local out="$work/$name.out"
     local start
