@@ -610,15 +610,14 @@ void DesktopSecurityScreen::renderBrowser(Column &page)
                                             .arg(highRisk >= 2 ? QStringLiteral("s") : QString());
     const QString source =
         summary ? summary->source : QStringLiteral("Filesystem scan of browser profiles on this device");
-    page.add(card(
-        row(Gap::md, {iconTile(QStringLiteral("globe"), tone, IconSize::large),
-                      fill(column(Gap::xxs, {text(loading ? QStringLiteral("Scanning\u2026")
-                                                          : QStringLiteral("%1 Extensions Found").arg(total),
-                                                  TextRole::pageTitle),
-                                             text(risk, TextRole::small, Ink::muted),
-                                             text(source, TextRole::caption, Ink::faint)})),
-                      trailing}),
-        Gap::lg, {}, highRisk >= 1 ? argb(Palette::pink) : QColor()));
+    page.add(card(row(Gap::md, {iconTile(QStringLiteral("globe"), tone, IconSize::large),
+                                fill(column(Gap::xxs, {text(loading ? QStringLiteral("Scanning\u2026")
+                                                                    : extensionsFoundTitle(total),
+                                                            TextRole::pageTitle),
+                                                       text(risk, TextRole::small, Ink::muted),
+                                                       text(source, TextRole::caption, Ink::faint)})),
+                                trailing}),
+                  Gap::lg, {}, highRisk >= 1 ? argb(Palette::pink) : QColor()));
     if (summary && !summary->errors.isEmpty())
         page.add(
             padded(desktop_ui::notesCard(QStringLiteral("Scan Notes"), summary->errors), above(Gap::md)));

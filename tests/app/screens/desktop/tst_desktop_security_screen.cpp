@@ -677,7 +677,7 @@ void TestDesktopSecurityScreen::renders_data()
          "content"},
         {"persistence-not-run", 0, true, {"Not run on this system", "Backend Entry"}, "unavailable"},
         {"network", 1, false, {"Connections on This Device"}, "content"},
-        {"browser", 2, false, {"1 Extensions Found", "By Browser"}, "content"},
+        {"browser", 2, false, {"1 Extension Found", "By Browser"}, "content"},
         {"quarantine", 3, false, {"Quarantine Location", "No Quarantined Items"}, "empty"},
     };
     for (const auto &shot : shots) {
