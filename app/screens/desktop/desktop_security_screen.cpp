@@ -697,9 +697,10 @@ void DesktopSecurityScreen::renderQuarantine(Column &page)
                                                      "location. You can restore them if needed."),
                                       TextRole::small, Ink::muted))})),
          card(column(Gap::sm, {text(QStringLiteral("Quarantine Location"), TextRole::strong),
-                               new GlassContainer(row(
-                                   Gap::md, {icon(QStringLiteral("folder"), IconSize::small, Ink::muted),
-                                             fill(selectable(quarantineLocationText(), Ink::muted))}))}))}));
+                               new GlassContainer(padded(
+                                   row(Gap::md, {icon(QStringLiteral("folder"), IconSize::small, Ink::muted),
+                                                 fill(selectable(quarantineLocationText(), Ink::muted))}),
+                                   Insets::all(Gap::lg)))}))}));
     if (count == 0) {
         auto *none = new StateView;
         none->showEmpty(QStringLiteral("check_circle"), QStringLiteral("No Quarantined Items"),
