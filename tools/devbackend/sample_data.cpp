@@ -46,14 +46,14 @@ struct ActorSeed {
 };
 
 constexpr std::array<ActorSeed, 8> kActors{{
-    {"Grey Heron", "criminal_group", "XX", "financial", "medium", "FakeBank"},
-    {"Amber Vole", "criminal_group", "XX", "financial", "low", "SmsHook"},
-    {"Night Lynx", "nation_state", "XX", "espionage", "high", "OrchidKit"},
-    {"Paper Kite", "criminal_group", "XX", "financial", "medium", "KiteLoader"},
-    {"Glass Otter", "hacktivist", "XX", "ideology", "low", "OtterDDoS"},
-    {"Iron Finch", "nation_state", "XX", "espionage", "high", "FinchSpy"},
-    {"Rust Moth", "criminal_group", "XX", "financial", "medium", "MothRAT"},
-    {"Cinder Crane", "insider", "XX", "revenge", "low", "CraneWipe"},
+    {"Grey Heron", "criminal_group", "BR", "financial", "medium", "FakeBank"},
+    {"Amber Vole", "criminal_group", "NG", "financial", "low", "SmsHook"},
+    {"Night Lynx", "nation_state", "VN", "espionage", "high", "OrchidKit"},
+    {"Paper Kite", "criminal_group", "RO", "financial", "medium", "KiteLoader"},
+    {"Glass Otter", "hacktivist", "PT", "ideology", "low", "OtterDDoS"},
+    {"Iron Finch", "nation_state", "KP", "espionage", "high", "FinchSpy"},
+    {"Rust Moth", "criminal_group", "UA", "financial", "medium", "MothRAT"},
+    {"Cinder Crane", "insider", "US", "revenge", "low", "CraneWipe"},
 }};
 
 struct TacticSeed {

@@ -34,12 +34,15 @@ QString typeDisplayName(IndicatorType type)
     case IndicatorType::packageName:
         return QStringLiteral("File Name");
     case IndicatorType::phoneNumber:
+        return QStringLiteral("Phone Number");
     case IndicatorType::ssid:
+        return QStringLiteral("Wi-Fi Network");
     case IndicatorType::certificate:
+        return QStringLiteral("Certificate");
     case IndicatorType::unknown:
         break;
     }
-    return memberName(type);
+    return QStringLiteral("Unknown");
 }
 
 QString typeIcon(const QString &displayName)
@@ -57,6 +60,12 @@ QString typeIcon(const QString &displayName)
         return QStringLiteral("letter");
     if (name == u"file name")
         return QStringLiteral("file");
+    if (name == u"phone number")
+        return QStringLiteral("phone");
+    if (name == u"wi-fi network")
+        return QStringLiteral("wi_fi_router");
+    if (name == u"certificate")
+        return QStringLiteral("diploma");
     return QStringLiteral("question_circle");
 }
 

@@ -15,10 +15,10 @@ namespace kav::app::intel {
 
 // The filter chips in display order, "All" first.
 QStringList typeFilters();
-// The filter label an indicator type belongs to ("IP Address" for ipv4 and ipv6, ...); the member's
-// own name for the types no filter names (phoneNumber, ssid, certificate, unknown).
+// The filter label an indicator type belongs to ("IP Address" for ipv4 and ipv6, ...); a label of its
+// own for the types no filter names ("Phone Number", "Wi-Fi Network", "Certificate", "Unknown").
 QString typeDisplayName(IndicatorType type);
-// The icon of a display name (compared in lower case); "question_circle" for any other.
+// The icon of a display name (compared in lower case); "question_circle" for "Unknown" and any other.
 QString typeIcon(const QString &displayName);
 // "Critical", "High", "Medium", "Low", "Info", "Unknown".
 QString severityLabel(SeverityLevel level);

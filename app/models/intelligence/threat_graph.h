@@ -1,8 +1,8 @@
 #pragma once
 // The threat graph between the backend's entity lists and the drawing: nodes and relations read from
 // the node and relation maps, the synchronisation that turns the two lists into the shown model
-// (memoised by a key of the lists), the deterministic force-directed layout of the best-connected
-// nodes in the unit square, the hit test of a tap, and the type vocabulary of the page.
+// (memoised by a key of the lists), the deterministic layout of the best-connected nodes for a canvas
+// of a given shape, the hit test of a tap, and the type vocabulary of the page.
 #include <QColor>
 #include <QDateTime>
 #include <QHash>
@@ -53,16 +53,24 @@ struct LayoutEdge {
 
 struct GraphLayout {
     QList<GraphNode> nodes;
-    QList<QPointF> positions; // unit square, x right, y down
+    // Unit square, x right, y down, for a canvas `aspect` times as wide as tall: drawn on a canvas of
+    // that shape (x scaled by its width, y by its height) the layout keeps its proportions.
+    QList<QPointF> positions;
     QList<LayoutEdge> edges;
+    double aspect = 1;
 
-    // 150 iterations of a Fruchterman-Reingold layout from a ring of start positions, without any
-    // randomness: the same input gives the same positions. `nodes` is never empty and holds at most
-    // kMaxLaidOut entries.
-    static GraphLayout compute(const QList<GraphNode> &nodes, const QList<GraphRelation> &relations);
+    // Without any randomness (the same input gives the same positions), on a canvas `aspect` (clamped
+    // to 0.25..4) times as wide as tall: the nodes with a relation among `nodes` by 150 iterations of
+    // a Fruchterman-Reingold layout with a pull toward the centre, scaled to fill the canvas; the
+    // others on rings around them (by type, then id); then every two centres at least kNodeSpacing
+    // apart (in canvas heights) and every node at least 0.05 of the height inside the canvas's edges.
+    // `nodes` is never empty and holds at most kMaxLaidOut entries.
+    static GraphLayout compute(const QList<GraphNode> &nodes, const QList<GraphRelation> &relations,
+                               double aspect = 1);
 };
 
 inline constexpr int kMaxLaidOut = 60;
+inline constexpr double kNodeSpacing = 0.075;
 inline constexpr int kIterations = 150;
 inline constexpr int kMaxListed = 50;
 inline constexpr int kMaxLabelled = 25;
@@ -81,6 +89,10 @@ public:
 
     // Takes the lists when their key differs from the last one; true when the model changed.
     bool sync(const QJsonArray &nodes, const QJsonArray &relations);
+    // The canvas shape the layout is made for (width over height, 1 until set); a different shape lays
+    // the nodes out again. True when the layout changed.
+    bool setAspect(double aspect);
+    double aspect() const { return m_aspect; }
     // The same over lists of objects, as the hunting provider keeps them.
     bool syncObjects(const QList<QJsonObject> &nodes, const QList<QJsonObject> &relations);
 
@@ -98,6 +110,7 @@ private:
     QList<GraphRelation> m_relations;
     std::optional<GraphLayout> m_layout;
     QString m_key;
+    double m_aspect = 1;
 };
 
 // The index of the laid-out node nearest to `tap` (canvas coordinates, positions scaled by `canvas`)

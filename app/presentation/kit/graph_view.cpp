@@ -237,11 +237,12 @@ void GraphView::fitToView()
         bounds = bounds.isNull() ? disc : bounds.united(disc);
     }
     // Room for the labels, which keep their size whatever the zoom: half a label on either side and
-    // one line below.
+    // one line below. Without labels the discs alone are fitted.
     const double labelHeight = QFontMetricsF(labelStyle().font()).height();
-    const QRectF room =
-        QRectF(rect()).adjusted(kLabelWidth / 2 + Space::sm, Space::lg, -kLabelWidth / 2 - Space::sm,
-                                -(labelHeight + kLabelGap + Space::sm));
+    const QRectF room = m_labelsShown ? QRectF(rect()).adjusted(kLabelWidth / 2 + Space::sm, Space::lg,
+                                                                -kLabelWidth / 2 - Space::sm,
+                                                                -(labelHeight + kLabelGap + Space::sm))
+                                      : QRectF(rect()).adjusted(Space::md, Space::md, -Space::md, -Space::md);
     double zoom = kFitMaxZoom;
     if (room.width() > 0 && room.height() > 0)
         zoom = std::min({zoom, room.width() / bounds.width(), room.height() / bounds.height()});
@@ -304,6 +305,8 @@ void GraphView::setLabelsShown(bool shown)
     if (m_labelsShown == shown)
         return;
     m_labelsShown = shown;
+    if (m_fitted)
+        fitToView();
     update();
 }
 

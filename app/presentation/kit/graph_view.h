@@ -56,7 +56,8 @@ public:
     void setGraph(const QList<GraphNode> &nodes, const QList<GraphEdge> &edges);
     int nodeCount() const { return int(m_nodes.size()); }
     // Whether node and link labels are drawn (on by default); a crowded graph draws discs and lines
-    // only. Nodes keep their names for assistive technology either way.
+    // only, fitted without the room labels take (refitted now unless the user moved the view). Nodes
+    // keep their names for assistive technology either way.
     void setLabelsShown(bool shown);
     bool labelsShown() const { return m_labelsShown; }
     int edgeCount() const { return int(m_edges.size()); }
@@ -79,7 +80,8 @@ public:
     // [kMinZoom, kMaxZoom].
     void zoomBy(double factor, const QPointF &anchor);
     void panBy(const QPointF &delta);
-    // Fits every node with its label into the widget, centred (never zooming in past kFitMaxZoom).
+    // Fits every node with its label (when labels are shown) into the widget, centred (never zooming in
+    // past kFitMaxZoom).
     void fitToView();
 
     QString focusedNode() const;

@@ -91,11 +91,25 @@ QList<QColor> AppColors::spectrum()
 
 QColor AppColors::glyphInk(const QColor &color)
 {
-    if (isDarkUi())
-        return color;
+    if (isDarkUi()) {
+        // A dark brand colour (a deep purple or navy) would all but vanish on the dark surface: lift it
+        // toward white in steps of 5 % until it reads like text there.
+        const QColor surface = argb(Palette::darkSurface);
+        for (int step = 0; step < 20; ++step) {
+            const QColor lifted = lerp(color, argb(Palette::white), step * 0.05);
+            if (contrastRatio(lifted, surface) >= kMinTextContrast)
+                return lifted;
+        }
+        return argb(Palette::white);
+    }
     if (relativeLuminance(color) > 0.5)
         return lerp(color, argb(Palette::black), 0.45);
     return color;
+}
+
+bool AppColors::needsLightTile(const QColor &color)
+{
+    return isDarkUi() && contrastRatio(color, argb(Palette::darkSurface)) < kMinMarkContrast;
 }
 
 double AppColors::relativeLuminance(const QColor &color)

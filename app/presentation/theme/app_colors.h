@@ -73,9 +73,15 @@ public:
     // lime, mint, teal, periwinkle, lilac.
     static QList<QColor> spectrum();
 
-    // A coloured glyph made readable on light glass: light colours are pulled 45 % toward opaque
-    // black in the light interface; unchanged in the dark interface.
+    // A coloured glyph made readable on glass: light colours are pulled 45 % toward opaque black in the
+    // light interface; in the dark interface a colour reading below kMinTextContrast on the dark
+    // surface is lifted toward opaque white in the fewest 5 % steps that reach it (others unchanged).
     static QColor glyphInk(const QColor &color);
+    // Whether a mark in `color` sits on a light tile: in the dark interface, a colour reading below
+    // kMinMarkContrast on the dark surface (a deep brand purple or navy), drawn as it is on the tile.
+    static bool needsLightTile(const QColor &color);
+    // Marks and other non-text shapes need at least this ratio against their background.
+    static constexpr double kMinMarkContrast = 3.0;
 
     // WCAG 2.0 relative luminance, alpha ignored.
     static double relativeLuminance(const QColor &color);

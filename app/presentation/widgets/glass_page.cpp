@@ -303,7 +303,10 @@ void GlassPage::placeChildren()
     m_column->setGeometry((width() - w) / 2, 0, w, height());
     if (m_fab) {
         const QSize size = m_fab->sizeHint().expandedTo(m_fab->minimumSize()).boundedTo(m_fab->maximumSize());
-        m_fab->setGeometry(width() - fabMargin - size.width(), height() - fabMargin - size.height(),
+        // At the foot of the column's right edge, as the tab pages place theirs, not in the window's
+        // corner far from the content on a wide window.
+        const int right = m_column->geometry().right() + 1;
+        m_fab->setGeometry(right - fabMargin - size.width(), height() - fabMargin - size.height(),
                            size.width(), size.height());
         m_fab->raise();
     }

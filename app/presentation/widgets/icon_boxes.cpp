@@ -45,7 +45,7 @@ void GlassSvgIconBox::setColor(const QColor &color)
 
 QColor GlassSvgIconBox::glyphColor() const
 {
-    return AppColors::glyphInk(m_color);
+    return hasLightTile() ? m_color : AppColors::glyphInk(m_color);
 }
 
 QSize GlassSvgIconBox::sizeHint() const
@@ -60,7 +60,7 @@ void GlassSvgIconBox::paintEvent(QPaintEvent *)
     // The fill covers the whole tile; the 1-pixel border lies over its edge, inside the tile.
     const QRectF tile(0, 0, m_boxSize, m_boxSize);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(m_color, 30));
+    painter.setBrush(hasLightTile() ? argb(Palette::nearWhite) : withAlpha(m_color, 30));
     painter.drawRoundedRect(tile, 12, 12);
     painter.setPen(QPen(withAlpha(m_color, 60), 1.0));
     painter.setBrush(Qt::NoBrush);

@@ -1,5 +1,7 @@
 #pragma once
 // Square tiles that hold one tinted icon, as used in lists and cards.
+#include "presentation/theme/app_colors.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -9,7 +11,9 @@ namespace kav::app {
 class DuotoneIcon;
 
 // A glass tile: `color` at alpha 30 of 255 with a 1-pixel border of `color` at alpha 60, corner
-// radius 12, the glyph centred in AppColors::glyphInk(color).
+// radius 12, the glyph centred in AppColors::glyphInk(color). A colour too dark for the dark
+// interface (AppColors::needsLightTile) gets a light tile instead, its glyph in the colour itself, as
+// brand marks are shown on light ground.
 class GlassSvgIconBox : public QWidget {
     Q_OBJECT
 public:
@@ -21,6 +25,8 @@ public:
     void setColor(const QColor &color);
     // The colour the glyph is drawn in now.
     QColor glyphColor() const;
+    // Whether the tile is drawn light now (see above).
+    bool hasLightTile() const { return AppColors::needsLightTile(m_color); }
 
     QSize sizeHint() const override;
 

@@ -610,15 +610,14 @@ void DesktopSecurityScreen::renderBrowser(Column &page)
                                             .arg(highRisk >= 2 ? QStringLiteral("s") : QString());
     const QString source =
         summary ? summary->source : QStringLiteral("Filesystem scan of browser profiles on this device");
-    page.add(card(
-        row(Gap::md, {iconTile(QStringLiteral("globe"), tone, IconSize::large),
-                      fill(column(Gap::xxs, {text(loading ? QStringLiteral("Scanning\u2026")
-                                                          : QStringLiteral("%1 Extensions Found").arg(total),
-                                                  TextRole::pageTitle),
-                                             text(risk, TextRole::small, Ink::muted),
-                                             text(source, TextRole::caption, Ink::faint)})),
-                      trailing}),
-        Gap::lg, {}, highRisk >= 1 ? argb(Palette::pink) : QColor()));
+    page.add(card(row(Gap::md, {iconTile(QStringLiteral("globe"), tone, IconSize::large),
+                                fill(column(Gap::xxs, {text(loading ? QStringLiteral("Scanning\u2026")
+                                                                    : extensionsFoundTitle(total),
+                                                            TextRole::pageTitle),
+                                                       text(risk, TextRole::small, Ink::muted),
+                                                       text(source, TextRole::caption, Ink::faint)})),
+                                trailing}),
+                  Gap::lg, {}, highRisk >= 1 ? argb(Palette::pink) : QColor()));
     if (summary && !summary->errors.isEmpty())
         page.add(
             padded(desktop_ui::notesCard(QStringLiteral("Scan Notes"), summary->errors), above(Gap::md)));
@@ -698,9 +697,10 @@ void DesktopSecurityScreen::renderQuarantine(Column &page)
                                                      "location. You can restore them if needed."),
                                       TextRole::small, Ink::muted))})),
          card(column(Gap::sm, {text(QStringLiteral("Quarantine Location"), TextRole::strong),
-                               new GlassContainer(row(
-                                   Gap::md, {icon(QStringLiteral("folder"), IconSize::small, Ink::muted),
-                                             fill(selectable(quarantineLocationText(), Ink::muted))}))}))}));
+                               new GlassContainer(padded(
+                                   row(Gap::md, {icon(QStringLiteral("folder"), IconSize::small, Ink::muted),
+                                                 fill(selectable(quarantineLocationText(), Ink::muted))}),
+                                   Insets::all(Gap::lg)))}))}));
     if (count == 0) {
         auto *none = new StateView;
         none->showEmpty(QStringLiteral("check_circle"), QStringLiteral("No Quarantined Items"),

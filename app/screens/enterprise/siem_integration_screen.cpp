@@ -90,11 +90,14 @@ void SiemIntegrationScreen::renderConnections(Column &column)
                         {QStringLiteral("Errors"), QString::number(m_provider->errorCount()), Ink::danger}}));
     column.add(sectionHeader(QStringLiteral("Supported Platforms")));
     QList<Item> platforms;
-    for (const secops::SiemPlatform &platform : secops::supportedSiemPlatforms())
+    for (const secops::SiemPlatform &platform : secops::supportedSiemPlatforms()) {
+        const QColor brand = argb(platform.colour);
         platforms << fill(kav::app::column(
-            Gap::xxs, {aligned(icon(platform.icon, IconSize::large, Ink::fixed(argb(platform.colour))),
+            Gap::xxs, {aligned(icon(platform.icon, IconSize::large,
+                                    Ink::custom([brand] { return AppColors::glyphInk(brand); })),
                                Qt::AlignHCenter),
                        centredText(platform.name, TextRole::micro, Ink::muted)}));
+    }
     column.add(row(Gap::xs, platforms));
     column.add(sectionHeader(QStringLiteral("Active Connections")));
     if (m_provider->connections().isEmpty()) {

@@ -61,7 +61,7 @@ QWidget *indicatorCard(const ThreatIndicator &indicator, std::function<void()> o
 QWidget *historyCard(const IndicatorCheckResult &verdict)
 {
     QList<Item> badges{
-        badge(verdict.type ? memberName(*verdict.type) : QStringLiteral("Unknown"), AppColors::accentInk())};
+        badge(intel::typeDisplayName(verdict.type.value_or(IndicatorType::unknown)), AppColors::accentInk())};
     if (verdict.severity)
         badges << badge(intel::severityLabel(*verdict.severity), color(*verdict.severity));
     badges << stretch();

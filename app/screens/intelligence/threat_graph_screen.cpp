@@ -13,8 +13,11 @@
 #include "screens/intelligence/intel_parts.h"
 #include "widgets/registry_bound_page.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QTimer>
+
+#include <cmath>
 
 namespace kav::app {
 
@@ -97,28 +100,14 @@ void ThreatGraphScreen::render()
 QWidget *ThreatGraphScreen::graphPanel()
 {
     const GraphLayout &layout = *m_model.layout();
-    const bool labelled = layout.nodes.size() <= kMaxLabelled;
-    QList<kav::app::GraphNode> nodes;
-    for (qsizetype i = 0; i < layout.nodes.size(); ++i) {
-        const threatgraph::GraphNode &node = layout.nodes.at(i);
-        kav::app::GraphNode shown;
-        shown.id = node.id;
-        shown.label = shortLabel(node.label);
-        shown.kind = node.type.toLower();
-        shown.colour = nodeColour(node.type);
-        shown.weight = nodeRadius(node.relationCount) / 6.8;
-        shown.position = layout.positions.at(i) * kGraphUnits;
-        nodes.append(shown);
-    }
-    QList<GraphEdge> edges;
-    for (const LayoutEdge &edge : layout.edges)
-        edges.append({layout.nodes.at(edge.source).id, layout.nodes.at(edge.target).id, edge.type, 1});
     m_graph = new GraphView;
     m_graph->setObjectName(QStringLiteral("threatGraph"));
     m_graph->setAccessibleName(QStringLiteral("Threat graph"));
     m_graph->setMinimumHeight(320);
-    m_graph->setLabelsShown(labelled);
-    m_graph->setGraph(nodes, edges);
+    m_graph->setLabelsShown(layout.nodes.size() <= kMaxLabelled);
+    // The layout follows the view's shape, so the picture fills a wide card as well as a narrow one.
+    m_graph->installEventFilter(this);
+    showLayout();
     connect(m_graph, &GraphView::nodeActivated, this, &ThreatGraphScreen::showEntityDetails);
 
     QList<Item> legend;
@@ -135,6 +124,40 @@ QWidget *ThreatGraphScreen::graphPanel()
                                                     TextRole::caption, Ink::faint, Wrap::oneLine)}),
                                  row(Gap::md, legend)}),
                 Gap::md);
+}
+
+void ThreatGraphScreen::showLayout()
+{
+    const GraphLayout &layout = *m_model.layout();
+    const QPointF units(kGraphUnits * layout.aspect, kGraphUnits);
+    QList<kav::app::GraphNode> nodes;
+    for (qsizetype i = 0; i < layout.nodes.size(); ++i) {
+        const threatgraph::GraphNode &node = layout.nodes.at(i);
+        kav::app::GraphNode shown;
+        shown.id = node.id;
+        shown.label = shortLabel(node.label);
+        shown.kind = node.type.toLower();
+        shown.colour = nodeColour(node.type);
+        shown.weight = nodeRadius(node.relationCount) / 6.8;
+        const QPointF at = layout.positions.at(i);
+        shown.position = QPointF(at.x() * units.x(), at.y() * units.y());
+        nodes.append(shown);
+    }
+    QList<GraphEdge> edges;
+    for (const LayoutEdge &edge : layout.edges)
+        edges.append({layout.nodes.at(edge.source).id, layout.nodes.at(edge.target).id, edge.type, 1});
+    m_graph->setGraph(nodes, edges);
+}
+
+bool ThreatGraphScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_graph && event->type() == QEvent::Resize && m_model.layout() && m_graph->height() > 0) {
+        // In quarter steps, so a small change of the window's width keeps the picture.
+        const double aspect = std::round(double(m_graph->width()) / m_graph->height() * 4) / 4;
+        if (m_model.setAspect(std::max(aspect, 0.25)))
+            showLayout();
+    }
+    return FeatureScreen::eventFilter(watched, event);
 }
 
 QWidget *ThreatGraphScreen::entityCard(const threatgraph::GraphNode &node)

@@ -28,9 +28,12 @@ public:
 
 protected:
     void render() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *graphPanel();
+    // The laid-out nodes and relations onto the graph view.
+    void showLayout();
     QWidget *entityCard(const threatgraph::GraphNode &node);
 
     ThreatHuntingProvider &m_lists;

@@ -119,8 +119,7 @@ void PrivacyCheckScreen::renderDial(ScanDial &dial)
     m_percent->setStyleFunction(
         [complete] { return textStyle(TextRole::display, complete ? Ink::accent : Ink::normal); });
     m_percent->setPlainText(m_view.percentText());
-    m_percent->adjustSize();
-    dial.resize(dial.size()); // re-centres the percentage
+    m_percent->adjustSize(); // the dial re-centres it
 }
 
 QWidget *PrivacyCheckScreen::renderStatus()

@@ -42,6 +42,7 @@ ScanDial::ScanDial(const Look &look, QWidget *center, QWidget *parent)
     if (m_center) {
         m_center->setParent(this);
         m_center->show();
+        m_center->installEventFilter(this);
     }
     connect(m_ticker, &FrameTicker::tick, this, &ScanDial::nextFrame);
     connect(m_ticker, &FrameTicker::tickingChanged, this, [this](bool ticking) {
@@ -148,12 +149,25 @@ void ScanDial::changeEvent(QEvent *event)
 
 void ScanDial::resizeEvent(QResizeEvent *)
 {
-    if (m_center) {
+    if (m_center)
         m_center->adjustSize();
-        const QSize hint = m_center->size();
-        m_center->setGeometry((width() - hint.width()) / 2, (height() - hint.height()) / 2, hint.width(),
-                              hint.height());
-    }
+    centreContent();
+}
+
+bool ScanDial::eventFilter(QObject *watched, QEvent *event)
+{
+    // A centre text that grows ("0%" to "100%") keeps its top-left corner; put it back in the middle.
+    if (watched == m_center && event->type() == QEvent::Resize)
+        centreContent();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ScanDial::centreContent()
+{
+    if (!m_center)
+        return;
+    const QSize size = m_center->size();
+    m_center->move((width() - size.width()) / 2, (height() - size.height()) / 2);
 }
 
 void ScanDial::paintDisc(QPainter &painter, const QPointF &centre)

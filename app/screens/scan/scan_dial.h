@@ -2,7 +2,7 @@
 // The dial of the scan pages: a progress ring on a grey track, optionally over a sweep disc that turns
 // once per period while the scan runs, and optionally around a centre disc (a radial gradient with a
 // glow, holding an icon) that pulses while the scan runs; a centre widget (a percentage) may sit in
-// the middle.
+// the middle, kept centred whenever it or the dial changes size.
 //
 // Motion: the turn and the pulse are endless, so they run on a FrameTicker (one shared frame, only
 // while the dial can be seen). With reduced motion (MotionPreference) or with the interface's
@@ -63,9 +63,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void updateMotion();
+    void centreContent();
     void nextFrame();
     void paintDisc(QPainter &painter, const QPointF &centre);
 

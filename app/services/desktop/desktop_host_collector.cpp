@@ -550,6 +550,12 @@ ExtensionSummary summarizeExtensions(const HostCollection<BrowserExtension> &col
     return summary;
 }
 
+QString extensionsFoundTitle(int total)
+{
+    return total == 1 ? QStringLiteral("1 Extension Found")
+                      : QStringLiteral("%1 Extensions Found").arg(total);
+}
+
 bool HostNetworkConnection::matches(const QString &query) const
 {
     const QString needle = query.trimmed();

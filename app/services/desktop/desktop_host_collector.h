@@ -102,6 +102,8 @@ struct ExtensionSummary {
 };
 ExtensionSummary summarizeExtensions(const HostCollection<BrowserExtension> &collection,
                                      const QDateTime &now);
+// The headline of a scan: "1 Extension Found", "0 Extensions Found", "2 Extensions Found".
+QString extensionsFoundTitle(int total);
 
 struct HostNetworkConnection {
     QString protocol; // "tcp" or "udp"

@@ -342,8 +342,8 @@ void TestGraphView::renders()
         50);
 }
 
-// Without labels the picture differs from the labelled one only where labels were: the discs and
-// lines stay, and the nodes keep their names for the keyboard.
+// Without labels the discs and lines stay, fitted into the room the labels left, and the nodes keep
+// their names for the keyboard; with the labels back the picture is the labelled one again.
 void TestGraphView::crowdedGraphDrawsNoLabels()
 {
     GraphView view;

@@ -124,11 +124,54 @@ private Q_SLOTS:
         QCOMPARE(counters.medium, 2);
     }
 
+    // Every indicator type has a label of its own (never its raw member name) and an icon; only
+    // "Unknown" takes the question mark.
+    void typeLabelsAndIcons_data()
+    {
+        QTest::addColumn<IndicatorType>("type");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("icon");
+        const struct {
+            IndicatorType type;
+            const char *label;
+            const char *icon;
+        } rows[] = {
+            {IndicatorType::domain, "Domain", "server"},
+            {IndicatorType::ipv4, "IP Address", "globus"},
+            {IndicatorType::ipv6, "IP Address", "globus"},
+            {IndicatorType::url, "URL", "link_round"},
+            {IndicatorType::sha256, "Hash (SHA256)", "object_scan"},
+            {IndicatorType::sha1, "Hash (SHA256)", "object_scan"},
+            {IndicatorType::md5, "Hash (MD5)", "object_scan"},
+            {IndicatorType::email, "Email", "letter"},
+            {IndicatorType::phoneNumber, "Phone Number", "phone"},
+            {IndicatorType::processName, "File Name", "file"},
+            {IndicatorType::bundleId, "File Name", "file"},
+            {IndicatorType::packageName, "File Name", "file"},
+            {IndicatorType::ssid, "Wi-Fi Network", "wi_fi_router"},
+            {IndicatorType::certificate, "Certificate", "diploma"},
+            {IndicatorType::unknown, "Unknown", "question_circle"},
+        };
+        QCOMPARE(std::size(rows), size_t(IndicatorType::unknown) + 1); // every member has its row
+        for (const auto &row : rows)
+            QTest::newRow(qPrintable(memberName(row.type)))
+                << row.type << QString::fromLatin1(row.label) << QString::fromLatin1(row.icon);
+    }
+
+    void typeLabelsAndIcons()
+    {
+        QFETCH(IndicatorType, type);
+        QFETCH(QString, label);
+        QFETCH(QString, icon);
+        QCOMPARE(intel::typeDisplayName(type), label);
+        QCOMPARE(intel::typeIcon(label), icon);
+        QCOMPARE(intel::typeIcon(label.toUpper()), icon);
+        // The label reads back to the type from the wire, as the sample backend sends it.
+        QCOMPARE(intel::typeDisplayName(indicatorTypeFromString(wireString(type))), label);
+    }
+
     void namesAndFigures()
     {
-        QCOMPARE(intel::typeDisplayName(IndicatorType::phoneNumber), QStringLiteral("phoneNumber"));
-        QCOMPARE(intel::typeDisplayName(IndicatorType::ipv6), QStringLiteral("IP Address"));
-        QCOMPARE(intel::typeIcon(QStringLiteral("Hash (MD5)")), QStringLiteral("object_scan"));
         QCOMPARE(intel::typeIcon(QStringLiteral("ssid")), QStringLiteral("question_circle"));
         QCOMPARE(intel::confidencePercent(0.876), 87);
         QCOMPARE(intel::dayMonthYear(QDateTime(QDate(2024, 3, 7), QTime(23, 0), QTimeZone::utc())),

@@ -390,8 +390,16 @@ private Q_SLOTS:
         QSet<QString> campaigns, actors, nodes, values;
         for (const QJsonValue &c : data.campaigns)
             campaigns.insert(c.toObject().value("id").toString());
-        for (const QJsonValue &a : data.actors)
+        QSet<QString> countries;
+        for (const QJsonValue &a : data.actors) {
             actors.insert(a.toObject().value("id").toString());
+            // Every actor comes from a country of its own code, never the "unknown" placeholder.
+            const QString country = a.toObject().value("country").toString();
+            QVERIFY2(QRegularExpression("^[A-Z]{2}$").match(country).hasMatch() && country != "XX",
+                     qPrintable(country));
+            countries.insert(country);
+        }
+        QVERIFY(countries.size() >= 4);
         for (const QJsonValue &n : data.graphNodes)
             nodes.insert(n.toObject().value("id").toString());
         for (const QJsonValue &value : data.indicators) {

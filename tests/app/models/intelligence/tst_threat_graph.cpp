@@ -3,8 +3,13 @@
 #include "models/intelligence/threat_graph.h"
 
 #include <QJsonDocument>
+#include <QLineF>
+#include <QRectF>
+#include <QSet>
 #include <QTest>
 #include <QTimeZone>
+
+#include <cmath>
 
 using namespace kav::app::threatgraph;
 
@@ -206,6 +211,115 @@ private Q_SLOTS:
         QCOMPARE(caption(small), QStringLiteral("3 entities, 0 relationships"));
     }
 
+    // Graphs of several shapes on canvases of several shapes: no two centres closer than kNodeSpacing
+    // (in canvas heights), every node inside the margin, the picture spread over the canvas both ways,
+    // and the nodes without a relation on rings around the connected ones, never among them.
+    void laysOutApartOnTheCanvas_data()
+    {
+        QTest::addColumn<int>("pairs"); // campaigns with two indicators each
+        QTest::addColumn<int>("star");  // leaves of one hub
+        QTest::addColumn<int>("loose"); // entities with no relation
+        QTest::addColumn<double>("aspect");
+        for (const double aspect : {1.0, 2.25, 0.75}) {
+            const QByteArray shape = QByteArray::number(aspect);
+            QTest::addRow("pairs and loose %s", shape.constData()) << 14 << 0 << 18 << aspect;
+            QTest::addRow("star and loose %s", shape.constData()) << 0 << 30 << 29 << aspect;
+            QTest::addRow("only loose %s", shape.constData()) << 0 << 0 << 60 << aspect;
+            QTest::addRow("only connected %s", shape.constData()) << 20 << 0 << 0 << aspect;
+        }
+    }
+
+    void laysOutApartOnTheCanvas()
+    {
+        QFETCH(int, pairs);
+        QFETCH(int, star);
+        QFETCH(int, loose);
+        QFETCH(double, aspect);
+        QList<GraphNode> nodes;
+        QList<GraphRelation> relations;
+        QSet<QString> connected;
+        const auto node = [&nodes](const QString &id, const char *type) {
+            nodes.append(GraphNode{.id = id, .type = QString::fromLatin1(type)});
+        };
+        const auto relate = [&](const QString &from, const QString &to) {
+            relations.append(GraphRelation{.from = from, .to = to});
+            connected << from << to;
+        };
+        for (int i = 0; i < pairs; ++i) {
+            node(QStringLiteral("c%1").arg(i), "campaign");
+            for (int j = 0; j < 2; ++j) {
+                node(QStringLiteral("c%1-%2").arg(i).arg(j), "indicator");
+                relate(QStringLiteral("c%1").arg(i), QStringLiteral("c%1-%2").arg(i).arg(j));
+            }
+        }
+        if (star > 0)
+            node(QStringLiteral("hub"), "actor");
+        for (int i = 0; i < star; ++i) {
+            node(QStringLiteral("leaf%1").arg(i), "indicator");
+            relate(QStringLiteral("hub"), QStringLiteral("leaf%1").arg(i));
+        }
+        for (int i = 0; i < loose; ++i)
+            node(QStringLiteral("loose%1").arg(i), i % 3 ? "indicator" : "actor");
+        QVERIFY(nodes.size() <= kMaxLaidOut);
+
+        const GraphLayout layout = GraphLayout::compute(nodes, relations, aspect);
+        QCOMPARE(layout.aspect, aspect);
+        QCOMPARE(layout.positions.size(), nodes.size());
+        // On the canvas, in canvas heights.
+        QList<QPointF> at;
+        for (const QPointF &p : layout.positions)
+            at.append(QPointF(p.x() * aspect, p.y()));
+        QRectF spread;
+        for (qsizetype i = 0; i < at.size(); ++i) {
+            const QPointF p = at.at(i);
+            QVERIFY2(p.x() >= 0.05 - 1e-9 && p.x() <= aspect - 0.05 + 1e-9 && p.y() >= 0.05 - 1e-9 &&
+                         p.y() <= 0.95 + 1e-9,
+                     qPrintable(nodes.at(i).id));
+            spread = spread.united(QRectF(p, QSizeF(1e-9, 1e-9)));
+            for (qsizetype j = i + 1; j < at.size(); ++j)
+                QVERIFY2(QLineF(p, at.at(j)).length() >= kNodeSpacing - 1e-9,
+                         qPrintable(nodes.at(i).id + QStringLiteral(" on ") + nodes.at(j).id));
+        }
+        QVERIFY2(spread.width() >= 0.8 * (aspect - 0.1), qPrintable(QString::number(spread.width())));
+        QVERIFY2(spread.height() >= 0.8 * 0.9, qPrintable(QString::number(spread.height())));
+        // Every loose node lies farther out (on the canvas's ellipse) than every connected one.
+        const auto reach = [aspect](const QPointF &p) {
+            return std::hypot((p.x() - aspect / 2) / (aspect / 2), (p.y() - 0.5) / 0.5);
+        };
+        double innermostLoose = 10, outermostConnected = 0;
+        for (qsizetype i = 0; i < at.size(); ++i) {
+            if (connected.contains(nodes.at(i).id))
+                outermostConnected = std::max(outermostConnected, reach(at.at(i)));
+            else
+                innermostLoose = std::min(innermostLoose, reach(at.at(i)));
+        }
+        if (loose > 0 && !connected.isEmpty())
+            QVERIFY2(innermostLoose > outermostConnected,
+                     qPrintable(QStringLiteral("loose from %1, connected to %2")
+                                    .arg(innermostLoose)
+                                    .arg(outermostConnected)));
+        QCOMPARE(GraphLayout::compute(nodes, relations, aspect).positions, layout.positions);
+    }
+
+    // The model lays out again for a canvas of another shape, and only then.
+    void followsTheCanvasShape()
+    {
+        GraphModel model;
+        model.sync(nodeList(12), array(R"([{"from":"n0","to":"n1"},{"from":"n1","to":"n2"}])"));
+        QCOMPARE(model.aspect(), 1.0);
+        const QList<QPointF> square = model.layout()->positions;
+        QVERIFY(!model.setAspect(1.0));
+        QVERIFY(model.setAspect(2.0));
+        QCOMPARE(model.layout()->aspect, 2.0);
+        QVERIFY(model.layout()->positions != square);
+        // New lists keep the shape.
+        model.sync(nodeList(5), {});
+        QCOMPARE(model.layout()->aspect, 2.0);
+        GraphModel empty;
+        QVERIFY(!empty.setAspect(2.0));
+        QVERIFY(!empty.layout());
+    }
+
     void separatesCoincidentNodes()
     {
         // Two nodes with the same id start at the same radius on opposite sides; forcing them onto one
@@ -239,8 +353,11 @@ private Q_SLOTS:
                                      << "Actor"
                                      << "user_block" << 0xFFC79BD6u;
         QTest::newRow("actor") << "actor"
-                               << "actor"
+                               << "Actor"
                                << "user_block" << 0xFFC79BD6u;
+        QTest::newRow("vulnerability") << "vulnerability"
+                                       << "Vulnerability"
+                                       << "target" << 0xFFC6FF3Du;
         QTest::newRow("Vulnerability") << "Vulnerability"
                                        << "Vulnerability"
                                        << "target" << 0xFFC6FF3Du;

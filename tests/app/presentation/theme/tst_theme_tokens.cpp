@@ -134,6 +134,47 @@ private Q_SLOTS:
         QCOMPARE(AppColors::glyphInk(QColor(188, 188, 188)), QColor(103, 103, 103));
     }
 
+    // Brand colours drawn as glyphs: in the dark interface every one reads like text on the dark
+    // surface (the deep ones lifted toward white, the bright ones as they are); in the light interface
+    // these darker colours stay as they are.
+    void glyphInkOnTheDarkSurface_data()
+    {
+        QTest::addColumn<uint>("brand");
+        QTest::addColumn<bool>("liftedInDark");
+        QTest::newRow("Slack aubergine") << 0xFF4A154Bu << true;
+        QTest::newRow("QRadar blue") << 0xFF054ADAu << true;
+        QTest::newRow("Sentinel blue") << 0xFF0078D4u << true;
+        QTest::newRow("Chronicle blue") << 0xFF4285F4u << false;
+        QTest::newRow("Splunk green") << 0xFF65A637u << false;
+        QTest::newRow("pink") << uint(Palette::pink) << false;
+        QTest::newRow("black") << 0xFF000000u << true;
+    }
+
+    void glyphInkOnTheDarkSurface()
+    {
+        QFETCH(uint, brand);
+        QFETCH(bool, liftedInDark);
+        const QColor colour = argb(brand);
+        {
+            BrightnessScope scope(Brightness::Dark);
+            const QColor ink = AppColors::glyphInk(colour);
+            QVERIFY2(AppColors::contrastRatio(ink, argb(Palette::darkSurface)) >= AppColors::kMinTextContrast,
+                     qPrintable(ink.name()));
+            QCOMPARE(ink != colour, liftedInDark);
+            if (liftedInDark) { // the fewest 5 % steps: one step less still reads too dark
+                int step = 1;
+                while (step <= 20 && AppColors::lerp(colour, argb(Palette::white), step * 0.05) != ink)
+                    ++step;
+                QVERIFY(step <= 20);
+                const QColor less = AppColors::lerp(colour, argb(Palette::white), (step - 1) * 0.05);
+                QVERIFY(AppColors::contrastRatio(less, argb(Palette::darkSurface)) <
+                        AppColors::kMinTextContrast);
+            }
+        }
+        BrightnessScope scope(Brightness::Light);
+        QCOMPARE(AppColors::glyphInk(colour), colour);
+    }
+
     void opacityRule_data()
     {
         QTest::addColumn<uint>("color");

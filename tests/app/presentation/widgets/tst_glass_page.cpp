@@ -161,7 +161,8 @@ private slots:
         page.resize(1000, 700);
         page.show();
         QCOMPARE(page.column()->geometry(), QRect(120, 0, 760, 700));
-        QCOMPARE(fab->geometry(), QRect(1000 - 16 - 56, 700 - 16 - 56, 56, 56));
+        // The floating button sits at the column's edge, not in the window's far corner.
+        QCOMPARE(fab->geometry(), QRect(120 + 760 - 16 - 56, 700 - 16 - 56, 56, 56));
         // The background fills the whole window: flat page base of the theme.
         const QImage image = render(&page).convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(image.pixel(5, 650), 0xFF08080A);

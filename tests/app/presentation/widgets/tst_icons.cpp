@@ -286,6 +286,32 @@ private slots:
         const QImage duoShot = snapshot(duoBox);
         QCOMPARE(qAlpha(duoShot.pixel(3, 24)), 30);
     }
+
+    // A brand colour too dark for the dark interface (a deep aubergine) is drawn as it is on a light
+    // tile there; in the light interface its tile is the usual tint. A bright colour never gets one.
+    void darkBrandColoursGetALightTile_data() { iconTilesUseTheGlyphInk_data(); }
+    void darkBrandColoursGetALightTile()
+    {
+        QFETCH(int, brightness);
+        const bool dark = static_cast<Brightness>(brightness) == Brightness::Dark;
+        AppColors::setUiBrightness(static_cast<Brightness>(brightness));
+        const QColor aubergine = QColor::fromRgba(0xFF4A154B);
+        GlassSvgIconBox box(QStringLiteral("two_tone"), aubergine, 40, 20);
+        QCOMPARE(box.hasLightTile(), dark);
+        const QImage shot = snapshot(box);
+        if (dark) {
+            QCOMPARE(box.glyphColor(), aubergine);
+            QCOMPARE(QColor(shot.pixel(3, 30)).rgb(), QColor::fromRgba(Palette::nearWhite).rgb());
+            QVERIFY(AppColors::contrastRatio(aubergine, QColor::fromRgba(Palette::nearWhite)) >=
+                    AppColors::kMinMarkContrast);
+            QCOMPARE(QColor(shot.pixel(17, 20)).rgb(), aubergine.rgb());
+        } else {
+            QCOMPARE(box.glyphColor(), AppColors::glyphInk(aubergine));
+            QCOMPARE(qAlpha(shot.pixel(3, 30)), 30);
+        }
+        GlassSvgIconBox lime(QStringLiteral("two_tone"), QColor::fromRgba(0xFFC6FF3D), 40, 20);
+        QVERIFY(!lime.hasLightTile());
+    }
 };
 
 QTEST_MAIN(TestIcons)

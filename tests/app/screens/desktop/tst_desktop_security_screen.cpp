@@ -5,6 +5,7 @@
 
 #include "core/platform_messenger.h"
 #include "core/preference_store.h"
+#include "presentation/kit/form.h"
 #include "presentation/kit/text_link_button.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/snack_bar.h"
@@ -120,6 +121,7 @@ private Q_SLOTS:
     void openingUsesTheScanOfTheLastHour();
     void exportOffersToOpenTheFolder();
     void quarantineTabListsTheFolder();
+    void quarantineLocationIsAField();
     void quarantineAndRestoreFromTheScreen();
     void persistenceDetailsFitOrScroll_data();
     void persistenceDetailsFitOrScroll();
@@ -439,6 +441,55 @@ void TestDesktopSecurityScreen::quarantineTabListsTheFolder()
             500);
 }
 
+// The quarantine folder sits in a box as tall as the kit's form fields, its icon and path inside the
+// box and clear of its edges, in light and dark.
+void TestDesktopSecurityScreen::quarantineLocationIsAField()
+{
+    const QString folder = m_home.path() + QStringLiteral("/.kavandor/quarantine");
+    for (const Brightness brightness : {Brightness::Light, Brightness::Dark}) {
+        AppTheme::apply(qApp, brightness);
+        FormField field(QStringLiteral("Field"));
+        const int fieldHeight = field.edit()->sizeHint().height();
+        DesktopSecurityScreen screen(*m_provider, true);
+        screen.resize(1280, 720);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QTRY_VERIFY(!screen.isLoading());
+        screen.tabPage()->animateToTab(3);
+        await(screen.reloadQuarantine());
+        QTest::qWait(400);
+        BrandTextLabel *path = nullptr;
+        for (BrandTextLabel *label : screen.findChildren<BrandTextLabel *>())
+            if (label->plainText() == folder && label->isVisible())
+                path = label;
+        QVERIFY(path);
+        GlassContainer *box = nullptr;
+        for (QWidget *up = path->parentWidget(); up && !box; up = up->parentWidget())
+            box = qobject_cast<GlassContainer *>(up);
+        QVERIFY(box);
+        const QRect glass = box->glassRect();
+        QVERIFY2(std::abs(glass.height() - fieldHeight) <= 2,
+                 qPrintable(QStringLiteral("box %1 px, field %2 px").arg(glass.height()).arg(fieldHeight)));
+        const QRect inner = glass.marginsRemoved(QMargins(Space::sm, Space::sm, Space::sm, Space::sm));
+        for (QWidget *part : box->findChildren<QWidget *>()) {
+            if (!part->isVisible() || part->findChild<QWidget *>())
+                continue;
+            const QRect shown(part->mapTo(box, QPoint(0, 0)), part->size());
+            QVERIFY2(inner.contains(shown),
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 in %6,%7 %8x%9")
+                                    .arg(QString::fromLatin1(part->metaObject()->className()))
+                                    .arg(shown.x())
+                                    .arg(shown.y())
+                                    .arg(shown.width())
+                                    .arg(shown.height())
+                                    .arg(inner.x())
+                                    .arg(inner.y())
+                                    .arg(inner.width())
+                                    .arg(inner.height())));
+        }
+    }
+}
+
 void TestDesktopSecurityScreen::quarantineAndRestoreFromTheScreen()
 {
     Navigator navigator;
@@ -677,7 +728,7 @@ void TestDesktopSecurityScreen::renders_data()
          "content"},
         {"persistence-not-run", 0, true, {"Not run on this system", "Backend Entry"}, "unavailable"},
         {"network", 1, false, {"Connections on This Device"}, "content"},
-        {"browser", 2, false, {"1 Extensions Found", "By Browser"}, "content"},
+        {"browser", 2, false, {"1 Extension Found", "By Browser"}, "content"},
         {"quarantine", 3, false, {"Quarantine Location", "No Quarantined Items"}, "empty"},
     };
     for (const auto &shot : shots) {

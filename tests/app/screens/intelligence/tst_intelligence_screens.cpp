@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QLineF>
 #include <QTest>
 
 #include <memory>
@@ -225,6 +226,48 @@ private Q_SLOTS:
         QTRY_COMPARE(navigator.topRouteName(), QStringLiteral("entity_details"));
         QTest::keyClick(navigator.topRouteWidget(), Qt::Key_Escape);
         QTRY_COMPARE(navigator.routeNames().size(), 1);
+    }
+
+    // The sample graph (entities with and without relations) drawn in a wide and a narrow window: no
+    // two node discs overlap and the nodes spread over most of the view both ways.
+    void graphFillsItsView_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("wide") << QSize(1280, 720);
+        QTest::newRow("narrow") << QSize(420, 860);
+    }
+
+    void graphFillsItsView()
+    {
+        QFETCH(QSize, window);
+        Navigator navigator;
+        navigator.resize(window);
+        auto *screen = new ThreatGraphScreen(*m_lists);
+        navigator.setHome(screen);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        QTRY_VERIFY(screen->graphView() && screen->graphView()->nodeCount() > 0);
+        QTest::qWait(100);
+        GraphView *graph = screen->graphView();
+        const QList<threatgraph::GraphNode> &laidOut = screen->model().layout()->nodes;
+        QVERIFY(laidOut.size() >= 40);
+        QRectF spread;
+        for (qsizetype i = 0; i < laidOut.size(); ++i) {
+            const QRectF disc = graph->nodeRect(laidOut.at(i).id);
+            spread = spread.isNull() ? disc : spread.united(disc);
+            for (qsizetype j = i + 1; j < laidOut.size(); ++j) {
+                const QRectF other = graph->nodeRect(laidOut.at(j).id);
+                const double apart = QLineF(disc.center(), other.center()).length();
+                QVERIFY2(apart >= (disc.width() + other.width()) / 2,
+                         qPrintable(laidOut.at(i).id + QStringLiteral(" on ") + laidOut.at(j).id));
+            }
+        }
+        QVERIFY2(spread.width() >= 0.7 * graph->width() && spread.height() >= 0.7 * graph->height(),
+                 qPrintable(QStringLiteral("nodes over %1 x %2 of %3 x %4")
+                                .arg(spread.width())
+                                .arg(spread.height())
+                                .arg(graph->width())
+                                .arg(graph->height())));
     }
 
     // A technique opened with Enter in the matrix is selected while its sheet is open, and no longer

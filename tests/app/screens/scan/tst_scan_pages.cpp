@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "presentation/kit/state_view.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/frame_ticker.h"
 #include "screens/scan/privacy_check_screen.h"
 #include "screens/scan/scan_dial.h"
@@ -227,6 +228,34 @@ private Q_SLOTS:
         QTRY_VERIFY(!dial->isSpinning());
         QCOMPARE(ticking(), 0);
         QCOMPARE(dial->discScale(), 1.0);
+        m_clock.advance(ScanningScreen::kCloseDelay);
+        QVERIFY(kav::test::await(opened));
+    }
+
+    // The privacy check's percentage sits in the middle of its ring at every step, also once its text
+    // has grown from "0%" to "100%".
+    void percentCentredOnRing()
+    {
+        ScriptedRunner runner;
+        auto opened = PrivacyCheckScreen::open(m_navigator.get(), runner.runner());
+        QTRY_COMPARE(runner.calls, 1);
+        ScanDial *dial = qobject_cast<ScanPage *>(m_navigator->topRouteWidget())->dial();
+        auto *percent = dial->findChild<BrandTextLabel *>();
+        QVERIFY(percent);
+        const auto offCentre = [dial, percent] {
+            const QPointF off = QRectF(percent->geometry()).center() - QRectF(dial->rect()).center();
+            return std::max(std::abs(off.x()), std::abs(off.y()));
+        };
+        for (int stage = 0; stage < 11; ++stage) {
+            runner.progress(report(stage, true));
+            QTRY_VERIFY2(offCentre() <= 1.5, qPrintable(QStringLiteral("stage %1: %2 px off, text %3")
+                                                            .arg(stage)
+                                                            .arg(offCentre())
+                                                            .arg(percent->plainText())));
+        }
+        runner.finish();
+        QTRY_VERIFY(!dial->isSpinning());
+        QVERIFY2(offCentre() <= 1.5, qPrintable(percent->plainText()));
         m_clock.advance(ScanningScreen::kCloseDelay);
         QVERIFY(kav::test::await(opened));
     }

@@ -30,6 +30,8 @@ private Q_SLOTS:
     void firefoxProfiles();
     void missingVariables();
     void summary();
+    void extensionsFoundTitle_data();
+    void extensionsFoundTitle();
 
     void addressSplit_data();
     void addressSplit();
@@ -196,6 +198,22 @@ void TestDesktopHostCollector::summary()
     QCOMPARE(summary.highRisk, 2);
     QCOMPARE(summary.byBrowser,
              (QList<std::pair<QString, int>>{{"Chrome", 3}, {"Firefox", 1}, {"Unknown", 1}}));
+}
+
+void TestDesktopHostCollector::extensionsFoundTitle_data()
+{
+    QTest::addColumn<int>("total");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("none") << 0 << "0 Extensions Found";
+    QTest::newRow("one") << 1 << "1 Extension Found";
+    QTest::newRow("two") << 2 << "2 Extensions Found";
+}
+
+void TestDesktopHostCollector::extensionsFoundTitle()
+{
+    QFETCH(int, total);
+    QFETCH(QString, title);
+    QCOMPARE(kav::app::extensionsFoundTitle(total), title);
 }
 
 void TestDesktopHostCollector::addressSplit_data()
