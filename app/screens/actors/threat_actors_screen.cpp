@@ -80,15 +80,9 @@ void ThreatActorsScreen::render()
         column.add(view);
         return;
     }
-    // Three chips a row, so the row never widens a narrow page.
-    QList<Item> chips;
-    QList<Item> chipRows;
+    // The chips fill each line before wrapping, so the row never widens a narrow page.
+    QList<QWidget *> chips;
     for (const QString &category : ThreatActorsProvider::categories()) {
-        if (chips.size() == 3) {
-            chips << stretch();
-            chipRows << row(Gap::sm, chips);
-            chips.clear();
-        }
         const bool chosen = category == p.category();
         TintButton *chip = tintButton(category, {}, chosen ? Ink::accent : Ink::muted, false,
                                       [this, category] { m_provider->setCategory(category); });
@@ -96,9 +90,7 @@ void ThreatActorsScreen::render()
         chip->setChecked(chosen);
         chips << chip;
     }
-    chips << stretch();
-    chipRows << row(Gap::sm, chips);
-    column.add(kav::app::column(Gap::sm, chipRows));
+    column.add(flow(Gap::sm, chips));
     const QList<ThreatActor> visible = p.visibleActors();
     if (visible.isEmpty()) {
         auto *empty = new StateView;
