@@ -10,6 +10,7 @@
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/sheet_panel.h"
 #include "providers/threat_actors_provider.h"
+#include "utils/number_format.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -118,7 +119,7 @@ QWidget *ThreatActorsScreen::actorCard(const ThreatActor &actor)
                                     row(Gap::sm, tagLine)})),
              column(Gap::xxs, {aligned(badge(wireString(actor.sophisticationLevel).toUpper(), sophistication),
                                        Qt::AlignRight),
-                               text(QStringLiteral("%1 campaigns").arg(actor.associatedCampaigns.size()),
+                               text(countedNoun(actor.associatedCampaigns.size(), QStringLiteral("campaign")),
                                     TextRole::micro, Ink::faint, Wrap::oneLine)})})};
     if (actor.description)
         items << text(*actor.description, TextRole::small, Ink::muted);
