@@ -17,15 +17,15 @@ QString missingChannelReason(const char *channelName)
     };
     static constexpr Entry kReasons[] = {
         {FirewallChannel::kName, "Per-app connection blocking does not run here, because this version of "
-                                 "the app has no firewall engine for this system."},
+                                 "the app has no firewall engine."},
         {FirewallChannel::kContentFilter, "Content filtering does not run here, because this version of the "
-                                          "app has no content filter for this system."},
+                                          "app has no content filter."},
         {SystemChannel::kName, "On-device scanning does not run here, because this version of the app has "
-                               "no scan engine for this system."},
+                               "no scan engine."},
         {WifiChannel::kName, "Wi-Fi details cannot be read here, because this version of the app has no "
-                             "Wi-Fi component for this system."},
+                             "Wi-Fi component."},
         {BrowserChannel::kName, "Browser history cannot be read here, because this version of the app has "
-                                "no browser component for this system."},
+                                "no browser component."},
     };
     if (channelName) {
         for (const Entry &entry : kReasons) {
@@ -34,7 +34,7 @@ QString missingChannelReason(const char *channelName)
         }
     }
     return QStringLiteral("This feature does not run here, because this version of the app lacks a "
-                          "component it needs on this system.");
+                          "component it needs.");
 }
 
 } // namespace kav::app
