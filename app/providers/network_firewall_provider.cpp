@@ -1,6 +1,8 @@
 #include "providers/network_firewall_provider.h"
 
 #include "core/error_text.h"
+#include "platform/firewall_channel.h"
+#include "platform/missing_channel.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -49,7 +51,7 @@ void NetworkFirewallProvider::readEngineState()
     m_engine.status = m_service->engineStatus();
     m_engine.reason.clear();
     if (m_engine.isUnavailable())
-        m_engine.reason = m_service->engineError().value_or(NetworkFirewallService::notRegisteredText());
+        m_engine.reason = m_service->engineReason().value_or(missingChannelReason(FirewallChannel::kName));
     updateStats();
 }
 
@@ -136,6 +138,9 @@ QCoro::Task<std::optional<QString>> NetworkFirewallProvider::switchEnforcement(b
         co_return failure;
     m_enabled = m_service->isEnabled();
     readEngineState();
+    // Without an engine the user reads why in plain words; the service's text is in the log.
+    if (failure && m_engine.isUnavailable())
+        failure = m_engine.reason;
     Q_EMIT changed();
     co_return failure;
 }

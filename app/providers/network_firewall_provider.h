@@ -18,7 +18,7 @@
 namespace kav::app {
 
 // Whether this system has the firewall engine: unknown until the first opening probed it, and when it
-// is unavailable the reason why (the service's text).
+// is unavailable the reason why, in the user's words (the developer's account stays in the log).
 struct FirewallEngineState {
     FirewallEngineStatus status = FirewallEngineStatus::unknown;
     QString reason;

@@ -32,6 +32,12 @@ QString formatScorePercent(double score)
     return QString::number(std::llround(score)) + u'%';
 }
 
+QString countedNoun(qint64 count, const QString &singular, const QString &plural)
+{
+    const QString &noun = count == 1 ? singular : (plural.isEmpty() ? singular + QLatin1Char('s') : plural);
+    return QString::number(count) + QLatin1Char(' ') + noun;
+}
+
 QString formatGroupedNumber(qint64 value)
 {
     // Digits of the magnitude, so the lowest value has no sign trouble.

@@ -14,6 +14,10 @@ QString formatCompactNumber(qint64 value);
 // means that nothing has been assessed.
 QString formatScorePercent(double score);
 
+// A count and its noun, singular for exactly one: countedNoun(1, "threat") is "1 threat", 3 gives
+// "3 threats"; `plural` for a noun that does not just take an "s" ("entity", "entities").
+QString countedNoun(qint64 count, const QString &singular, const QString &plural = {});
+
 // A whole count with a comma between groups of three digits ("0", "1,234", "-12,345").
 QString formatGroupedNumber(qint64 value);
 

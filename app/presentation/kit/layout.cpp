@@ -200,6 +200,132 @@ QWidget *column(Gap gap, const QList<Item> &items)
     return box;
 }
 
+QWidget *flow(Gap gap, const QList<QWidget *> &widgets)
+{
+    QWidget *box = bare();
+    auto *layout = new FlowLayout(box, px(gap));
+    for (QWidget *widget : widgets)
+        layout->addWidget(widget);
+    return box;
+}
+
+FlowLayout::FlowLayout(QWidget *parent, int spacing) : QLayout(parent), m_gap(spacing)
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+FlowLayout::~FlowLayout()
+{
+    while (QLayoutItem *item = takeAt(0))
+        delete item;
+}
+
+void FlowLayout::addItem(QLayoutItem *item)
+{
+    m_items.append(item);
+}
+
+int FlowLayout::count() const
+{
+    return int(m_items.size());
+}
+
+QLayoutItem *FlowLayout::itemAt(int index) const
+{
+    return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
+}
+
+QLayoutItem *FlowLayout::takeAt(int index)
+{
+    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+}
+
+Qt::Orientations FlowLayout::expandingDirections() const
+{
+    return {};
+}
+
+bool FlowLayout::hasHeightForWidth() const
+{
+    return true;
+}
+
+int FlowLayout::heightForWidth(int width) const
+{
+    return arrange(QRect(0, 0, width, 0), false);
+}
+
+QSize FlowLayout::minimumSize() const
+{
+    // The widest item: below that nothing can be laid out without cutting.
+    QSize size;
+    for (const QLayoutItem *item : m_items)
+        if (!item->isEmpty())
+            size = size.expandedTo(item->minimumSize());
+    const QMargins margins = contentsMargins();
+    return size + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+}
+
+QSize FlowLayout::sizeHint() const
+{
+    // Everything on one line.
+    int width = 0;
+    int height = 0;
+    for (const QLayoutItem *item : m_items) {
+        if (item->isEmpty())
+            continue;
+        const QSize hint = item->sizeHint();
+        width += (width > 0 ? m_gap : 0) + hint.width();
+        height = std::max(height, hint.height());
+    }
+    const QMargins margins = contentsMargins();
+    return {width + margins.left() + margins.right(), height + margins.top() + margins.bottom()};
+}
+
+void FlowLayout::setGeometry(const QRect &rect)
+{
+    QLayout::setGeometry(rect);
+    arrange(rect, true);
+}
+
+int FlowLayout::arrange(const QRect &rect, bool apply) const
+{
+    const QRect area = rect.marginsRemoved(contentsMargins());
+    QList<QLayoutItem *> line;
+    int lineWidth = 0;
+    int lineHeight = 0;
+    int y = area.y();
+    const auto place = [&] {
+        int x = area.x();
+        for (QLayoutItem *item : line) {
+            const QSize hint = item->sizeHint().boundedTo(QSize(area.width(), QWIDGETSIZE_MAX));
+            if (apply)
+                item->setGeometry(QRect(QPoint(x, y + (lineHeight - hint.height()) / 2), hint));
+            x += hint.width() + m_gap;
+        }
+        y += lineHeight;
+    };
+    for (QLayoutItem *item : m_items) {
+        if (item->isEmpty())
+            continue;
+        const int width = std::min(item->sizeHint().width(), std::max(area.width(), 0));
+        if (!line.isEmpty() && lineWidth + m_gap + width > area.width()) {
+            place();
+            y += m_gap;
+            line.clear();
+            lineWidth = 0;
+            lineHeight = 0;
+        }
+        lineWidth += (line.isEmpty() ? 0 : m_gap) + width;
+        lineHeight = std::max(lineHeight, item->sizeHint().height());
+        line.append(item);
+    }
+    if (!line.isEmpty())
+        place();
+    const QMargins margins = contentsMargins();
+    return y - area.y() + margins.top() + margins.bottom();
+}
+
 QWidget *row(Gap gap, std::initializer_list<Item> items)
 {
     return row(gap, QList<Item>(items));

@@ -12,6 +12,7 @@
 #include "presentation/theme/brand.h"
 
 #include <QColor>
+#include <QLayout>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -21,7 +22,6 @@
 #include <variant>
 
 class QBoxLayout;
-class QLayout;
 class QVBoxLayout;
 
 namespace kav::app {
@@ -117,6 +117,9 @@ QWidget *column(Gap gap, const QList<Item> &items);
 // Widgets side by side, `gap` apart, centred vertically unless an item says otherwise.
 QWidget *row(Gap gap, std::initializer_list<Item> items);
 QWidget *row(Gap gap, const QList<Item> &items);
+// Widgets left to right, `gap` apart both ways, each at its own width; a line is filled before the
+// next begins (filter chips, tag badges). Its height follows the width it is given.
+QWidget *flow(Gap gap, const QList<QWidget *> &widgets);
 // A widget with padding around it.
 QWidget *padded(QWidget *content, Insets insets);
 
@@ -181,6 +184,32 @@ QWidget *severityDot(const QColor &colour);
 
 // Removes and deletes every item (and widget, and nested layout) of `layout`.
 void clear(QLayout *layout);
+
+// The layout of flow(): items at their size hints, left to right, wrapping to a new line only when
+// the next item would pass the right edge; each line as tall as its tallest item, items centred on it.
+class FlowLayout : public QLayout {
+public:
+    explicit FlowLayout(QWidget *parent = nullptr, int spacing = 0);
+    ~FlowLayout() override;
+
+    void addItem(QLayoutItem *item) override;
+    int count() const override;
+    QLayoutItem *itemAt(int index) const override;
+    QLayoutItem *takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    QSize minimumSize() const override;
+    QSize sizeHint() const override;
+    void setGeometry(const QRect &rect) override;
+
+private:
+    // Lays the items out in `rect` (moving them when `apply`); returns the height used.
+    int arrange(const QRect &rect, bool apply) const;
+
+    QList<QLayoutItem *> m_items;
+    int m_gap;
+};
 
 // A page's scrolling column: the widget to put in a page or tab, and the column to fill.
 class Column {

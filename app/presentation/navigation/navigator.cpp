@@ -408,6 +408,8 @@ std::shared_ptr<RouteCompletion> Navigator::pushModal(ModalRoute *route, RouteKi
 {
     connect(route, &ModalRoute::dismissRequested, this, [this, route] { onModalDismissed(route); });
     auto completion = pushRoute(route, kind, name, false);
+    // A sheet or dialog covers a notice that was up before it, and lets one shown over it be seen.
+    m_snackBars->coverWith(route);
     route->animateIn();
     route->setFocus(Qt::OtherFocusReason);
     if (!route->focusProxy())

@@ -21,12 +21,49 @@ namespace {
 const QColor kDefaultTextColor = QColor::fromRgba(0xFFF5F6F8);
 // The property that marks a floating bar notices keep clear of.
 constexpr char kKeepClearProperty[] = "kavSnackBarKeepsClear";
+// The property that marks an overlay that covers the notices shown before it opened.
+constexpr char kCoversProperty[] = "kavSnackBarCovered";
 } // namespace
 
 void SnackBarHost::keepClearOf(QWidget *bar)
 {
     if (bar)
         bar->setProperty(kKeepClearProperty, true);
+}
+
+void SnackBarHost::coversNotices(QWidget *overlay)
+{
+    if (overlay)
+        overlay->setProperty(kCoversProperty, true);
+}
+
+void SnackBarHost::coverWith(QWidget *overlay)
+{
+    if (!overlay)
+        return;
+    coversNotices(overlay);
+    overlay->installEventFilter(this);
+    if (overlay->isVisible())
+        noteCover(overlay, true);
+}
+
+void SnackBarHost::noteCover(QWidget *overlay, bool shown)
+{
+    m_coveredBy.removeIf([overlay](const QPointer<QWidget> &cover) { return !cover || cover == overlay; });
+    if (shown && m_showing && !m_hiding) {
+        m_coveredBy.append(overlay);
+        // An overlay deleted while open uncovers the notice too.
+        connect(overlay, &QObject::destroyed, this, [this] { noteCover(nullptr, false); });
+    }
+    if (!m_showing)
+        return;
+    if (!m_coveredBy.isEmpty()) {
+        QWidget::hide();
+    } else if (!isVisible() && parentWidget() && parentWidget()->isVisible()) {
+        place(m_area);
+        raise();
+        QWidget::show();
+    }
 }
 
 SnackBarHost::SnackBarHost(QWidget *parent) : QWidget(parent)
@@ -115,6 +152,8 @@ void SnackBarHost::showNext()
     }
     m_showing = true;
     m_hiding = false;
+    // A new notice shows over whatever is open now.
+    m_coveredBy.clear();
 
     // Theme tokens are read when a notice shows: the theme may have changed since the last one.
     const TextStyle &style = AppTheme::themeOf(this).snackBar.content;
@@ -218,6 +257,8 @@ void SnackBarHost::place(const QRect &area)
         // The bars are watched from the first placing on, so the notice follows them as they come,
         // go and move.
         for (QWidget *bar : host->findChildren<QWidget *>()) {
+            if (bar->property(kCoversProperty).toBool())
+                bar->installEventFilter(this);
             if (!bar->property(kKeepClearProperty).toBool())
                 continue;
             bar->installEventFilter(this);
@@ -235,6 +276,9 @@ void SnackBarHost::place(const QRect &area)
 
 bool SnackBarHost::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) &&
+        watched->property(kCoversProperty).toBool() && watched->isWidgetType())
+        noteCover(static_cast<QWidget *>(watched), event->type() == QEvent::Show);
     switch (event->type()) {
     case QEvent::Show:
     case QEvent::Hide:

@@ -4,6 +4,8 @@
 // an action: that one stays until its action is used, the user clicks the bar away, or a later notice
 // takes its place.
 #include <QColor>
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -42,6 +44,14 @@ public:
     // Marks `bar` as a bar that floats over the foot of its page (a tab bar): while it can be seen,
     // notices show above it, so they never cover it or take its clicks.
     static void keepClearOf(QWidget *bar);
+    // Marks `overlay` (a drawer, a sheet, a dialog) as one that covers a notice already up when it
+    // opens: while it is open that notice is hidden, its time running on, and it comes back when the
+    // overlay closes. A notice that shows while the overlay is open shows over it. Overlays below the
+    // host's parent are found by themselves; coverWith also takes one that opens now.
+    static void coversNotices(QWidget *overlay);
+    void coverWith(QWidget *overlay);
+    // An overlay opened after the notice hides it now.
+    bool isCovered() const { return !m_coveredBy.isEmpty(); }
 
     // With an action the notice ignores `duration` and stays (see above).
     void show(const QString &text, const QColor &background, std::chrono::milliseconds duration,
@@ -87,6 +97,8 @@ private:
     void runAction();
     void finishHide();
     void setOpacity(qreal opacity);
+    // Notes a covering overlay's showing or hiding, and hides or shows the notice to match.
+    void noteCover(QWidget *overlay, bool shown);
     QColor defaultBackground() const;
 
     std::deque<Notice> m_queue;
@@ -99,6 +111,7 @@ private:
     QTimer *m_timer = nullptr;
     QVariantAnimation *m_fade = nullptr;
     QRect m_area;
+    QList<QPointer<QWidget>> m_coveredBy;
 };
 
 } // namespace kav::app

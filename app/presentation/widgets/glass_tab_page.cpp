@@ -2,6 +2,7 @@
 
 #include "presentation/icons/icon_set.h"
 #include "presentation/navigation/motion.h"
+#include "presentation/navigation/snack_bar.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
@@ -643,6 +644,8 @@ QWidget *GlassTabPage::buildBar()
     bar->setObjectName(QStringLiteral("tabBar"));
     bar->setAttribute(Qt::WA_TranslucentBackground);
     bar->setFixedHeight(kBarHeight);
+    // It floats over the foot of the page like the home shell's bar: notices show above it.
+    SnackBarHost::keepClearOf(bar);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kBarGap);

@@ -10,6 +10,7 @@
 #include "presentation/widgets/kit.h"
 #include "presentation/widgets/sheet_panel.h"
 #include "providers/threat_actors_provider.h"
+#include "utils/number_format.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -81,15 +82,9 @@ void ThreatActorsScreen::render()
         column.add(view);
         return;
     }
-    // Three chips a row, so the row never widens a narrow page.
-    QList<Item> chips;
-    QList<Item> chipRows;
+    // The chips fill each line before wrapping, so the row never widens a narrow page.
+    QList<QWidget *> chips;
     for (const QString &category : ThreatActorsProvider::categories()) {
-        if (chips.size() == 3) {
-            chips << stretch();
-            chipRows << row(Gap::sm, chips);
-            chips.clear();
-        }
         const bool chosen = category == p.category();
         TintButton *chip = tintButton(category, {}, chosen ? Ink::accent : Ink::muted, false,
                                       [this, category] { m_provider->setCategory(category); });
@@ -97,9 +92,7 @@ void ThreatActorsScreen::render()
         chip->setChecked(chosen);
         chips << chip;
     }
-    chips << stretch();
-    chipRows << row(Gap::sm, chips);
-    column.add(kav::app::column(Gap::sm, chipRows));
+    column.add(flow(Gap::sm, chips));
     const QList<ThreatActor> visible = p.visibleActors();
     if (visible.isEmpty()) {
         auto *empty = new StateView;
@@ -127,7 +120,7 @@ QWidget *ThreatActorsScreen::actorCard(const ThreatActor &actor)
                                     row(Gap::sm, tagLine)})),
              column(Gap::xxs, {aligned(badge(wireString(actor.sophisticationLevel).toUpper(), sophistication),
                                        Qt::AlignRight),
-                               text(QStringLiteral("%1 campaigns").arg(actor.associatedCampaigns.size()),
+                               text(countedNoun(actor.associatedCampaigns.size(), QStringLiteral("campaign")),
                                     TextRole::micro, Ink::faint, Wrap::oneLine)})})};
     if (actor.description)
         items << text(*actor.description, TextRole::small, Ink::muted);

@@ -7,6 +7,7 @@
 #include "presentation/widgets/glass_card.h"
 #include "presentation/widgets/kit.h"
 #include "providers/campaigns_provider.h"
+#include "utils/number_format.h"
 
 #include <QPointer>
 
@@ -160,7 +161,7 @@ QWidget *CampaignsScreen::campaignCard(const Campaign &campaign)
     subtitle << fill(text(campaign.objective.value_or(QStringLiteral("Unknown")), TextRole::label, Ink::muted,
                           Wrap::oneLine));
     QList<Item> stats{campaignStat(QStringLiteral("danger_triangle"),
-                                   QStringLiteral("%1 IOCs").arg(campaign.indicatorCount))};
+                                   countedNoun(campaign.indicatorCount, QStringLiteral("IOC")))};
     if (campaign.firstSeen)
         stats << campaignStat(QStringLiteral("clock_circle"), dateText(*campaign.firstSeen));
     stats << stretch();
@@ -203,7 +204,7 @@ void CampaignsScreen::showCampaign(const Campaign &campaign)
     if (campaign.lastSeen)
         details << detailLine(QStringLiteral("Last Seen"), dateText(*campaign.lastSeen));
     details << detailLine(QStringLiteral("Indicators"),
-                          QStringLiteral("%1 IOCs").arg(campaign.indicatorCount));
+                          countedNoun(campaign.indicatorCount, QStringLiteral("IOC")));
     if (!campaign.associatedActors.isEmpty())
         details << detailLine(QStringLiteral("Threat Actors"),
                               campaign.associatedActors.join(QStringLiteral(", ")));

@@ -11,6 +11,7 @@
 #include "presentation/widgets/spinner.h"
 #include "providers/correlation_provider.h"
 #include "screens/intelligence/intel_parts.h"
+#include "utils/number_format.h"
 
 namespace kav::app {
 
@@ -134,13 +135,14 @@ QWidget *CorrelationScreen::resultCard(const CorrelationResult &result)
                          Qt::AlignRight)})})};
     if (!result.description.isEmpty())
         items << text(result.description, TextRole::small, Ink::muted);
-    items << row(Gap::lg,
-                 {headingLine(QStringLiteral("link"),
-                              QString::number(result.indicatorCount) + QStringLiteral(" entities"),
-                              TextRole::label, Ink::muted),
-                  headingLine(QStringLiteral("clock_circle"), correlation::ageText(result.createdAt, now),
-                              TextRole::label, Ink::muted),
-                  stretch()});
+    items << row(
+        Gap::lg,
+        {headingLine(QStringLiteral("link"),
+                     countedNoun(result.indicatorCount, QStringLiteral("entity"), QStringLiteral("entities")),
+                     TextRole::label, Ink::muted),
+         headingLine(QStringLiteral("clock_circle"), correlation::ageText(result.createdAt, now),
+                     TextRole::label, Ink::muted),
+         stretch()});
     if (!result.indicators.isEmpty())
         items << badgeRows(result.indicators.mid(0, 3), AppColors::errorInk());
     GlassCard *tappable =

@@ -6,28 +6,17 @@
 
 namespace kav::app {
 
-QWidget *choiceRows(const QStringList &labels, const QString &selected, std::function<void(QString)> pick,
-                    int perRow)
+QWidget *choiceRows(const QStringList &labels, const QString &selected, std::function<void(QString)> pick)
 {
-    QList<Item> lines;
-    QList<Item> current;
+    QList<QWidget *> choices;
     for (const QString &label : labels) {
         TintButton *choice = tintButton(label, {}, Ink::accent, false, [pick, label] { pick(label); });
         choice->setCheckable(true);
         choice->setChecked(label == selected);
         choice->setObjectName(QStringLiteral("choice_") + label);
-        current.append(choice);
-        if (current.size() == perRow) {
-            current.append(stretch());
-            lines.append(row(Gap::xs, current));
-            current.clear();
-        }
+        choices.append(choice);
     }
-    if (!current.isEmpty()) {
-        current.append(stretch());
-        lines.append(row(Gap::xs, current));
-    }
-    return column(Gap::xs, lines);
+    return flow(Gap::xs, choices);
 }
 
 QWidget *factLine(const QString &label, const QString &value)
@@ -50,21 +39,10 @@ void openSheet(QWidget *from, QWidget *content, double height, const QString &na
 
 QWidget *badgeRows(const QStringList &values, const QColor &colour)
 {
-    QList<Item> lines;
-    QList<Item> current;
-    for (const QString &value : values) {
-        current.append(badge(value, colour));
-        if (current.size() == 3) {
-            current.append(stretch());
-            lines.append(row(Gap::xs, current));
-            current.clear();
-        }
-    }
-    if (!current.isEmpty()) {
-        current.append(stretch());
-        lines.append(row(Gap::xs, current));
-    }
-    return column(Gap::xs, lines);
+    QList<QWidget *> badges;
+    for (const QString &value : values)
+        badges.append(badge(value, colour));
+    return flow(Gap::xs, badges);
 }
 
 } // namespace kav::app

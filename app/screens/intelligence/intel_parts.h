@@ -13,15 +13,15 @@
 
 namespace kav::app {
 
-// The choices as checkable buttons in rows of `perRow`, the `selected` one checked; a tap picks.
-QWidget *choiceRows(const QStringList &labels, const QString &selected, std::function<void(QString)> pick,
-                    int perRow = 4);
+// The choices as checkable buttons filling each line before the next, the `selected` one checked; a
+// tap picks.
+QWidget *choiceRows(const QStringList &labels, const QString &selected, std::function<void(QString)> pick);
 // A muted label on the left and its value on the right (wrapped, right-aligned).
 QWidget *factLine(const QString &label, const QString &value);
 // Opens `content` in a sheet of `height` (share of the window) over `from`'s navigator; deleted when
 // `from` is gone already.
 void openSheet(QWidget *from, QWidget *content, double height, const QString &name);
-// A badge per value, in rows of three.
+// A badge per value, filling each line before the next.
 QWidget *badgeRows(const QStringList &values, const QColor &colour);
 
 } // namespace kav::app

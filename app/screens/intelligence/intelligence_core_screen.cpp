@@ -146,13 +146,10 @@ void IntelligenceCoreScreen::renderBrowse(Column &column)
         return;
     }
     QPointer<IntelligenceCoreProvider> provider(m_provider);
-    column.add(choiceRows(
-        intel::typeFilters(), p.selectedType(),
-        [provider](const QString &label) {
-            if (provider)
-                provider->setSelectedType(label);
-        },
-        3));
+    column.add(choiceRows(intel::typeFilters(), p.selectedType(), [provider](const QString &label) {
+        if (provider)
+            provider->setSelectedType(label);
+    }));
     const intel::IndicatorCounters counters = p.counters();
     column.add(
         card(statRow({{QStringLiteral("Total"), QString::number(counters.total), Ink::accent},

@@ -15,6 +15,7 @@
 #include "presentation/widgets/spinner.h"
 #include "presentation/widgets/text_label.h"
 #include "providers/intel_sources_provider.h"
+#include "utils/number_format.h"
 #include "widgets/settings/settings_widgets.h"
 
 #include <QLineEdit>
@@ -247,7 +248,7 @@ QWidget *IntelligenceSourcesScreen::sourceCard(const IntelSource &source)
                       control}),
         row(Gap::lg,
             {headingLine(QStringLiteral("database"),
-                         QString::number(source.indicatorCount) + QStringLiteral(" IOCs"), TextRole::label,
+                         countedNoun(source.indicatorCount, QStringLiteral("IOC")), TextRole::label,
                          Ink::muted),
              headingLine(QStringLiteral("clock_circle"),
                          QStringLiteral("Fetched ") + intel::lastFetchedText(source.lastFetched, now),

@@ -11,6 +11,7 @@
 #include "providers/provider_registry.h"
 #include "providers/threat_hunting_provider.h"
 #include "screens/intelligence/intel_parts.h"
+#include "utils/number_format.h"
 #include "widgets/registry_bound_page.h"
 
 #include <QEvent>
@@ -29,7 +30,7 @@ constexpr double kGraphUnits = 600; // the unit square drawn this many graph uni
 
 QString relationsText(int count)
 {
-    return QString::number(count) + QStringLiteral(" relations");
+    return countedNoun(count, QStringLiteral("relation"));
 }
 
 } // namespace

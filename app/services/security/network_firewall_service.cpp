@@ -5,6 +5,7 @@
 #include "core/error_text.h"
 #include "core/preference_store.h"
 #include "platform/firewall_channel.h"
+#include "platform/missing_channel.h"
 #include "services/api/kavandor_api_client.h"
 
 #include <kavengine/channels.h>
@@ -282,11 +283,17 @@ QString NetworkFirewallService::notRegisteredText()
         .arg(QString::fromLatin1(FirewallChannel::kName));
 }
 
-void NetworkFirewallService::markUnavailable(const QString &error)
+void NetworkFirewallService::markUnavailable(const QString &error, const QString &reason)
 {
     m_engineStatus = FirewallEngineStatus::unavailable;
     m_engineError = error;
+    m_engineReason = reason;
     qDebug().noquote() << "NetworkFirewallService: " + error;
+}
+
+void NetworkFirewallService::markEngineMissing()
+{
+    markUnavailable(notRegisteredText(), missingChannelReason(FirewallChannel::kName));
 }
 
 QCoro::Task<> NetworkFirewallService::initialize()
@@ -299,13 +306,17 @@ QCoro::Task<> NetworkFirewallService::initialize()
             co_return;
         m_engineStatus = FirewallEngineStatus::available;
         m_engineError.reset();
+        m_engineReason.reset();
     } catch (const FirewallChannelError &error) {
         if (!self)
             co_return;
-        if (error.failure() == FirewallChannelFailure::missingHandler)
-            markUnavailable(notRegisteredText());
-        else
-            markUnavailable(QStringLiteral("Firewall engine failed to initialize: ") + error.messageOrCode());
+        if (error.failure() == FirewallChannelFailure::missingHandler) {
+            markEngineMissing();
+        } else {
+            const QString text =
+                QStringLiteral("Firewall engine failed to initialize: ") + error.messageOrCode();
+            markUnavailable(text, text);
+        }
     }
     startDetached(loadMaliciousIndicators(), "NetworkFirewallService.loadMaliciousIndicators");
 }
@@ -489,7 +500,7 @@ QCoro::Task<> NetworkFirewallService::enable()
         if (!self)
             throw;
         if (error.failure() == FirewallChannelFailure::missingHandler) {
-            markUnavailable(notRegisteredText());
+            markEngineMissing();
             throw FirewallStateError(notRegisteredText());
         }
         const QString text = QStringLiteral("Failed to enable firewall: ") + error.messageOrCode();
@@ -520,7 +531,7 @@ QCoro::Task<> NetworkFirewallService::disable()
             qDebug().noquote() << "NetworkFirewallService: " + text;
             throw FirewallStateError(text);
         }
-        markUnavailable(notRegisteredText());
+        markEngineMissing();
     }
     if (!self)
         co_return;

@@ -134,7 +134,10 @@ public:
 
     bool isEnabled() const { return m_enabled; }
     FirewallEngineStatus engineStatus() const { return m_engineStatus; }
+    // The developer's account of why the engine is unavailable (also in the debug log).
     const std::optional<QString> &engineError() const { return m_engineError; }
+    // The same in the user's words: no channel names; empty while the engine is not unavailable.
+    const std::optional<QString> &engineReason() const { return m_engineReason; }
     const FirewallRuleBook &ruleBook() const { return m_book; }
     const QList<NetworkConnection> &connections() const { return m_connections; }
     // The text used when the engine's channel has no handler.
@@ -156,7 +159,8 @@ private:
     void onConnectionEvent(const QVariant &event);
     void updateAppProfile(const NetworkConnection &connection);
     void setProfileAllowed(const QString &appId);
-    void markUnavailable(const QString &error);
+    void markUnavailable(const QString &error, const QString &reason);
+    void markEngineMissing();
 
     FirewallRuleBook m_book;
     OrderedTextSet m_userDomains;
@@ -170,6 +174,7 @@ private:
     bool m_closed = false;
     FirewallEngineStatus m_engineStatus = FirewallEngineStatus::unknown;
     std::optional<QString> m_engineError;
+    std::optional<QString> m_engineReason;
 };
 
 } // namespace kav::app

@@ -1,21 +1,13 @@
 #include "services/security/scan_progress_views.h"
 
 #include "platform/system_channel.h"
+#include "utils/number_format.h"
 
 #include <QHash>
 
 #include <cmath>
 
 namespace kav::app {
-
-namespace {
-
-QString plural(int count, const QString &word)
-{
-    return QString::number(count) + QLatin1Char(' ') + word + (count == 1 ? QString() : QStringLiteral("s"));
-}
-
-} // namespace
 
 QString scanUnavailableMessage()
 {
@@ -122,7 +114,7 @@ QString ScanningView::foundSoFarText() const
 {
     if (m_findingsSoFar <= 0)
         return {};
-    return plural(m_findingsSoFar, QStringLiteral("threat")) + QStringLiteral(" found so far");
+    return countedNoun(m_findingsSoFar, QStringLiteral("threat")) + QStringLiteral(" found so far");
 }
 
 QString ScanningView::currentStageLabel() const
@@ -133,7 +125,7 @@ QString ScanningView::currentStageLabel() const
 QString ScanningView::completeLine() const
 {
     if (!m_findings.isEmpty())
-        return plural(int(m_findings.size()), QStringLiteral("threat")) + QStringLiteral(" found");
+        return countedNoun(m_findings.size(), QStringLiteral("threat")) + QStringLiteral(" found");
     if (!m_unavailable.isEmpty())
         return QStringLiteral("No threats found in the checks we ran");
     return QStringLiteral("You're protected \u2014 no threats found");

@@ -3,6 +3,7 @@
 #include "presentation/icons/icon_set.h"
 #include "presentation/kit/page_scroll.h"
 #include "presentation/navigation/motion.h"
+#include "presentation/navigation/snack_bar.h"
 #include "presentation/theme/app_colors.h"
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/brand.h"
@@ -281,6 +282,8 @@ FeatureDrawer::FeatureDrawer(QWidget *parent) : QWidget(parent), m_animation(new
 {
     setObjectName(QStringLiteral("featureDrawer"));
     setFocusPolicy(Qt::StrongFocus);
+    // Opened over a notice, the drawer covers it like the page beneath.
+    SnackBarHost::coversNotices(this);
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { setProgress(value.toReal()); });

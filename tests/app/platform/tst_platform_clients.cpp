@@ -1,10 +1,15 @@
 // The module's plug-in clients against fake channel handlers: what they send, how they read the
 // answers, and that a missing plug-in and a platform error stay two different failures.
 #include "core/platform_messenger.h"
+#include "platform/browser_channel.h"
 #include "platform/channel_secure_storage.h"
 #include "platform/connectivity.h"
+#include "platform/firewall_channel.h"
+#include "platform/missing_channel.h"
 #include "platform/permissions.h"
+#include "platform/system_channel.h"
 #include "platform/url_launcher.h"
+#include "platform/wifi_channel.h"
 #include "support/await.h"
 #include "support/fake_channel_handler.h"
 
@@ -146,6 +151,35 @@ private Q_SLOTS:
         const QVariantMap args = fake.calls.at(0).arguments.toMap();
         QCOMPARE(args.value(QStringLiteral("url")).toString(), QStringLiteral("https://x.example/a%20b"));
         QCOMPARE(args.value(QStringLiteral("mode")).toString(), QStringLiteral("externalApplication"));
+    }
+
+    // A channel nothing serves is told to the user as one plain sentence of its own: what does not
+    // run, and why, without the channel's name or any other developer wording.
+    void missingChannelsAreToldInPlainWords_data()
+    {
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QString>("mentions");
+        QTest::newRow("firewall") << QString::fromLatin1(app::FirewallChannel::kName) << "firewall";
+        QTest::newRow("content filter")
+            << QString::fromLatin1(app::FirewallChannel::kContentFilter) << "Content filtering";
+        QTest::newRow("system") << QString::fromLatin1(app::SystemChannel::kName) << "scan";
+        QTest::newRow("wifi") << QString::fromLatin1(app::WifiChannel::kName) << "Wi-Fi";
+        QTest::newRow("browser") << QString::fromLatin1(app::BrowserChannel::kName) << "Browser";
+        QTest::newRow("unknown") << "kavandor/nothing"
+                                 << "does not run here";
+    }
+
+    void missingChannelsAreToldInPlainWords()
+    {
+        QFETCH(QString, channel);
+        QFETCH(QString, mentions);
+        const QString reason = app::missingChannelReason(channel.toLatin1().constData());
+        QVERIFY2(reason.contains(mentions), qPrintable(reason));
+        QVERIFY(reason.endsWith(u'.'));
+        QCOMPARE(reason.count(u'.'), 1); // one sentence
+        for (const char *developerWord : {"channel", "/", "native", "registered", "handler", "plug-in", "\""})
+            QVERIFY2(!reason.contains(QLatin1String(developerWord), Qt::CaseInsensitive), qPrintable(reason));
+        QVERIFY(!reason.contains(QStringLiteral("com.")));
     }
 };
 

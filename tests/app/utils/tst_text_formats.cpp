@@ -67,6 +67,39 @@ private slots:
         QCOMPARE(formatGroupedNumber(value), text);
     }
 
+    // Singular for exactly one, whatever the noun; an irregular plural as given.
+    void countedNoun_data()
+    {
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("singular");
+        QTest::addColumn<QString>("plural");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << qint64(0) << "threat"
+                              << ""
+                              << "0 threats";
+        QTest::newRow("one") << qint64(1) << "threat"
+                             << ""
+                             << "1 threat";
+        QTest::newRow("many") << qint64(3) << "IOC"
+                              << ""
+                              << "3 IOCs";
+        QTest::newRow("one irregular") << qint64(1) << "entity"
+                                       << "entities"
+                                       << "1 entity";
+        QTest::newRow("many irregular") << qint64(2) << "entity"
+                                        << "entities"
+                                        << "2 entities";
+    }
+
+    void countedNoun()
+    {
+        QFETCH(qint64, count);
+        QFETCH(QString, singular);
+        QFETCH(QString, plural);
+        QFETCH(QString, text);
+        QCOMPARE(kav::app::countedNoun(count, singular, plural), text);
+    }
+
     void scorePercent_data()
     {
         QTest::addColumn<double>("score");

@@ -562,6 +562,61 @@ private Q_SLOTS:
         }
     }
 
+    // A flow fills each line before it wraps: chips of a known width wrap at the count that fits the
+    // width it is given, at any width, a chip wider than the flow gets a line of its own, and the flow
+    // asks for exactly the height of its lines.
+    void flowFillsLinesBeforeWrapping_data()
+    {
+        QTest::addColumn<int>("chipWidth");
+        QTest::addColumn<int>("chips");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QList<int>>("perLine");
+        const int gap = px(Gap::xs);
+        QTest::newRow("exact fit") << 80 << 7 << 4 * 80 + 3 * gap << QList<int>{4, 3};
+        QTest::newRow("one pixel short") << 80 << 7 << 4 * 80 + 3 * gap - 1 << QList<int>{3, 3, 1};
+        QTest::newRow("page width") << 96 << 8 << 716 << QList<int>{7, 1};
+        QTest::newRow("wider page") << 96 << 8 << 1000 << QList<int>{8};
+        QTest::newRow("half the page") << 96 << 8 << 358 << QList<int>{3, 3, 2};
+        QTest::newRow("narrower than a chip") << 80 << 3 << 50 << QList<int>{1, 1, 1};
+    }
+
+    void flowFillsLinesBeforeWrapping()
+    {
+        QFETCH(int, chipWidth);
+        QFETCH(int, chips);
+        QFETCH(int, width);
+        QFETCH(QList<int>, perLine);
+        constexpr int chipHeight = 30;
+        QList<QWidget *> widgets;
+        for (int index = 0; index < chips; ++index) {
+            auto *chip = new QWidget;
+            chip->setFixedSize(chipWidth, chipHeight);
+            widgets << chip;
+        }
+        std::unique_ptr<QWidget> box(flow(Gap::xs, widgets));
+        QLayout *layout = box->layout();
+        QVERIFY(layout->hasHeightForWidth());
+        const int gap = px(Gap::xs);
+        const int lines = int(perLine.size());
+        QCOMPARE(layout->heightForWidth(width), lines * chipHeight + (lines - 1) * gap);
+        layout->setGeometry(QRect(0, 0, width, layout->heightForWidth(width)));
+        QList<int> counted;
+        int lastTop = -1;
+        for (QWidget *chip : widgets) {
+            const QRect place = chip->geometry();
+            if (chipWidth <= width)
+                QVERIFY2(place.right() < width, qPrintable(QString::number(place.right())));
+            if (place.top() != lastTop) {
+                QVERIFY(place.top() > lastTop);
+                QCOMPARE(place.left(), 0);
+                counted << 0;
+                lastTop = place.top();
+            }
+            ++counted.last();
+        }
+        QCOMPARE(counted, perLine);
+    }
+
     // A button with a fill of its own is a Tab stop named by its label that Enter and Space run; its
     // label is drawn in its own ink, faded when disabled, and a disabled one runs nothing.
     void tintButtonWithOwnFill()

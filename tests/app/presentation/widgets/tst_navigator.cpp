@@ -7,6 +7,7 @@
 #include "presentation/navigation/snack_bar.h"
 #include "presentation/theme/app_theme.h"
 #include "presentation/widgets/glass_bottom_nav_bar.h"
+#include "presentation/widgets/glass_tab_page.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -540,15 +541,20 @@ private slots:
         QVERIFY(bars->isVisible());
         QCOMPARE(bars->geometry().bottom(), navigator.height() - 1 - SnackBarHost::kMargin);
 
-        // Above every route, sheets included.
+        // A sheet that opens after the notice covers it; its time runs on underneath. The next
+        // notice shows above every route, the open sheet included.
         auto sheet = navigator.showSheet(sheetBody());
-        QVERIFY(navigator.childAt(bars->geometry().center()) == bars ||
-                bars->isAncestorOf(navigator.childAt(bars->geometry().center())));
+        QVERIFY(bars->isCovered());
+        QVERIFY(!bars->isVisible());
+        QCOMPARE(bars->currentText(), QStringLiteral("All set"));
 
         QVERIFY(hidden.wait(2000));
         QCOMPARE(hidden.at(0).at(0).toString(), QStringLiteral("All set"));
         QCOMPARE(bars->currentText(), QStringLiteral("Second"));
         QVERIFY(bars->currentBackground().isValid());
+        QVERIFY(!bars->isCovered());
+        QVERIFY(navigator.childAt(bars->geometry().center()) == bars ||
+                bars->isAncestorOf(navigator.childAt(bars->geometry().center())));
         QVERIFY(hidden.wait(2000));
         QVERIFY(!bars->isShowingNotice());
         QVERIFY(!bars->isVisible());
@@ -592,6 +598,81 @@ private slots:
         QCOMPARE(bars->geometry().bottom(), navigator.height() - 1 - SnackBarHost::kMargin);
         bar->show();
         QVERIFY(bars->geometry().bottom() < bar->geometry().top());
+    }
+
+    // A page with a floating tab bar keeps its bar clear like the home shell does: the notice rests
+    // above the bar, whatever the window's width.
+    void snackBarsKeepClearOfATabPageBar_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("phone") << QSize(420, 860);
+        QTest::newRow("desktop") << QSize(1280, 720);
+    }
+
+    void snackBarsKeepClearOfATabPageBar()
+    {
+        QFETCH(QSize, window);
+        Navigator navigator;
+        navigator.resize(window);
+        navigator.setHome(page(QStringLiteral("home")));
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        auto *tabs = new GlassTabPage(QStringLiteral("Tabs"),
+                                      {{QStringLiteral("Live"), QStringLiteral("chart"), new QWidget},
+                                       {QStringLiteral("Rules"), QStringLiteral("settings"), new QWidget}},
+                                      false);
+        navigator.push(tabs, QStringLiteral("tabs"));
+        QTRY_VERIFY(tabs->tabBar()->isVisible());
+        QTRY_COMPARE(tabs->pos(), QPoint(0, 0));
+
+        SnackBarHost *bars = navigator.snackBars();
+        navigator.showSnackBar(QStringLiteral("Firewall enabled"), {}, std::chrono::milliseconds(60000));
+        QVERIFY(bars->isVisible());
+        const QRect bar(tabs->tabBar()->mapTo(&navigator, QPoint(0, 0)), tabs->tabBar()->size());
+        QVERIFY2(bars->geometry().bottom() < bar.top(),
+                 qPrintable(QStringLiteral("notice ends at %1, bar starts at %2")
+                                .arg(bars->geometry().bottom())
+                                .arg(bar.top())));
+        const QPoint item = bar.center();
+        QWidget *target = navigator.childAt(item);
+        QVERIFY2(target && !bars->isAncestorOf(target) && target != bars, "the notice lies over the bar");
+    }
+
+    // An overlay of a page (the home drawer) that opens over a notice covers it until it closes; a
+    // notice that shows while it is open shows over it.
+    void snackBarsStayUnderADrawerOpenedAfterThem()
+    {
+        Navigator navigator;
+        navigator.resize(420, 860);
+        QWidget *home = page(QStringLiteral("home"));
+        auto *drawer = new QWidget(home);
+        drawer->setGeometry(0, 0, 300, 860);
+        drawer->hide();
+        SnackBarHost::coversNotices(drawer);
+        navigator.setHome(home);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+
+        SnackBarHost *bars = navigator.snackBars();
+        navigator.showSnackBar(QStringLiteral("Firewall enabled"), {}, std::chrono::milliseconds(60000));
+        QVERIFY(bars->isVisible());
+        drawer->show();
+        QVERIFY(bars->isCovered());
+        QVERIFY(!bars->isVisible());
+        QVERIFY(bars->isShowingNotice());
+        drawer->hide();
+        QVERIFY(!bars->isCovered());
+        QVERIFY(bars->isVisible());
+
+        drawer->show();
+        QVERIFY(!bars->isVisible());
+        bars->hideCurrent();
+        QTRY_VERIFY(!bars->isShowingNotice());
+        navigator.showSnackBar(QStringLiteral("Opened"), {}, std::chrono::milliseconds(60000));
+        QVERIFY(bars->isVisible());
+        QVERIFY(!bars->isCovered());
+        const QPoint centre = bars->geometry().center();
+        QVERIFY(navigator.childAt(centre) == bars || bars->isAncestorOf(navigator.childAt(centre)));
     }
 
     // A bar with an action outlasts its display time; the action hides it and runs once; a later

@@ -124,6 +124,16 @@ private Q_SLOTS:
                                      << QStringList{"High Confidence", "Temporal correlation (weak)",
                                                     "Unknown correlation", "confidence"}
                                      << "content";
+        // A counter of one says so in the singular.
+        QTest::newRow("correlation of one") << "correlation" << 0 << Spoil([](kav::test::FakeBackend &b) {
+            const QJsonObject one{{"type", "temporal"},
+                                  {"strength", "weak"},
+                                  {"confidence", 0.5},
+                                  {"indicators", QJsonArray{"ioc-1"}},
+                                  {"created_at", "2026-01-01T00:00:00Z"}};
+            b.on("GET", "/api/v1/correlation",
+                 FakeResponse::json(QJsonObject{{"correlations", QJsonArray{one}}}));
+        }) << QStringList{"1 entity"} << "content";
         QTest::newRow("correlation empty") << "correlation" << 0 << Spoil([](kav::test::FakeBackend &b) {
             b.on("GET", "/api/v1/correlation",
                  FakeResponse::json(QJsonObject{{"correlations", QJsonArray{}}}));

@@ -5,6 +5,8 @@
 #include "core/clock.h"
 #include "core/platform_messenger.h"
 #include "core/preference_store.h"
+#include "platform/firewall_channel.h"
+#include "platform/missing_channel.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/snack_bar.h"
 #include "presentation/theme/app_theme.h"
@@ -125,10 +127,12 @@ private Q_SLOTS:
         m_navigator->show();
         m_navigator->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_navigator.get()));
-        const QString reason = NetworkFirewallService::notRegisteredText();
+        // The user reads what does not run and why; the channel's name stays in the debug log.
+        const QString reason = missingChannelReason(FirewallChannel::kName);
         QTRY_VERIFY(provider.engineState().isUnavailable());
         QTRY_COMPARE(visibleStates(screen), QStringList{"unavailable"});
         QCOMPARE(visibleMessages(screen), QStringList{reason});
+        QVERIFY(!reason.contains(QLatin1String(FirewallChannel::kName)));
         QVERIFY(!visible(screen, "firewallSwitch"));
         QVERIFY(!visible(screen, "count_Blocked"));
 
@@ -248,7 +252,7 @@ private Q_SLOTS:
                     [&provider] { return new NetworkFirewallScreen(provider); },
                     {tab == 2
                          ? QStringList{"Block ads.example", "Not enforced", "Rules are kept but not enforced"}
-                         : QStringList{"Not available on this system", "is not registered"},
+                         : QStringList{"Not available on this system", "has no firewall engine"},
                      "unavailable"},
                     [tab, &provider](QWidget *screen) {
                         QTRY_VERIFY(provider.engineState().isUnavailable() && !provider.isLoading());

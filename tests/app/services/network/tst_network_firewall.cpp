@@ -3,6 +3,7 @@
 #include "core/platform_messenger.h"
 #include "models/network/firewall_models.h"
 #include "platform/firewall_channel.h"
+#include "platform/missing_channel.h"
 #include "providers/network_firewall_provider.h"
 #include "services/security/network_firewall_service.h"
 #include "support/await.h"
@@ -411,6 +412,7 @@ private Q_SLOTS:
             QCOMPARE(service.engineStatus(), FirewallEngineStatus::unavailable);
             QCOMPARE(service.engineError(), NetworkFirewallService::notRegisteredText());
             QVERIFY(service.engineError()->contains("\"com.nexwal.kavandor/firewall\""));
+            QCOMPARE(service.engineReason(), missingChannelReason(FirewallChannel::kName));
             QCOMPARE(kav::test::messageOf(kav::test::failureOf(service.enable())),
                      NetworkFirewallService::notRegisteredText());
             await(service.disable());
@@ -501,7 +503,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<qint64>("activeRules");
         QTest::addColumn<qint64>("unenforcedRules");
-        const QString missing = NetworkFirewallService::notRegisteredText();
+        // The user's words; the service keeps its own account for the log (see withoutEngine).
+        const QString missing = missingChannelReason(FirewallChannel::kName);
         QTest::newRow("no handler") << "" << FirewallEngineStatus::unavailable << missing << missing << false
                                     << qint64(0) << qint64(1);
         QTest::newRow("engine") << "ok" << FirewallEngineStatus::available << ""
