@@ -53,7 +53,7 @@ void SnackBarHost::noteCover(QWidget *overlay, bool shown)
     if (shown && m_showing && !m_hiding) {
         m_coveredBy.append(overlay);
         // An overlay deleted while open uncovers the notice too.
-        connect(overlay, &QObject::destroyed, this, [this] { noteCover(nullptr, false); });
+        connect(overlay, &QObject::destroyed, this, &SnackBarHost::dropDeletedCover, Qt::UniqueConnection);
     }
     if (!m_showing)
         return;
@@ -272,6 +272,15 @@ void SnackBarHost::place(const QRect &area)
         }
     }
     setGeometry(left, bottom - height, width, height);
+}
+
+void SnackBarHost::dropDeletedCover(QObject *overlay)
+{
+    // A widget says it is destroyed before guards to it are cleared: compare the objects.
+    m_coveredBy.removeIf([overlay](const QPointer<QWidget> &cover) {
+        return !cover || static_cast<QObject *>(cover.data()) == overlay;
+    });
+    noteCover(nullptr, false);
 }
 
 bool SnackBarHost::eventFilter(QObject *watched, QEvent *event)

@@ -99,6 +99,7 @@ private:
     void setOpacity(qreal opacity);
     // Notes a covering overlay's showing or hiding, and hides or shows the notice to match.
     void noteCover(QWidget *overlay, bool shown);
+    void dropDeletedCover(QObject *overlay);
     QColor defaultBackground() const;
 
     std::deque<Notice> m_queue;

@@ -673,6 +673,17 @@ private slots:
         QVERIFY(!bars->isCovered());
         const QPoint centre = bars->geometry().center();
         QVERIFY(navigator.childAt(centre) == bars || bars->isAncestorOf(navigator.childAt(centre)));
+
+        // An overlay deleted while it covers the notice gives it back.
+        drawer->hide();
+        auto *sheetLike = new QWidget(home);
+        sheetLike->hide();
+        bars->coverWith(sheetLike);
+        sheetLike->show();
+        QVERIFY(!bars->isVisible());
+        delete sheetLike;
+        QVERIFY(!bars->isCovered());
+        QVERIFY(bars->isVisible());
     }
 
     // A bar with an action outlasts its display time; the action hides it and runs once; a later
