@@ -78,10 +78,10 @@ void PrivacyProtectionScreen::renderTrackers(Column &column)
     }
     if (m_provider.trackers().isEmpty()) {
         auto *view = new StateView;
-        view->showEmpty(
-            QStringLiteral("chart_square"), QStringLiteral("No Trackers in Catalogue"),
-            QStringLiteral("The backend returned no known trackers. This reference list will populate "
-                           "once the catalogue is available."));
+        view->showUnavailable(
+            QStringLiteral("The backend returned no known trackers. This reference list will "
+                           "populate once the catalogue is available."),
+            QStringLiteral("No Trackers in Catalogue"), QStringLiteral("chart_square"));
         column.add(view);
         return;
     }

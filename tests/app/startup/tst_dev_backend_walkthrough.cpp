@@ -198,7 +198,19 @@ public:
             return;
         QTest::qWait(350); // let slides and fades finish
         if (fitCheck) {
-            for (const QString &fault : kav::test::cutContent(window, kav::test::plainLabelText))
+            // A page still sliding in or a sheet still rising reaches out of its holder for a
+            // moment: a fault counts when it is still there once the window has settled.
+            QStringList faults = kav::test::cutContent(window, kav::test::plainLabelText);
+            for (int wait = 0; wait < 4 && !faults.isEmpty(); ++wait) {
+                QTest::qWait(400);
+                const QStringList again = kav::test::cutContent(window, kav::test::plainLabelText);
+                QStringList lasting;
+                for (const QString &fault : again)
+                    if (faults.contains(fault))
+                        lasting << fault;
+                faults = lasting;
+            }
+            for (const QString &fault : faults)
                 cutFaults << step + QStringLiteral(": ") + fault;
         }
         if (shotDir.isEmpty())

@@ -542,9 +542,10 @@ private Q_SLOTS:
             {{QStringLiteral("Failed to load data brokers: Service unavailable")}, QStringLiteral("error")},
             onTab(1));
         PrivacyProvider none;
-        kav::test::renderScreenShots(QStringLiteral("privacy-trackers-empty"), theme,
-                                     [&] { return new PrivacyProtectionScreen(none); },
-                                     {{QStringLiteral("No Trackers in Catalogue")}, QStringLiteral("empty")});
+        kav::test::renderScreenShots(
+            QStringLiteral("privacy-trackers-empty"), theme,
+            [&] { return new PrivacyProtectionScreen(none); },
+            {{QStringLiteral("No Trackers in Catalogue")}, QStringLiteral("unavailable")});
         // While the catalogue is on its way.
         env.backend().on(
             "GET", TrackersPath,
