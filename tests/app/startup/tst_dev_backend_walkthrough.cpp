@@ -219,7 +219,7 @@ public:
         const QString name = QStringLiteral("dev-backend-%1-%2-%3-%4.png")
                                  .arg(mode(), theme())
                                  .arg(steps.size(), 2, 10, QLatin1Char('0'))
-                                 .arg(step);
+                                 .arg(QString(step).replace(u'/', u'-')); // "STIX/TAXII"
         QPixmap picture = window->screen()->grabWindow(window->winId());
         // Scaled (QT_SCALE_FACTOR) the offscreen screen hands back only part of the window.
         if (picture.isNull() || picture.size() != window->size() * window->devicePixelRatioF())
