@@ -4,6 +4,7 @@
 #include "services/desktop/proc_net.h"
 #include "services/desktop/tool_runner.h"
 #include "services/desktop/windows_host.h"
+#include "utils/number_format.h"
 
 #include <QDir>
 #include <QFile>
@@ -552,8 +553,7 @@ ExtensionSummary summarizeExtensions(const HostCollection<BrowserExtension> &col
 
 QString extensionsFoundTitle(int total)
 {
-    return total == 1 ? QStringLiteral("1 Extension Found")
-                      : QStringLiteral("%1 Extensions Found").arg(total);
+    return countedNoun(total, QStringLiteral("Extension")) + QStringLiteral(" Found");
 }
 
 bool HostNetworkConnection::matches(const QString &query) const

@@ -27,6 +27,8 @@ namespace {
 
 const QString kEmailCheck = QStringLiteral("/api/v1/darkweb/check/email");
 const QString kFootprint = QStringLiteral("/api/v1/footprint/scan");
+// A stored alert list that does not read: its one alert has no date.
+const char *kUnreadableAlerts = R"([{"id":"x","title":"t","description":"d","detected_date":"never"}])";
 
 QJsonObject parse(const char *json)
 {
@@ -195,11 +197,11 @@ private Q_SLOTS:
     void readingStopsAtTheFirstBadEntry()
     {
         IdentityState state;
-        const IdentityStateRead read = readIdentityState(
-            {{kAssetsKey, "{}"},
-             {kAlertsKey, R"([{"id":"x","title":"t","description":"d","detected_date":"never"}])"},
-             {kFreezeKey, R"([{"bureau":"experian","is_frozen":true}])"}},
-            state);
+        const IdentityStateRead read =
+            readIdentityState({{kAssetsKey, "{}"},
+                               {kAlertsKey, kUnreadableAlerts},
+                               {kFreezeKey, R"([{"bureau":"experian","is_frozen":true}])"}},
+                              state);
         QVERIFY(read.failure && read.failure->startsWith("identity.alerts: "));
         QCOMPARE(read.unread, (QStringList{kAlertsKey, kFreezeKey, kRecoveryKey}));
         QVERIFY(state.freezeStatus.isEmpty());
@@ -208,8 +210,7 @@ private Q_SLOTS:
     // A stored entry that failed to load is not overwritten by the saves that follow.
     void failedLoadKeepsTheStoredData()
     {
-        const QString badAlerts =
-            QStringLiteral(R"([{"id":"x","title":"t","description":"d","detected_date":"never"}])");
+        const QString badAlerts = QString::fromLatin1(kUnreadableAlerts);
         m_env.prefs().setString(kAlertsKey, badAlerts);
         IdentityProtectionProvider provider;
         await(provider.initialize());
@@ -365,8 +366,7 @@ private Q_SLOTS:
     // service) shows, and a load that failed is tried again.
     void openingAgainReloadsTheStoredData()
     {
-        const QString badAlerts =
-            QStringLiteral(R"([{"id":"x","title":"t","description":"d","detected_date":"never"}])");
+        const QString badAlerts = QString::fromLatin1(kUnreadableAlerts);
         m_env.prefs().setString(kAlertsKey, badAlerts);
         IdentityProtectionProvider provider;
         await(provider.initialize());
