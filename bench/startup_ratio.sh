@@ -44,6 +44,7 @@ command -v Xvfb >/dev/null || { echo "Xvfb is not installed" >&2; exit 2; }
 
 work=$(mktemp -d)
 xvfb_pid=""
+bus_pid=""
 backend_pid=""
 child=""
 # Under set -e a killed child's status (143) from a bare `wait` would end the trap before the rest of
@@ -56,6 +57,7 @@ stop() {
 cleanup() {
     stop "$backend_pid"
     stop "$child"
+    stop "$bus_pid"
     stop "$xvfb_pid"
     rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work" 2>/dev/null; } || true
     return 0
@@ -72,9 +74,18 @@ done
 [[ -s $work/display ]] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$work/display")"
 
-# No session bus: nothing from the desktop session running this script is reached, and secure
-# storage fails at once (as a keyring answers at once on a desktop).
-unset DBUS_SESSION_BUS_ADDRESS
+# A private session bus, as a desktop session has one: nothing from the session running this script
+# is reached, and secure storage fails at once (no keyring owns its name on this bus), as a keyring
+# answers at once on a desktop. Without any session bus, both programs' first D-Bus use would start
+# a bus of its own (dbus-launch) and wait for it before the first frame.
+dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/bus" >"$work/bus.log" 2>&1 &
+bus_pid=$!
+for _ in $(seq 1 100); do
+    [[ -S $work/bus ]] && break
+    sleep 0.05
+done
+[[ -S $work/bus ]] || { echo "the session bus did not start" >&2; exit 1; }
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
 
 # The backend: a loopback stub that answers every request at once with 404, so the device
 # registration at start-up fails without the retries (and their back-off) that a refused
