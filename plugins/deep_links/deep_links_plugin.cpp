@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QStandardPaths>
@@ -17,6 +16,8 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -34,10 +35,12 @@ constexpr int kHandOffTimeoutMs = 10000;
 const QByteArray kAccepted = QByteArrayLiteral("OK\n");
 const QByteArray kRefused = QByteArrayLiteral("REFUSED\n");
 
-// The instance lock, held until the process ends, and the socket path it was taken for.
+// The instance lock, held until the process ends, and the socket path it was taken for: a lock on
+// an open file, which the system drops with the process however it ends, so no lock is ever stale.
+// Nothing is written into the file, and so nothing waits for a disk at start-up.
 struct InstanceLock {
     QString socketPath;
-    std::unique_ptr<QLockFile> lock;
+    int fd = -1;
 };
 InstanceLock &instanceLock()
 {
@@ -151,14 +154,21 @@ bool claimInstance()
     if (path.isEmpty())
         return true; // nothing to coordinate through: every start goes on by itself
     InstanceLock &held = instanceLock();
-    if (held.lock && held.socketPath == path)
+    if (held.fd >= 0 && held.socketPath == path)
         return true;
-    auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
-    // Only a lock whose process is gone is stale, however old it is.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
+    const QByteArray lockPath = QFile::encodeName(path + QStringLiteral(".lock"));
+    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        qCWarning(lcDeepLinks) << "cannot open the instance lock:" << qt_error_string(errno);
+        return true; // as with no folder to coordinate through: this start goes on by itself
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
         return false;
-    held = InstanceLock{path, std::move(lock)};
+    }
+    if (held.fd >= 0)
+        ::close(held.fd);
+    held = InstanceLock{path, fd};
     return true;
 }
 

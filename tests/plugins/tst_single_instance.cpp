@@ -75,7 +75,8 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        ::kill(pid_t(m_instance.processId()), SIGCONT);
+        if (m_instance.state() == QProcess::Running)
+            ::kill(pid_t(m_instance.processId()), SIGCONT);
         m_instance.kill();
         m_instance.waitForFinished();
     }
@@ -137,6 +138,16 @@ private Q_SLOTS:
         QCOMPARE(::kill(pid_t(m_instance.processId()), SIGCONT), 0);
         QCOMPARE(secondStart({QStringLiteral("kavandor://after/pause")}), 0);
         QVERIFY(instanceSays("link kavandor://after/pause"));
+    }
+
+    // The lock goes with its process, however that ends: after the running instance is killed, the
+    // next start goes on by itself.
+    void killedInstanceLeavesNoLock()
+    {
+        m_instance.kill();
+        QVERIFY(m_instance.waitForFinished());
+        QCOMPARE(secondStart({}), 3);
+        QCOMPARE(secondStart({QStringLiteral("kavandor://open/scan")}), 3);
     }
 };
 
