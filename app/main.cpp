@@ -36,6 +36,7 @@ public:
 
     // The engine is going: the root must not be handed to it any more.
     void detach() { m_context = nullptr; }
+    bool attached() const { return m_context != nullptr; }
 
     QCoro::Task<> initTelemetry() override { return TelemetryService::instance().init(); }
 
@@ -77,6 +78,9 @@ public:
             markFirstScreenShown();
             return;
         }
+        // The window is asked for now, with the background, and the first screen is built while
+        // the display maps it: the window's first paint is that screen.
+        m_context->allowFirstFrame();
         auto *root = new AntiSpywareApp;
         QObject::connect(root, &AntiSpywareApp::firstScreenShown, root, [this] { markFirstScreenShown(); });
         // A window that starts hidden or minimised paints nothing; the waiting work goes on anyway.
@@ -113,6 +117,9 @@ struct ModuleState {
     std::unique_ptr<StartupSequence> sequence;
 };
 
+// How long the window waits for the first screen before it opens on the background.
+constexpr int kBackdropPatienceMs = 150;
+
 // Deliberately never freed: its objects may still be in use by running work when the engine goes.
 ModuleState *g_state = nullptr;
 
@@ -131,8 +138,16 @@ int main(engine::ModuleContext *context)
     IconSet::setAssetsPath(assets);
     AntiSpywareApp::applyInitialTheme();
 
-    // The background shows while the services start.
+    // The services start within moments on a usual start, and the window then opens on the first
+    // screen. Should they take longer, the window opens on the background, which shows while they
+    // start: a window painted once with the background and again with the first screen a moment
+    // later would only have delayed that screen.
+    context->deferFirstFrame();
     context->setRootWidget(AntiSpywareApp::makeStartupBackdrop());
+    QTimer::singleShot(kBackdropPatienceMs, QCoreApplication::instance(), [context] {
+        if (g_state && g_state->services && g_state->services->attached())
+            context->allowFirstFrame();
+    });
 
     g_state = new ModuleState;
     g_state->services = std::make_unique<ProductionStartupServices>(context);

@@ -22,14 +22,15 @@ int main(int argc, char *argv[])
     for (int i = 0; i < argc; ++i)
         commandLine.emplace_back(argv[i]);
 
-    QApplication application(argc, argv);
 #if KAV_HAVE_FONTCONFIG
     // Fontconfig reads its configuration and the system's font caches (about 10 ms) the first time
     // anything asks for a font, which would be the module's first step. Begun here on a worker
-    // thread, it is done by then: the window, the module loading and this overlap. Should the main
-    // thread ask for a font first, fontconfig's set-up races safely (one of the two copies is dropped).
+    // thread, it is done by then: the connection to the display, the window, the module loading and
+    // this overlap. Should the main thread ask for a font first, fontconfig's set-up races safely
+    // (one of the two copies is dropped).
     std::jthread fontconfigSetUp([] { FcInit(); });
 #endif
+    QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kav::host::kProductName));
     QApplication::setApplicationVersion(QString::fromLatin1(kav::host::kProductVersion));
 

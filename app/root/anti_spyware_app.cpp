@@ -81,7 +81,9 @@ protected:
     FirstPaintWatch(QObject *parent, std::function<void()> done) : QObject(parent), m_done(std::move(done)) {}
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint) {
+        // A page drawn off screen (the engine's frame, a picture taken of it) is not yet on screen.
+        auto *page = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Paint && page && page->isVisible()) {
             watched->removeEventFilter(this);
             QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
         }

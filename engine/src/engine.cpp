@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 namespace kav::engine {
 
@@ -38,6 +39,16 @@ public:
             m_engine->view()->setRootWidget(root);
         else
             delete root; // the view is gone; the widget was handed over, so it is ours to drop
+    }
+    void deferFirstFrame() override
+    {
+        if (m_engine)
+            m_engine->deferFirstFrame();
+    }
+    void allowFirstFrame() override
+    {
+        if (m_engine)
+            m_engine->allowFirstFrame();
     }
 
 private:
@@ -246,9 +257,26 @@ void Engine::forceRedraw()
     QTimer::singleShot(0, this, &Engine::renderFrame);
 }
 
+void Engine::deferFirstFrame()
+{
+    if (m_frameCount == 0)
+        m_firstFrameDeferred = true;
+}
+
+void Engine::allowFirstFrame()
+{
+    if (!std::exchange(m_firstFrameDeferred, false))
+        return;
+    // At once, not on a later turn: the window is asked for now, and the caller builds its first
+    // screen while the display maps it.
+    renderFrame();
+}
+
 void Engine::renderFrame()
 {
     m_frameScheduled = false;
+    if (m_firstFrameDeferred)
+        return; // rendered, with the waiting callbacks, once allowed
     if (m_view) {
         // Rendered off screen, so frames come whether or not the window is shown yet. The view is
         // polished and laid out, and painted through its top-left pixel: nothing reads the pixels,

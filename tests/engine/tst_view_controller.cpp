@@ -68,6 +68,7 @@ private Q_SLOTS:
     void brokenModulesRefused();
     void moduleInWorkingDirectoryNotLoaded();
     void nextFrameCallbackFiresOnceWhileHidden();
+    void heldFirstFrameWaitsUntilAllowed();
     void reloadSystemFontsRefreshesTheView();
     void registrarsPerNameAndShutdownOrder();
     void topLevelWindowMessageHook();
@@ -209,6 +210,36 @@ void TestViewController::nextFrameCallbackFiresOnceWhileHidden()
     QCOMPARE(engine->frameCount(), 3);
     QCOMPARE(calls, 1);
     QVERIFY(!controller.view()->isVisible());
+}
+
+void TestViewController::heldFirstFrameWaitsUntilAllowed()
+{
+    ViewController controller(400, 300, EngineProject(), kGoodDir);
+    Engine *engine = controller.engine();
+    QVERIFY(engine);
+    // Held before the event loop turns, as the module does from its entry point.
+    engine->deferFirstFrame();
+    int calls = 0;
+    engine->setNextFrameCallback([&] { ++calls; }); // the host shows its window here
+    engine->forceRedraw();
+    QTest::qWait(100);
+    QCOMPARE(engine->frameCount(), 0);
+    QCOMPARE(calls, 0);
+
+    // Allowed: the frame and its callbacks come before the call returns.
+    engine->allowFirstFrame();
+    QCOMPARE(engine->frameCount(), 1);
+    QCOMPARE(calls, 1);
+    engine->allowFirstFrame(); // nothing is held any more
+    QCOMPARE(engine->frameCount(), 1);
+
+    // Only the first frame can be held.
+    engine->deferFirstFrame();
+    QSignalSpy frames(engine, &Engine::frameRendered);
+    engine->forceRedraw();
+    QVERIFY(frames.wait(3000));
+    QCOMPARE(engine->frameCount(), 2);
+    QCOMPARE(calls, 1);
 }
 
 void TestViewController::reloadSystemFontsRefreshesTheView()

@@ -79,6 +79,13 @@ public:
     // forceRedraw() schedules a frame on a later turn of the event loop; requests coalesce.
     void setNextFrameCallback(std::function<void()> callback);
     void forceRedraw();
+    // Holds the first frame, and with it the window, which the host shows with that frame, until
+    // allowFirstFrame(): for a module whose first screen is moments away, so that the window opens
+    // on that screen rather than on a stand-in painted just before it. allowFirstFrame() renders
+    // the held frame at once (its callbacks run before it returns); once a frame has been rendered,
+    // there is nothing left to hold.
+    void deferFirstFrame();
+    void allowFirstFrame();
     void reloadSystemFonts();
     // Offers a top-level window message to the plug-ins' delegates; the first answer wins.
     std::optional<win::LResult> handleTopLevelWindowProc(win::NativeWindow window, quint32 message,
@@ -104,6 +111,7 @@ private:
     std::vector<TopLevelWindowProcDelegate> m_windowProcDelegates;
     std::vector<std::function<void()>> m_nextFrameCallbacks;
     bool m_frameScheduled = false;
+    bool m_firstFrameDeferred = false;
     int m_frameCount = 0;
     struct ModuleState;
     std::unique_ptr<ModuleState> m_module;

@@ -20,6 +20,9 @@ public:
     virtual BinaryMessenger *messenger() const = 0;
     // The view takes ownership of `root` and makes it fill the view.
     virtual void setRootWidget(QWidget *root) = 0;
+    // Holds the first frame (the window opens with it) until allowFirstFrame(); see Engine.
+    virtual void deferFirstFrame() = 0;
+    virtual void allowFirstFrame() = 0;
 };
 
 } // namespace kav::engine
