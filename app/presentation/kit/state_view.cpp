@@ -38,14 +38,16 @@ QWidget *notice(const QList<Item> &items)
     QList<Item> centred;
     for (const Item &item : items) {
         const auto *label = qobject_cast<const QLabel *>(item.widget);
-        centred << Item(item.widget, 0, label && label->wordWrap() ? Qt::Alignment() : Qt::AlignHCenter);
+        const auto *button = qobject_cast<const BrandButton *>(item.widget);
+        const bool spans = (label && label->wordWrap()) || (button && button->expands());
+        centred << Item(item.widget, 0, spans ? Qt::Alignment() : Qt::AlignHCenter);
     }
     return padded(column(Gap::md, centred), Insets::symmetric(Gap::xxxl, Gap::xxl));
 }
 
-QWidget *actionButton(const QString &label, std::function<void()> run, const QString &name)
+QWidget *actionButton(const QString &label, std::function<void()> run, const QString &name, bool fullWidth)
 {
-    auto *button = new BrandButton(label, std::move(run), BrandButtonVariant::secondary, false);
+    auto *button = new BrandButton(label, std::move(run), BrandButtonVariant::secondary, fullWidth);
     button->setObjectName(name);
     button->setAccessibleName(label);
     return button;
@@ -99,7 +101,8 @@ void StateView::showEmpty(const QString &iconName, const QString &title, const Q
     if (!message.isEmpty())
         items << centredText(message, TextRole::body, Ink::muted);
     if (action.run)
-        items << actionButton(action.label, std::move(action.run), QStringLiteral("stateAction"));
+        items << actionButton(action.label, std::move(action.run), QStringLiteral("stateAction"),
+                              action.fullWidth);
     setState(ViewState::empty, message.isEmpty() ? title : message, notice(items), title);
 }
 
@@ -119,7 +122,8 @@ void StateView::showError(const QString &message, Action action, const QString &
         items << centredText(title, TextRole::title, Ink::danger)
               << centredText(message, TextRole::body, Ink::muted);
     if (action.run)
-        items << actionButton(action.label, std::move(action.run), QStringLiteral("stateRetry"));
+        items << actionButton(action.label, std::move(action.run), QStringLiteral("stateRetry"),
+                              action.fullWidth);
     setState(ViewState::error, message, notice(items), title);
 }
 

@@ -23,16 +23,21 @@ namespace kav::app {
 enum class ViewState { loading, empty, error, unavailable, content };
 QString viewStateName(ViewState state);
 
+// A state's button: its label, what it runs, and whether it spans the notice's column rather than
+// being as wide as its label.
+struct StateViewAction {
+    QString label;
+    std::function<void()> run;
+    bool fullWidth = false;
+};
+
 class StateView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString viewState READ viewStateText NOTIFY stateChanged)
     Q_PROPERTY(QString viewMessage READ message NOTIFY stateChanged)
     Q_PROPERTY(QString viewTitle READ title NOTIFY stateChanged)
 public:
-    struct Action {
-        QString label;
-        std::function<void()> run;
-    };
+    using Action = StateViewAction;
 
     // Starts in the loading state without a message.
     explicit StateView(QWidget *parent = nullptr);

@@ -224,7 +224,8 @@ void SecurityScreen::render()
     if (m_loadError) {
         m_view->showError(*m_loadError,
                           StateView::Action{QStringLiteral("Try again"),
-                                            [this] { startDetached(reload(), "SecurityScreen.reload"); }});
+                                            [this] { startDetached(reload(), "SecurityScreen.reload"); },
+                                            true});
     } else if (!m_passkeys) {
         m_view->showLoading();
     } else if (m_passkeys->isEmpty()) {

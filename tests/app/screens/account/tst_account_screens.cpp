@@ -250,11 +250,15 @@ private Q_SLOTS:
             "GET", AccountFixture::path("/security/passkeys"),
             {FakeResponse::json(QJsonObject{{"detail", "down"}}, 503), FakeResponse::json(passkeyList(2))});
         SecurityScreen screen(env.account);
+        screen.resize(800, 900);
         screen.show();
         QTRY_COMPARE(screen.passkeyView()->property("viewState").toString(), QStringLiteral("error"));
         auto *again = screen.passkeyView()->findChild<BrandButton *>(QStringLiteral("stateRetry"));
         QVERIFY(again);
         QCOMPARE(again->label(), QStringLiteral("Try again"));
+        // Across the card, not as wide as its label.
+        QVERIFY(again->expands());
+        QTRY_VERIFY(again->width() > 3 * again->sizeHint().width());
         again->setFocus();
         QTest::keyClick(again, Qt::Key_Space);
         QTRY_COMPARE(screen.passkeyView()->property("viewState").toString(), QStringLiteral("content"));
