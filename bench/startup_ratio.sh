@@ -11,8 +11,9 @@
 # machine. Printed per program and as a ratio (program / bare window):
 #   - first frame: from the start of the process to the first frame on screen (the programs print
 #     the moment when KAV_REPORT_FIRST_FRAME is set), the median of FRAME_RUNS starts (default 5);
-#     for the program, the home shell's first frame, with its window's first frame (the start-up
-#     backdrop) beside it;
+#     for the program, the home shell's first frame, with its window's first frame beside it (the
+#     same frame, unless the services took long enough to start that the window opened on the
+#     start-up backdrop);
 #   - processor time to that frame: what the process (all its threads) used until then, by its own
 #     count; the load of other programs on the machine moves it less than the time on the clock;
 #   - idle CPU: percent of one core over IDLE_SECONDS (default 30), after 3 s of settling;
