@@ -65,14 +65,20 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# wait_for TEST PATH: up to 10 s for `test TEST PATH` to hold (-s: a file with something in it, -S: a
+# socket).
+wait_for() {
+    for _ in $(seq 1 200); do
+        test "$1" "$2" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
 # A private X server; -displayfd reports the display number it took.
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 1 100); do
-    [[ -s $work/display ]] && break
-    sleep 0.1
-done
-[[ -s $work/display ]] || { echo "Xvfb did not start" >&2; exit 1; }
+wait_for -s "$work/display" || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$work/display")"
 
 # A private session bus, as a desktop session has one: nothing from the session running this script
@@ -81,11 +87,7 @@ export DISPLAY=":$(head -n 1 "$work/display")"
 # a bus of its own (dbus-launch) and wait for it before the first frame.
 dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/bus" >"$work/bus.log" 2>&1 &
 bus_pid=$!
-for _ in $(seq 1 100); do
-    [[ -S $work/bus ]] && break
-    sleep 0.05
-done
-[[ -S $work/bus ]] || { echo "the session bus did not start" >&2; exit 1; }
+wait_for -S "$work/bus" || { echo "the session bus did not start" >&2; exit 1; }
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
 
 # The backend: a loopback stub that answers every request at once with 404, so the device
@@ -134,11 +136,7 @@ publish(server.server_address[1])
 server.serve_forever()
 PY
 backend_pid=$!
-for _ in $(seq 1 100); do
-    [[ -s $work/backend_port ]] && break
-    sleep 0.1
-done
-[[ -s $work/backend_port ]] || { echo "the backend stub did not start" >&2; exit 1; }
+wait_for -s "$work/backend_port" || { echo "the backend stub did not start" >&2; exit 1; }
 backend_port=$(cat "$work/backend_port")
 
 make_profile() {
