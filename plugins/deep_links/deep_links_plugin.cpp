@@ -5,12 +5,14 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QSysInfo>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -36,8 +38,8 @@ const QByteArray kAccepted = QByteArrayLiteral("OK\n");
 const QByteArray kRefused = QByteArrayLiteral("REFUSED\n");
 
 // The instance lock, held until the process ends, and the socket path it was taken for: a lock on
-// an open file, which the system drops with the process however it ends, so no lock is ever stale.
-// Nothing is written into the file, and so nothing waits for a disk at start-up.
+// an open file, which the system drops with the process however it ends, so no lock is ever stale,
+// and nothing waits for a disk at start-up.
 struct InstanceLock {
     QString socketPath;
     int fd = -1;
@@ -166,6 +168,18 @@ bool claimInstance()
         ::close(fd);
         return false;
     }
+    // Who holds it, in the lines a `QLockFile` reads (process id, program name, host name), so that
+    // an earlier version of the program, which took the lock that way, can still tell a lock left by
+    // an instance that is gone from a live one. Not synced to disk: only a live process's lock
+    // matters, and it is readable at once.
+    const QString program = QCoreApplication::instance()
+                                ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
+                                : QString();
+    const QByteArray holder = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                              program.toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
+    if (::ftruncate(fd, 0) != 0 ||
+        ::pwrite(fd, holder.constData(), size_t(holder.size()), 0) != holder.size())
+        qCWarning(lcDeepLinks) << "cannot write the instance lock's holder:" << qt_error_string(errno);
     if (held.fd >= 0)
         ::close(held.fd);
     held = InstanceLock{path, fd};

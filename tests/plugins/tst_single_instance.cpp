@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -144,10 +145,23 @@ private Q_SLOTS:
     // next start goes on by itself.
     void killedInstanceLeavesNoLock()
     {
+        // An earlier version, which took the lock with `QLockFile`, sees the running instance.
+        const QString lockPath = plugins::deepLinkSocketPath() + QStringLiteral(".lock");
+        {
+            QLockFile earlier(lockPath);
+            earlier.setStaleLockTime(0);
+            QVERIFY(!earlier.tryLock(0));
+        }
+
         m_instance.kill();
         QVERIFY(m_instance.waitForFinished());
         QCOMPARE(secondStart({}), 3);
         QCOMPARE(secondStart({QStringLiteral("kavandor://open/scan")}), 3);
+
+        // ... and sees it gone, too.
+        QLockFile earlier(lockPath);
+        earlier.setStaleLockTime(0);
+        QVERIFY(earlier.tryLock(0));
     }
 };
 
