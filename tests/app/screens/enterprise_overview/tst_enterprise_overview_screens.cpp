@@ -134,7 +134,9 @@ private Q_SLOTS:
         QTest::keyClick(refresh, Qt::Key_Space);
         QTRY_COMPARE(m_env.backend().count("GET", kPolicies), before + 1);
         QTRY_VERIFY(!screen->provider().isLoading());
-        // F5 pulls the page down for another load.
+        // F5 pulls the page down for another load. The load's render replaced the buttons; focus
+        // comes back to the new "Refresh" once it is shown, and the key goes where focus is.
+        QTRY_VERIFY(QApplication::focusWidget() && screen->isAncestorOf(QApplication::focusWidget()));
         m_env.clock().advance(std::chrono::seconds(301));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
         QTRY_COMPARE(m_env.backend().count("GET", kPolicies), before + 2);
