@@ -26,10 +26,13 @@
 # frame is then its first screen's, the onboarding). KAV_BENCH_BACKEND picks what the backend
 # address answers: "stub" (default, 404 at once), "silent" (takes connections and never answers)
 # or "offline" (nothing listens: connections are refused).
+# KAV_BENCH_LINK_ORDER=FILE measures nothing: it starts the program once under callgrind, leaves it
+# for IDLE_SECONDS (give it 60: everything runs far slower there) and writes the names of the module's
+# functions that ran into FILE, the order the module's link lays its code out in (app/module_order.txt).
 set -euo pipefail
 
 if [[ $# -lt 1 ]]; then
-    echo "usage: $0 BUILD_DIR [IDLE_SECONDS]" >&2
+    echo "usage: $0 BUILD_DIR [IDLE_SECONDS [FRAME_RUNS]]" >&2
     exit 2
 fi
 build=$(realpath "$1")
@@ -224,6 +227,38 @@ measure() {
 }
 
 median() { tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# record_link_order FILE: one start under callgrind, left for IDLE_SECONDS; the module's functions
+# that ran, in the order callgrind first lists them, go to FILE.
+record_link_order() {
+    command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 2; }
+    local program_module="$build/bin/data/app.so"
+    local home out="$work/callgrind.out"
+    home=$(mktemp -d "$work/record.XXXXXX")
+    make_profile "$home"
+    env HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+        XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime" \
+        QT_QPA_PLATFORM=xcb valgrind --tool=callgrind --demangle=no --compress-strings=no --compress-pos=no \
+        --dump-line=no --callgrind-out-file="$out" "$program" >"$work/record.log" 2>&1 &
+    child=$!
+    sleep "$idle"
+    stop "$child"
+    child=""
+    [[ -s $out ]] || { echo "callgrind wrote nothing; its log:" >&2; tail -n 20 "$work/record.log" >&2; exit 1; }
+    # Every "fn=" line names a function that ran (a recursion level shows as a 'N suffix); those the
+    # module defines are kept. Callgrind names the object of code laid out ahead of the module's
+    # main code section "???", so the object is not what decides.
+    nm --defined-only "$program_module" | awk 'NF == 3 { print $3 }' >"$work/module_symbols"
+    awk 'NR == FNR { defined[$0] = 1; next }
+         /^fn=/ { name = substr($0, 4); sub(/\047[0-9]+$/, "", name)
+                  if ((name in defined) && !seen[name]++) print name }' "$work/module_symbols" "$out" >"$1.tmp"
+    mv "$1.tmp" "$1"
+    echo "$(wc -l <"$1") functions of the module ran; written to $1"
+}
+if [[ -n ${KAV_BENCH_LINK_ORDER:-} ]]; then
+    record_link_order "$(realpath -m "$KAV_BENCH_LINK_ORDER")"
+    exit 0
+fi
 
 # First frames: the two programs started in turn, FRAME_RUNS times each.
 bare_frames="" prog_frames="" prog_windows="" bare_cpus="" prog_cpus=""
