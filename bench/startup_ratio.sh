@@ -26,6 +26,9 @@
 # frame is then its first screen's, the onboarding). KAV_BENCH_BACKEND picks what the backend
 # address answers: "stub" (default, 404 at once), "silent" (takes connections and never answers)
 # or "offline" (nothing listens: connections are refused).
+# KAV_BENCH_VISIT=all (needs xdotool) has the program's idle start first visit every tab of the
+# bottom bar and every entry of the drawer (KAV_BENCH_DRAWER_ENTRIES, 16 in the default mode) once and
+# come back to the home tab: its idle figures are then those after every screen was open once.
 # KAV_BENCH_LINK_ORDER=FILE measures nothing: it starts the program once under callgrind, leaves it
 # for IDLE_SECONDS (give it 60: everything runs far slower there) and writes the names of the module's
 # functions that ran into FILE, the order the module's link lays its code out in (app/module_order.txt).
@@ -170,6 +173,25 @@ cpu_ticks() { # utime + stime of a process, in clock ticks
     awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"
 }
 
+# visit_screens PID: every tab of the bottom bar, then every entry of the drawer (opened from the
+# menu button, reached with Tab, opened with Return and left with Escape), each given 2.5 s, and back
+# to the home tab. The positions are those of the 1280x720 window the program opens on this display.
+visit_screens() {
+    local window x entry
+    window=$(xdotool search --onlyvisible --pid "$1" | head -n 1)
+    [[ -n $window ]] || { echo "no window of the program to visit screens in" >&2; exit 1; }
+    for x in 550 730 910 370; do
+        xdotool mousemove --window "$window" "$x" 680 click 1 sleep 2.5
+    done
+    for entry in $(seq 0 $((${KAV_BENCH_DRAWER_ENTRIES:-16} - 1))); do
+        local tabs=()
+        for _ in $(seq 1 "$entry"); do tabs+=(key Tab); done
+        xdotool mousemove --window "$window" 300 36 click 1 sleep 0.9 "${tabs[@]}" key Return sleep 2.5 \
+            key Escape sleep 0.9
+    done
+    xdotool mousemove --window "$window" 370 680 click 1
+}
+
 # measure NAME BINARY [frame-only]: sets first_ms and window_ms, and unless frame-only also
 # cpu_percent and pss_kb
 measure() {
@@ -208,6 +230,10 @@ measure() {
         return
     fi
     sleep "$settle"
+    if [[ $name == kavandor && -n ${KAV_BENCH_VISIT:-} ]]; then
+        visit_screens "$child"
+        sleep "$settle"
+    fi
     if [[ -n ${KAV_BENCH_SCREENSHOT_DIR:-} ]] && command -v import >/dev/null; then
         import -window root "$KAV_BENCH_SCREENSHOT_DIR/$name.png" 2>/dev/null || true
     fi
@@ -255,6 +281,10 @@ record_link_order() {
     mv "$1.tmp" "$1"
     echo "$(wc -l <"$1") functions of the module ran; written to $1"
 }
+if [[ -n ${KAV_BENCH_VISIT:-} ]] && ! command -v xdotool >/dev/null; then
+    echo "KAV_BENCH_VISIT needs xdotool" >&2
+    exit 2
+fi
 if [[ -n ${KAV_BENCH_LINK_ORDER:-} ]]; then
     record_link_order "$(realpath -m "$KAV_BENCH_LINK_ORDER")"
     exit 0
@@ -296,5 +326,5 @@ printf '%-22s %12d %12d %8s\n' "idle private (KiB)" "$bare_private" "$prog_priva
     "$(ratio "$prog_private" "$bare_private")"
 printf '%-22s %12s %12d\n' "(window first frame)" "" "$prog_window"
 printf 'first frames (ms): bare%s; kavandor%s\n' "$bare_frames" "$prog_frames"
-printf 'idle period %s s after %s s of settling; display %s; profile %s; backend %s\n' "$idle" "$settle" \
-    "$DISPLAY" "${KAV_BENCH_PROFILE:-home}" "${KAV_BENCH_BACKEND:-stub}"
+printf 'idle period %s s after %s s of settling; display %s; profile %s; backend %s; screens visited: %s\n' \
+    "$idle" "$settle" "$DISPLAY" "${KAV_BENCH_PROFILE:-home}" "${KAV_BENCH_BACKEND:-stub}" "${KAV_BENCH_VISIT:-none}"
