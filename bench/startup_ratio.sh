@@ -30,8 +30,9 @@
 # bottom bar and every entry of the drawer (KAV_BENCH_DRAWER_ENTRIES, 16 in the default mode) once and
 # come back to the home tab: its idle figures are then those after every screen was open once.
 # KAV_BENCH_LINK_ORDER=FILE measures nothing: it starts the program once under callgrind, leaves it
-# for IDLE_SECONDS (give it 60: everything runs far slower there) and writes the names of the module's
-# functions that ran into FILE, the order the module's link lays its code out in (app/module_order.txt).
+# for IDLE_SECONDS (give it 120: everything runs far slower there) and adds the names of the module's
+# functions that ran to FILE, the order the module's link lays its code out in (app/module_order.txt).
+# KAV_BENCH_MODE (guard or pro) is the profile's mode; without it the program starts in its default.
 set -euo pipefail
 
 if [[ $# -lt 1 ]]; then
@@ -153,6 +154,9 @@ make_profile() {
         "permissions_primed": { "type": "bool", "value": true },
         "first_check_done": { "type": "bool", "value": true },'
     [[ ${KAV_BENCH_PROFILE:-} == fresh ]] && passed=""
+    local mode=""
+    [[ -n ${KAV_BENCH_MODE:-} ]] && mode=",
+        \"app_mode\": { \"type\": \"string\", \"value\": \"$KAV_BENCH_MODE\" }"
     cat >"$home/.local/share/kavandor/preferences.json" <<JSON
 {
     "values": {
@@ -160,7 +164,7 @@ make_profile() {
         "api_custom": { "type": "bool", "value": true },
         "api_url": { "type": "string", "value": "http://127.0.0.1:$backend_port" },
         "api_websocket": { "type": "bool", "value": false },
-        "app_theme_mode": { "type": "string", "value": "${KAV_BENCH_THEME:-system}" }
+        "app_theme_mode": { "type": "string", "value": "${KAV_BENCH_THEME:-system}" }$mode
     },
     "version": 1
 }
@@ -275,11 +279,17 @@ record_link_order() {
     # module defines are kept. Callgrind names the object of code laid out ahead of the module's
     # main code section "???", so the object is not what decides.
     nm --defined-only "$program_module" | awk 'NF == 3 { print $3 }' >"$work/module_symbols"
-    awk 'NR == FNR { defined[$0] = 1; next }
+    # A list that is already there keeps its names, first, and gains the new ones (a start in each
+    # mode goes into one list).
+    local before=/dev/null
+    [[ -f $1 ]] && before=$1
+    awk 'FILENAME == ARGV[1] { defined[$0] = 1; next }
+         FILENAME == ARGV[2] { if (!seen[$0]++) print; next }
          /^fn=/ { name = substr($0, 4); sub(/\047[0-9]+$/, "", name)
-                  if ((name in defined) && !seen[name]++) print name }' "$work/module_symbols" "$out" >"$1.tmp"
+                  if ((name in defined) && !seen[name]++) print name }' \
+        "$work/module_symbols" "$before" "$out" >"$1.tmp"
     mv "$1.tmp" "$1"
-    echo "$(wc -l <"$1") functions of the module ran; written to $1"
+    echo "$(wc -l <"$1") functions listed in $1"
 }
 if [[ -n ${KAV_BENCH_VISIT:-} ]] && ! command -v xdotool >/dev/null; then
     echo "KAV_BENCH_VISIT needs xdotool" >&2
