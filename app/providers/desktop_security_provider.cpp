@@ -1152,12 +1152,16 @@ QCoro::Task<QList<QuarantinedItem>> DesktopSecurityProvider::getQuarantinedItems
     try {
         const QString folder = ensureFolder(quarantineFolder());
         const Index index = loadIndex(folder);
+        const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+        // Backups by name, whether their file is there yet or not: a change under way records its
+        // backup before the tool writes it, and the file must not list as a stray (which could be
+        // deleted) if it appears while the folder is read.
         QSet<QString> backups;
         for (const auto &[id, entry] : index.entries.members()) {
-            const QString backup = index.member(id).value(QStringLiteral("registry_backup")).toString();
-            const QString inside = fileInsideFolder(backup, folder);
-            if (!inside.isEmpty())
-                backups.insert(inside);
+            const QFileInfo backup(index.member(id).value(QStringLiteral("registry_backup")).toString());
+            if (!backup.filePath().isEmpty() && !canonicalFolder.isEmpty() &&
+                QFileInfo(backup.absolutePath()).canonicalFilePath() == canonicalFolder)
+                backups.insert(canonicalFolder + u'/' + backup.fileName());
         }
         for (const auto &[id, entry] : index.entries.members()) {
             // A member that is not an object lists with every default, like a null one, so it can
@@ -1177,7 +1181,6 @@ QCoro::Task<QList<QuarantinedItem>> DesktopSecurityProvider::getQuarantinedItems
             item.pendingChange = member.value(kPendingKey).toString();
             items.append(item);
         }
-        const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
         const auto files =
             QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
         for (const QFileInfo &file : files) {
