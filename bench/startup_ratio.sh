@@ -172,6 +172,16 @@ JSON
     chmod 600 "$home/.local/share/kavandor/preferences.json"
 }
 
+# in_profile HOME COMMAND... &: COMMAND with HOME and the XDG folders in the profile at HOME, on the
+# script's X server. Only ever started in the background: it takes the place of the shell running it,
+# so that $! is the program's own process.
+in_profile() {
+    local home=$1
+    shift
+    exec env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+        XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=xcb "$@"
+}
+
 clock_ticks=$(getconf CLK_TCK)
 cpu_ticks() { # utime + stime of a process, in clock ticks
     awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"
@@ -207,9 +217,7 @@ measure() {
     local out="$work/$name.out"
     local start
     start=$(date +%s%3N)
-    env HOME="$home" XDG_CONFIG_HOME="$home/.config" \
-        XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime" \
-        QT_QPA_PLATFORM=xcb KAV_REPORT_FIRST_FRAME=1 "$binary" >"$out" 2>"$work/$name.err" &
+    KAV_REPORT_FIRST_FRAME=1 in_profile "$home" "$binary" >"$out" 2>"$work/$name.err" &
     child=$!
     local stamp="" window_stamp=""
     for _ in $(seq 1 600); do
@@ -259,16 +267,14 @@ measure() {
 median() { tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # record_link_order FILE: one start under callgrind, left for IDLE_SECONDS; the module's functions
-# that ran, in the order callgrind first lists them, go to FILE.
+# that ran and FILE does not list yet are added to it, in the order callgrind first names them.
 record_link_order() {
     command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 2; }
     local program_module="$build/bin/data/app.so"
     local home out="$work/callgrind.out"
     home=$(mktemp -d "$work/record.XXXXXX")
     make_profile "$home"
-    env HOME="$home" XDG_CONFIG_HOME="$home/.config" \
-        XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime" \
-        QT_QPA_PLATFORM=xcb valgrind --tool=callgrind --demangle=no --compress-strings=no --compress-pos=no \
+    in_profile "$home" valgrind --tool=callgrind --demangle=no --compress-strings=no --compress-pos=no \
         --dump-line=no --callgrind-out-file="$out" "$program" >"$work/record.log" 2>&1 &
     child=$!
     sleep "$idle"
