@@ -37,9 +37,20 @@ Q_SIGNALS:
 // there and nowhere else, never in the working directory.
 QString moduleFolder();
 
+// The folder whose device nodes tell whether the system has a camera at all: on Linux every camera
+// (V4L2, and libcamera's and PipeWire's cameras on top of it) has a video node in /dev. Empty where
+// there is no such sign, and the library is then opened at once.
+QString cameraNodeFolder();
+
 // The feed of the camera library in `folder` (an absolute path; a relative one is refused), owned by
 // `parent`; nullptr when the library is missing or cannot be loaded (one debug line says why). The
 // library stays loaded once opened.
-CameraFeed *loadCameraFeed(QObject *parent, const QString &folder = moduleFolder());
+//
+// While `nodes` (cameraNodeFolder()) holds no video node, the library is not opened: the camera
+// stack it brings in is several megabytes that a machine without a camera would keep for nothing.
+// The feed then reports no camera and watches the folder; once a node appears it opens the library
+// and reports changed() (or failed() when the library cannot be loaded).
+CameraFeed *loadCameraFeed(QObject *parent, const QString &folder = moduleFolder(),
+                           const QString &nodes = cameraNodeFolder());
 
 } // namespace kav::app
