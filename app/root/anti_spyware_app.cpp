@@ -10,6 +10,7 @@
 #include "providers/provider_registry.h"
 #include "providers/settings_provider.h"
 #include "root/app_providers.h"
+#include "root/freed_memory_navigator_observer.h"
 #include "root/screen_view_navigator_observer.h"
 #include "screens/onboarding/onboarding_screen.h"
 #include "screens/onboarding/permission_priming_screen.h"
@@ -179,6 +180,8 @@ AntiSpywareApp::AntiSpywareApp(std::function<void(ProviderRegistry &)> registerP
         m_screenViews = std::make_unique<ScreenViewNavigatorObserver>(*observer);
         m_navigator->addObserver(m_screenViews.get());
     }
+    m_freedMemory = std::make_unique<FreedMemoryNavigatorObserver>();
+    m_navigator->addObserver(m_freedMemory.get());
     m_gate = new AppLockGate(m_navigator);
     m_background = new GlassGradientBackground(m_brightness == Brightness::Dark, m_gate);
     layout->addWidget(m_background);
@@ -191,10 +194,17 @@ AntiSpywareApp::~AntiSpywareApp()
 {
     if (m_navigator && m_screenViews)
         m_navigator->removeObserver(m_screenViews.get());
+    if (m_navigator)
+        m_navigator->removeObserver(m_freedMemory.get());
     // Pages go before the holders they read.
     delete m_background;
     m_background = nullptr;
     m_registry.reset();
+}
+
+const FreedMemory &AntiSpywareApp::freedMemory() const
+{
+    return m_freedMemory->memory();
 }
 
 AntiSpywareApp::FirstScreen AntiSpywareApp::firstScreenFor(const SettingsProvider &settings)

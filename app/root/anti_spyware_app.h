@@ -24,6 +24,8 @@ class QVariantAnimation;
 namespace kav::app {
 
 class AppLockGate;
+class FreedMemory;
+class FreedMemoryNavigatorObserver;
 class Navigator;
 class ProviderRegistry;
 class ScreenViewNavigatorObserver;
@@ -43,6 +45,8 @@ public:
 
     ProviderRegistry &providers() const { return *m_registry; }
     Navigator *navigator() const { return m_navigator; }
+    // Gives closed routes' memory back to the system.
+    const FreedMemory &freedMemory() const;
     FirstScreen firstScreen() const { return m_firstScreen; }
     Brightness brightness() const { return m_brightness; }
     // Whether a theme change is still cross-fading.
@@ -79,6 +83,7 @@ private:
     AppLockGate *m_gate = nullptr;
     Navigator *m_navigator = nullptr;
     std::unique_ptr<ScreenViewNavigatorObserver> m_screenViews;
+    std::unique_ptr<FreedMemoryNavigatorObserver> m_freedMemory;
     FirstScreen m_firstScreen = FirstScreen::blank;
     bool m_firstScreenWatched = false;
     bool m_hasFirstScreen = false;

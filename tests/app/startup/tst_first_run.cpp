@@ -4,6 +4,7 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/freed_memory.h"
 #include "core/preference_store.h"
 #include "platform/secure_storage.h"
 #include "presentation/kit/text_link_button.h"
@@ -134,6 +135,26 @@ private Q_SLOTS:
         QVERIFY(shell->objectName() == QStringLiteral("homeScreenPlaceholder") ||
                 shell->inherits("kav::app::HomeScreen"));
         QCOMPARE(app->navigator()->routeCount(), 1);
+    }
+
+    // A closed route's memory goes back to the system once the navigator is quiet; opening one
+    // gives nothing back.
+    void closingARouteGivesItsMemoryBack()
+    {
+        Environment env;
+        auto app = env.start();
+        env.finishLoading();
+        app->navigator()->push(new QWidget, QStringLiteral("first"));
+        app->navigator()->push(new QWidget, QStringLiteral("second"));
+        env.clock.advance(FreedMemory::kQuiet * 2);
+        QCOMPARE(app->freedMemory().releases(), 0);
+        QVERIFY(app->navigator()->pop());
+        env.clock.advance(FreedMemory::kQuiet / 2);
+        QVERIFY(app->navigator()->pop());
+        env.clock.advance(FreedMemory::kQuiet / 2);
+        QCOMPARE(app->freedMemory().releases(), 0);
+        env.clock.advance(FreedMemory::kQuiet / 2);
+        QCOMPARE(app->freedMemory().releases(), 1);
     }
 
     // The pages are translucent: when one replaces another, the page background is painted again
