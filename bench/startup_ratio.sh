@@ -32,6 +32,8 @@
 # KAV_BENCH_LINK_ORDER=FILE measures nothing: it starts the program once under callgrind, leaves it
 # for IDLE_SECONDS (give it 120: everything runs far slower there) and adds the names of the module's
 # functions that ran to FILE, the order the module's link lays its code out in (app/module_order.txt).
+# With KAV_BENCH_VISIT=all as well, the screens are visited after that (KAV_BENCH_VISIT_PACE=4 gives
+# them the time they need under callgrind) and the program is left another IDLE_SECONDS.
 # KAV_BENCH_MODE (guard or pro) is the profile's mode; without it the program starts in its default.
 set -euo pipefail
 
@@ -190,18 +192,20 @@ cpu_ticks() { # utime + stime of a process, in clock ticks
 # visit_screens PID: every tab of the bottom bar, then every entry of the drawer (opened from the
 # menu button, reached with Tab, opened with Return and left with Escape), each given 2.5 s, and back
 # to the home tab. The positions are those of the 1280x720 window the program opens on this display.
+# KAV_BENCH_VISIT_PACE stretches every wait by that factor (the recording runs far slower).
 visit_screens() {
-    local window x entry
+    local window x entry pace=${KAV_BENCH_VISIT_PACE:-1} open close step
     window=$(xdotool search --onlyvisible --pid "$1" | head -n 1)
     [[ -n $window ]] || { echo "no window of the program to visit screens in" >&2; exit 1; }
+    read -r open close step < <(awk -v p="$pace" 'BEGIN { print 0.9 * p, 0.9 * p, 2.5 * p }')
     for x in 550 730 910 370; do
-        xdotool mousemove --window "$window" "$x" 680 click 1 sleep 2.5
+        xdotool mousemove --window "$window" "$x" 680 click 1 sleep "$step"
     done
     for entry in $(seq 0 $((${KAV_BENCH_DRAWER_ENTRIES:-16} - 1))); do
         local tabs=()
         for _ in $(seq 1 "$entry"); do tabs+=(key Tab); done
-        xdotool mousemove --window "$window" 300 36 click 1 sleep 0.9 "${tabs[@]}" key Return sleep 2.5 \
-            key Escape sleep 0.9
+        xdotool mousemove --window "$window" 300 36 click 1 sleep "$open" "${tabs[@]}" key Return \
+            sleep "$step" key Escape sleep "$close"
     done
     xdotool mousemove --window "$window" 370 680 click 1
 }
@@ -278,6 +282,10 @@ record_link_order() {
         --dump-line=no --callgrind-out-file="$out" "$program" >"$work/record.log" 2>&1 &
     child=$!
     sleep "$idle"
+    if [[ -n ${KAV_BENCH_VISIT:-} ]]; then
+        visit_screens "$child"
+        sleep "$idle"
+    fi
     stop "$child"
     child=""
     [[ -s $out ]] || { echo "callgrind wrote nothing; its log:" >&2; tail -n 20 "$work/record.log" >&2; exit 1; }
