@@ -6,6 +6,7 @@
 #include "presentation/widgets/kit.h"
 #include "providers/enterprise_overview_provider.h"
 #include "screens/enterprise/enterprise_overview_screen.h"
+#include "widgets/dashboard/pull_to_refresh.h"
 
 #include "support/endpoint_fixture.h"
 #include "support/sample_routes.h"
@@ -134,8 +135,11 @@ private Q_SLOTS:
         QTest::keyClick(refresh, Qt::Key_Space);
         QTRY_COMPARE(m_env.backend().count("GET", kPolicies), before + 1);
         QTRY_VERIFY(!screen->provider().isLoading());
-        // F5 pulls the page down for another load. The load's render replaced the buttons; focus
-        // comes back to the new "Refresh" once it is shown, and the key goes where focus is.
+        // F5 pulls the page down for another load, once the render after the load has let the pull
+        // act again (the provider is done a little before that render); the key goes where focus is.
+        auto *pull = screen->findChild<PullToRefresh *>();
+        QVERIFY(pull);
+        QTRY_VERIFY(pull->isEnabled());
         QTRY_VERIFY(QApplication::focusWidget() && screen->isAncestorOf(QApplication::focusWidget()));
         m_env.clock().advance(std::chrono::seconds(301));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
