@@ -32,7 +32,7 @@
 # KAV_BENCH_LINK_ORDER=FILE measures nothing: it starts the program once under callgrind, leaves it
 # for IDLE_SECONDS (give it 120: everything runs far slower there) and adds the names of the module's
 # functions that ran to FILE, the order the module's link lays its code out in (app/module_order.txt).
-# With KAV_BENCH_VISIT=all as well, the screens are visited after that (KAV_BENCH_VISIT_PACE=4 gives
+# With KAV_BENCH_VISIT=all as well, the screens are visited after that (KAV_BENCH_VISIT_PACE=5 gives
 # them the time they need under callgrind) and the program is left another IDLE_SECONDS.
 # KAV_BENCH_MODE (guard or pro) is the profile's mode; without it the program starts in its default.
 set -euo pipefail
@@ -270,8 +270,9 @@ measure() {
 
 median() { tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# record_link_order FILE: one start under callgrind, left for IDLE_SECONDS; the module's functions
-# that ran and FILE does not list yet are added to it, in the order callgrind first names them.
+# record_link_order FILE: one start under callgrind, left for IDLE_SECONDS (with KAV_BENCH_VISIT, then
+# every screen visited and IDLE_SECONDS more); the module's functions that ran and FILE does not list
+# yet are added to it, in the order callgrind first names them.
 record_link_order() {
     command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 2; }
     local program_module="$build/bin/data/app.so"
