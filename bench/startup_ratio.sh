@@ -29,6 +29,9 @@
 # KAV_BENCH_VISIT=all (needs xdotool) has the program's idle start first visit every tab of the
 # bottom bar and every entry of the drawer (KAV_BENCH_DRAWER_ENTRIES, 16 in the default mode) once and
 # come back to the home tab: its idle figures are then those after every screen was open once.
+# KAV_BENCH_STAY=N (needs xdotool) has the program's idle start open entry N of the drawer (0 is the
+# first) and stay there: its idle figures are then those with that screen open. After
+# KAV_BENCH_VISIT=all, the entry is opened once the visits are over.
 # KAV_BENCH_LINK_ORDER=FILE measures nothing: it starts the program once under callgrind, leaves it
 # for IDLE_SECONDS (give it 120: everything runs far slower there) and adds the names of the module's
 # functions that ran to FILE, the order the module's link lays its code out in (app/module_order.txt).
@@ -189,23 +192,36 @@ cpu_ticks() { # utime + stime of a process, in clock ticks
     awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"
 }
 
-# visit_screens PID: every tab of the bottom bar, then every entry of the drawer (opened from the
-# menu button, reached with Tab, opened with Return and left with Escape), each given 2.5 s, and back
-# to the home tab. The positions are those of the 1280x720 window the program opens on this display.
-# KAV_BENCH_VISIT_PACE stretches every wait by that factor (the recording runs far slower).
-visit_screens() {
-    local window x entry pace=${KAV_BENCH_VISIT_PACE:-1} open close step
+# program_window PID: the program's window, for xdotool.
+program_window() {
+    local window
     window=$(xdotool search --onlyvisible --pid "$1" | head -n 1)
     [[ -n $window ]] || { echo "no window of the program to visit screens in" >&2; exit 1; }
+    echo "$window"
+}
+
+# open_entry WINDOW N OPEN: entry N of the drawer, opened from the menu button (OPEN seconds for the
+# drawer to open), reached with Tab and opened with Return. The positions are those of the 1280x720
+# window the program opens on this display.
+open_entry() {
+    local tabs=()
+    for _ in $(seq 1 "$2"); do tabs+=(key Tab); done
+    xdotool mousemove --window "$1" 300 36 click 1 sleep "$3" "${tabs[@]}" key Return
+}
+
+# visit_screens PID: every tab of the bottom bar, then every entry of the drawer (each left with
+# Escape), each given 2.5 s, and back to the home tab. KAV_BENCH_VISIT_PACE stretches every wait by
+# that factor (the recording runs far slower).
+visit_screens() {
+    local window x entry pace=${KAV_BENCH_VISIT_PACE:-1} open close step
+    window=$(program_window "$1")
     read -r open close step < <(awk -v p="$pace" 'BEGIN { print 0.9 * p, 0.9 * p, 2.5 * p }')
     for x in 550 730 910 370; do
         xdotool mousemove --window "$window" "$x" 680 click 1 sleep "$step"
     done
     for entry in $(seq 0 $((${KAV_BENCH_DRAWER_ENTRIES:-16} - 1))); do
-        local tabs=()
-        for _ in $(seq 1 "$entry"); do tabs+=(key Tab); done
-        xdotool mousemove --window "$window" 300 36 click 1 sleep "$open" "${tabs[@]}" key Return \
-            sleep "$step" key Escape sleep "$close"
+        open_entry "$window" "$entry" "$open"
+        xdotool sleep "$step" key Escape sleep "$close"
     done
     xdotool mousemove --window "$window" 370 680 click 1
 }
@@ -248,6 +264,15 @@ measure() {
     sleep "$settle"
     if [[ $name == kavandor && -n ${KAV_BENCH_VISIT:-} ]]; then
         visit_screens "$child"
+        sleep "$settle"
+    fi
+    if [[ $name == kavandor && -n ${KAV_BENCH_STAY:-} ]]; then
+        local window
+        window=$(program_window "$child")
+        # With no window manager on the display nothing activates the window, and the keys of
+        # open_entry would go nowhere: a click on the home tab makes it the active window.
+        xdotool mousemove --window "$window" 370 680 click 1 sleep 0.5
+        open_entry "$window" "$KAV_BENCH_STAY" 0.9
         sleep "$settle"
     fi
     if [[ -n ${KAV_BENCH_SCREENSHOT_DIR:-} ]] && command -v import >/dev/null; then
@@ -306,8 +331,12 @@ record_link_order() {
     mv "$1.tmp" "$1"
     echo "$(wc -l <"$1") functions listed in $1"
 }
-if [[ -n ${KAV_BENCH_VISIT:-} ]] && ! command -v xdotool >/dev/null; then
-    echo "KAV_BENCH_VISIT needs xdotool" >&2
+if [[ -n ${KAV_BENCH_VISIT:-}${KAV_BENCH_STAY:-} ]] && ! command -v xdotool >/dev/null; then
+    echo "KAV_BENCH_VISIT and KAV_BENCH_STAY need xdotool" >&2
+    exit 2
+fi
+if [[ -n ${KAV_BENCH_STAY:-} && ! ${KAV_BENCH_STAY} =~ ^[0-9]+$ ]]; then
+    echo "KAV_BENCH_STAY is the number of a drawer entry (0 is the first)" >&2
     exit 2
 fi
 if [[ -n ${KAV_BENCH_LINK_ORDER:-} ]]; then
@@ -351,5 +380,8 @@ printf '%-22s %12d %12d %8s\n' "idle private (KiB)" "$bare_private" "$prog_priva
     "$(ratio "$prog_private" "$bare_private")"
 printf '%-22s %12s %12d\n' "(window first frame)" "" "$prog_window"
 printf 'first frames (ms): bare%s; kavandor%s\n' "$bare_frames" "$prog_frames"
-printf 'idle period %s s after %s s of settling; display %s; profile %s; backend %s; screens visited: %s\n' \
-    "$idle" "$settle" "$DISPLAY" "${KAV_BENCH_PROFILE:-home}" "${KAV_BENCH_BACKEND:-stub}" "${KAV_BENCH_VISIT:-none}"
+idle_on="the home shell"
+[[ -n ${KAV_BENCH_STAY:-} ]] && idle_on="drawer entry $KAV_BENCH_STAY"
+printf 'idle period %s s after %s s of settling; display %s; profile %s; backend %s; screens visited: %s; idle on: %s\n' \
+    "$idle" "$settle" "$DISPLAY" "${KAV_BENCH_PROFILE:-home}" "${KAV_BENCH_BACKEND:-stub}" "${KAV_BENCH_VISIT:-none}" \
+    "$idle_on"
