@@ -187,6 +187,7 @@ void DesktopSecurityScreen::showScanned(const QList<DesktopPersistenceItem> &ite
     for (const DesktopPersistenceItem &item : items)
         m_persistenceItems.append(PersistenceItem::fromScanned(item));
     m_listFromScan = true;
+    m_listKnown = true;
     refresh();
 }
 
@@ -227,8 +228,10 @@ QCoro::Task<> DesktopSecurityScreen::loadData()
     if (!self)
         co_return;
     // The backend's list fills the list unless a scan of this computer already did.
-    if (!m_listFromScan)
+    if (!m_listFromScan) {
         m_persistenceItems = persistence.items;
+        m_listKnown = !persistence.failure;
+    }
     if (!failures.isEmpty())
         m_error = QStringLiteral("Failed to load desktop security data \u2014 ") +
                   failures.join(QStringLiteral("; "));
@@ -360,13 +363,17 @@ void DesktopSecurityScreen::renderPersistence(Column &page)
         }
     }
 
-    int suspicious = 0;
-    for (const PersistenceItem &item : std::as_const(m_persistenceItems))
-        suspicious += item.isSuspicious() ? 1 : 0;
-    page.add(padded(row(Gap::md, {fill(figure(QStringLiteral("Suspicious"), suspicious, Ink::danger)),
-                                  fill(figure(QStringLiteral("Safe"),
-                                              int(m_persistenceItems.size()) - suspicious, Ink::accent))}),
-                    above(Gap::xxl)));
+    // Counts only of a list that came: a failed load is not "0 suspicious".
+    if (m_listKnown) {
+        int suspicious = 0;
+        for (const PersistenceItem &item : std::as_const(m_persistenceItems))
+            suspicious += item.isSuspicious() ? 1 : 0;
+        page.add(
+            padded(row(Gap::md, {fill(figure(QStringLiteral("Suspicious"), suspicious, Ink::danger)),
+                                 fill(figure(QStringLiteral("Safe"),
+                                             int(m_persistenceItems.size()) - suspicious, Ink::accent))}),
+                   above(Gap::xxl)));
+    }
     if (m_error) {
         QWidget *retry = iconButton(QStringLiteral("refresh"), QStringLiteral("Retry"), [self] {
             if (self)
@@ -382,7 +389,7 @@ void DesktopSecurityScreen::renderPersistence(Column &page)
             above(Gap::xxl)));
     }
     page.add(padded(sectionHeader(QStringLiteral("Startup Items & Services")), above(Gap::xxl)));
-    if (m_persistenceItems.isEmpty() && !m_isLoading && !m_isScanning) {
+    if (m_listKnown && m_persistenceItems.isEmpty() && !m_isLoading && !m_isScanning) {
         auto *none = new StateView;
         none->showEmpty(QStringLiteral("radar"), QStringLiteral("No Persistence Items"),
                         QStringLiteral("Run a scan to detect startup items and services."));

@@ -89,6 +89,8 @@ private:
     std::optional<QString> m_error;
     QList<PersistenceItem> m_persistenceItems;
     bool m_listFromScan = false;
+    // The list holds an answer, the backend's or a scan's; until then it has no counts to show.
+    bool m_listKnown = false;
     QList<QuarantinedItem> m_quarantined;
     int m_quarantineLoad = 0;
     QString m_lastMessage;

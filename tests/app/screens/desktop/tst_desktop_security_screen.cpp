@@ -234,8 +234,13 @@ void TestDesktopSecurityScreen::loadErrorNamesTheFailedLists()
     }
     QCOMPARE(screen.loadError().value_or(QString()), error);
     // The Persistence tab's error card shows it.
-    QVERIFY(shownTexts(&screen).contains(QStringLiteral("Error Loading Data")));
-    QVERIFY(shownTexts(&screen).contains(error));
+    const QStringList shown = shownTexts(&screen);
+    QVERIFY(shown.contains(QStringLiteral("Error Loading Data")));
+    QVERIFY(shown.contains(error));
+    // A list that did not come has no counts and is not "No Persistence Items"; one that came
+    // keeps them when only the firewall rules failed.
+    QCOMPARE(shown.contains(QStringLiteral("Suspicious")), !persistenceFails);
+    QCOMPARE(shown.contains(QStringLiteral("No Persistence Items")), false);
 }
 
 void TestDesktopSecurityScreen::firewallTabReadsTheRulesOnce()
