@@ -30,8 +30,9 @@
 # bottom bar and every entry of the drawer (KAV_BENCH_DRAWER_ENTRIES, 16 in the default mode) once and
 # come back to the home tab: its idle figures are then those after every screen was open once.
 # KAV_BENCH_STAY=N (needs xdotool) has the program's idle start open entry N of the drawer (0 is the
-# first) and stay there: its idle figures are then those with that screen open. After
-# KAV_BENCH_VISIT=all, the entry is opened once the visits are over.
+# first), or with tab1, tab2 or tab3 that tab of the bottom bar (tab0 is the home tab), and stay
+# there: its idle figures are then those with that screen open. After KAV_BENCH_VISIT=all, the screen
+# is opened once the visits are over.
 # KAV_BENCH_LINK_ORDER=FILE measures nothing: it starts the program once under callgrind, leaves it
 # for IDLE_SECONDS (give it 120: everything runs far slower there) and adds the names of the module's
 # functions that ran to FILE, the order the module's link lays its code out in (app/module_order.txt).
@@ -209,6 +210,9 @@ open_entry() {
     xdotool mousemove --window "$1" 300 36 click 1 sleep "$3" "${tabs[@]}" key Return
 }
 
+# Where the tabs of the bottom bar are, home first, in that window.
+tab_x=(370 550 730 910)
+
 # visit_screens PID: every tab of the bottom bar, then every entry of the drawer (each left with
 # Escape), each given 2.5 s, and back to the home tab. KAV_BENCH_VISIT_PACE stretches every wait by
 # that factor (the recording runs far slower).
@@ -216,14 +220,14 @@ visit_screens() {
     local window x entry pace=${KAV_BENCH_VISIT_PACE:-1} open close step
     window=$(program_window "$1")
     read -r open close step < <(awk -v p="$pace" 'BEGIN { print 0.9 * p, 0.9 * p, 2.5 * p }')
-    for x in 550 730 910 370; do
+    for x in "${tab_x[@]:1}" "${tab_x[0]}"; do
         xdotool mousemove --window "$window" "$x" 680 click 1 sleep "$step"
     done
     for entry in $(seq 0 $((${KAV_BENCH_DRAWER_ENTRIES:-16} - 1))); do
         open_entry "$window" "$entry" "$open"
         xdotool sleep "$step" key Escape sleep "$close"
     done
-    xdotool mousemove --window "$window" 370 680 click 1
+    xdotool mousemove --window "$window" "${tab_x[0]}" 680 click 1
 }
 
 # measure NAME BINARY [frame-only]: sets first_ms and window_ms, and unless frame-only also
@@ -271,8 +275,12 @@ measure() {
         window=$(program_window "$child")
         # With no window manager on the display nothing activates the window, and the keys of
         # open_entry would go nowhere: a click on the home tab makes it the active window.
-        xdotool mousemove --window "$window" 370 680 click 1 sleep 0.5
-        open_entry "$window" "$KAV_BENCH_STAY" 0.9
+        xdotool mousemove --window "$window" "${tab_x[0]}" 680 click 1 sleep 0.5
+        if [[ $KAV_BENCH_STAY == tab* ]]; then
+            xdotool mousemove --window "$window" "${tab_x[${KAV_BENCH_STAY#tab}]}" 680 click 1
+        else
+            open_entry "$window" "$KAV_BENCH_STAY" 0.9
+        fi
         sleep "$settle"
     fi
     if [[ -n ${KAV_BENCH_SCREENSHOT_DIR:-} ]] && command -v import >/dev/null; then
@@ -335,8 +343,8 @@ if [[ -n ${KAV_BENCH_VISIT:-}${KAV_BENCH_STAY:-} ]] && ! command -v xdotool >/de
     echo "KAV_BENCH_VISIT and KAV_BENCH_STAY need xdotool" >&2
     exit 2
 fi
-if [[ -n ${KAV_BENCH_STAY:-} && ! ${KAV_BENCH_STAY} =~ ^[0-9]+$ ]]; then
-    echo "KAV_BENCH_STAY is the number of a drawer entry (0 is the first)" >&2
+if [[ -n ${KAV_BENCH_STAY:-} && ! ${KAV_BENCH_STAY} =~ ^([0-9]+|tab[0-3])$ ]]; then
+    echo "KAV_BENCH_STAY is the number of a drawer entry (0 is the first) or tab0 to tab3" >&2
     exit 2
 fi
 if [[ -n ${KAV_BENCH_LINK_ORDER:-} ]]; then
@@ -381,7 +389,11 @@ printf '%-22s %12d %12d %8s\n' "idle private (KiB)" "$bare_private" "$prog_priva
 printf '%-22s %12s %12d\n' "(window first frame)" "" "$prog_window"
 printf 'first frames (ms): bare%s; kavandor%s\n' "$bare_frames" "$prog_frames"
 idle_on="the home shell"
-[[ -n ${KAV_BENCH_STAY:-} ]] && idle_on="drawer entry $KAV_BENCH_STAY"
+case ${KAV_BENCH_STAY:-} in
+    "") ;;
+    tab*) idle_on="tab ${KAV_BENCH_STAY#tab} of the bottom bar" ;;
+    *) idle_on="drawer entry $KAV_BENCH_STAY" ;;
+esac
 printf 'idle period %s s after %s s of settling; display %s; profile %s; backend %s; screens visited: %s; idle on: %s\n' \
     "$idle" "$settle" "$DISPLAY" "${KAV_BENCH_PROFILE:-home}" "${KAV_BENCH_BACKEND:-stub}" "${KAV_BENCH_VISIT:-none}" \
     "$idle_on"
