@@ -46,16 +46,20 @@ QCoro::Task<> MlAnalysisProvider::loadData()
     KavandorApiClient &api = KavandorApiClient::instance();
     QStringList failures;
     QList<MLModel> models;
+    bool modelsRead = false;
     try {
         models = mlModelsFromJson(co_await api.getMLModels());
+        modelsRead = true;
     } catch (...) {
         failures << QStringLiteral("models: ") + errorText(std::current_exception());
     }
     QList<AnomalyDetection> anomalies;
     bool notTrained = false;
     std::optional<QString> notTrainedMessage;
+    bool anomaliesRead = false;
     try {
         anomalies = anomaliesFromJson(co_await api.getAnomalies());
+        anomaliesRead = true;
     } catch (const MlModelsNotTrainedError &untrained) {
         notTrained = true;
         notTrainedMessage = untrained.message();
@@ -63,8 +67,10 @@ QCoro::Task<> MlAnalysisProvider::loadData()
         failures << QStringLiteral("anomalies: ") + errorText(std::current_exception());
     }
     QList<MLInsight> insights;
+    bool insightsRead = false;
     try {
         insights = insightsFromJson(co_await api.getMLInsights());
+        insightsRead = true;
     } catch (...) {
         failures << QStringLiteral("insights: ") + errorText(std::current_exception());
     }
@@ -73,6 +79,9 @@ QCoro::Task<> MlAnalysisProvider::loadData()
     m_models = std::move(models);
     m_anomalies = std::move(anomalies);
     m_insights = std::move(insights);
+    m_modelsRead = modelsRead;
+    m_anomaliesRead = anomaliesRead;
+    m_insightsRead = insightsRead;
     m_notTrained = notTrained;
     m_notTrainedMessage = notTrainedMessage;
     if (failures.isEmpty())
@@ -108,6 +117,7 @@ QCoro::Task<MlAnalysisProvider::RunOutcome> MlAnalysisProvider::runAnalysis()
         co_return RunOutcome{};
     if (outcome.kind == RunOutcome::found) {
         m_anomalies = std::move(anomalies);
+        m_anomaliesRead = true;
         m_notTrained = false;
         m_notTrainedMessage.reset();
     } else if (outcome.kind == RunOutcome::notTrained) {

@@ -41,6 +41,10 @@ public:
     // Whether a full load has ended (the tabs show data, not a spinner).
     bool hasLoaded() const { return m_loaded; }
     std::optional<QString> error() const { return m_error; }
+    // Whether the last full load read each list; a list that failed is empty and counts nothing.
+    bool modelsRead() const { return m_modelsRead; }
+    bool anomaliesRead() const { return m_anomaliesRead; }
+    bool insightsRead() const { return m_insightsRead; }
     const QList<MLModel> &models() const { return m_models; }
     const QList<AnomalyDetection> &anomalies() const { return m_anomalies; }
     const QList<MLInsight> &insights() const { return m_insights; }
@@ -56,6 +60,9 @@ private:
     bool m_analyzing = false;
     bool m_loaded = false;
     std::optional<QString> m_error;
+    bool m_modelsRead = false;
+    bool m_anomaliesRead = false;
+    bool m_insightsRead = false;
     QList<MLModel> m_models;
     QList<AnomalyDetection> m_anomalies;
     QList<MLInsight> m_insights;

@@ -190,8 +190,10 @@ void MlAnalysisScreen::renderModels(Column &column)
         failed->showError(*p.error(), [this] { load(); });
         column.add(failed);
     }
-    column.add(statRow({{QStringLiteral("Models"), QString::number(p.models().size())},
-                        {QStringLiteral("Trained"), QString::number(p.readyModelCount())}}));
+    // Counts only of a list that came: a failed read is not "0 models".
+    if (p.modelsRead())
+        column.add(statRow({{QStringLiteral("Models"), QString::number(p.models().size())},
+                            {QStringLiteral("Trained"), QString::number(p.readyModelCount())}}));
     column.add(sectionHeader(QStringLiteral("Detection Models")));
     if (p.models().isEmpty() && !p.error())
         column.add(emptyView(QStringLiteral("No Models Reported"),
@@ -220,6 +222,15 @@ void MlAnalysisScreen::renderAnomalies(Column &column)
             QStringLiteral("Anomaly Model Not Trained"));
         column.add(card(kav::app::column(Gap::md, {untrained, aligned(checkAgain, Qt::AlignRight)}), Gap::lg,
                         {}, argb(Palette::pink)));
+        column.addStretch();
+        return;
+    }
+    if (!p.anomaliesRead()) {
+        // Nothing was scored, so nothing can be said to be clean.
+        auto *failed = new StateView;
+        failed->setObjectName(QStringLiteral("mlAnomaliesError"));
+        failed->showError(p.error().value_or(QString()), [this] { load(); });
+        column.add(failed);
         column.addStretch();
         return;
     }
@@ -264,7 +275,12 @@ void MlAnalysisScreen::renderInsights(Column &column)
     column.clear();
     const MlAnalysisProvider &p = *m_provider;
     column.add(text(QStringLiteral("AI Insights"), TextRole::heading));
-    if (p.insights().isEmpty())
+    if (!p.insightsRead()) {
+        auto *failed = new StateView;
+        failed->setObjectName(QStringLiteral("mlInsightsError"));
+        failed->showError(p.error().value_or(QString()), [this] { load(); });
+        column.add(failed);
+    } else if (p.insights().isEmpty())
         column.add(card(
             centredText(QStringLiteral("No insights yet — insights are derived from collected indicators "
                                        "and model state, and the store is empty"),

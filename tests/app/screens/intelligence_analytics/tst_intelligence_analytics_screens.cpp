@@ -3,10 +3,13 @@
 // run from its header with its snack bar and the untrained model, the analytics page refreshing the
 // application's dashboard holder only when it holds nothing, and the pages used from the keyboard
 // (Tab reaches every control, Enter opens a card's details, Escape closes them).
+#include "core/async.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/snack_bar.h"
 #include "presentation/theme/app_colors.h"
+#include "presentation/widgets/brand_text.h"
 #include "presentation/widgets/kit.h"
+#include "presentation/widgets/text_label.h"
 #include "providers/analytics_provider.h"
 #include "providers/dashboard_provider.h"
 #include "providers/ml_analysis_provider.h"
@@ -24,6 +27,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -134,8 +138,7 @@ private Q_SLOTS:
             QTest::addRow("%s-%s", "ml-models-failed", theme)
                 << "ml"
                 << "/api/v1/ml/models" << failure(403) << 0
-                << QStringList{"Failed to load ML data — models: ApiError(403): Backend unavailable",
-                               "Trained"}
+                << QStringList{"Failed to load ML data — models: ApiError(403): Backend unavailable"}
                 << "error";
             QTest::addRow("%s-%s", "ml-loading", theme)
                 << "ml"
@@ -262,6 +265,47 @@ private Q_SLOTS:
             QTRY_COMPARE(navigator.snackBars()->currentText(), snack);
         else
             QTRY_COMPARE(screen->tabPage()->currentIndex(), 1);
+    }
+
+    // Lists that did not come count nothing and are not called clean: no "0 models", no "No
+    // Anomalies Detected", no "No insights yet".
+    void mlFailedListsClaimNothing()
+    {
+        for (const char *path : {"/api/v1/ml/models", "/api/v1/ml/anomalies", "/api/v1/ml/insights"})
+            m_env.backend().on("GET", QString::fromLatin1(path), failure(503));
+        Navigator navigator;
+        navigator.resize(420, 860);
+        auto *screen = new MlAnalysisScreen;
+        navigator.setHome(screen);
+        navigator.show();
+        QTRY_VERIFY(screen->provider().hasLoaded() && !screen->provider().isLoading());
+        QVERIFY(!screen->provider().modelsRead() && !screen->provider().anomaliesRead() &&
+                !screen->provider().insightsRead());
+        QStringList shown;
+        for (const QLabel *label : screen->findChildren<QLabel *>())
+            shown << label->text();
+        for (const BrandTextLabel *label : screen->findChildren<BrandTextLabel *>())
+            shown << label->plainText();
+        for (const TextLabel *label : screen->findChildren<TextLabel *>())
+            shown << label->text();
+        for (const QString &claim : {QStringLiteral("Trained"), QStringLiteral("No Anomalies Detected"),
+                                     QStringLiteral("No Models Reported")})
+            QVERIFY2(!shown.contains(claim), qPrintable(claim));
+        for (const QString &text : std::as_const(shown))
+            QVERIFY2(!text.startsWith(QStringLiteral("No insights yet")), qPrintable(text));
+        for (const char *name : {"mlLoadError", "mlAnomaliesError", "mlInsightsError"}) {
+            auto *failed = screen->findChild<QWidget *>(QString::fromLatin1(name));
+            QVERIFY2(failed, name);
+            QCOMPARE(failed->property("viewState").toString(), QStringLiteral("error"));
+        }
+
+        // Once the lists come, the counts and the clean states are back.
+        kav::test::serveSampleRoutes(m_env.backend(), *m_samples);
+        m_env.clock().advance(std::chrono::seconds(3601));
+        startDetached(screen->provider().loadData(), "test.loadData");
+        QTRY_VERIFY(screen->provider().modelsRead() && screen->provider().anomaliesRead() &&
+                    screen->provider().insightsRead());
+        QTRY_VERIFY(!screen->findChild<QWidget *>(QStringLiteral("mlAnomaliesError")));
     }
 
     // Refresh loads all three again and starts over on the Models tab.
