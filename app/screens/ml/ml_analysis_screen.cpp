@@ -180,16 +180,20 @@ void MlAnalysisScreen::render()
     renderInsights(tab(2));
 }
 
+QWidget *MlAnalysisScreen::loadFailedView(const QString &name)
+{
+    auto *failed = new StateView;
+    failed->setObjectName(name);
+    failed->showError(m_provider->error().value_or(QString()), [this] { load(); });
+    return failed;
+}
+
 void MlAnalysisScreen::renderModels(Column &column)
 {
     column.clear();
     const MlAnalysisProvider &p = *m_provider;
-    if (p.error()) {
-        auto *failed = new StateView;
-        failed->setObjectName(QStringLiteral("mlLoadError"));
-        failed->showError(*p.error(), [this] { load(); });
-        column.add(failed);
-    }
+    if (p.error())
+        column.add(loadFailedView(QStringLiteral("mlLoadError")));
     // Counts only of a list that came: a failed read is not "0 models".
     if (p.modelsRead())
         column.add(statRow({{QStringLiteral("Models"), QString::number(p.models().size())},
@@ -227,10 +231,7 @@ void MlAnalysisScreen::renderAnomalies(Column &column)
     }
     if (!p.anomaliesRead()) {
         // Nothing was scored, so nothing can be said to be clean.
-        auto *failed = new StateView;
-        failed->setObjectName(QStringLiteral("mlAnomaliesError"));
-        failed->showError(p.error().value_or(QString()), [this] { load(); });
-        column.add(failed);
+        column.add(loadFailedView(QStringLiteral("mlAnomaliesError")));
         column.addStretch();
         return;
     }
@@ -275,12 +276,9 @@ void MlAnalysisScreen::renderInsights(Column &column)
     column.clear();
     const MlAnalysisProvider &p = *m_provider;
     column.add(text(QStringLiteral("AI Insights"), TextRole::heading));
-    if (!p.insightsRead()) {
-        auto *failed = new StateView;
-        failed->setObjectName(QStringLiteral("mlInsightsError"));
-        failed->showError(p.error().value_or(QString()), [this] { load(); });
-        column.add(failed);
-    } else if (p.insights().isEmpty())
+    if (!p.insightsRead())
+        column.add(loadFailedView(QStringLiteral("mlInsightsError")));
+    else if (p.insights().isEmpty())
         column.add(card(
             centredText(QStringLiteral("No insights yet — insights are derived from collected indicators "
                                        "and model state, and the store is empty"),

@@ -27,6 +27,8 @@ private:
     void renderModels(Column &column);
     void renderAnomalies(Column &column);
     void renderInsights(Column &column);
+    // The load's error with Retry, in place of a list that did not come.
+    QWidget *loadFailedView(const QString &name);
 
     MlAnalysisProvider *m_provider;
     QWidget *m_runButton = nullptr;

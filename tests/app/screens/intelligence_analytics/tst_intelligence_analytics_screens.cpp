@@ -244,11 +244,8 @@ private Q_SLOTS:
         QFETCH(QString, snack);
         QFETCH(bool, notTrained);
         Navigator navigator;
-        navigator.resize(420, 860);
-        auto *screen = new MlAnalysisScreen;
-        navigator.setHome(screen);
-        navigator.show();
-        QTRY_VERIFY(screen->provider().hasLoaded() && !screen->provider().isLoading());
+        MlAnalysisScreen *screen = openMl(navigator);
+        QVERIFY(screen);
         if (second.status != 200)
             m_env.backend().on("GET", QStringLiteral("/api/v1/ml/anomalies"), second);
         m_env.clock().advance(std::chrono::seconds(301));
@@ -274,13 +271,17 @@ private Q_SLOTS:
         for (const char *path : {"/api/v1/ml/models", "/api/v1/ml/anomalies", "/api/v1/ml/insights"})
             m_env.backend().on("GET", QString::fromLatin1(path), failure(503));
         Navigator navigator;
-        navigator.resize(420, 860);
-        auto *screen = new MlAnalysisScreen;
-        navigator.setHome(screen);
-        navigator.show();
-        QTRY_VERIFY(screen->provider().hasLoaded() && !screen->provider().isLoading());
+        MlAnalysisScreen *screen = openMl(navigator);
+        QVERIFY(screen);
         QVERIFY(!screen->provider().modelsRead() && !screen->provider().anomaliesRead() &&
                 !screen->provider().insightsRead());
+        // The page renders a turn after its provider changes.
+        for (const char *name : {"mlLoadError", "mlAnomaliesError", "mlInsightsError"}) {
+            QTRY_VERIFY2(screen->findChild<QWidget *>(QString::fromLatin1(name)), name);
+            QCOMPARE(
+                screen->findChild<QWidget *>(QString::fromLatin1(name))->property("viewState").toString(),
+                QStringLiteral("error"));
+        }
         QStringList shown;
         for (const QLabel *label : screen->findChildren<QLabel *>())
             shown << label->text();
@@ -293,11 +294,6 @@ private Q_SLOTS:
             QVERIFY2(!shown.contains(claim), qPrintable(claim));
         for (const QString &text : std::as_const(shown))
             QVERIFY2(!text.startsWith(QStringLiteral("No insights yet")), qPrintable(text));
-        for (const char *name : {"mlLoadError", "mlAnomaliesError", "mlInsightsError"}) {
-            auto *failed = screen->findChild<QWidget *>(QString::fromLatin1(name));
-            QVERIFY2(failed, name);
-            QCOMPARE(failed->property("viewState").toString(), QStringLiteral("error"));
-        }
 
         // Once the lists come, the counts and the clean states are back.
         kav::test::serveSampleRoutes(m_env.backend(), *m_samples);
@@ -312,11 +308,8 @@ private Q_SLOTS:
     void mlRefreshStartsOverOnTheModels()
     {
         Navigator navigator;
-        navigator.resize(420, 860);
-        auto *screen = new MlAnalysisScreen;
-        navigator.setHome(screen);
-        navigator.show();
-        QTRY_VERIFY(screen->provider().hasLoaded() && !screen->provider().isLoading());
+        MlAnalysisScreen *screen = openMl(navigator);
+        QVERIFY(screen);
         screen->tabPage()->animateToTab(2);
         QTRY_COMPARE(screen->tabPage()->currentIndex(), 2);
         m_env.clock().advance(std::chrono::seconds(3601)); // past the models' cache lifetime
@@ -482,6 +475,19 @@ private Q_SLOTS:
     }
 
 private:
+    // The ML page as the home of `navigator`, shown, once its first load has ended; null if it did
+    // not end.
+    static MlAnalysisScreen *openMl(Navigator &navigator)
+    {
+        navigator.resize(420, 860);
+        auto *screen = new MlAnalysisScreen;
+        navigator.setHome(screen);
+        navigator.show();
+        const bool loaded = QTest::qWaitFor(
+            [screen] { return screen->provider().hasLoaded() && !screen->provider().isLoading(); });
+        return loaded ? screen : nullptr;
+    }
+
     EndpointFixture m_env{EndpointFixture::deferred};
     std::unique_ptr<kav::devbackend::SampleBackend> m_samples;
     std::unique_ptr<DashboardProvider> m_dashboard;
